@@ -1,0 +1,38 @@
+#pragma once
+// The register formula and the bit, word and text conversions around it.
+// Register number, from the most significant bit: module (4 bits; the bus
+// slot 9 is written 14), class (4), instance (3), parameter (5).
+#include <QString>
+
+// dir 1 shifts right (arithmetic: the floor of value / 2^count); any other
+// dir shifts left exactly, and a result outside the 32-bit signed range is
+// an overflow failure.
+qint32 BitShift(qint32 lvalue, qint32 dir, qint16 BitCount);
+
+// module_no * 4096 + Class << 8 + Instance << 5 + param_address, with 9
+// written as 14. No field is masked: a wide field carries into the next.
+qint32 Calc_Address(qint32 Class, qint32 Instance, qint32 param_address, qint32 module_no);
+
+// Instance << 5 + param_address.
+qint32 Calc_Address11(qint32 Class, qint32 Instance, qint32 param_address);
+
+// Value of the first four hexadecimal digits (upper case only); anything
+// else among them, or fewer than four, is a conversion failure.
+qint32 HexWordToInt(const QString& text);
+
+// "module-class-instance-parameter" of a register number given in hex.
+QString WordToFieldString(const QString& text);
+
+// The binary digits of a hexadecimal text, four per digit; a text of exactly
+// two characters gets eight leading zeros.
+QString ConvertToBinary(const QString& text);
+
+// True when the character after the first "#" of a data-assembly key is "T"
+// (a word parameter).
+bool BitORWord(const QString& key);
+
+// The register of the module-identity parameter (class 15, instance 0,
+// parameter 9).
+constexpr int IdentityClass = 15;
+constexpr int IdentityInstance = 0;
+constexpr int IdentityParameter = 9;

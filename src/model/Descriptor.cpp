@@ -1,0 +1,65 @@
+#include "model/Descriptor.h"
+
+#include "platform/Failure.h"
+
+#include <cmath>
+
+DescriptorPtr coll_Descriptor::Add(qint16 Module, qint16 Record_number, qint16 Class, qint16 Instance,
+                                   qint16 parameter_address, const QString& module_name, qint16 version_major,
+                                   qint16 version_minor, const QString& module_type, const QString& data_type,
+                                   qint16 bit_offset, qint16 number_of_bits, const QString& attrib,
+                                   const QString& storage_location, const QString& expert_view_access,
+                                   const QString& configuration_wizard_access, const QString& data_assembly_access,
+                                   const QString& maximum_value, const QString& minimum_value,
+                                   const QString& default_value, qint16 decimal_points, const QString& control_type,
+                                   const QString& balloon_text, const QString& help_index, const QString& raw_Value)
+{
+    auto d = std::make_shared<clsDescriptor>();
+    d->Module = Module;
+    d->Record_number = Record_number;
+    d->Class = Class;
+    d->Instance = Instance;
+    d->parameter_address = parameter_address;
+    d->module_name = module_name;
+    d->version_major = version_major;
+    d->version_minor = version_minor;
+    d->module_type = module_type;
+    d->data_type = data_type;
+    d->bit_offset = bit_offset;
+    d->number_of_bits = number_of_bits;
+    d->attrib = attrib;
+    d->storage_location = storage_location;
+    d->expert_view_access = expert_view_access;
+    d->configuration_wizard_access = configuration_wizard_access;
+    d->data_assembly_access = data_assembly_access;
+    d->maximum_value = maximum_value;
+    d->minimum_value = minimum_value;
+    d->default_value = default_value;
+    d->decimal_points = decimal_points;
+    d->control_type = control_type;
+    d->balloon_text = balloon_text;
+    d->help_index = help_index;
+    d->raw_Value = raw_Value;
+    items_.push_back(d);
+    return d;
+}
+
+DescriptorPtr coll_Descriptor::AddCopy(const clsDescriptor& d)
+{
+    auto copy = std::make_shared<clsDescriptor>(d);
+    items_.push_back(copy);
+    return copy;
+}
+
+qint32 coll_Descriptor::checkedIndex(double position) const
+{
+    if (!std::isfinite(position) || position != std::floor(position) || position < 1 || position > Count())
+        throw Failure::invalidArgument();
+    return static_cast<qint32>(position) - 1;
+}
+
+DescriptorPtr coll_Descriptor::Item(qint32 position) const { return items_.at(checkedIndex(position)); }
+DescriptorPtr coll_Descriptor::Item(double position) const { return items_.at(checkedIndex(position)); }
+
+void coll_Descriptor::Remove(qint32 position) { items_.removeAt(checkedIndex(position)); }
+void coll_Descriptor::Remove(double position) { items_.removeAt(checkedIndex(position)); }

@@ -1,0 +1,193 @@
+#include "model/Lookups.h"
+
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "platform/XmlFile.h"
+
+#include "platform/Prompt.h"
+
+#include <pugixml.hpp>
+#include <cmath>
+
+namespace {
+
+QString folder() { return State().locale.NumberFormatFolder; }
+
+QString requiredChild(const pugi::xml_node& record, const char* name)
+{
+    const pugi::xml_node child = record.child(name);
+    if (!child)
+        throw Failure::objectRequired();
+    return Xml::text(child);
+}
+
+// Every element of that exact name at any depth below the root, in
+// document order.
+template <typename F>
+void forEachElement(const pugi::xml_document& doc, const std::string& name, F&& f)
+{
+    pugi::xml_node root = doc.document_element();
+    struct Walker : pugi::xml_tree_walker {
+        const std::string* name;
+        F* f;
+        bool for_each(pugi::xml_node& node) override
+        {
+            if (node.type() == pugi::node_element && *name == node.name())
+                return (*f)(node);
+            return true;
+        }
+    } walker;
+    walker.name = &name;
+    walker.f = &f;
+    root.traverse(walker);
+}
+
+// A whole number from the DatabaseID text; blanks around and leading zeros
+// do not matter. Anything else is a conversion failure.
+qint64 numberOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok, 10);
+    if (ok)
+        return v;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        throw Failure::typeMismatch();
+    return qRound64(d);
+}
+
+} // namespace
+
+QString DriverLookupFile()
+{
+    return Paths::appFile(QStringLiteral("\\data\\core\\") + folder() + QStringLiteral("\\driver_lookup.xml"));
+}
+
+QString ClassLookupFile()
+{
+    return Paths::appFile(QStringLiteral("\\data\\core\\") + folder() + QStringLiteral("\\Class_Lookup.xml"));
+}
+
+QString DriverFolder(const QString& moduleId)
+{
+    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId);
+}
+
+QString ValueListFile(const QString& moduleId)
+{
+    return Paths::appFile(QStringLiteral("\\data\\drivers\\") + moduleId + QLatin1Char('\\') + folder()
+                          + QLatin1Char('\\') + moduleId + QStringLiteral("_prmv_") + folder()
+                          + QStringLiteral(".xml"));
+}
+
+QString ValueListRecordName(const QString& moduleId)
+{
+    return moduleId + QStringLiteral("_prmv_") + folder().toLower();
+}
+
+QString GetModuleNameFromLookup(qint16 moduleTypeCode, bool busModule)
+{
+    pugi::xml_document doc;
+    if (!Xml::loadOrReport(doc, DriverLookupFile()))
+        return QStringLiteral("NULL");
+    const QString role = busModule ? QStringLiteral("Bus Module") : QStringLiteral("Loop Module");
+    QString result = QStringLiteral("NULL");
+    bool found = false;
+    forEachElement(doc, "driver_lookup", [&](const pugi::xml_node& record) {
+        const QString id = requiredChild(record, "DatabaseID");
+        const QString type = requiredChild(record, "Module_Type");
+        const qint64 number = numberOf(id);
+        if (number == moduleTypeCode && type == role) {
+            result = requiredChild(record, "Module_Name");
+            found = true;
+            return false;
+        }
+        return true;
+    });
+    return found ? result : QStringLiteral("NULL");
+}
+
+QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName)
+{
+    QString result;
+    pugi::xml_document doc;
+    if (!Xml::loadOrReport(doc, DriverLookupFile()))
+        return QString();
+    const std::string element = Xml::utf8(elementName);
+    try {
+        forEachElement(doc, "driver_lookup", [&](const pugi::xml_node& record) {
+            if (requiredChild(record, "Module_Name") == moduleId)
+                result = requiredChild(record, element.c_str());
+            return true;
+        });
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrLoad_Driver_Lookup"));
+    }
+    return result;
+}
+
+bool WalkValueList(QString searched, QString returned, const QString& wanted, QString& result)
+{
+    for (;;) {
+        if (searched == QLatin1String("#"))
+            return false;
+        const int s = searched.indexOf(QLatin1Char(';'));
+        const int r = returned.indexOf(QLatin1Char(';'));
+        if (s < 0 || r < 0)
+            throw Failure::invalidArgument();
+        if (searched.left(s) == wanted) {
+            result = returned.left(r);
+            return true;
+        }
+        searched.remove(0, s + 1);
+        returned.remove(0, r + 1);
+    }
+}
+
+namespace {
+
+// The shared body of the two value-list lookups.
+QString valueListLookup(const QString& moduleId, const QString& recordNumber, const QString& wanted,
+                        bool byCode, const QString& location)
+{
+    QString result;
+    pugi::xml_document doc;
+    if (!Paths::isPlainName(moduleId) || !Xml::loadOrReport(doc, ValueListFile(moduleId))) {
+        if (!Paths::isPlainName(moduleId))
+            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        return QString();
+    }
+    const std::string name = Xml::utf8(ValueListRecordName(moduleId));
+    try {
+        forEachElement(doc, name, [&](const pugi::xml_node& record) {
+            if (requiredChild(record, "CM_Record_Number") != recordNumber)
+                return true;
+            const QString descriptions = requiredChild(record, "Value_Description");
+            const QString codes = requiredChild(record, "Value_List");
+            QString found;
+            if (byCode ? WalkValueList(codes, descriptions, wanted, found)
+                       : WalkValueList(descriptions, codes, wanted, found))
+                result = found;
+            return false;
+        });
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, location);
+        return QString();
+    }
+    return result;
+}
+
+} // namespace
+
+QString GetComboValue(const QString& moduleId, const QString& recordNumber, const QString& deviceCode)
+{
+    return valueListLookup(moduleId, recordNumber, deviceCode, true, QStringLiteral("ErrGetComboValueHandler"));
+}
+
+QString GetComboRaw(const QString& moduleId, const QString& recordNumber, const QString& shownText)
+{
+    return valueListLookup(moduleId, recordNumber, shownText, false, QStringLiteral("ErrGetComboRawHandler"));
+}

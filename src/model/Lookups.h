@@ -1,0 +1,32 @@
+#pragma once
+// The driver lookup (driver_lookup.xml) and the value-list lookups of a
+// module's value-list file. Every call reads its file anew.
+#include <QString>
+
+// File locations for the current locale variant.
+QString DriverLookupFile();                       // <app>\data\core\<En|Eu>\driver_lookup.xml
+QString ClassLookupFile();                        // <app>\data\core\<En|Eu>\Class_Lookup.xml
+QString DriverFolder(const QString& moduleId);    // <app>\data\Drivers\<id>
+QString ValueListFile(const QString& moduleId);   // ...\<id>\<En|Eu>\<id>_prmv_<En|Eu>.xml
+QString ValueListRecordName(const QString& moduleId); // <id>_prmv_<en|eu>
+
+// The module id of the first record whose DatabaseID equals the code and
+// whose Module_Type is "Bus Module" (busModule) or "Loop Module"; "NULL"
+// when none. A malformed record met before the match is a failure that
+// reaches the caller.
+QString GetModuleNameFromLookup(qint16 moduleTypeCode, bool busModule);
+
+// The text of a child element of the last record whose Module_Name equals
+// the module id; the empty text when none.
+QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName);
+
+// Device code -> shown text, and shown text -> device code, from the first
+// value-list record of that record number; the empty text when not found.
+QString GetComboValue(const QString& moduleId, const QString& recordNumber, const QString& deviceCode);
+QString GetComboRaw(const QString& moduleId, const QString& recordNumber, const QString& shownText);
+
+// The walk of two parallel ";"-separated lists closed by "#": the item of
+// `returned` at the first position where `searched` holds `wanted`.
+// Returns false when the searched list reaches "#" without a match; throws a
+// Failure when a list is malformed where the walk reaches it.
+bool WalkValueList(QString searched, QString returned, const QString& wanted, QString& result);

@@ -1,0 +1,49 @@
+#pragma once
+// The monitor list (the tree of monitored parameters on the main window),
+// held as data; the window shows it.
+#include <QString>
+#include <QVector>
+#include <functional>
+
+struct MonitorEntry {
+    QString key;
+    QString text;
+};
+
+class MonitorList {
+public:
+    const QVector<MonitorEntry>& nodes() const { return nodes_; }
+    int count() const { return static_cast<int>(nodes_.size()); }
+    void add(const MonitorEntry& e)
+    {
+        nodes_.push_back(e);
+        notify();
+    }
+    void clear()
+    {
+        nodes_.clear();
+        notify();
+    }
+    bool containsKey(const QString& key) const
+    {
+        for (const auto& n : nodes_)
+            if (n.key == key)
+                return true;
+        return false;
+    }
+    void removeAt(int i)
+    {
+        nodes_.removeAt(i);
+        notify();
+    }
+    // Called after every change (the window refreshes its tree).
+    std::function<void()> changed;
+
+private:
+    void notify()
+    {
+        if (changed)
+            changed();
+    }
+    QVector<MonitorEntry> nodes_;
+};

@@ -1,0 +1,90 @@
+#include "model/ProgramState.h"
+
+#include "model/ErrorReporting.h"
+
+namespace {
+ProgramState* g_state = nullptr;
+} // namespace
+
+ProgramState& State()
+{
+    if (!g_state)
+        g_state = new ProgramState;
+    return *g_state;
+}
+
+void ResetProgramState()
+{
+    State().diagnosticsLog.close();
+    delete g_state;
+    g_state = new ProgramState;
+}
+
+QString LangText(const QString& key)
+{
+    const auto& texts = State().LanguageTexts;
+    const auto it = texts.constFind(key);
+    if (it == texts.constEnd())
+        throw Failure::invalidArgument();
+    return it.value();
+}
+
+void SetCommunicationDefaults()
+{
+    auto& c = State().comm;
+    c.BaudRate = 57600;
+    c.ParityText = QStringLiteral("None");
+    c.DeviceAddress = 96;
+    c.ProtocolName = QStringLiteral("Modbus");
+    c.DataBits = 8;
+    c.StopBits = 1;
+}
+
+void SetDecimalSeparator(const QString& separator)
+{
+    auto& l = State().locale;
+    l.DecimalSeparator = separator;
+    l.NumberFormatFolder = separator == QLatin1String(".") ? QStringLiteral("En") : QStringLiteral("Eu");
+}
+
+void ReDeclareVars()
+{
+    auto& s = State();
+    auto& a = *s.assemblies;
+    try {
+        a.RDALength = 0;
+        a.WDALength = 0;
+        a.RDAHighWater = 0;
+        a.WDAHighWater = 0;
+        if (!s.trvReadParams)
+            throw Failure::objectRequired();
+        s.trvReadParams->clear();
+        a.DABitWordCount = 0;
+        a.DAWordsUsed = 0;
+        s.PLCType.clear();
+        s.PLCProductName.clear();
+        for (int n = 1; n <= 600; ++n) {
+            a.ReadWordSource[n].clear();
+            a.WriteWordSource[n].clear();
+            a.ReadTreeWords[n].clear();
+            a.WriteTreeWords[n].clear();
+            a.ReadWordKey[n].clear();
+            a.WriteWordKey[n].clear();
+            a.ReadWordValue[n].clear();
+            a.WriteWordValue[n].clear();
+        }
+        for (int n = 1; n <= 259; ++n) {
+            a.WriteTreeBits[n].clear();
+            a.ReadTreeBits[n].clear();
+        }
+        for (int n = 1; n <= 25616; ++n) {
+            a.ReadBitKey[n].clear();
+            a.ReadBitValue[n].clear();
+            a.WriteBitKey[n].clear();
+            a.WriteBitValue[n].clear();
+        }
+        s.flags.SystemChanged = true;
+    } catch (const std::exception&) {
+        ReportError(s.flags.ShowErrorMessages, QStringLiteral("ErrReDeclareVars"));
+    }
+}

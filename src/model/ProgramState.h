@@ -1,0 +1,142 @@
+#pragma once
+// The program-wide configuration state, in a few named structs reached from
+// State(). Everything exists once for the program's whole run; before
+// anything writes it, a text is empty, a number 0, a flag false and a
+// collection reference null. ResetProgramState() returns to that start
+// (tests use it between cases).
+#include "model/Descriptor.h"
+#include "model/DiagnosticsLog.h"
+#include "model/IndexedArray.h"
+#include "model/MonitorList.h"
+#include "platform/Prompt.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+// Module slots 1 to 9: 1 to 8 the loop modules, 9 the bus module.
+constexpr int FirstSlot = 1;
+constexpr int BusSlot = 9;
+constexpr int LastLoopSlot = 8;
+
+struct SlotTables {
+    IndexedArray<QString, 1, 9> SlotModuleType;   // module id, "NULL" for an empty slot
+    IndexedArray<QString, 1, 9> SlotModuleName;   // the name the user sees
+    IndexedArray<qint16, 1, 9> SlotFirstDescriptor;
+    IndexedArray<qint16, 1, 9> SlotLastDescriptor;
+};
+
+struct DescriptorSets {
+    DescriptorCollectionPtr LiveDescriptors;
+    DescriptorCollectionPtr LoopWizardWorkingSet;
+    DescriptorCollectionPtr OutputWizardWorkingSet;
+};
+
+// The read and write data areas of the bus module. Word tables are indexed
+// by word n, bit tables by n * 100 + b, tree tables by tree position.
+struct DataAssemblyTables {
+    IndexedArray<QString, 1, 600> ReadWordKey, WriteWordKey;
+    IndexedArray<QString, 1, 600> ReadWordValue, WriteWordValue;
+    IndexedArray<QString, 1, 600> ReadWordSource, WriteWordSource;
+    IndexedArray<QString, 1, 25616> ReadBitKey, WriteBitKey;
+    IndexedArray<QString, 1, 25616> ReadBitValue, WriteBitValue;
+    IndexedArray<QString, 1, 600> ReadTreeWords, WriteTreeWords;
+    IndexedArray<QString, 1, 259> ReadTreeBits, WriteTreeBits;
+    qint16 RDALength = 0, WDALength = 0;
+    qint16 RDAHighWater = 0, WDAHighWater = 0;
+    qint16 DAWordsUsed = 0;
+    qint16 DABitWordCount = 0;
+    qint16 DAWordSlots = 0;
+    IndexedArray<qint32, 1, 518> DAWordMap, DABitMap;
+    qint16 DAMapReadWords = 0, DAMapWriteWords = 0;
+};
+
+struct ProgramFlags {
+    bool ConfigurationModified = false;
+    bool SystemChanged = false;
+    qint16 ShowErrorMessages = 0;   // 1 shows trapped failures
+};
+
+struct LocaleState {
+    QString DecimalSeparator;      // the locale's decimal point, one character
+    QString NumberFormatFolder;    // "En" when the separator is ".", else "Eu"
+};
+
+struct CommunicationSettings {
+    qint16 CommPortNumber = 0;
+    qint32 BaudRate = 0;
+    QString ParityText;
+    qint16 DataBits = 0;
+    qint16 StopBits = 0;
+    qint16 DeviceAddress = 0;
+    QString ProtocolName;
+};
+
+struct ConfigurationFile {
+    QString ConfigurationPath;
+    QString CaptionFileSuffix;
+    QString CommandLineFile;
+};
+
+// The common dialogs of the main window; their settings persist between uses.
+struct MainDialogs {
+    Prompt::FileDialog cdlgSaveRecipeFile;
+};
+
+struct ProgramState {
+    SlotTables slotTables;
+    DescriptorSets descriptors;
+    // Large tables live on the heap.
+    std::unique_ptr<DataAssemblyTables> assemblies = std::make_unique<DataAssemblyTables>();
+    ProgramFlags flags;
+    LocaleState locale;
+    CommunicationSettings comm;
+    ConfigurationFile file;
+
+    qint16 CurrentSlot = 0;
+    qint16 CurrentInstance = 0;
+    QString PLCType;
+    QString PLCProductName;
+
+    // The monitor list of the main window; null while it is not available.
+    std::shared_ptr<MonitorList> trvReadParams = std::make_shared<MonitorList>();
+
+    // Display texts by language key.
+    QHash<QString, QString> LanguageTexts;
+
+    DiagnosticsLog diagnosticsLog;
+    // The text the diagnostics view shows; the session log's text when no
+    // view is there.
+    std::function<QString()> DiagnosticsViewText;
+
+    MainDialogs dialogs;
+};
+
+ProgramState& State();
+// Back to the program's start values (everything empty, 0, false, null).
+void ResetProgramState();
+
+// Short names for the state used everywhere.
+inline SlotTables& Slots() { return State().slotTables; }
+inline DataAssemblyTables& Assemblies() { return *State().assemblies; }
+inline ProgramFlags& Flags() { return State().flags; }
+inline coll_Descriptor& LiveDescriptors()
+{
+    auto& p = State().descriptors.LiveDescriptors;
+    if (!p)
+        throw Failure::objectRequired();
+    return *p;
+}
+
+// The display text of a language key; a missing key is a failure.
+QString LangText(const QString& key);
+
+// Sets the communication settings that start-up gives: 57600 baud, no
+// parity, 8 data bits, 1 stop bit, device address 96, "Modbus".
+void SetCommunicationDefaults();
+
+// Chooses the locale variant from a decimal separator.
+void SetDecimalSeparator(const QString& separator);
+
+// The reset for a new configuration.
+void ReDeclareVars();

@@ -1,0 +1,109 @@
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace Paths {
+namespace {
+QString g_override;
+
+QString normalized(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.contains(QLatin1String("//")))
+        path.replace(QLatin1String("//"), QLatin1String("/"));
+    return path;
+}
+} // namespace
+
+QString appPath()
+{
+    QString path = g_override;
+    if (path.isEmpty())
+        path = qEnvironmentVariable("CONFIGURATOR_HOME");
+    if (path.isEmpty()) {
+        if (QCoreApplication::instance())
+            path = QCoreApplication::applicationDirPath();
+        else
+            path = QDir::currentPath();
+    }
+    path = QDir::cleanPath(QFileInfo(normalized(path)).absoluteFilePath());
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+void setAppPathOverride(const QString& path) { g_override = path; }
+
+QString resolve(const QString& input)
+{
+    const QString path = normalized(input);
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QString();
+    bool resolving = true;
+    for (const QString& part : parts) {
+        QString next = part;
+        if (resolving && part != QLatin1String(".") && part != QLatin1String("..")) {
+            const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
+            if (!QFileInfo::exists(dir.filePath(part))) {
+                const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                          QDir::Name);
+                next.clear();
+                for (const QString& e : entries) {
+                    if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                        next = e;
+                        break;
+                    }
+                }
+                if (next.isEmpty()) {
+                    next = part;
+                    resolving = false;
+                }
+            }
+        }
+        if (current.isEmpty())
+            current = next;
+        else if (current.endsWith(QLatin1Char('/')))
+            current += next;
+        else
+            current += QLatin1Char('/') + next;
+    }
+    if (path.endsWith(QLatin1Char('/')) && !current.endsWith(QLatin1Char('/')))
+        current += QLatin1Char('/');
+    return current;
+}
+
+QString appFile(const QString& relative)
+{
+    QString rel = normalized(relative);
+    while (rel.startsWith(QLatin1Char('/')))
+        rel.remove(0, 1);
+    return resolve(appPath() + QLatin1Char('/') + rel);
+}
+
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(0));
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    auto real = [](const QString& x) {
+        const QFileInfo info(resolve(x));
+        const QString canonical = info.canonicalFilePath();
+        return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+    };
+    const QString p = real(path);
+    QString f = real(folder);
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return p.startsWith(f) && p.size() > f.size();
+}
+
+} // namespace Paths

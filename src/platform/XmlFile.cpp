@@ -1,0 +1,56 @@
+#include "platform/XmlFile.h"
+
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+
+#include <QFile>
+
+namespace Xml {
+
+QString loadFailureText() { return QStringLiteral("Failed to load xml data from file."); }
+
+bool load(pugi::xml_document& doc, const QString& path, unsigned options)
+{
+    doc.reset();
+    QFile file(Paths::resolve(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const pugi::xml_parse_result result = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), options);
+    if (!result || !doc.document_element()) {
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
+bool loadOrReport(pugi::xml_document& doc, const QString& path, unsigned options)
+{
+    if (load(doc, path, options))
+        return true;
+    Prompt::msgBox(loadFailureText(), Prompt::OKOnly);
+    return false;
+}
+
+QString text(const pugi::xml_node& node) { return QString::fromUtf8(node.child_value()); }
+
+QString childText(const pugi::xml_node& node, const char* name)
+{
+    return QString::fromUtf8(node.child(name).child_value());
+}
+
+QString innerText(const pugi::xml_node& node)
+{
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+        return QString::fromUtf8(node.value());
+    QString out;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata || child.type() == pugi::node_element)
+            out += innerText(child);
+    }
+    return out;
+}
+
+} // namespace Xml

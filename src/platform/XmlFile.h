@@ -1,0 +1,36 @@
+#pragma once
+// Loading XML files the program's way: a fresh document at each use, no
+// validation and no external entities, element texts kept exactly as stored
+// (a text of blanks survives), names matched exactly.
+#include <QString>
+#include <pugixml.hpp>
+
+namespace Xml {
+
+// The program's load options. Whitespace-only text is kept where it is an
+// element's only content, so "<Text> </Text>" reads " ".
+constexpr unsigned LoadOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+// The message shown for a file that does not load.
+QString loadFailureText();
+
+// Loads path (resolved below the program folder's rules). Returns false when
+// the file is missing, unreadable or not well formed; shows nothing.
+bool load(pugi::xml_document& doc, const QString& path, unsigned options = LoadOptions);
+
+// As load(), but a failure shows "Failed to load xml data from file." with an
+// OK button under the application's title, whatever the error switch holds.
+bool loadOrReport(pugi::xml_document& doc, const QString& path, unsigned options = LoadOptions);
+
+// The text of an element's first text child, exactly as stored.
+QString text(const pugi::xml_node& node);
+// The text of a named child of node, exactly as stored ("" when missing).
+QString childText(const pugi::xml_node& node, const char* name);
+// All text below node, concatenated in document order.
+QString innerText(const pugi::xml_node& node);
+
+// UTF-8 for pugixml.
+inline std::string utf8(const QString& s) { return s.toStdString(); }
+inline QString qstr(const char* s) { return QString::fromUtf8(s); }
+
+} // namespace Xml

@@ -1,0 +1,111 @@
+#include "platform/forms/WidgetPrompter.h"
+
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+using namespace Prompt;
+
+Answer WidgetPrompter::messageBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (iconOf(style)) {
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Information: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct B { QMessageBox::StandardButton button; Answer answer; };
+    QList<B> buttons;
+    switch (buttonsOf(style)) {
+    case OKCancel: buttons = {{QMessageBox::Ok, OK}, {QMessageBox::Cancel, Cancel}}; break;
+    case AbortRetryIgnore: buttons = {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry}, {QMessageBox::Ignore, Ignore}}; break;
+    case YesNoCancel: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}, {QMessageBox::Cancel, Cancel}}; break;
+    case YesNo: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}}; break;
+    case RetryCancel: buttons = {{QMessageBox::Retry, Retry}, {QMessageBox::Cancel, Cancel}}; break;
+    default: buttons = {{QMessageBox::Ok, OK}}; break;
+    }
+    for (const B& b : buttons)
+        box.addButton(b.button);
+    const int def = defaultOf(style) >> 8;
+    if (def < buttons.size())
+        box.setDefaultButton(buttons.at(def).button);
+    const Answer escape = escapeAnswer(style);
+    for (const B& b : buttons)
+        if (b.answer == escape)
+            box.setEscapeButton(b.button);
+    const int result = box.exec();
+    for (const B& b : buttons)
+        if (b.button == result)
+            return b.answer;
+    return escape;
+}
+
+std::optional<QString> WidgetPrompter::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal,
+                                               defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString qtFilterOf(const QString& filter, int index, QString* selected)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString label = parts.at(i);
+        if (!label.contains(QLatin1Char('(')))
+            label += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        else
+            label = label.section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        out << label;
+    }
+    if (selected && index >= 1 && index <= out.size())
+        *selected = out.at(index - 1);
+    return out.join(QStringLiteral(";;"));
+}
+
+namespace {
+QString startPath(const FileDialog& d)
+{
+    QString folder = d.initialFolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    folder = Paths::resolve(folder);
+    if (d.fileName.isEmpty())
+        return folder;
+    QString name = d.fileName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+} // namespace
+
+void WidgetPrompter::showOpen(FileDialog& d)
+{
+    QString selected;
+    const QString filter = qtFilterOf(d.filter, d.filterIndex, &selected);
+    d.fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), d.title, startPath(d), filter, &selected);
+}
+
+void WidgetPrompter::showSave(FileDialog& d)
+{
+    QString selected;
+    const QString filter = qtFilterOf(d.filter, d.filterIndex, &selected);
+    QFileDialog::Options options;
+    if (!d.overwritePrompt)
+        options |= QFileDialog::DontConfirmOverwrite;
+    d.fileName = QFileDialog::getSaveFileName(QApplication::activeWindow(), d.title, startPath(d), filter, &selected,
+                                              options);
+}

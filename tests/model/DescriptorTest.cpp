@@ -1,0 +1,144 @@
+#include "model/Descriptor.h"
+#include "platform/Failure.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DescriptorPtr addNumbered(coll_Descriptor& c, qint16 record)
+{
+    return c.Add(1, record, 2, 0, 3, "Loop", 1, 0, "LCM", "INT", 0, 16, "", "", "", "", "", "100", "0", "25", 0,
+                 "TEXT", "", "", "25");
+}
+
+TEST(Descriptor, NewDescriptorHoldsZerosAndEmptyTexts)
+{
+    const clsDescriptor d;
+    EXPECT_TRUE(d.Key.isEmpty());
+    EXPECT_EQ(d.Module, 0);
+    EXPECT_EQ(d.decimal_points, 0);
+    EXPECT_TRUE(d.default_value.isEmpty());
+    EXPECT_TRUE(d.raw_Value.isEmpty());
+}
+
+TEST(Descriptor, AddStoresEveryArgumentUnchanged)
+{
+    coll_Descriptor c;
+    const auto d = c.Add(9, 17, 4, 1, 5, "Bus A", 2, 3, "BCM", "BIT", 7, 1, "RO", "VOLATILE", "RW", "NA", "NA",
+                         "#12.Max+1", " ", "25,0", 2, "COMBO", "tip", "H12", "abc");
+    EXPECT_EQ(d->Module, 9);
+    EXPECT_EQ(d->Record_number, 17);
+    EXPECT_EQ(d->Class, 4);
+    EXPECT_EQ(d->Instance, 1);
+    EXPECT_EQ(d->parameter_address, 5);
+    EXPECT_EQ(d->module_name, "Bus A");
+    EXPECT_EQ(d->version_major, 2);
+    EXPECT_EQ(d->version_minor, 3);
+    EXPECT_EQ(d->module_type, "BCM");
+    EXPECT_EQ(d->data_type, "BIT");
+    EXPECT_EQ(d->bit_offset, 7);
+    EXPECT_EQ(d->number_of_bits, 1);
+    EXPECT_EQ(d->attrib, "RO");
+    EXPECT_EQ(d->storage_location, "VOLATILE");
+    EXPECT_EQ(d->expert_view_access, "RW");
+    EXPECT_EQ(d->configuration_wizard_access, "NA");
+    EXPECT_EQ(d->data_assembly_access, "NA");
+    EXPECT_EQ(d->maximum_value, "#12.Max+1");
+    EXPECT_EQ(d->minimum_value, " ");
+    EXPECT_EQ(d->default_value, "25,0");
+    EXPECT_EQ(d->decimal_points, 2);
+    EXPECT_EQ(d->control_type, "COMBO");
+    EXPECT_EQ(d->balloon_text, "tip");
+    EXPECT_EQ(d->help_index, "H12");
+    EXPECT_EQ(d->raw_Value, "abc");
+    EXPECT_TRUE(d->Key.isEmpty());
+}
+
+TEST(Descriptor, IdenticalAddsGiveDistinctSharedDescriptors)
+{
+    coll_Descriptor c;
+    const auto a = addNumbered(c, 1);
+    const auto b = addNumbered(c, 1);
+    EXPECT_EQ(c.Count(), 2);
+    EXPECT_NE(a.get(), b.get());
+    c.Item(1)->default_value = "30";
+    EXPECT_EQ(a->default_value, "30"); // one object, seen by every holder
+    EXPECT_EQ(b->default_value, "25");
+}
+
+TEST(Descriptor, ItemAcceptsEveryKindOfWholePosition)
+{
+    coll_Descriptor c;
+    for (qint16 r = 1; r <= 4; ++r)
+        addNumbered(c, r);
+    EXPECT_EQ(c.Item(qint16(3)), c.Item(qint32(3)));
+    EXPECT_EQ(c.Item(3.0), c.Item(3));
+    EXPECT_EQ(c.Item(3)->Record_number, 3);
+}
+
+TEST(Descriptor, PositionsOutsideTheCollectionFail)
+{
+    coll_Descriptor c;
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_THROW(c.Item(1), Failure);
+    addNumbered(c, 1);
+    addNumbered(c, 2);
+    for (double p : {0.0, -1.0, 3.0, 1.5})
+        EXPECT_THROW(c.Item(p), Failure) << p;
+    EXPECT_THROW(c.Remove(0), Failure);
+    EXPECT_THROW(c.Remove(3), Failure);
+    EXPECT_EQ(c.Count(), 2);
+}
+
+TEST(Descriptor, RemoveMovesTheRestUpAndKeepsHeldDescriptors)
+{
+    coll_Descriptor c;
+    for (qint16 r = 1; r <= 3; ++r)
+        addNumbered(c, r);
+    const auto first = c.Item(1);
+    c.Remove(1);
+    EXPECT_EQ(c.Count(), 2);
+    EXPECT_EQ(c.Item(1)->Record_number, 2);
+    EXPECT_EQ(first->Record_number, 1); // still usable by its holder
+    EXPECT_EQ(first->default_value, "25");
+    const qint32 n = c.Count();
+    for (qint32 i = 0; i < n; ++i)
+        c.Remove(1);
+    EXPECT_EQ(c.Count(), 0);
+}
+
+TEST(Descriptor, PositionsOfASlotAndOfAWorkingSet)
+{
+    struct Case {
+        const char* what;
+        double position;
+        double expected;
+    };
+    // Slot 1 holds records 1..40 at positions 1..40; slot 2 follows with
+    // records 1..40 from position 41.
+    const Case cases[] = {
+        {"record 17 of slot 2", LivePosition(41, 1, 17), 57},
+        {"record 1 of slot 2", LivePosition(41, 1, 1), 41},
+        {"slot numbered from 5", LivePosition(10, 5, 17), 22},
+        {"working set from record 1", WorkingSetPosition(1, 17), 17},
+        {"working set from record 5", WorkingSetPosition(5, 17), 13},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.position, c.expected) << c.what;
+
+    coll_Descriptor live;
+    for (qint16 r = 1; r <= 40; ++r)
+        addNumbered(live, r)->Module = 1;
+    const qint32 first2 = live.Count() + 1;
+    for (qint16 r = 1; r <= 40; ++r)
+        addNumbered(live, r)->Module = 2;
+    const auto d = live.Item(LivePosition(first2, live.Item(first2)->Record_number, 17));
+    EXPECT_EQ(d->Module, 2);
+    EXPECT_EQ(d->Record_number, 17);
+    // A driver with no records: the last position is one below the first.
+    const qint32 first3 = live.Count() + 1;
+    const qint32 last3 = live.Count();
+    EXPECT_EQ(last3, first3 - 1);
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// A throw-away installation: a copy of the repo's data/ under a temporary
+// folder, which becomes the program's folder (CONFIGURATOR_HOME) while the
+// object lives.
+#include <QString>
+#include <QTemporaryDir>
+
+class TempInstallation {
+public:
+    // copyData false gives an empty installation folder.
+    explicit TempInstallation(bool copyData = true);
+    ~TempInstallation();
+
+    bool ok() const { return ok_; }
+    QString root() const { return dir_.path(); }
+    // A path below the installation folder ("data/core/En/x.xml").
+    QString path(const QString& relative) const;
+    // Writes a file below the installation, creating folders; returns its path.
+    QString write(const QString& relative, const QByteArray& content) const;
+
+    static QString sourceData() { return QStringLiteral(CONFIGURATOR_SOURCE_DATA); }
+    static QString fixtures() { return QStringLiteral(CONFIGURATOR_TEST_FIXTURES); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previousHome_;
+    bool hadHome_ = false;
+    bool ok_ = false;
+};
+
+// Copies a folder tree; returns false on any failure.
+bool copyTree(const QString& from, const QString& to);
