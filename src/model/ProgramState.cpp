@@ -23,7 +23,9 @@ void ResetProgramState()
 QString LangText(const QString& key)
 {
     const auto& texts = State().LanguageTexts;
-    const auto it = texts.constFind(key);
+    auto it = texts.constFind(key);
+    if (it == texts.constEnd())   // the language file's keys are held in capitals
+        it = texts.constFind(key.toUpper());
     if (it == texts.constEnd())
         throw Failure::invalidArgument();
     return it.value();

@@ -1,0 +1,277 @@
+#include "app/Startup.h"
+
+#include "app/LinkAccess.h"
+#include "app/Settings.h"
+#include "model/Delay.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+QString ProductName() { return QStringLiteral("5793 Kilnyard"); }
+
+QString DecimalSeparatorOf(const QLocale& locale) { return locale.decimalPoint(); }
+
+// ---------------------------------------------------------------- instance
+
+InstanceLock::InstanceLock()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QByteArray id = QCryptographicHash::hash(Paths::appPath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    path_ = folder + QStringLiteral("/configurator-") + QString::fromLatin1(id) + QStringLiteral(".lock");
+}
+
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::acquire()
+{
+    if (lock_ && lock_->isLocked())
+        return true;
+    lock_ = std::make_unique<QLockFile>(path_);
+    lock_->setStaleLockTime(0);   // only a live process holds the lock
+    return lock_->tryLock(0);
+}
+
+QString InstanceLock::path() const { return path_; }
+
+// ---------------------------------------------------------------- INI port
+
+void Get_INI_Values()
+{
+    try {
+        if (LinkOps::portOpen())
+            LinkOps::closePort();
+        const QString text = LinkOps::readIniPort().trimmed();
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (!ok || value < -32768 || value > 32767 || !LinkOps::setCommPort(static_cast<qint16>(value)))
+            throw Failure::typeMismatch();
+        const qint16 configured = static_cast<qint16>(value);
+
+        int state = 0;
+        qint16 firstPresent = 0;
+        for (qint16 n = 1; n <= 9; ++n) {
+            const bool exists = LinkOps::portExists(n);
+            if (exists && n == configured)
+                state = 3;
+            else if (exists && state == 0) {
+                firstPresent = n;
+                state = 1;
+            }
+        }
+        if (state == 1) {
+            Prompt::msgBox(LangText(QStringLiteral("START19")), Prompt::OKOnly);
+            LinkOps::setCommPort(firstPresent);
+        }
+    } catch (const std::exception&) {
+        LinkOps::setCommPort(1);
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSplashGet_INI_Values"));
+    }
+}
+
+// ---------------------------------------------------------------- display
+
+bool ChangeDisplayResolution(qint32&, qint32&)
+{
+    // No display-mode switch on this platform: the mode stays as it is.
+    return false;
+}
+
+// ---------------------------------------------------------------- drivers
+
+void LoadDataFromAccess(const std::function<void(const QString&)>& status)
+{
+    auto& app = State().app;
+    QStringList leftOut;
+    try {
+        const QDir drivers(Paths::appFile(QStringLiteral("\\data\\Drivers")));
+        const QStringList folders = drivers.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& name : folders) {
+            const QString tail = name.right(2);
+            const bool loop = tail.size() == 2 && tail[0].isDigit() && tail[1].isDigit();
+            if (loop) {
+                if (app.LoopDriverScanCount < MaxLoopDrivers) {
+                    ++app.LoopDriverScanCount;
+                    app.LoopDriverList[app.LoopDriverScanCount] = name;
+                } else {
+                    leftOut << name;
+                }
+            } else {
+                if (app.BusDriverScanCount < MaxBusDrivers) {
+                    ++app.BusDriverScanCount;
+                    app.BusDriverList[app.BusDriverScanCount] = name;
+                } else {
+                    leftOut << name;
+                }
+            }
+            if (status)
+                status(LangText(QStringLiteral("SBAR32")));
+        }
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSlpashLoadDataFromAccessHandler"));
+    }
+    if (!leftOut.isEmpty()) {
+        // More drivers installed than the program can list: the first ones by
+        // name are taken, the others named once.
+        Prompt::msgBox(QStringLiteral("Only %1 loop-module and %2 bus-module drivers can be used. "
+                                      "These driver folders are left out:\r\n%3")
+                           .arg(MaxLoopDrivers)
+                           .arg(MaxBusDrivers)
+                           .arg(leftOut.join(QStringLiteral(", "))),
+                       Prompt::OKOnly | Prompt::Exclamation);
+    }
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    app.BusDriverCount = app.BusDriverScanCount;
+    app.LoopDriverCount = app.LoopDriverScanCount;
+    app.BusDriverScanCount = 0;
+    app.LoopDriverScanCount = 0;
+}
+
+// ---------------------------------------------------------------- command line
+
+QString CommandLineText(const QStringList& arguments)
+{
+    QString text = arguments.mid(1).join(QLatin1Char(' ')).trimmed();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, text.size() - 2);
+    return text;
+}
+
+// ---------------------------------------------------------------- sequence
+
+QString SplashVersionLine()
+{
+    return LangText(QStringLiteral("SPL17")) + QStringLiteral(" : ") + QString::number(ProductMajorVersion) +
+           State().locale.DecimalSeparator + QStringLiteral("0   ") + LangText(QStringLiteral("SPL18")) +
+           QStringLiteral(": ") + QString::number(ProductMinorVersion);
+}
+
+namespace {
+
+void call(const std::function<void(const QString&)>& f, const QString& text)
+{
+    if (f)
+        f(text);
+}
+
+QSize measure(StartupHooks& hooks)
+{
+    const QSize size = hooks.screenSize ? hooks.screenSize() : QSize(1024, 768);
+    State().app.ScreenResolutionX = size.width();
+    State().app.ScreenResolutionY = size.height();
+    return size;
+}
+
+} // namespace
+
+StartupResult RunStartup(const QString& commandLine, const QLocale& locale, InstanceLock* lock,
+                         StartupHooks& hooks)
+{
+    auto& s = State();
+    const bool another = lock && !lock->acquire();
+    if (!another && hooks.showSplash)
+        hooks.showSplash(true);
+
+    SetDecimalSeparator(DecimalSeparatorOf(locale));
+    s.flags.ShowErrorMessages = 1;
+
+    if (!LoadInitialConfiguratorDriver()) {
+        if (hooks.showSplash)
+            hooks.showSplash(false);
+        Prompt::msgBox(SettingsFailureText(), Prompt::OKOnly | Prompt::Critical);
+        return StartupResult::Failed;
+    }
+    s.app.ProgramHelpFile = Paths::appPath() + QStringLiteral("\\data\\core\\") + s.locale.NumberFormatFolder +
+                            QStringLiteral("\\help.chm");
+    s.LanguageTexts.clear();
+    LoadSecondaryConfiguratorDriver();
+
+    try {
+        if (another) {
+            Prompt::msgBox(LangText(QStringLiteral("MAIN45")) + QStringLiteral("  ") + LangText(QStringLiteral("START1")),
+                           Prompt::OKOnly | Prompt::Information);
+            return StartupResult::SecondInstance;
+        }
+        const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + s.locale.NumberFormatFolder +
+                                               QStringLiteral("\\Images\\frm_Splash_Image_1.GIF"));
+        if (!QFileInfo::exists(picture))
+            throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
+        if (hooks.splashPicture)
+            hooks.splashPicture(picture);
+        call(hooks.splashVersion, SplashVersionLine());
+        call(hooks.splashNotice, LangText(QStringLiteral("SPL2")));
+
+        call(hooks.splashStatus, LangText(QStringLiteral("START10")));
+        Delay(20);
+        call(hooks.splashStatus, LangText(QStringLiteral("START11")));
+        Delay(20);
+        call(hooks.splashStatus, LangText(QStringLiteral("START5")));
+        Delay(10);
+        Get_INI_Values();
+
+        if (!commandLine.isEmpty()) {
+            s.app.HasCommandLineFile = true;
+            s.file.CommandLineFile = commandLine;
+        }
+
+        QSize screen = measure(hooks);
+        call(hooks.splashStatus, LangText(QStringLiteral("START12")));
+        if (screen.width() < 800 && screen.height() < 600) {
+            s.app.ScreenClass = 0;
+            const auto answer = Prompt::msgBox(LangText(QStringLiteral("START2")) + QStringLiteral("\r\n") +
+                                                   LangText(QStringLiteral("START3")),
+                                               Prompt::YesNoCancel, LangText(QStringLiteral("START4")));
+            if (answer == Prompt::Yes) {
+                qint32 w = 800, h = 600;
+                if (hooks.changeDisplay)
+                    hooks.changeDisplay(w, h);
+                else
+                    ChangeDisplayResolution(w, h);
+            } else if (answer == Prompt::No) {
+                return StartupResult::Declined;
+            }
+        }
+        screen = measure(hooks);
+        if (screen.width() == 800 && screen.height() == 600)
+            s.app.ScreenClass = 1;
+        else if (screen.width() >= 1024 && screen.height() >= 768)
+            s.app.ScreenClass = 2;
+
+        for (int slot = 1; slot <= 9; ++slot)
+            s.slotTables.SlotModuleType[slot] = QStringLiteral("NULL");
+
+        if (hooks.showSplash)
+            hooks.showSplash(true);
+        call(hooks.splashStatus, LangText(QStringLiteral("START13")));
+        LoadDataFromAccess(hooks.splashStatus);
+
+        SetCommunicationDefaults();
+        s.comm.CommPortNumber = LinkOps::commPort();
+
+        Delay(10);
+        call(hooks.splashStatus, LangText(QStringLiteral("START14")));
+        Delay(10);
+    } catch (const std::exception&) {
+        ReportError(s.flags.ShowErrorMessages, QStringLiteral("ErrSlpashFormLoadHandler"));
+        return StartupResult::Failed;
+    }
+
+    if (hooks.createMainWindow)
+        hooks.createMainWindow();
+    if (s.file.CommandLineFile.isEmpty() && !s.app.HasCommandLineFile) {
+        if (hooks.showStartDialog)
+            hooks.showStartDialog();
+    } else if (!s.file.CommandLineFile.isEmpty() && s.app.HasCommandLineFile) {
+        if (hooks.openCommandLineFile)
+            hooks.openCommandLineFile();
+    }
+    return StartupResult::Running;
+}

@@ -1,0 +1,432 @@
+#include "app/LinkAccess.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "model/ProgramState.h"
+#include "platform/Paths.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray settingsXml(const QStringList& texts)
+{
+    QByteArray xml = "<config_gen>";
+    for (const QString& t : texts)
+        xml += "<c>" + t.toUtf8() + "</c>";
+    return xml + "</config_gen>";
+}
+
+class StartupFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Link() = LinkAccess{};
+        installClock(&clock);
+        SetDecimalSeparator(QStringLiteral("."));
+        Flags().ShowErrorMessages = 1;
+    }
+    void TearDown() override
+    {
+        Link() = LinkAccess{};
+        installClock(nullptr);
+    }
+    void loadTexts()
+    {
+        State().LanguageTexts.clear();
+        LoadSecondaryConfiguratorDriver();
+    }
+    TempInstallation inst;
+    FakeClock clock;
+};
+
+// ------------------------------------------------------------ settings file
+
+struct SettingsCase {
+    const char* name;
+    QStringList texts;
+    bool goesOn;
+    const char* dragIcon;
+};
+
+TEST_F(StartupFixture, SettingsFileWalk)
+{
+    const SettingsCase cases[] = {
+        {"pair with any element names", {"DragIcon", "drag.gif"}, true, "drag.gif"},
+        {"DragIcon consumed as a value", {"Address", "DragIcon", "drag.gif"}, true, ""},
+        {"key in other letter case", {"dragicon", "drag.gif"}, true, ""},
+        {"key with a leading blank", {" DragIcon", "drag.gif"}, true, ""},
+        {"later pair replaces", {"DragIcon", "a.gif", "DragIcon", "b.gif"}, true, "b.gif"},
+        {"Language last ends quietly", {"DragIcon", "a.gif", "Language"}, true, "a.gif"},
+        {"UserName last ends the program", {"UserName"}, false, ""},
+        {"Port not numeric is ignored", {"Port", "COM3", "DragIcon", "a.gif"}, true, "a.gif"},
+        {"Port out of range is ignored", {"Port", "70000", "DragIcon", "a.gif"}, true, "a.gif"},
+        {"UseProxy not boolean is ignored", {"UseProxy", "maybe", "DragIcon", "a.gif"}, true, "a.gif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        State().app.DragIconFile.clear();
+        inst.write("data/core/config_gen.xml", settingsXml(c.texts));
+        ScriptedPrompter prompts;
+        EXPECT_EQ(LoadInitialConfiguratorDriver(), c.goesOn);
+        EXPECT_EQ(State().app.DragIconFile, QString::fromUtf8(c.dragIcon));
+        EXPECT_TRUE(prompts.shown.isEmpty());
+    }
+}
+
+TEST_F(StartupFixture, SettingsFileMissingIsReportedAndStartGoesOn)
+{
+    QFile::remove(inst.path("data/core/config_gen.xml"));
+    ScriptedPrompter prompts;
+    EXPECT_TRUE(LoadInitialConfiguratorDriver());
+    EXPECT_EQ(prompts.boxTexts(), QStringList{"Failed to load xml data from file."});
+    EXPECT_TRUE(State().app.DragIconFile.isEmpty());
+}
+
+TEST_F(StartupFixture, SampleSettingsGiveTheDragIcon)
+{
+    ScriptedPrompter prompts;
+    EXPECT_TRUE(LoadInitialConfiguratorDriver());
+    EXPECT_EQ(State().app.DragIconFile, "drag_driver.gif");
+    EXPECT_TRUE(QFileInfo::exists(inst.path("data/core/En/Images/drag_driver.gif")));
+}
+
+// ------------------------------------------------------------ language file
+
+TEST_F(StartupFixture, LanguageFilePairing)
+{
+    inst.write("data/core/En/config_language.xml",
+               "<config_language>"
+               "<LangItemID>K1</LangItemID><LangText>one</LangText>"
+               "<LangText>two</LangText><LangItemID>K2</LangItemID>"
+               "<LangItemID>A</LangItemID><LangText></LangText><LangItemID>B</LangItemID><LangText>bee</LangText>"
+               "<Other>x</Other>"
+               "<LangItemID>K3</LangItemID><LangText>  padded  </LangText>"
+               "<LangItemID>left</LangItemID>"
+               "</config_language>");
+    ScriptedPrompter prompts;
+    loadTexts();
+    EXPECT_EQ(LangText("K1"), "one");
+    EXPECT_EQ(LangText("K2"), "two");
+    EXPECT_EQ(LangText("B"), "bee");
+    EXPECT_THROW(LangText("A"), Failure);
+    EXPECT_THROW(LangText("left"), Failure);
+    EXPECT_EQ(LangText("K3"), "  padded  ");
+    EXPECT_EQ(LangText("k1"), "one"); // keys without regard to case
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+TEST_F(StartupFixture, DuplicateLanguageKeyKeepsFirstAndIsReportedOnce)
+{
+    inst.write("data/core/En/config_language.xml",
+               "<config_language>"
+               "<LangItemID>K1</LangItemID><LangText>first</LangText>"
+               "<LangItemID>k1</LangItemID><LangText>second</LangText>"
+               "<LangItemID>K1</LangItemID><LangText>third</LangText>"
+               "<LangItemID>K2</LangItemID><LangText>after</LangText>"
+               "</config_language>");
+    ScriptedPrompter prompts;
+    loadTexts();
+    EXPECT_EQ(LangText("K1"), "first");
+    EXPECT_EQ(LangText("K2"), "after");   // loading went on
+    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrSlpashLoadConfigurationDriverHandler"});
+}
+
+TEST_F(StartupFixture, SampleLanguageFilesHoldTheSameKeysWithoutDuplicates)
+{
+    for (const char* variant : {"En", "Eu"}) {
+        SCOPED_TRACE(variant);
+        SetDecimalSeparator(QString::fromLatin1(variant) == "En" ? "." : ",");
+        ScriptedPrompter prompts;
+        loadTexts();
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        EXPECT_GT(State().LanguageTexts.size(), 90);
+    }
+    SetDecimalSeparator(".");
+    loadTexts();
+    const auto en = State().LanguageTexts;
+    SetDecimalSeparator(",");
+    loadTexts();
+    EXPECT_EQ(en.keys().size(), State().LanguageTexts.keys().size());
+    for (const auto& k : en.keys())
+        EXPECT_TRUE(State().LanguageTexts.contains(k)) << k.toStdString();
+}
+
+// ------------------------------------------------------------ locale
+
+TEST(StartupLocale, DecimalSeparatorChoosesTheVariant)
+{
+    struct Row { const char* locale; const char* sep; const char* folder; };
+    const Row rows[] = {{"en_US", ".", "En"}, {"de_DE", ",", "Eu"}, {"fr_FR", ",", "Eu"}, {"en_GB", ".", "En"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.locale);
+        SetDecimalSeparator(DecimalSeparatorOf(QLocale(QString::fromLatin1(r.locale))));
+        EXPECT_EQ(State().locale.DecimalSeparator, r.sep);
+        EXPECT_EQ(State().locale.NumberFormatFolder, r.folder);
+    }
+}
+
+// ------------------------------------------------------------ INI port
+
+TEST_F(StartupFixture, IniPortAndProbe)
+{
+    struct Row {
+        const char* name;
+        const char* ini;
+        QList<int> present;
+        int port;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"configured port present", "3", {1, 3}, 3, nullptr},
+        {"configured port missing", "5", {2, 4}, 2, "START19"},
+        {"port beyond 9", "12", {1}, 1, "START19"},
+        {"no port present", "3", {}, 3, nullptr},
+        {"no INI file", "<no value>", {1, 2}, 1, "Error In ErrSplashGet_INI_Values"},
+        {"not a number", "COM2", {2}, 1, "Error In ErrSplashGet_INI_Values"},
+        {"holder refuses 0", "0", {2}, 1, "Error In ErrSplashGet_INI_Values"},
+    };
+    loadTexts();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QList<int> probed;
+        qint16 port = 0;
+        Link().readIniPort = [&] { return QString::fromLatin1(r.ini); };
+        Link().portExists = [&](qint16 n) { probed << n; return r.present.contains(n); };
+        Link().setCommPort = [&](qint16 n) { if (n < 1) return false; port = n; return true; };
+        ScriptedPrompter prompts;
+        Get_INI_Values();
+        EXPECT_EQ(port, r.port);
+        if (r.message) {
+            const QString expected = QString::fromLatin1(r.message).startsWith("Error")
+                                         ? QString::fromLatin1(r.message)
+                                         : LangText(QString::fromLatin1(r.message));
+            EXPECT_EQ(prompts.boxTexts(), QStringList{expected});
+        } else {
+            EXPECT_TRUE(prompts.shown.isEmpty());
+        }
+        const bool probes = QString::fromLatin1(r.message ? r.message : "").startsWith("Error") == false;
+        EXPECT_EQ(probed.size(), probes ? 9 : 0);
+    }
+}
+
+TEST_F(StartupFixture, IniReadClosesAnOpenHolderPortFirst)
+{
+    bool open = true;
+    Link().portOpen = [&] { return open; };
+    Link().closePort = [&] { open = false; };
+    Link().readIniPort = [] { return QStringLiteral("2"); };
+    ScriptedPrompter prompts;
+    Get_INI_Values();
+    EXPECT_FALSE(open);
+}
+
+// ------------------------------------------------------------ inventory
+
+TEST_F(StartupFixture, DriverInventoryKindsByName)
+{
+    for (const char* name : {"LCM4801", "LCM2X", "BCMDN", "BCM5", "LCM1A12"})
+        QDir().mkpath(inst.path(QStringLiteral("data/Drivers/") + name));
+    loadTexts();
+    QStringList statuses;
+    LoadDataFromAccess([&](const QString& s) { statuses << s; });
+    const auto& app = State().app;
+    EXPECT_EQ(app.LoopDriverCount, 2);
+    EXPECT_EQ(app.LoopDriverList[1], "LCM1A12");
+    EXPECT_EQ(app.LoopDriverList[2], "LCM4801");
+    EXPECT_EQ(app.BusDriverCount, 3);
+    EXPECT_EQ(app.BusDriverList[1], "BCM5");
+    EXPECT_EQ(app.BusDriverList[2], "BCMDN");
+    EXPECT_EQ(app.BusDriverList[3], "LCM2X");
+    EXPECT_EQ(app.LoopDriverScanCount, 0);
+    EXPECT_EQ(app.BusDriverScanCount, 0);
+    EXPECT_EQ(statuses.size(), 5);
+    ASSERT_TRUE(State().descriptors.LiveDescriptors);
+    EXPECT_EQ(LiveDescriptors().Count(), 0);
+}
+
+TEST_F(StartupFixture, DriverInventoryBeyondTheCapsTakesTheFirstByNameAndReportsOnce)
+{
+    for (int i = 1; i <= 17; ++i)
+        QDir().mkpath(inst.path(QStringLiteral("data/Drivers/LCM%1").arg(i + 10)));
+    for (int i = 1; i <= 10; ++i)
+        QDir().mkpath(inst.path(QStringLiteral("data/Drivers/BUS%1").arg(QChar('A' + i - 1))));
+    loadTexts();
+    ScriptedPrompter prompts;
+    LoadDataFromAccess();
+    const auto& app = State().app;
+    EXPECT_EQ(app.LoopDriverCount, 15);
+    EXPECT_EQ(app.LoopDriverList[15], "LCM25");
+    EXPECT_EQ(app.BusDriverCount, 8);
+    EXPECT_EQ(app.BusDriverList[8], "BUSH");
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_TRUE(prompts.shown[0].text.contains("LCM26, LCM27, BUSI, BUSJ") ||
+                prompts.shown[0].text.contains("BUSI, BUSJ, LCM26, LCM27"))
+        << prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(State().descriptors.LiveDescriptors);
+}
+
+// ------------------------------------------------------------ command line
+
+TEST(StartupCommandLine, QuotedAndNot)
+{
+    EXPECT_EQ(CommandLineText({"prog"}), "");
+    EXPECT_EQ(CommandLineText({"prog", "/tmp/a.qrv"}), "/tmp/a.qrv");
+    EXPECT_EQ(CommandLineText({"prog", "\"/tmp/my plant.qrv\""}), "/tmp/my plant.qrv");
+    EXPECT_EQ(CommandLineText({"prog", "/tmp/my", "plant.qrv"}), "/tmp/my plant.qrv");
+}
+
+// ------------------------------------------------------------ whole sequence
+
+struct StartRun {
+    QStringList statuses;
+    QStringList calls;
+    QSize screen{1280, 1024};
+    QSize afterSwitch{0, 0};
+    StartupHooks hooks;
+    StartRun()
+    {
+        hooks.showSplash = [this](bool v) { calls << (v ? "splash" : "hide"); };
+        hooks.splashStatus = [this](const QString& s) { statuses << s; };
+        hooks.screenSize = [this] { return screen; };
+        hooks.changeDisplay = [this](qint32& w, qint32& h) {
+            calls << QStringLiteral("switch %1x%2").arg(w).arg(h);
+            if (!afterSwitch.isEmpty())
+                screen = afterSwitch;
+            return !afterSwitch.isEmpty();
+        };
+        hooks.createMainWindow = [this] { calls << "main"; };
+        hooks.showStartDialog = [this] { calls << "start dialog"; };
+        hooks.openCommandLineFile = [this] { calls << "open command line"; };
+    }
+};
+
+TEST_F(StartupFixture, StartupEnAndEuVariants)
+{
+    for (const char* loc : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(loc);
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        StartRun run;
+        ASSERT_EQ(RunStartup(QString(), QLocale(QString::fromLatin1(loc)), nullptr, run.hooks), StartupResult::Running);
+        const bool en = QString::fromLatin1(loc) == "en_US";
+        EXPECT_EQ(State().locale.NumberFormatFolder, en ? "En" : "Eu");
+        EXPECT_EQ(State().app.ProgramHelpFile, Paths::appPath() + (en ? "\\data\\core\\En\\help.chm" : "\\data\\core\\Eu\\help.chm"));
+        EXPECT_EQ(Flags().ShowErrorMessages, 1);
+        EXPECT_EQ(run.calls, (QStringList{"splash", "splash", "main", "start dialog"}));
+        EXPECT_EQ(run.statuses.first(), LangText("START10"));
+        EXPECT_EQ(run.statuses.last(), LangText("START14"));
+        EXPECT_EQ(SplashVersionLine(), LangText("SPL17") + " : 1" + (en ? "." : ",") + "0   " + LangText("SPL18") + ": 6");
+        EXPECT_EQ(State().comm.BaudRate, 57600);
+        EXPECT_EQ(State().comm.DeviceAddress, 96);
+        EXPECT_EQ(State().comm.ProtocolName, "Modbus");
+        EXPECT_EQ(Slots().SlotModuleType[9], "NULL");
+        EXPECT_EQ(State().app.ScreenClass, 2);
+        EXPECT_TRUE(State().descriptors.LiveDescriptors);
+        // The only box: no INI in the sample installation.
+        EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrSplashGet_INI_Values"});
+    }
+}
+
+TEST_F(StartupFixture, ScreenSizeCases)
+{
+    struct Row {
+        const char* name;
+        QSize screen;
+        std::optional<Prompt::Answer> answer;  // set when the question is expected
+        QSize afterSwitch;
+        StartupResult result;
+        int screenClass;
+    };
+    const Row rows[] = {
+        {"1024x600 asks nothing", {1024, 600}, std::nullopt, {}, StartupResult::Running, 0},
+        {"640x768 asks nothing", {640, 768}, std::nullopt, {}, StartupResult::Running, 0},
+        {"640x480 Cancel goes on", {640, 480}, Prompt::Cancel, {}, StartupResult::Running, 0},
+        {"640x480 No ends", {640, 480}, Prompt::No, {}, StartupResult::Declined, 0},
+        {"640x480 Yes, switch not applied", {640, 480}, Prompt::Yes, {}, StartupResult::Running, 0},
+        {"640x480 Yes, switched", {640, 480}, Prompt::Yes, {800, 600}, StartupResult::Running, 1},
+        {"800x600", {800, 600}, std::nullopt, {}, StartupResult::Running, 1},
+        {"1280x1024", {1280, 1024}, std::nullopt, {}, StartupResult::Running, 2},
+        {"1152x700", {1152, 700}, std::nullopt, {}, StartupResult::Running, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ResetProgramState();
+        Link().readIniPort = [] { return QStringLiteral("1"); };
+        ScriptedPrompter prompts;
+        if (r.answer)
+            prompts.answer(*r.answer);
+        StartRun run;
+        run.screen = r.screen;
+        run.afterSwitch = r.afterSwitch;
+        EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), r.result);
+        EXPECT_EQ(State().app.ScreenClass, r.screenClass);
+        if (r.answer) {
+            ASSERT_EQ(prompts.shown.size(), 1);
+            EXPECT_EQ(prompts.shown[0].text, LangText("START2") + "\r\n" + LangText("START3"));
+            EXPECT_EQ(prompts.shown[0].style, Prompt::YesNoCancel);
+            EXPECT_EQ(prompts.shown[0].title, LangText("START4"));
+        } else {
+            EXPECT_TRUE(prompts.shown.isEmpty());
+        }
+        EXPECT_EQ(run.calls.contains("main"), r.result == StartupResult::Running);
+        EXPECT_EQ(run.calls.contains("switch 800x600"), r.answer == Prompt::Yes);
+    }
+}
+
+TEST_F(StartupFixture, ChangeDisplayResolutionIsNotAppliedHere)
+{
+    qint32 w = 800, h = 600;
+    EXPECT_FALSE(ChangeDisplayResolution(w, h));
+}
+
+TEST_F(StartupFixture, SecondInstanceShowsOnlyTheMessage)
+{
+    InstanceLock first;
+    ASSERT_TRUE(first.acquire());
+    InstanceLock second;
+    ScriptedPrompter prompts;
+    StartRun run;
+    EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), &second, run.hooks), StartupResult::SecondInstance);
+    EXPECT_TRUE(run.calls.isEmpty());   // the splash never shows
+    EXPECT_EQ(prompts.boxTexts(), QStringList{LangText("MAIN45") + "  " + LangText("START1")});
+    EXPECT_EQ(prompts.shown[0].style, Prompt::OKOnly | Prompt::Information);
+}
+
+TEST_F(StartupFixture, CommandLineFileOpensWithoutTheStartDialog)
+{
+    Link().readIniPort = [] { return QStringLiteral("1"); };
+    ScriptedPrompter prompts;
+    StartRun run;
+    ASSERT_EQ(RunStartup(QStringLiteral("/tmp/plant.qrv"), QLocale(QStringLiteral("en_US")), nullptr, run.hooks),
+              StartupResult::Running);
+    EXPECT_TRUE(State().app.HasCommandLineFile);
+    EXPECT_EQ(State().file.CommandLineFile, "/tmp/plant.qrv");
+    EXPECT_EQ(run.calls.mid(run.calls.indexOf("main")), (QStringList{"main", "open command line"}));
+}
+
+TEST_F(StartupFixture, MissingLanguageFileEndsTheStartup)
+{
+    QFile::remove(inst.path("data/core/En/config_language.xml"));
+    ScriptedPrompter prompts;
+    StartRun run;
+    EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Failed);
+    EXPECT_EQ(prompts.boxTexts(),
+              (QStringList{"Failed to load xml data from file.", "Error In ErrSlpashFormLoadHandler"}));
+    EXPECT_FALSE(run.calls.contains("main"));
+}
+
+TEST_F(StartupFixture, UnreadableSettingsHideTheSplashAndEnd)
+{
+    inst.write("data/core/config_gen.xml", settingsXml({"DragIcon"}));
+    ScriptedPrompter prompts;
+    StartRun run;
+    EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Failed);
+    EXPECT_EQ(run.calls, (QStringList{"splash", "hide"}));
+    EXPECT_EQ(prompts.boxTexts(), QStringList{SettingsFailureText()});
+}
+
+} // namespace
