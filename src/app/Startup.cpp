@@ -126,7 +126,7 @@ void LoadDataFromAccess(const std::function<void(const QString&)>& status)
                            .arg(MaxLoopDrivers)
                            .arg(MaxBusDrivers)
                            .arg(leftOut.join(QStringLiteral(", "))),
-                       Prompt::OKOnly | Prompt::Exclamation);
+                       Prompt::Exclamation);
     }
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
     app.BusDriverCount = app.BusDriverScanCount;
@@ -186,7 +186,7 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
     if (!LoadInitialConfiguratorDriver()) {
         if (hooks.showSplash)
             hooks.showSplash(false);
-        Prompt::msgBox(SettingsFailureText(), Prompt::OKOnly | Prompt::Critical);
+        Prompt::msgBox(SettingsFailureText(), Prompt::Critical);
         return StartupResult::Failed;
     }
     s.app.ProgramHelpFile = Paths::appPath() + QStringLiteral("\\data\\core\\") + s.locale.NumberFormatFolder +
@@ -197,7 +197,7 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
     try {
         if (another) {
             Prompt::msgBox(LangText(QStringLiteral("MAIN45")) + QStringLiteral("  ") + LangText(QStringLiteral("START1")),
-                           Prompt::OKOnly | Prompt::Information);
+                           Prompt::Information);
             return StartupResult::SecondInstance;
         }
         const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + s.locale.NumberFormatFolder +

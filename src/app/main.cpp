@@ -1,4 +1,8 @@
-// The Configurator program.
+// The Configurator program: the splash window runs the start-up, then the
+// main window takes over.
+#include "app/Startup.h"
+#include "app/forms/frmMain.h"
+#include "app/forms/frmSplash.h"
 #include "model/ProgramState.h"
 #include "platform/Help.h"
 #include "platform/Prompt.h"
@@ -6,35 +10,64 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QMainWindow>
+#include <QScreen>
 #include <QUrl>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Configurator"));
+    Prompt::setAppTitle(ProductName());
 
     WidgetPrompter prompter;
     Prompt::install(&prompter);
     Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
 
-    SetDecimalSeparator(QLocale::system().decimalPoint());
-    Flags().ShowErrorMessages = 1;
-    for (int s = 1; s <= 9; ++s)
-        Slots().SlotModuleType[s] = QStringLiteral("NULL");
-    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-    SetCommunicationDefaults();
+    InstanceLock lock;
+    auto splash = std::make_unique<frmSplash>();
+    std::unique_ptr<frmMain> main;
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Configurator"));
-    auto* label = new QLabel(QStringLiteral("Configurator"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
-    const int rc = app.exec();
+    StartupHooks hooks;
+    hooks.showSplash = [&](bool visible) {
+        if (!splash)
+            return;
+        splash->setVisible(visible);
+        if (visible)
+            splash->repaint();
+    };
+    hooks.splashStatus = [&](const QString& text) {
+        if (splash)
+            splash->setStatus(text);
+    };
+    hooks.splashVersion = [&](const QString& text) { splash->lblVersion->setText(text); };
+    hooks.splashNotice = [&](const QString& text) { splash->lblNotice->setText(text); };
+    hooks.splashPicture = [&](const QString& path) { splash->setPicture(path); };
+    hooks.screenSize = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry().size() : QSize(1024, 768);
+    };
+    hooks.createMainWindow = [&] {
+        main = std::make_unique<frmMain>([&](const QString& text) {
+            if (splash)
+                splash->setStatus(text);
+        });
+        main->show();
+        splash.reset();
+    };
+    hooks.showStartDialog = [&] { main->showStartDialog(); };
+    hooks.openCommandLineFile = [&] { main->openCommandLineFile(); };
+
+    const QString commandLine = CommandLineText(QCoreApplication::arguments());
+    const StartupResult result = RunStartup(commandLine, QLocale::system(), &lock, hooks);
+    int rc = 0;
+    if (result == StartupResult::Running)
+        rc = app.exec();
+    main.reset();
+    State().diagnosticsLog.close();
     Prompt::install(nullptr);
     return rc;
 }

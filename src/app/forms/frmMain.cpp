@@ -1,0 +1,1156 @@
+#include "app/forms/frmMain.h"
+
+#include "app/LinkAccess.h"
+#include "app/Startup.h"
+#include "app/forms/MainHooks.h"
+#include "app/forms/frmAbout.h"
+#include "documents/forms/frmProjectWizard.h"
+#include "model/Delay.h"
+#include "model/ErrorReporting.h"
+#include "model/HelpTopics.h"
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+MainHooks& Hooks()
+{
+    static MainHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+// Twips per pixel of the window's screen (15 at 96 dots per inch).
+double twipsPerPixel(const QWidget* w)
+{
+    const int dpi = w->logicalDpiX();
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+// A toolbar picture: a coloured tile with a short sign.
+QIcon tileIcon(const QColor& colour, const QString& sign)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(colour.darker(140));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(sign.size() > 1 ? 9 : 13);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, sign);
+    return QIcon(pm);
+}
+
+QString withoutAccelerator(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+QTreeWidget* newTree(const QString& name)
+{
+    auto* t = new QTreeWidget;
+    t->setObjectName(name);
+    t->setHeaderHidden(true);
+    t->setMinimumWidth(120);
+    return t;
+}
+
+QLabel* headerLabel(const QString& name)
+{
+    auto* l = new QLabel;
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setFixedHeight(25);   // the header labels keep their height
+    l->setStyleSheet(QStringLiteral("QLabel { background: #1d3f6e; color: white; padding-left: 6px; }"));
+    return l;
+}
+
+QWidget* pageWith(const QList<QPair<QLabel*, QWidget*>>& columns, const QList<int>& stretch)
+{
+    auto* page = new QWidget;
+    auto* split = new QSplitter(Qt::Horizontal, page);
+    for (int i = 0; i < columns.size(); ++i) {
+        auto* col = new QWidget;
+        auto* v = new QVBoxLayout(col);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(2);
+        if (columns[i].first)
+            v->addWidget(columns[i].first);
+        v->addWidget(columns[i].second, 1);
+        split->addWidget(col);
+        split->setStretchFactor(i, stretch.value(i, 1));
+    }
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addWidget(split);
+    return page;
+}
+
+} // namespace
+
+frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* parent)
+    : QMainWindow(parent), splashStatus_(std::move(splashStatus))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    endProgram = [] { QCoreApplication::quit(); };
+    endProgramAtOnce = [] {
+        State().diagnosticsLog.close();
+        std::_Exit(0);
+    };
+    buildMenus();
+    buildToolbar();
+    buildPages();
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("sbarMain"));
+    panel1_ = new QLabel(QStringLiteral("Ready"));
+    panel2_ = new QLabel(QStringLiteral("Offline"));
+    panel2_->setMinimumWidth(110);
+    panel2_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(panel1_, 1);
+    bar->addPermanentWidget(panel2_);
+    setStatusBar(bar);
+
+    tmrMonParameters = new QTimer(this);
+    tmrMonParameters->setObjectName(QStringLiteral("tmrMonParameters"));
+    tmrMonParameters->setInterval(10);
+    connect(tmrMonParameters, &QTimer::timeout, this, [this] {
+        if (Hooks().MonitorPoll) {
+            Hooks().MonitorPoll(*this);
+        } else if (!mnuWorkOnline->isChecked()) {
+            tmrMonParameters->stop();
+            setStatusText(2, LangText(QStringLiteral("SBAR17")));
+        }
+    });
+
+    // F1 reaches the window before the control that has the focus.
+    qApp->installEventFilter(this);
+    Form_Load();
+}
+
+frmMain::~frmMain()
+{
+    qApp->removeEventFilter(this);
+    if (busy_)
+        QApplication::restoreOverrideCursor();
+}
+
+// ------------------------------------------------------------------ building
+
+void frmMain::buildMenus()
+{
+    auto item = [this](QMenu* menu, const char* name, const char* text, std::function<void()> handler) {
+        auto* a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromLatin1(name));
+        if (handler)
+            connect(a, &QAction::triggered, this, [h = std::move(handler)] { h(); });
+        return a;
+    };
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuNew = item(mnuFile, "mnuNew", "&New", [this] { mnuNew_Click(); });
+    mnuOpen = item(mnuFile, "mnuOpen", "&Open", [this] { mnuOpen_Click(); });
+    mnuSave = item(mnuFile, "mnuSave", "&Save", [this] { mnuSave_Click(); });
+    mnuSaveAs = item(mnuFile, "mnuSaveAs", "Save &As", [this] { mnuSaveAs_Click(); });
+    mnuFile->addSeparator();
+    mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print P&review", {});
+    mnuPrint = item(mnuFile, "mnuPrint", "&Print", {});
+    mnuInternetUpdate = item(mnuFile, "mnuInternetUpdate", "&Internet Update", {});
+    mnuFile->addSeparator();
+    mnuExit = item(mnuFile, "mnuExit", "E&xit", [this] { mnuExit_Click(); });
+    mnuPrintPreview->setEnabled(false);
+    mnuPrint->setEnabled(false);
+    mnuInternetUpdate->setVisible(false);
+    mnuInternetUpdate->setEnabled(false);
+
+    mnuEdit = menuBar()->addMenu(QStringLiteral("Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuFind = item(mnuEdit, "mnuFind", "&Find", {});
+    mnuFind->setEnabled(false);
+    mnuEdit->menuAction()->setVisible(false);
+    mnuEdit->menuAction()->setEnabled(false);
+
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuCompleteContents = item(mnuView, "mnuCompleteContents", "C&ontents", {});
+    mnuCompleteContents->setVisible(false);
+    mnuSysConfig = item(mnuView, "mnuSysConfig", "&System Configuration", [this] { mnuSysConfig_Click(); });
+    mnuConWizard = item(mnuView, "mnuConWizard", "Configuration &Wizards", [this] { mnuConWizard_Click(); });
+    mnuDataAssemblies = item(mnuView, "mnuDataAssemblies", "Data &Assemblies", [this] { mnuDataAssemblies_Click(); });
+    mnuExpertView = item(mnuView, "mnuExpertView", "&Expert View", [this] { mnuExpertView_Click(); });
+    mnuMonitorParams = item(mnuView, "mnuMonitorParams", "Monitor &Parameters", [this] { mnuMonitorParams_Click(); });
+    mnuDiagnostics = item(mnuView, "mnuDiagnostics", "&Diagnostics", {});
+    mnuDeviceDrivers = item(mnuView, "mnuDeviceDrivers", "Manage &Device Drivers", {});
+    mnuDiagnostics->setVisible(false);
+    mnuDeviceDrivers->setVisible(false);
+
+    mnuSettings = menuBar()->addMenu(QStringLiteral("Se&ttings"));
+    mnuSettings->setObjectName(QStringLiteral("mnuSettings"));
+    mnuWorkOnline = item(mnuSettings, "mnuWorkOnline", "Work &Online", [this] { mnuWorkOnline_Click(); });
+    mnuWorkOnline->setCheckable(true);
+    mnuWorkOnline->setChecked(true);   // as designed; the set-up clears it
+    // The tick is the command's own business: a click must not toggle it first.
+    disconnect(mnuWorkOnline, &QAction::triggered, nullptr, nullptr);
+    connect(mnuWorkOnline, &QAction::triggered, this, [this](bool checkedNow) {
+        mnuWorkOnline->setChecked(!checkedNow);
+        mnuWorkOnline_Click();
+    });
+    mnuShowAll = item(mnuSettings, "mnuShowAll", "Show all in &Expert View", [this] {
+        if (Hooks().mnuShowAll_Click) {
+            mnuShowAll->setChecked(!mnuShowAll->isChecked());
+            Hooks().mnuShowAll_Click(*this);
+        }
+    });
+    mnuShowAll->setCheckable(true);
+    mnuCommsProperties = item(mnuSettings, "mnuCommsProperties", "&Communication Properties",
+                              [this] { mnuCommsProperties_Click(); });
+    mnuOptions = item(mnuSettings, "mnuOptions", "O&ptions", [this] { mnuOptions_Click(); });
+    mnuOptions->setShortcut(QKeySequence(Qt::Key_F12));
+    mnuOptions->setVisible(false);
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuContents = item(mnuHelp, "mnuContents", "Co&ntents", [this] { mnuContents_Click(); });
+    mnuAbout = item(mnuHelp, "mnuAbout", "&About", [this] { mnuAbout_Click(); });
+
+    // Pop-up menus of the views; their items are handled by those views.
+    mnuSystemModules = new QMenu(this);
+    mnuSystemModules->setObjectName(QStringLiteral("mnuSystemModules"));
+    mnuRename = item(mnuSystemModules, "mnuRename", "&Rename Module", {});
+    mnuDelete = item(mnuSystemModules, "mnuDelete", "&Delete Module", {});
+    mnuDADelete = new QMenu(this);
+    mnuDADelete->setObjectName(QStringLiteral("mnuDADelete"));
+    mnuDeletePar = item(mnuDADelete, "mnuDeletePar", "Delete &Parameter", {});
+    mnuMPDelete = new QMenu(this);
+    mnuMPDelete->setObjectName(QStringLiteral("mnuMPDelete"));
+    mnuDeleteMPar = item(mnuMPDelete, "mnuDeleteMPar", "Delete &Parameter", {});
+}
+
+void frmMain::buildToolbar()
+{
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setIconSize(QSize(24, 24));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, Toolbar1);
+    struct B { bool separator; QColor colour; const char* sign; };
+    const B design[] = {
+        {}, // index 0 unused
+        {false, QColor(0x4f, 0x86, 0xc6), "N"},  {false, QColor(0xd9, 0x9a, 0x2b), "O"},
+        {false, QColor(0x2e, 0x7d, 0x4f), "S"},  {true, {}, ""},
+        {false, QColor(0x1d, 0x3f, 0x6e), "SC"}, {false, QColor(0x7a, 0x4f, 0xa8), "CW"},
+        {false, QColor(0x2b, 0x8c, 0x9a), "DA"}, {false, QColor(0x8c, 0x3b, 0x2b), "EV"},
+        {false, QColor(0x4a, 0x70, 0x2b), "MP"}, {true, {}, ""},
+        {false, QColor(0x33, 0x55, 0x99), "\u2193"}, {false, QColor(0x99, 0x33, 0x33), "\u2191"},
+        {true, {}, ""},
+        {false, QColor(0x55, 0x55, 0x55), "\u03A3"}, {false, QColor(0x6e, 0x5a, 0x1d), "GSD"},
+        {true, {}, ""},
+        {false, QColor(0x4f, 0x86, 0xc6), "?"},
+    };
+    buttons_.resize(18);
+    for (int i = 1; i <= 17; ++i) {
+        QAction* a;
+        if (design[i].separator) {
+            a = Toolbar1->addSeparator();
+        } else {
+            a = Toolbar1->addAction(tileIcon(design[i].colour, QString::fromUtf8(design[i].sign)), QString());
+            connect(a, &QAction::triggered, this, [this, i] { Toolbar1_ButtonClick(i); });
+        }
+        a->setObjectName(QStringLiteral("Toolbar1_%1").arg(i));
+        buttons_[i] = a;
+    }
+    for (int i = 5; i <= 9; ++i) {
+        buttons_[i]->setCheckable(true);
+        // The pressed state belongs to the view switches.
+        connect(buttons_[i], &QAction::triggered, this, [this, i](bool) {
+            buttons_[i]->setChecked(MainView() == i);
+        });
+    }
+    for (int i = 5; i <= 15; ++i)
+        buttons_[i]->setEnabled(false);
+    buttons_[17]->setVisible(false);
+}
+
+void frmMain::buildPages()
+{
+    SSTabMain = new QStackedWidget(this);
+    SSTabMain->setObjectName(QStringLiteral("SSTabMain"));
+
+    // 0 Configuration Wizards
+    trvWizards = newTree(QStringLiteral("trvWizards"));
+    auto* summary = new QWidget;
+    summary->setObjectName(QStringLiteral("SSTabConfiguration"));
+    {
+        auto* v = new QVBoxLayout(summary);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* tabTitle = new QLabel;
+        tabTitle->setObjectName(QStringLiteral("SSTabConfigurationTab"));
+        v->addWidget(tabTitle);
+        auto* grid = new QHBoxLayout;
+        auto* names = new QVBoxLayout;
+        auto* values = new QVBoxLayout;
+        const char* labelNames[] = {"lblModuleName", "lblModuleType", "lblModuleVersion"};
+        QLabel** zone[] = {&lblZoneName, &lblZoneType, &lblZoneVersion};
+        const char* zoneNames[] = {"lblZoneName", "lblZoneType", "lblZoneVersion"};
+        for (int i = 0; i < 3; ++i) {
+            auto* l = new QLabel;
+            l->setObjectName(QString::fromLatin1(labelNames[i]));
+            names->addWidget(l);
+            *zone[i] = new QLabel;
+            (*zone[i])->setObjectName(QString::fromLatin1(zoneNames[i]));
+            values->addWidget(*zone[i]);
+        }
+        grid->addLayout(names);
+        grid->addLayout(values, 1);
+        v->addLayout(grid);
+        flxConfiguration = new QTableWidget(1, 3);
+        flxConfiguration->setObjectName(QStringLiteral("flxConfiguration"));
+        FlxSetUp = new QTableWidget(1, 3);
+        FlxSetUp->setObjectName(QStringLiteral("FlxSetUp"));
+        v->addWidget(flxConfiguration, 1);
+        v->addWidget(FlxSetUp, 1);
+    }
+    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblConfigurationWizards1")), trvWizards},
+                                   {headerLabel(QStringLiteral("lblConfigurationWizards2")), summary}},
+                                  {1, 2}));
+    // 1 Expert View
+    trvExpert = newTree(QStringLiteral("trvExpert"));
+    MSFlexExpertData = new QTableWidget(1, 10);
+    MSFlexExpertData->setObjectName(QStringLiteral("MSFlexExpertData"));
+    MSFlexExpertData->setStyleSheet(QStringLiteral("QTableWidget { background: #FFFFFF; }"));
+    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblExpertOne")), trvExpert},
+                                   {headerLabel(QStringLiteral("lblExpertTwo")), MSFlexExpertData}},
+                                  {1, 3}));
+    // 2 Diagnostics, 3 Manage Device Drivers, 4 Contents: no command shows them.
+    for (const char* name : {"pageDiagnostics", "pageDeviceDrivers", "pageContents"}) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        SSTabMain->addWidget(w);
+    }
+    // 5 System Configuration
+    trvMain = newTree(QStringLiteral("trvMain"));
+    ksdTree = newTree(QStringLiteral("ksdTree"));
+    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblSysConfig1")), trvMain},
+                                   {headerLabel(QStringLiteral("lblSysConfig2")), ksdTree}},
+                                  {3300, 8460}));
+    // 6 Data Assemblies
+    trvData = newTree(QStringLiteral("trvData"));
+    trvRead = newTree(QStringLiteral("trvRead"));
+    trvWrite = newTree(QStringLiteral("trvWrite"));
+    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblDAssembly1")), trvData},
+                                   {headerLabel(QStringLiteral("lblDAssembly2")), trvRead},
+                                   {headerLabel(QStringLiteral("lblDAssembly3")), trvWrite}},
+                                  {1, 1, 1}));
+    // 7 Monitor Parameters
+    trvMonParams = newTree(QStringLiteral("trvMonParams"));
+    trvReadParams = newTree(QStringLiteral("trvReadParams"));
+    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblMonitor1")), trvMonParams},
+                                   {headerLabel(QStringLiteral("lblMonitor2")), trvReadParams}},
+                                  {1, 1}));
+    setCentralWidget(SSTabMain);
+}
+
+void frmMain::call(const std::function<void(frmMain&)>& hook)
+{
+    if (hook)
+        hook(*this);
+}
+
+// ------------------------------------------------------------------ set-up
+
+void frmMain::Form_Load()
+{
+    auto status = [this](const char* key) {
+        if (splashStatus_)
+            splashStatus_(LangText(QString::fromLatin1(key)));
+    };
+    try {
+        status("START15");
+        // Placement: 1/24 of the screen width free at each side, 1/16 of its
+        // height above and below; a large screen starts a little inset first.
+        const double tpp = twipsPerPixel(this);
+        setMinimumSize(static_cast<int>(std::ceil(10005 / tpp)), static_cast<int>(std::ceil(8060 / tpp)));
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                               : QRect(0, 0, 1024, 768);
+        const int W = screen.width(), H = screen.height();
+        if (State().app.ScreenClass == 2)
+            move(W / 8, H / 8);
+        else
+            move(0, 0);
+        resize(static_cast<int>(11920 / tpp), static_cast<int>(9000 / tpp));
+        setGeometry(W / 24, H / 16, W - W / 12, H - H / 8);
+
+        mnuWorkOnline->setChecked(false);
+        status("START16");
+        if (Hooks().SetPageSetupMargins)
+            Hooks().SetPageSetupMargins(QStringLiteral("20"));
+        setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
+                       State().file.CaptionFileSuffix);
+
+        struct T { QMenu* menu; QAction* action; const char* key; };
+        const T texts[] = {
+            {mnuFile, nullptr, "ME1"}, {nullptr, mnuNew, "ME2"}, {nullptr, mnuOpen, "ME3"},
+            {nullptr, mnuSave, "ME4"}, {nullptr, mnuSaveAs, "ME5"}, {nullptr, mnuPrintPreview, "ME6"},
+            {nullptr, mnuPrint, "ME8"}, {nullptr, mnuInternetUpdate, "ME9"},
+        };
+        for (const T& t : texts) {
+            if (t.menu)
+                t.menu->setTitle(LangText(QString::fromLatin1(t.key)));
+            else
+                t.action->setText(LangText(QString::fromLatin1(t.key)));
+        }
+        status("START17");
+        const T more[] = {
+            {nullptr, mnuExit, "COMM7"}, {mnuEdit, nullptr, "ME44"}, {nullptr, mnuFind, "ME45"},
+            {mnuView, nullptr, "ME11"}, {nullptr, mnuCompleteContents, "ME12"}, {nullptr, mnuSysConfig, "ME42"},
+            {nullptr, mnuConWizard, "ME13"}, {nullptr, mnuDataAssemblies, "ME43"}, {nullptr, mnuExpertView, "ME14"},
+            {nullptr, mnuMonitorParams, "ME50"}, {nullptr, mnuDiagnostics, "ME15"}, {nullptr, mnuDeviceDrivers, "ME16"},
+            {mnuSettings, nullptr, "ME21"}, {nullptr, mnuWorkOnline, "ME22"}, {nullptr, mnuShowAll, "ME24"},
+            {nullptr, mnuCommsProperties, "ME23"}, {nullptr, mnuOptions, "ME25"}, {mnuHelp, nullptr, "ME26"},
+            {nullptr, mnuContents, "ME27"}, {nullptr, mnuAbout, "ME31"},
+        };
+        for (const T& t : more) {
+            if (t.menu)
+                t.menu->setTitle(LangText(QString::fromLatin1(t.key)));
+            else
+                t.action->setText(LangText(QString::fromLatin1(t.key)));
+        }
+        const QPair<int, const char*> tips[] = {{1, "ME2"},  {2, "ME3"},  {3, "ME4"},  {5, "ME42"}, {6, "ME13"},
+                                                {7, "ME43"}, {8, "ME14"}, {9, "ME50"}, {11, "ME52"}, {12, "ME51"},
+                                                {14, "ME34"}, {15, "ME35"}, {17, "ME29"}};
+        for (const auto& t : tips)
+            buttons_[t.first]->setToolTip(withoutAccelerator(LangText(QString::fromLatin1(t.second))));
+        findChild<QLabel*>(QStringLiteral("lblModuleName"))->setText(LangText(QStringLiteral("MAIN23")));
+        findChild<QLabel*>(QStringLiteral("lblModuleType"))->setText(LangText(QStringLiteral("MAIN24")));
+        findChild<QLabel*>(QStringLiteral("lblModuleVersion"))->setText(LangText(QStringLiteral("MAIN25")));
+        findChild<QLabel*>(QStringLiteral("SSTabConfigurationTab"))->setText(LangText(QStringLiteral("WZ2")));
+        // Page headers: the views' titles.
+        const QPair<const char*, const char*> headers[] = {
+            {"lblConfigurationWizards1", "ML3"}, {"lblExpertOne", "ML5"}, {"lblSysConfig1", "ML2"},
+            {"lblDAssembly1", "ML4"}, {"lblMonitor1", "ML8"}};
+        for (const auto& h : headers)
+            findChild<QLabel*>(QString::fromLatin1(h.first))->setText(LangText(QString::fromLatin1(h.second)));
+
+        status("START14");
+        Delay(10);
+        status("START18");
+        Delay(1);
+        call(Hooks().LoadViewWizards);
+        SSTabMain->setCurrentIndex(ViewSystemConfiguration);
+        setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
+                       State().file.CaptionFileSuffix);
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+
+        // The session log: emptied at every start, then open for appending.
+        const QString folder = Paths::appFile(QStringLiteral("\\Data\\Core\\Protected"));
+        if (!QFileInfo(folder).isDir())
+            throw Failure(Failure::PathNotFound, QStringLiteral("Path not found"));
+        const QString log = folder + QStringLiteral("/session.log");
+        if (!State().diagnosticsLog.open(log, true))
+            throw Failure(Failure::PermissionDenied, QStringLiteral("Permission denied"));
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainFormLoadHandler"));
+    }
+}
+
+// ------------------------------------------------------------------ layout
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ResizeSpecialElements();
+}
+
+void frmMain::ResizeSpecialElements()
+{
+    try {
+        if (SSTabMain->currentIndex() != ViewExpert)
+            return;
+        const double tpp = twipsPerPixel(this);
+        const double W = MSFlexExpertData->viewport()->width() * tpp;
+        const bool all = mnuShowAll->isChecked();
+        auto set = [&](int column, double twips) {
+            MSFlexExpertData->setColumnWidth(column, static_cast<int>(std::nearbyint(std::nearbyint(twips) / tpp)));
+        };
+        if (all) {
+            set(0, W / 5 - 1000);
+            set(1, W / 5 + 1000);
+            set(2, W / 5 + 400);
+            set(3, W / 5 - 300);
+        } else {
+            for (int c = 0; c <= 3; ++c)
+                set(c, W / 4);
+        }
+        for (int c = 4; c <= 8; ++c)
+            set(c, 2);
+        if (all)
+            set(9, W / 5 - 120);
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainResizeSpecialElementsHandler"));
+    }
+}
+
+// ------------------------------------------------------------------ small parts
+
+int frmMain::MainView() const { return SSTabMain->currentIndex(); }
+
+void frmMain::showPage(int page) { SSTabMain->setCurrentIndex(page); }
+
+QWidget* frmMain::page(int page) const { return SSTabMain->widget(page); }
+
+void frmMain::setStatusText(int panel, const QString& text)
+{
+    (panel == 2 ? panel2_ : panel1_)->setText(text);
+}
+
+QString frmMain::statusText(int panel) const { return (panel == 2 ? panel2_ : panel1_)->text(); }
+
+void frmMain::setBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmMain::setCaptionForView(const QString& titleKey)
+{
+    setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(titleKey) +
+                   State().file.CaptionFileSuffix);
+}
+
+void frmMain::pressViewButton(int index)
+{
+    for (int i = 5; i <= 9; ++i)
+        buttons_[i]->setChecked(i == index);
+    Toolbar1->repaint();
+}
+
+void frmMain::setConfigurationItemsEnabled(bool enabled)
+{
+    mnuCompleteContents->setVisible(false);
+    for (QAction* a : {mnuConWizard, mnuDataAssemblies, mnuDeviceDrivers, mnuExpertView, mnuDiagnostics,
+                       mnuMonitorParams, mnuSave, mnuSaveAs})
+        a->setEnabled(enabled);
+}
+
+void frmMain::setButton15ByFileType()
+{
+    buttons_[15]->setEnabled(!Load_Driver_Lookup(Slots().SlotModuleType[BusSlot], QStringLiteral("File_Type")).isEmpty());
+}
+
+void frmMain::enableViewButtons(bool enabled)
+{
+    for (int i = 5; i <= 15; ++i)
+        buttons_[i]->setEnabled(enabled);
+    if (enabled)
+        setButton15ByFileType();
+}
+
+// ------------------------------------------------------------------ view switches
+
+void frmMain::mnuSysConfig_Click()
+{
+    try {
+        pressViewButton(5);
+        setCaptionForView(QStringLiteral("ML2"));
+        for (QAction* a : {mnuPrint, mnuPrintPreview, mnuSave, mnuSaveAs})
+            a->setEnabled(false);
+        SSTabMain->setCurrentIndex(ViewSystemConfiguration);
+        setStatusText(1, LangText(QStringLiteral("SBAR27")));
+        call(Hooks().LoadViewSystemConfiguration);
+        for (int slot = 1; slot <= 9; ++slot) {
+            if (Slots().SlotModuleType[slot] != QLatin1String("NULL")) {
+                mnuSave->setEnabled(true);
+                mnuSaveAs->setEnabled(true);
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuSysConfigClickHandler"));
+    }
+}
+
+void frmMain::mnuConWizard_Click()
+{
+    try {
+        pressViewButton(6);
+        if (Flags().SystemChanged && Hooks().ReloadChangedRecipe)
+            Hooks().ReloadChangedRecipe();
+        setCaptionForView(QStringLiteral("ML3"));
+        mnuSave->setEnabled(true);
+        mnuSaveAs->setEnabled(true);
+        SSTabMain->setCurrentIndex(ViewConfigurationWizards);
+        setStatusText(1, LangText(QStringLiteral("SBAR5")));
+        call(Hooks().LoadViewWizards);
+        lblZoneName->clear();
+        lblZoneType->clear();
+        lblZoneVersion->clear();
+        flxConfiguration->setRowCount(1);
+        FlxSetUp->setRowCount(1);
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuConWizardClickHandler"));
+    }
+}
+
+void frmMain::mnuDataAssemblies_Click()
+{
+    bool busySet = false;
+    try {
+        pressViewButton(7);
+        setCaptionForView(QStringLiteral("ML4"));
+        setBusy(true);
+        busySet = true;
+        if (Flags().SystemChanged) {
+            if (Hooks().ReloadChangedRecipe)
+                Hooks().ReloadChangedRecipe();
+            Flags().SystemChanged = false;
+            call(Hooks().LoadViewDataAssembly);
+        }
+        setButton15ByFileType();
+        SSTabMain->setCurrentIndex(ViewDataAssemblies);
+        mnuPrint->setEnabled(false);
+        mnuPrintPreview->setEnabled(false);
+        mnuSave->setEnabled(true);
+        mnuSaveAs->setEnabled(true);
+        setStatusText(1, LangText(QStringLiteral("SBAR26")));
+        setBusy(false);
+    } catch (const std::exception&) {
+        // A busy pointer already set is given back: the window must not stay busy.
+        if (busySet)
+            setBusy(false);
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuDataAssembliesClickHandler"));
+    }
+}
+
+void frmMain::mnuExpertView_Click()
+{
+    try {
+        setCaptionForView(QStringLiteral("ML5"));
+        pressViewButton(8);
+        setBusy(true);
+        if (Flags().SystemChanged && Hooks().ReloadChangedRecipe)
+            Hooks().ReloadChangedRecipe();
+        Flags().SystemChanged = true;
+        mnuPrint->setEnabled(false);
+        mnuPrintPreview->setEnabled(false);
+        mnuSave->setEnabled(true);
+        mnuSaveAs->setEnabled(true);
+        SSTabMain->setCurrentIndex(ViewExpert);
+        setStatusText(1, LangText(QStringLiteral("SBAR6")));
+        call(Hooks().LoadViewExpert);
+        ResizeSpecialElements();
+        setBusy(false);
+    } catch (const std::exception&) {
+        setBusy(false);
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuExpertViewClickHandler"));
+    }
+}
+
+void frmMain::mnuMonitorParams_Click()
+{
+    try {
+        pressViewButton(9);
+        setCaptionForView(QStringLiteral("ML8"));
+        setBusy(true);
+        setStatusText(1, LangText(QStringLiteral("SBAR55")));
+        Flags().SystemChanged = true;
+        call(Hooks().LoadViewMonitorParams);
+        if (mnuWorkOnline->isChecked())
+            tmrMonParameters->start();
+        else
+            tmrMonParameters->stop();
+        SSTabMain->setCurrentIndex(ViewMonitorParameters);
+        setBusy(false);
+    } catch (const std::exception&) {
+        setBusy(false);
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuMonitorParams"));
+    }
+}
+
+// ------------------------------------------------------------------ toolbar, help
+
+void frmMain::Toolbar1_ButtonClick(int index)
+{
+    switch (index) {
+    case 1: mnuNew_Click(); break;
+    case 2: mnuOpen_Click(); break;
+    case 3: mnuSave_Click(); break;
+    case 5: mnuSysConfig_Click(); break;
+    case 6: mnuConWizard_Click(); break;
+    case 7: mnuDataAssemblies_Click(); break;
+    case 8: mnuExpertView_Click(); break;
+    case 9: mnuMonitorParams_Click(); break;
+    case 11: call(Hooks().ShowReadRecipe); break;
+    case 12: call(Hooks().ShowSendRecipe); break;
+    case 14: call(Hooks().ShowSummary); break;
+    case 15: ShowGSDEditor(); break;
+    default: break;
+    }
+}
+
+void frmMain::ShowGSDEditor()
+{
+    if (!State().PLCProductName.isEmpty())
+        call(Hooks().ShowGSDEditor);
+    else
+        call(Hooks().ShowPLCDetails);
+}
+
+void frmMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
+{
+    try {
+        if (keyCode != KeyF1)
+            return;
+        QString topic;
+        switch (MainView()) {
+        case ViewConfigurationWizards: topic = QStringLiteral("Views\\WizardPage.html"); break;
+        case ViewExpert: topic = QStringLiteral("Views\\ExpertView.html"); break;
+        case ViewSystemConfiguration: topic = QStringLiteral("Views\\SystemConfiguration.html"); break;
+        case ViewDataAssemblies: topic = QStringLiteral("Views\\DataAssemblies.html"); break;
+        default: return;
+        }
+        ShowHelpTopic(Paths::appPath() + QStringLiteral("\\KSDManual.chm"), topic);
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainFormKeyDownHandler"));
+    }
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (w && w->window() == this && key->key() == Qt::Key_F1 && !QApplication::activeModalWidget()) {
+            Form_KeyDown(KeyF1, key->modifiers());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::mnuContents_Click()
+{
+    try {
+        ShowHelpTopic(Paths::appPath() + QStringLiteral("\\data\\core\\") + QStringLiteral("\\QRVManual.chm"),
+                      QStringLiteral("index.htm"));
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuContentsClickHandler"));
+    }
+}
+
+void frmMain::mnuAbout_Click()
+{
+    try {
+        frmAbout about(this);
+        about.exec();
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuAboutClickHandler"));
+    }
+}
+
+void frmMain::mnuOptions_Click()
+{
+    try {
+        setStatusText(1, LangText(QStringLiteral("SBAR15")));
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuOptionClickHandler"));
+    }
+}
+
+void frmMain::mnuCommsProperties_Click()
+{
+    try {
+        call(Hooks().ShowCommsProperties);
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"));
+    }
+}
+
+// ------------------------------------------------------------------ Work Online
+
+void frmMain::mnuWorkOnline_Click()
+{
+    try {
+        if (mnuWorkOnline->isChecked()) {
+            LinkOps::closePort();
+            mnuWorkOnline->setChecked(false);
+            tmrMonParameters->stop();
+            setStatusText(2, LangText(QStringLiteral("SBAR17")));
+            call(Hooks().RelabelMonitorList);
+            return;
+        }
+        mnuWorkOnline->setChecked(true);
+        if (MainView() == ViewExpert)
+            Prompt::msgBox(LangText(QStringLiteral("MAIN46")), Prompt::Information,
+                           QStringLiteral("Warning"));
+        // A port that is open already (a transfer left it so) is used as it is.
+        if (!LinkOps::portOpen()) {
+            const QString portName = QStringLiteral("Com") + QString::number(LinkOps::commPort()) + QLatin1Char(':');
+            if (!LinkOps::openPort(portName, LinkOps::commSettings())) {
+                Prompt::msgBox(LangText(QStringLiteral("START9")), Prompt::Exclamation);
+                mnuWorkOnline->setChecked(false);
+                return;
+            }
+        }
+        if (LinkOps::loopBackOnce()) {
+            setStatusText(2, LangText(QStringLiteral("SBAR3")));
+            tmrMonParameters->setInterval(250);
+        } else {
+            setStatusText(2, LangText(QStringLiteral("SBAR17")));
+            call(Hooks().RelabelMonitorList);
+            tmrMonParameters->setInterval(3000);
+        }
+        tmrMonParameters->start();
+        call(Hooks().RelabelMonitorList);
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuWorkOnlineClickHandler"));
+    }
+}
+
+void frmMain::takeOffline()
+{
+    tmrMonParameters->stop();
+    setStatusText(2, LangText(QStringLiteral("SBAR17")));
+    mnuWorkOnline->setChecked(false);
+    if (LinkOps::portOpen())
+        LinkOps::closePort();
+}
+
+// ------------------------------------------------------------------ file commands
+
+bool frmMain::overwriteQuestion(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString text = LangText(QStringLiteral("SAVE1")) + name + LangText(QStringLiteral("SAVE2")) +
+                         QStringLiteral("\r\n") + LangText(QStringLiteral("SAVE3"));
+    return Prompt::msgBox(text, Prompt::YesNo) == Prompt::Yes;
+}
+
+namespace {
+Prompt::FileDialog& saveDialog()
+{
+    auto& d = State().dialogs.cdlgSaveRecipeFile;
+    d.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
+    d.filter = QStringLiteral("Configuration Files(*.qrv)|*.qrv");
+    d.fileName.clear();
+    d.title.clear();
+    d.overwritePrompt = false;
+    d.fileMustExist = false;
+    d.cancelError = false;
+    return d;
+}
+
+// The chosen name with the dialog's default extension.
+QString chosenPath(const Prompt::FileDialog& d)
+{
+    QString path = d.fileName;
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".qrv");
+    return path;
+}
+} // namespace
+
+bool frmMain::writeConfiguration(const QString& path)
+{
+    return Hooks().SaveRecipe ? Hooks().SaveRecipe(path) : false;
+}
+
+void frmMain::captionUpdate()
+{
+    State().file.CaptionFileSuffix = QStringLiteral(" - ") + QFileInfo(State().file.ConfigurationPath).fileName();
+    const QString caption = windowTitle();
+    const int at = caption.indexOf(QLatin1String(" - "));
+    setWindowTitle((at >= 0 ? caption.left(at) : caption) + State().file.CaptionFileSuffix);
+}
+
+void frmMain::mnuNew_Click()
+{
+    try {
+        takeOffline();
+        auto& s = State();
+        const bool modified = s.flags.ConfigurationModified;
+        Prompt::Answer answer;
+        if (modified)
+            answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel, LangText(QStringLiteral("MA6")));
+        else
+            answer = Prompt::msgBox(LangText(QStringLiteral("MA7")), Prompt::YesNo, LangText(QStringLiteral("MA6")));
+        if ((modified && answer == Prompt::Cancel) || (!modified && answer == Prompt::No))
+            return;
+        if (modified && answer == Prompt::Yes) {
+            setStatusText(1, LangText(QStringLiteral("SBAR16")));
+            QString path = s.file.ConfigurationPath;
+            if (path.isEmpty()) {
+                auto& d = saveDialog();
+                Prompt::current().showSave(d);
+                path = chosenPath(d);
+                if (path.isEmpty())
+                    return;
+                // A file of that name is not replaced without asking.
+                if (QFileInfo::exists(path) && !overwriteQuestion(path))
+                    return;
+            }
+            const bool saved = writeConfiguration(path);
+            setBusy(false);
+            if (!saved)
+                return;   // nothing is discarded after a failed save
+            s.file.ConfigurationPath = path;
+        }
+        const bool emptied = modified;
+        if (emptied) {
+            auto& live = LiveDescriptors();
+            const int count = live.Count();
+            for (int i = 1; i <= count; ++i)
+                live.Remove(1);
+        }
+        s.file.ConfigurationPath.clear();
+        s.file.CaptionFileSuffix.clear();
+        ReDeclareVars();
+        showStartDialog();
+        if (emptied && !s.app.ProjectWizardOpen) {
+            // The start dialog was closed without a choice: no slot may go on
+            // naming descriptors that are gone.
+            for (int slot = 1; slot <= 9; ++slot) {
+                Slots().SlotModuleType[slot] = QStringLiteral("NULL");
+                Slots().SlotModuleName[slot] = QStringLiteral("NULL");
+                Slots().SlotFirstDescriptor[slot] = 0;
+                Slots().SlotLastDescriptor[slot] = 0;
+            }
+        }
+        mnuWorkOnline->setChecked(false);
+        mnuSysConfig_Click();
+    } catch (const std::exception&) {
+        setBusy(false);
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuNewClickHandler"));
+    }
+}
+
+void frmMain::mnuOpen_Click()
+{
+    try {
+        takeOffline();
+        State().app.ProductVariant = QStringLiteral("QRV6827Plus");
+        setConfigurationItemsEnabled(true);
+        setBusy(true);
+        if (Hooks().OpenExistingRecipeFile)
+            Hooks().OpenExistingRecipeFile();
+        if (!(Hooks().OpenSucceeded && Hooks().OpenSucceeded())) {
+            setBusy(false);
+            return;
+        }
+        ReDeclareVars();
+        SSTabMain->setCurrentIndex(ViewSystemConfiguration);
+        if (Hooks().LoadXMLRecipe)
+            Hooks().LoadXMLRecipe();
+        LoadAllViews();
+        setBusy(false);
+        setStatusText(1, LangText(QStringLiteral("SBAR9")));
+        enableViewButtons(true);
+    } catch (const std::exception&) {
+        setBusy(false);
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuOpenClickHandler"));
+    }
+}
+
+void frmMain::mnuSave_Click()
+{
+    try {
+        auto& file = State().file;
+        const QString previousPath = file.ConfigurationPath;
+        if (file.ConfigurationPath.isEmpty()) {
+            auto& d = saveDialog();
+            Prompt::current().showSave(d);
+            file.ConfigurationPath = chosenPath(d);
+            if (file.ConfigurationPath.isEmpty())
+                return;
+            if (QFileInfo::exists(file.ConfigurationPath) && !overwriteQuestion(file.ConfigurationPath)) {
+                mnuSaveAs_Click();
+                return;
+            }
+        }
+        call(Hooks().trvExpert_Click);
+        setBusy(true);
+        setStatusText(1, LangText(QStringLiteral("SBAR16")));
+        if (!writeConfiguration(file.ConfigurationPath)) {
+            // The configuration stays as it was: modified, same caption and path.
+            file.ConfigurationPath = previousPath;
+            setBusy(false);
+            return;
+        }
+        captionUpdate();
+        setBusy(false);
+        Flags().ConfigurationModified = false;
+    } catch (const std::exception&) {
+        setBusy(false);
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuSaveClickHandler"));
+    }
+}
+
+void frmMain::mnuSaveAs_Click()
+{
+    try {
+        SaveAsCancelled = 0;
+        auto& file = State().file;
+        const QString previousPath = file.ConfigurationPath;
+        setStatusText(1, LangText(QStringLiteral("SBAR16")));
+        auto& d = saveDialog();
+        Prompt::current().showSave(d);
+        file.ConfigurationPath = chosenPath(d);
+        if (!file.ConfigurationPath.isEmpty() && QFileInfo::exists(file.ConfigurationPath) &&
+            !overwriteQuestion(file.ConfigurationPath)) {
+            mnuSaveAs_Click();
+            return;
+        }
+        if (file.ConfigurationPath.isEmpty()) {
+            SaveAsCancelled = 1;
+            return;
+        }
+        Delay(5);
+        setBusy(true);
+        if (!writeConfiguration(file.ConfigurationPath)) {
+            // Not saved: path, caption and the modified mark stay, and the
+            // shutdown does not go on.
+            file.ConfigurationPath = previousPath;
+            SaveAsCancelled = 1;
+            setBusy(false);
+            return;
+        }
+        captionUpdate();
+        setBusy(false);
+        Flags().ConfigurationModified = false;
+    } catch (const std::exception&) {
+        setBusy(false);
+        SaveAsCancelled = 1;
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuSaveAsClickHandler"));
+    }
+}
+
+void frmMain::mnuExit_Click()
+{
+    try {
+        close();
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuExitClickHandler"));
+    }
+}
+
+void frmMain::LoadAllViews()
+{
+    try {
+        if (Hooks().SetPageSetupMargins)
+            Hooks().SetPageSetupMargins(QStringLiteral("20"));
+        call(Hooks().LoadViewWizards);
+        call(Hooks().LoadViewExpert);
+        call(Hooks().LoadViewDataAssembly);
+        call(Hooks().LoadViewSystemConfiguration);
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainLoadAllViewsHandler"));
+    }
+}
+
+void frmMain::LoadAllViewSimple()
+{
+    try {
+        call(Hooks().LoadViewWizards);
+        call(Hooks().LoadViewExpert);
+        call(Hooks().LoadViewSystemConfiguration);
+        call(Hooks().LoadViewDataAssembly);
+        call(Hooks().LoadViewMonitorParams);
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainLoadAllViewsSimpleHandler"));
+    }
+}
+
+// ------------------------------------------------------------------ start dialog
+
+void frmMain::showStartDialog()
+{
+    frmProjectWizard dialog(this);
+    dialog.exec();
+}
+
+void frmMain::openCommandLineFile()
+{
+    frmProjectWizard dialog(this);
+    dialog.optRecipe->setChecked(true);
+    dialog.cmdGo_Click();
+}
+
+// ------------------------------------------------------------------ shutdown
+
+bool frmMain::Form_Unload()
+{
+    try {
+        if (Flags().ConfigurationModified) {
+            const auto answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
+            if (answer == Prompt::Cancel)
+                return false;
+            if (answer == Prompt::Yes) {
+                mnuSaveAs_Click();
+                if (SaveAsCancelled == 1)
+                    return false;
+            }
+        }
+        if (LinkOps::portOpen())
+            LinkOps::closePort();
+        State().diagnosticsLog.close();
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainFormUnloadHandler"));
+        State().diagnosticsLog.close();
+    }
+    return true;
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (shuttingDown_) {
+        event->accept();
+        return;
+    }
+    if (!Form_Unload()) {
+        event->ignore();
+        return;
+    }
+    shuttingDown_ = true;
+    event->accept();
+    if (endProgram)
+        endProgram();
+}

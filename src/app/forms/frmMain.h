@@ -1,0 +1,144 @@
+#pragma once
+// The main window: menus, the main toolbar, the status bar and the page
+// container whose pages are the views; the view switches, the file
+// commands, Work Online, help and the shutdown.
+#include <QMainWindow>
+#include <QVector>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTableWidget;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QWidget;
+
+// Pages of the page container.
+enum MainViewPage : int {
+    ViewConfigurationWizards = 0,
+    ViewExpert = 1,
+    ViewDiagnostics = 2,
+    ViewDeviceDrivers = 3,
+    ViewContents = 4,
+    ViewSystemConfiguration = 5,
+    ViewDataAssemblies = 6,
+    ViewMonitorParameters = 7,
+};
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // The set-up runs here; splashStatus receives its progress texts.
+    explicit frmMain(std::function<void(const QString&)> splashStatus = {}, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- views (the switches)
+    void mnuSysConfig_Click();
+    void mnuConWizard_Click();
+    void mnuDataAssemblies_Click();
+    void mnuExpertView_Click();
+    void mnuMonitorParams_Click();
+    int MainView() const;
+    void showPage(int page);   // a page to the front without a switch
+    QWidget* page(int page) const;
+
+    // ---- file commands
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void mnuExit_Click();
+    void LoadAllViews();
+    void LoadAllViewSimple();
+    int SaveAsCancelled = 0;
+
+    // ---- settings, help
+    void mnuWorkOnline_Click();
+    void mnuCommsProperties_Click();
+    void mnuOptions_Click();
+    void mnuAbout_Click();
+    void mnuContents_Click();
+    void Toolbar1_ButtonClick(int index);
+    void ShowGSDEditor();
+    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+
+    // ---- the menu and toolbar rules shared with the start dialog
+    // View items (the eight of the start dialog) and File > Save / Save As.
+    void setConfigurationItemsEnabled(bool enabled);
+    // Buttons 5 to 15 on or off; then 15 by the bus module's "File_Type".
+    void enableViewButtons(bool enabled);
+    void setButton15ByFileType();
+
+    // ---- status bar, caption, pointer
+    void setStatusText(int panel, const QString& text);
+    QString statusText(int panel) const;
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+
+    // ---- the start dialog (at start-up, after New, for a command-line file)
+    void showStartDialog();
+    void openCommandLineFile();
+
+    // ---- layout
+    void ResizeSpecialElements();
+
+    // The end of the program (after the shutdown steps); replaced by tests.
+    std::function<void()> endProgram;
+    // What the start dialog's Exit ends the program with; replaced by tests.
+    std::function<void()> endProgramAtOnce;
+
+    // Menu items and toolbar buttons, by the names the program uses.
+    QMenu *mnuFile, *mnuEdit, *mnuView, *mnuSettings, *mnuHelp;
+    QAction *mnuNew, *mnuOpen, *mnuSave, *mnuSaveAs, *mnuPrintPreview, *mnuPrint, *mnuInternetUpdate, *mnuExit;
+    QAction* mnuFind;
+    QAction *mnuCompleteContents, *mnuSysConfig, *mnuConWizard, *mnuDataAssemblies, *mnuExpertView,
+        *mnuMonitorParams, *mnuDiagnostics, *mnuDeviceDrivers;
+    QAction *mnuWorkOnline, *mnuShowAll, *mnuCommsProperties, *mnuOptions;
+    QAction *mnuContents, *mnuAbout;
+    // Context menus shown by the views.
+    QMenu *mnuSystemModules, *mnuDADelete, *mnuMPDelete;
+    QAction *mnuRename, *mnuDelete, *mnuDeletePar, *mnuDeleteMPar;
+    QToolBar* Toolbar1;
+    // Toolbar buttons by index 1 to 17 (separators included).
+    QAction* button(int index) const { return buttons_.at(index); }
+    QTimer* tmrMonParameters;
+    QStackedWidget* SSTabMain;
+
+    // Controls of the views that the loaders fill.
+    QTreeWidget *trvMain, *ksdTree;            // system configuration
+    QTreeWidget* trvWizards;                    // configuration wizards
+    QLabel *lblZoneName, *lblZoneType, *lblZoneVersion;
+    QTableWidget *flxConfiguration, *FlxSetUp;
+    QTreeWidget* trvExpert;                     // expert view
+    QTableWidget* MSFlexExpertData;
+    QTreeWidget *trvData, *trvRead, *trvWrite;  // data assemblies
+    QTreeWidget *trvMonParams, *trvReadParams;  // monitor parameters
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildPages();
+    void Form_Load();
+    bool Form_Unload();   // false: the window stays open
+    void setCaptionForView(const QString& titleKey);
+    void pressViewButton(int index);
+    void takeOffline();
+    void captionUpdate();
+    bool overwriteQuestion(const QString& path);
+    bool writeConfiguration(const QString& path);
+    void call(const std::function<void(frmMain&)>& hook);
+
+    std::function<void(const QString&)> splashStatus_;
+    QVector<QAction*> buttons_;
+    QLabel *panel1_, *panel2_;
+    bool busy_ = false;
+    bool shuttingDown_ = false;
+};

@@ -1,0 +1,230 @@
+#include "documents/forms/frmProjectWizard.h"
+
+#include "app/forms/MainHooks.h"
+#include "app/forms/frmMain.h"
+#include "model/ErrorReporting.h"
+#include "model/HelpTopics.h"
+#include "model/ProgramState.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace {
+QPointer<frmProjectWizard> g_open;
+} // namespace
+
+frmProjectWizard* OpenStartDialog() { return g_open.data(); }
+
+frmProjectWizard::frmProjectWizard(frmMain* main)
+    : QDialog(main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                        Qt::CustomizeWindowHint),
+      main_(main)
+{
+    setObjectName(QStringLiteral("frmProjectWizard"));
+    setFixedSize(450, 272);
+    imgSelect = new QLabel(this);
+    imgSelect->setObjectName(QStringLiteral("imgSelect"));
+    imgSelect->setGeometry(1, 16, 448, 52);
+    lblHeading = new QLabel(this);
+    lblHeading->setObjectName(QStringLiteral("lblHeading"));
+    lblHeading->setGeometry(24, 84, 400, 25);
+    QFont bold = lblHeading->font();
+    bold.setBold(true);
+    lblHeading->setFont(bold);
+    auto option = [this](const char* name, int top) {
+        auto* o = new QRadioButton(this);
+        o->setObjectName(QString::fromLatin1(name));
+        o->setGeometry(24, top, 400, 25);
+        return o;
+    };
+    optSysConfig = option("optSysConfig", 112);
+    optRecipe = option("optRecipe", 144);
+    optConnectedDevice = option("optConnectedDevice", 176);
+    auto button = [this](const char* name, int left) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, 232, 105, 25);
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdHelp = button("cmdHelp", 24);
+    cmdExit = button("cmdExit", 208);
+    cmdGo = button("cmdGo", 320);
+    cmdGo->setDefault(true);
+    setTabOrder(optSysConfig, optRecipe);
+    setTabOrder(optRecipe, optConnectedDevice);
+    setTabOrder(optConnectedDevice, cmdGo);
+    setTabOrder(cmdGo, cmdExit);
+    setTabOrder(cmdExit, cmdHelp);
+    connect(cmdGo, &QPushButton::clicked, this, [this] { cmdGo_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    // The help button gives the dialog's F1 help.
+    connect(cmdHelp, &QPushButton::clicked, this, [] { HelpKeyDown(KeyF1, QStringLiteral("General\\Startup.html")); });
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    }
+    g_open = this;
+    Form_Load();
+}
+
+frmProjectWizard::~frmProjectWizard()
+{
+    if (busy_)
+        QApplication::restoreOverrideCursor();
+}
+
+void frmProjectWizard::Form_Load()
+{
+    try {
+        setWindowTitle(LangText(QStringLiteral("MAIN51")));
+        const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + State().locale.NumberFormatFolder +
+                                               QStringLiteral("\\Images\\frm_Project_Wizard_Image_2.gif"));
+        State().app.ProjectWizardOpen = true;
+        QPixmap pm;
+        if (!QFileInfo(picture).isFile() || !pm.load(picture))
+            throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
+        imgSelect->setPixmap(pm);
+        cmdExit->setText(LangText(QStringLiteral("COMM2")));
+        cmdGo->setText(LangText(QStringLiteral("COMM3")));
+        cmdHelp->setText(LangText(QStringLiteral("COMM5")));
+        optSysConfig->setText(LangText(QStringLiteral("SEL11")));
+        optRecipe->setText(LangText(QStringLiteral("SEL12")));
+        optConnectedDevice->setText(LangText(QStringLiteral("SEL13")));
+        lblHeading->setText(LangText(QStringLiteral("SEL1")));
+    } catch (const std::exception&) {
+        State().app.ProjectWizardOpen = true;
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectFormLoadHandler"));
+    }
+}
+
+void frmProjectWizard::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    optSysConfig->setChecked(true);
+    optSysConfig->setFocus();
+}
+
+void frmProjectWizard::cmdGo_Click()
+{
+    handlingButton_ = true;
+    auto& s = State();
+    try {
+        ReDeclareVars();
+        for (int slot = 1; slot <= 9; ++slot) {
+            s.slotTables.SlotModuleType[slot] = QStringLiteral("NULL");
+            s.slotTables.SlotModuleName[slot] = QStringLiteral("NULL");
+        }
+        s.app.ProductVariant = QStringLiteral("QRV6827Plus");
+
+        if (optSysConfig->isChecked()) {
+            main_->setConfigurationItemsEnabled(false);
+            main_->enableViewButtons(false);
+            if (Hooks().LoadViewSystemConfiguration)
+                Hooks().LoadViewSystemConfiguration(*main_);
+            main_->showPage(ViewSystemConfiguration);
+            main_->setStatusText(1, LangText(QStringLiteral("SBAR27")));
+            accept();
+        } else if (optConnectedDevice->isChecked()) {
+            main_->setConfigurationItemsEnabled(true);
+            main_->enableViewButtons(true);
+            s.diagnosticsLog.write(QStringLiteral("\r\n") + LangText(QStringLiteral("DIAG3")) + QLatin1Char(' ') +
+                                   QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+            cmdGo->setEnabled(true);
+            if (Hooks().ShowReadRecipe)
+                Hooks().ShowReadRecipe(*main_);
+        } else if (optRecipe->isChecked()) {
+            main_->setConfigurationItemsEnabled(true);
+            cmdGo->setEnabled(false);
+            busy_ = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (s.app.HasCommandLineFile) {
+                if (Hooks().OpenRecipe)
+                    Hooks().OpenRecipe();
+            } else if (Hooks().OpenExistingRecipeFile) {
+                Hooks().OpenExistingRecipeFile();
+            }
+            const bool opened = Hooks().OpenSucceeded && Hooks().OpenSucceeded();
+            if (!opened) {
+                cmdGo->setEnabled(true);
+                busy_ = false;
+                QApplication::restoreOverrideCursor();
+                handlingButton_ = false;
+                return;
+            }
+            main_->showPage(ViewSystemConfiguration);
+            if (Hooks().LoadXMLRecipe)
+                Hooks().LoadXMLRecipe();
+            main_->LoadAllViews();
+            main_->setStatusText(1, LangText(QStringLiteral("SBAR9")));
+            accept();
+            busy_ = false;
+            QApplication::restoreOverrideCursor();
+            main_->enableViewButtons(true);
+        }
+    } catch (const std::exception&) {
+        if (busy_) {
+            busy_ = false;
+            QApplication::restoreOverrideCursor();
+        }
+        try {
+            main_->setStatusText(1, LangText(QStringLiteral("SBAR28")));
+        } catch (const std::exception&) {
+        }
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectcmdGoClickHandler"));
+    }
+    handlingButton_ = false;
+}
+
+void frmProjectWizard::cmdExit_Click()
+{
+    handlingButton_ = true;
+    try {
+        const auto answer = Prompt::msgBox(LangText(QStringLiteral("SEL22")), Prompt::YesNo, LangText(QStringLiteral("SEL25")));
+        if (answer == Prompt::Yes) {
+            QDialog::reject();
+            if (main_->endProgramAtOnce)
+                main_->endProgramAtOnce();
+        }
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectcmdExitClickHandler"));
+    }
+    handlingButton_ = false;
+}
+
+void frmProjectWizard::keyPressEvent(QKeyEvent* event)
+{
+    try {
+        if (event->key() == Qt::Key_F1) {
+            HelpKeyDown(KeyF1, QStringLiteral("General\\Startup.html"));
+            return;
+        }
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectFormKeyDownHandler"));
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        cmdExit_Click();   // Esc is the Exit button
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmProjectWizard::reject()
+{
+    // The close box (or the read dialog closing it while no button runs).
+    if (!handlingButton_)
+        State().app.ProjectWizardOpen = false;
+    QDialog::reject();
+}
