@@ -8,6 +8,7 @@
 #include "model/DiagnosticsLog.h"
 #include "model/IndexedArray.h"
 #include "model/MonitorList.h"
+#include "model/ProgramRecordLists.h"
 #include "platform/Prompt.h"
 
 #include <QHash>
@@ -110,6 +111,9 @@ struct ProgramState {
     std::function<QString()> DiagnosticsViewText;
 
     MainDialogs dialogs;
+
+    // Recipe, base-parameter, wizard-menu and bit-word lists and their key ranges.
+    ProgramRecordLists recordLists;
 };
 
 ProgramState& State();
