@@ -9,17 +9,11 @@
 namespace Prompt {
 
 // Buttons (low bits of the style).
-enum : int {
-    OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
-};
+inline constexpr int OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
 // Icons.
-enum : int {
-    NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64,
-};
+inline constexpr int NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64;
 // Default button.
-enum : int {
-    DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512,
-};
+inline constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512;
 // Answers.
 enum Answer : int {
     OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7,

@@ -38,9 +38,9 @@ std::optional<QString> ScriptedPrompter::inputBox(const QString& prompt, const Q
     return a;
 }
 
-void ScriptedPrompter::showOpen(Prompt::FileDialog& dialog)
+void ScriptedPrompter::fileDialog(const QString& kind, Prompt::FileDialog& dialog)
 {
-    shown.push_back({QStringLiteral("open"), dialog.title, 0, dialog.title, dialog});
+    shown.push_back({kind, dialog.title, 0, dialog.title, dialog});
     dialog.fileName.clear();
     if (!fileAnswers_.empty()) {
         dialog.fileName = fileAnswers_.front();
@@ -48,12 +48,5 @@ void ScriptedPrompter::showOpen(Prompt::FileDialog& dialog)
     }
 }
 
-void ScriptedPrompter::showSave(Prompt::FileDialog& dialog)
-{
-    shown.push_back({QStringLiteral("save"), dialog.title, 0, dialog.title, dialog});
-    dialog.fileName.clear();
-    if (!fileAnswers_.empty()) {
-        dialog.fileName = fileAnswers_.front();
-        fileAnswers_.pop_front();
-    }
-}
+void ScriptedPrompter::showOpen(Prompt::FileDialog& dialog) { fileDialog(QStringLiteral("open"), dialog); }
+void ScriptedPrompter::showSave(Prompt::FileDialog& dialog) { fileDialog(QStringLiteral("save"), dialog); }

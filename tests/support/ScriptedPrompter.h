@@ -40,6 +40,7 @@ public:
     void showSave(Prompt::FileDialog& dialog) override;
 
 private:
+    void fileDialog(const QString& kind, Prompt::FileDialog& dialog);
     std::deque<Prompt::Answer> boxAnswers_;
     std::deque<std::optional<QString>> inputAnswers_;
     std::deque<QString> fileAnswers_;

@@ -1,0 +1,187 @@
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kLoadFailure = "Failed to load xml data from file.";
+
+QByteArray lookupRecord(const char* id, const char* type, const char* name, const char* fileType = "")
+{
+    return QByteArray("<driver_lookup><DatabaseID>") + id + "</DatabaseID><Module_Type>" + type
+        + "</Module_Type><Module_Name>" + name + "</Module_Name><File_Type>" + fileType
+        + "</File_Type><Wizard_FileName>wizModbus</Wizard_FileName></driver_lookup>";
+}
+
+class Lookups : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDecimalSeparator(".");
+        Flags().ShowErrorMessages = 1;
+    }
+    void writeLookup(const QByteArray& records)
+    {
+        install.write("data/core/En/driver_lookup.xml", "<root>" + records + "</root>");
+    }
+    void writeValueList(const QByteArray& records, const char* id = "LM1101")
+    {
+        install.write(QString("data/Drivers/%1/En/%1_prmv_En.xml").arg(id),
+                      "<data><list>" + records + "</list></data>");
+    }
+    static QByteArray valueRecord(const char* number, const char* descriptions, const char* codes)
+    {
+        return QByteArray("<LM1101_prmv_en><CM_Record_Number>") + number + "</CM_Record_Number><Value_Description>"
+            + descriptions + "</Value_Description><Value_List>" + codes + "</Value_List></LM1101_prmv_en>";
+    }
+    TempInstallation install{false};
+    ScriptedPrompter prompts;
+};
+
+TEST_F(Lookups, ModuleNameFromTypeCode)
+{
+    writeLookup(lookupRecord("20", "Bus Module", "BUSMB") + lookupRecord(" 07 ", "Loop Module", "LM1101")
+                + lookupRecord("7", "Loop Module", "LM2201") + lookupRecord("8", "loop module", "LM3301")
+                + lookupRecord("9", "Bus Module", "BUSDN"));
+    struct Case {
+        qint16 code;
+        bool bus;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {7, false, "LM1101"},   // leading zeros and blanks do not matter; first match wins
+        {20, true, "BUSMB"},
+        {20, false, "NULL"},    // role mismatch
+        {9, false, "NULL"},
+        {8, false, "NULL"},     // lower-case role never matches
+        {99, true, "NULL"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetModuleNameFromLookup(c.code, c.bus), c.expected) << c.code << (c.bus ? " bus" : " loop");
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+TEST_F(Lookups, ModuleNameFailuresReachTheCaller)
+{
+    writeLookup(lookupRecord("", "Loop Module", "BAD") + lookupRecord("7", "Loop Module", "LM1101"));
+    EXPECT_THROW(GetModuleNameFromLookup(7, false), Failure);
+    writeLookup(lookupRecord("7", "Loop Module", "LM1101") + lookupRecord("", "Loop Module", "BAD"));
+    EXPECT_EQ(GetModuleNameFromLookup(7, false), "LM1101"); // after the match: no effect
+    writeLookup("<driver_lookup><DatabaseID>7</DatabaseID></driver_lookup>");
+    EXPECT_THROW(GetModuleNameFromLookup(7, false), Failure);
+}
+
+TEST_F(Lookups, DriverLookupFieldsLastMatchWins)
+{
+    writeLookup(lookupRecord("20", "Bus Module", "BUSDN", "eds") + lookupRecord("21", "Bus Module", "BUSDN", "")
+                + lookupRecord("22", "Bus Module", "BUSPB", "gsd"));
+    EXPECT_EQ(Load_Driver_Lookup("BUSDN", "File_Type"), "");
+    EXPECT_EQ(Load_Driver_Lookup("BUSPB", "File_Type"), "gsd");
+    EXPECT_EQ(Load_Driver_Lookup("BUSPB", "Wizard_FileName"), "wizModbus");
+    EXPECT_EQ(Load_Driver_Lookup("buspb", "File_Type"), ""); // case differs: no match
+    EXPECT_EQ(Load_Driver_Lookup("NULL", "File_Type"), "");
+    EXPECT_TRUE(prompts.shown.isEmpty());
+
+    EXPECT_EQ(Load_Driver_Lookup("BUSPB", "Module_Title"), "");
+    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrLoad_Driver_Lookup"});
+}
+
+TEST_F(Lookups, DriverLookupFailureKeepsWhatWasFound)
+{
+    writeLookup(lookupRecord("22", "Bus Module", "BUSPB", "gsd")
+                + "<driver_lookup><DatabaseID>1</DatabaseID></driver_lookup>");
+    EXPECT_EQ(Load_Driver_Lookup("BUSPB", "File_Type"), "gsd");
+    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrLoad_Driver_Lookup"});
+}
+
+TEST_F(Lookups, MissingOrBrokenFilesShowTheLoadMessageEveryCall)
+{
+    EXPECT_EQ(GetModuleNameFromLookup(7, false), "NULL");
+    EXPECT_EQ(Load_Driver_Lookup("BUSPB", "File_Type"), "");
+    EXPECT_EQ(GetComboValue("LM1101", "7", "1"), "");
+    EXPECT_EQ(GetComboRaw("LM1101", "7", "On"), "");
+    EXPECT_EQ(prompts.boxCount(kLoadFailure), 4);
+    // The message shows whatever the error switch holds.
+    Flags().ShowErrorMessages = 0;
+    install.write("data/core/En/driver_lookup.xml", "<root><driver_lookup>");
+    EXPECT_EQ(Load_Driver_Lookup("BUSPB", "File_Type"), "");
+    EXPECT_EQ(prompts.boxCount(kLoadFailure), 5);
+}
+
+TEST_F(Lookups, ValueListWalks)
+{
+    writeValueList(valueRecord("7", "Off;On;#", "0;1;#") + valueRecord("07", "Zero;#", "0;#")
+                   + valueRecord("7", "Low;High;#", "0;2;#") + valueRecord("8", "A;;C;#", "1;2;3;#")
+                   + valueRecord("9", "Off;#", "0;1;#") + valueRecord("10", "Off;On", "0;1")
+                   + valueRecord("11", "#", "#") + valueRecord("12", "Dup;Dup;#", "4;5;#"));
+    struct Case {
+        const char* what;
+        bool byCode;
+        const char* record;
+        const char* wanted;
+        const char* expected;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"code to text", true, "7", "1", "On", false},
+        {"text to code", false, "7", "On", "1", false},
+        {"exact case", false, "7", "on", "", false},
+        {"code not in list", true, "7", "2", "", false},   // the later record 7 is not looked at
+        {"record number as text", true, " 7", "0", "", false},
+        {"empty entry matches the empty text", false, "8", "", "2", false},
+        {"first duplicate wins", false, "12", "Dup", "4", false},
+        {"empty list", true, "11", "0", "", false},
+        {"returned list runs out", true, "9", "1", "", true},
+        {"unclosed list, found first", true, "10", "0", "Off", false},
+        {"unclosed list, walk runs out", true, "10", "5", "", true},
+        {"no such record", true, "99", "1", "", false},
+    };
+    for (const auto& c : cases) {
+        prompts.clear();
+        const QString got = c.byCode ? GetComboValue("LM1101", c.record, c.wanted)
+                                     : GetComboRaw("LM1101", c.record, c.wanted);
+        EXPECT_EQ(got, c.expected) << c.what;
+        const QString location = c.byCode ? "Error In ErrGetComboValueHandler" : "Error In ErrGetComboRawHandler";
+        EXPECT_EQ(prompts.boxTexts(), c.reported ? QStringList{location} : QStringList{}) << c.what;
+    }
+}
+
+TEST_F(Lookups, ValueListRecordWithoutNumberBeforeTheMatchIsReported)
+{
+    writeValueList("<LM1101_prmv_en><Value_List>0;#</Value_List></LM1101_prmv_en>"
+                   + valueRecord("7", "Off;On;#", "0;1;#"));
+    EXPECT_EQ(GetComboValue("LM1101", "7", "1"), "");
+    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrGetComboValueHandler"});
+}
+
+TEST_F(Lookups, FilesAreFoundWithoutRegardToCaseAndReadAnewEachCall)
+{
+    install.write("DATA/drivers/LM1101/en/lm1101_PRMV_en.XML",
+                  "<d>" + valueRecord("7", "Off;On;#", "0;1;#") + "</d>");
+    EXPECT_EQ(GetComboValue("LM1101", "7", "1"), "On");
+    install.write("DATA/drivers/LM1101/en/lm1101_PRMV_en.XML",
+                  "<d>" + valueRecord("7", "Aus;Ein;#", "0;1;#") + "</d>");
+    EXPECT_EQ(GetComboValue("LM1101", "7", "1"), "Ein");
+}
+
+TEST_F(Lookups, EuVariantReadsItsOwnFiles)
+{
+    SetDecimalSeparator(",");
+    install.write("data/Drivers/LM1101/Eu/LM1101_prmv_Eu.xml",
+                  "<d><LM1101_prmv_eu><CM_Record_Number>7</CM_Record_Number><Value_Description>Aus;Ein;#"
+                  "</Value_Description><Value_List>0;1;#</Value_List></LM1101_prmv_eu></d>");
+    EXPECT_EQ(GetComboRaw("LM1101", "7", "Ein"), "1");
+}
+
+TEST_F(Lookups, AModuleIdThatIsNotAPlainNameReadsNothing)
+{
+    install.write("data/Drivers/x/En/x_prmv_En.xml", "<d/>");
+    EXPECT_EQ(GetComboValue("../Drivers/x", "7", "1"), "");
+    EXPECT_EQ(prompts.boxCount(kLoadFailure), 1);
+}
+
+} // namespace

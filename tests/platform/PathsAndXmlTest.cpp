@@ -1,0 +1,83 @@
+#include "model/ProgramState.h"
+#include "platform/Paths.h"
+#include "platform/XmlFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Paths, AppPathComesFromTheEnvironment)
+{
+    TempInstallation install(false);
+    EXPECT_EQ(Paths::appPath(), QFileInfo(install.root()).absoluteFilePath());
+    Paths::setAppPathOverride("/tmp/elsewhere/");
+    EXPECT_EQ(Paths::appPath(), "/tmp/elsewhere");
+}
+
+TEST(Paths, ResolvesWithoutRegardToCaseAndEitherSeparator)
+{
+    TempInstallation install(false);
+    const QString file = install.write("data/core/Protected/Kilnyard.ini", "[Connection]\n");
+    const QString cases[] = {
+        "\\Data\\Core\\Protected\\Kilnyard.ini",
+        "/data/core/protected/KILNYARD.INI",
+        "data\\CORE/Protected\\\\kilnyard.ini",
+    };
+    for (const QString& c : cases)
+        EXPECT_EQ(Paths::appFile(c), file) << c.toStdString();
+    // A missing component keeps the rest as given, below the matched part.
+    EXPECT_EQ(Paths::appFile("\\DATA\\core\\En\\new.xml"), install.root() + "/data/core/En/new.xml");
+    EXPECT_EQ(Paths::appFile("\\data\\Missing\\X"), install.root() + "/data/Missing/X");
+}
+
+TEST(Paths, PlainNamesAndContainment)
+{
+    for (const char* ok : {"LM1101", "BUS-DN", "a.b"})
+        EXPECT_TRUE(Paths::isPlainName(ok)) << ok;
+    for (const char* bad : {"", ".", "..", "a/b", "..\\x", "a\\b"})
+        EXPECT_FALSE(Paths::isPlainName(bad)) << bad;
+
+    TempInstallation install(false);
+    install.write("Device_Drivers/A/f.txt", "x");
+    const QString folder = install.path("Device_Drivers");
+    EXPECT_TRUE(Paths::isInside(install.path("Device_Drivers/A"), folder));
+    EXPECT_TRUE(Paths::isInside(install.path("device_drivers/a"), folder));
+    EXPECT_FALSE(Paths::isInside(folder, folder));
+    EXPECT_FALSE(Paths::isInside(install.path("Device_Drivers/../data"), folder));
+    EXPECT_FALSE(Paths::isInside(install.path("Device_DriversX"), folder));
+}
+
+TEST(Xml, LoadsTextsExactlyAndReportsFilesThatDoNotLoad)
+{
+    TempInstallation install(false);
+    ScriptedPrompter prompts;
+    const QString good = install.write("a.xml", "<r>\r\n <Text> </Text><Other>  two words \n</Other><Empty/></r>");
+    pugi::xml_document doc;
+    ASSERT_TRUE(Xml::load(doc, good));
+    const pugi::xml_node root = doc.document_element();
+    EXPECT_EQ(Xml::childText(root, "Text"), " ");
+    EXPECT_EQ(Xml::childText(root, "Other"), "  two words \n");
+    EXPECT_EQ(Xml::childText(root, "Empty"), "");
+    EXPECT_EQ(Xml::childText(root, "Missing"), "");
+
+    const QString bad[] = {
+        install.write("broken.xml", "<r><a></r>"),
+        install.write("empty.xml", ""),
+        install.write("text.xml", "not xml at all"),
+        install.path("missing.xml"),
+    };
+    for (const QString& path : bad) {
+        prompts.clear();
+        EXPECT_FALSE(Xml::loadOrReport(doc, path)) << path.toStdString();
+        EXPECT_EQ(prompts.boxTexts(), QStringList{"Failed to load xml data from file."});
+        EXPECT_EQ(prompts.shown[0].style, Prompt::OKOnly);
+    }
+    // Shown whatever the error switch holds (it is 0 here).
+    EXPECT_EQ(Flags().ShowErrorMessages, 0);
+}
+
+} // namespace
