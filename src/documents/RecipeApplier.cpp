@@ -224,10 +224,13 @@ public:
 private:
     void skip(const QString& what) { skipped.push_back(what); }
 
+    // An empty range at the end of LiveDescriptors: first one past the last
+    // descriptor, last the last one.
     void emptyRange(int s)
     {
-        Slots().SlotFirstDescriptor[s] = 0;
-        Slots().SlotLastDescriptor[s] = 0;
+        const qint32 count = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
+        Slots().SlotFirstDescriptor[s] = qint16(count + 1);
+        Slots().SlotLastDescriptor[s] = qint16(count);
     }
 
     void slot(int s, const QString& id, const pugi::xml_node& e)
@@ -237,27 +240,34 @@ private:
         const bool installed = s == BusSlot ? IsInstalledDriver(id) : InstalledLoopDrivers().contains(id);
         if (id != Slots().SlotModuleType[s] || !installed) {
             emptyRange(s);
-            skip(where + QStringLiteral(": the module is not installed; its stored values"));
+            skip(where + QStringLiteral(": the module is not installed; its stored values were not applied"));
             return;
         }
         const qint32 before = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
-        if (!LoadDriverValues(id, qint16(s))) {
+        bool loaded = false;
+        try {
+            loaded = LoadDriverValues(id, qint16(s));
+        } catch (const std::exception&) {
+            loaded = false;
+        }
+        const qint32 count = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
+        if (!loaded || Slots().SlotFirstDescriptor[s] != before + 1 || Slots().SlotLastDescriptor[s] != count) {
             emptyRange(s);
-            skip(where + QStringLiteral(": the driver files did not load; its stored values"));
+            skip(where + QStringLiteral(": the driver files did not load; its stored values were not applied"));
             return;
         }
         const coll_Descriptor& live = LiveDescriptors();
-        const qint32 first = Slots().SlotFirstDescriptor[s];
-        const qint32 last = Slots().SlotLastDescriptor[s];
-        if (first <= before || last > live.Count() || (first != 0 && last < first)) {
-            emptyRange(s);
-            skip(where + QStringLiteral(": the driver gave no descriptors of its own; its stored values"));
-            return;
-        }
         ValueList values(id);
         for (const pugi::xml_node& p : parameters)
-            parameter(first, last, live, values, p, where);
-        ReloadDriverLimits(id, qint16(s));
+            parameter(before + 1, count, live, values, p, where);
+        bool limits = false;
+        try {
+            limits = ReloadDriverLimits(id, qint16(s));
+        } catch (const std::exception&) {
+            limits = false;
+        }
+        if (!limits)
+            skip(where + QStringLiteral(": the limits could not be worked out again"));
     }
 
     void parameter(qint32 first, qint32 last, const coll_Descriptor& live,
