@@ -5,6 +5,7 @@
 // collection reference null. ResetProgramState() returns to that start
 // (tests use it between cases).
 #include "app/AppState.h"
+#include "documents/DocumentState.h"
 #include "model/Descriptor.h"
 #include "model/DiagnosticsLog.h"
 #include "model/IndexedArray.h"
@@ -118,6 +119,9 @@ struct ProgramState {
 
     // Recipe, base-parameter, wizard-menu and bit-word lists and their key ranges.
     ProgramRecordLists recordLists;
+
+    // The open configuration document and the main window's hooks for it.
+    DocumentState documents;
 };
 
 ProgramState& State();
