@@ -228,6 +228,7 @@ TEST_F(StartupFixture, IniReadClosesAnOpenHolderPortFirst)
 
 TEST_F(StartupFixture, DriverInventoryKindsByName)
 {
+    QDir(inst.path("data/Drivers")).removeRecursively();
     for (const char* name : {"LCM4801", "LCM2X", "BCMDN", "BCM5", "LCM1A12"})
         QDir().mkpath(inst.path(QStringLiteral("data/Drivers/") + name));
     loadTexts();
@@ -250,6 +251,7 @@ TEST_F(StartupFixture, DriverInventoryKindsByName)
 
 TEST_F(StartupFixture, DriverInventoryBeyondTheCapsTakesTheFirstByNameAndReportsOnce)
 {
+    QDir(inst.path("data/Drivers")).removeRecursively();
     for (int i = 1; i <= 17; ++i)
         QDir().mkpath(inst.path(QStringLiteral("data/Drivers/LCM%1").arg(i + 10)));
     for (int i = 1; i <= 10; ++i)

@@ -159,7 +159,9 @@ TEST(ProgramState, LocaleVariantAndLanguageTexts)
     EXPECT_EQ(State().locale.NumberFormatFolder, "Eu");
     State().LanguageTexts.insert("MAIN12", "System Configuration");
     EXPECT_EQ(LangText("MAIN12"), "System Configuration");
-    EXPECT_THROW(LangText("main12"), Failure);
+    // Language keys are compared without regard to case.
+    EXPECT_EQ(LangText("main12"), "System Configuration");
+    EXPECT_THROW(LangText("MAIN13"), Failure);
 }
 
 } // namespace
