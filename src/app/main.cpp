@@ -64,7 +64,8 @@ int main(int argc, char* argv[])
     const QString commandLine = CommandLineText(QCoreApplication::arguments());
     const StartupResult result = RunStartup(commandLine, QLocale::system(), &lock, hooks);
     int rc = 0;
-    if (result == StartupResult::Running)
+    // A command-line open that ended the program leaves no window to run.
+    if (result == StartupResult::Running && main && main->isVisible())
         rc = app.exec();
     main.reset();
     State().diagnosticsLog.close();

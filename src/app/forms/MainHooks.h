@@ -33,13 +33,20 @@ struct MainHooks {
     std::function<void(frmMain&)> ShowGSDEditor;       // device-description editor
     std::function<void(frmMain&)> ShowCommsProperties; // communication properties
 
-    // Configuration files.
-    std::function<bool(const QString&)> SaveRecipe;    // true when written
-    std::function<void()> OpenExistingRecipeFile;      // asks for a file and opens it
-    std::function<void()> OpenRecipe;                  // opens the command-line file
-    std::function<void()> LoadXMLRecipe;               // applies the opened document
-    std::function<void()> ReloadChangedRecipe;
-    std::function<bool()> OpenSucceeded;               // result of the last open
+    // Configuration files (the configuration-file subsystem's own by default).
+    std::function<bool(const QString&)> SaveRecipe = defaultSaveRecipe();  // true when written
+    std::function<void()> OpenExistingRecipeFile = defaultOpenExistingRecipeFile();
+    std::function<void()> OpenRecipe = defaultOpenRecipe();                // the command-line file
+    std::function<void()> LoadXMLRecipe = defaultLoadXMLRecipe();          // applies the opened document
+    std::function<void()> ReloadChangedRecipe = defaultReloadChangedRecipe();
+    std::function<bool()> OpenSucceeded = defaultOpenSucceeded();          // result of the last open
+
+    static std::function<bool(const QString&)> defaultSaveRecipe();
+    static std::function<void()> defaultOpenExistingRecipeFile();
+    static std::function<void()> defaultOpenRecipe();
+    static std::function<void()> defaultLoadXMLRecipe();
+    static std::function<void()> defaultReloadChangedRecipe();
+    static std::function<bool()> defaultOpenSucceeded();
 };
 
 MainHooks& Hooks();

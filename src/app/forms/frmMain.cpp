@@ -4,6 +4,9 @@
 #include "app/Startup.h"
 #include "app/forms/MainHooks.h"
 #include "app/forms/frmAbout.h"
+#include "documents/RecipeApplier.h"
+#include "documents/RecipeOpener.h"
+#include "documents/RecipeWriter.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
@@ -40,6 +43,16 @@ MainHooks& Hooks()
     static MainHooks hooks;
     return hooks;
 }
+
+std::function<bool(const QString&)> MainHooks::defaultSaveRecipe()
+{
+    return [](const QString& path) { return ::SaveRecipe(path); };
+}
+std::function<void()> MainHooks::defaultOpenExistingRecipeFile() { return [] { ::OpenExistingRecipeFile(); }; }
+std::function<void()> MainHooks::defaultOpenRecipe() { return [] { ::OpenRecipe(); }; }
+std::function<void()> MainHooks::defaultLoadXMLRecipe() { return [] { ::LoadXMLRecipe(); }; }
+std::function<void()> MainHooks::defaultReloadChangedRecipe() { return [] { ::ReloadChangedRecipe(); }; }
+std::function<bool()> MainHooks::defaultOpenSucceeded() { return [] { return State().documents.OpenSucceeded; }; }
 
 namespace {
 
@@ -158,11 +171,27 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
 
     // F1 reaches the window before the control that has the focus.
     qApp->installEventFilter(this);
+
+    // What the configuration-file routines reach of the window.
+    auto& host = State().documents.host;
+    host.setStatusText = [this](const QString& text) { setStatusText(1, text); };
+    host.loadAllViewSimple = [this] { LoadAllViewSimple(); };
+    host.showSystemConfiguration = [this] { mnuSysConfig_Click(); };
+    host.caption = [this] { return windowTitle(); };
+    host.setCaption = [this](const QString& text) { setWindowTitle(text); };
+    host.setBusyPointer = [this](bool busy) { setBusy(busy); };
+    host.rebuildMonitorParameterTree = [this] { call(Hooks().LoadViewMonitorParams); };
+    host.closeProgram = [this] {
+        if (auto* dialog = OpenStartDialog())
+            dialog->done(QDialog::Rejected);
+        close();
+    };
     Form_Load();
 }
 
 frmMain::~frmMain()
 {
+    State().documents.host = DocumentHost{};
     qApp->removeEventFilter(this);
     if (busy_)
         QApplication::restoreOverrideCursor();
