@@ -8,6 +8,7 @@
 #include "model/DiagnosticsLog.h"
 #include "model/IndexedArray.h"
 #include "model/MonitorList.h"
+#include "link/LinkState.h"
 #include "platform/Prompt.h"
 
 #include <QHash>
@@ -91,6 +92,8 @@ struct ProgramState {
     ProgramFlags flags;
     LocaleState locale;
     CommunicationSettings comm;
+    // The serial link: settings holder, port, results of the last exchange.
+    LinkState link;
     ConfigurationFile file;
 
     qint16 CurrentSlot = 0;
