@@ -3,6 +3,7 @@
 #include "link/Crc16.h"
 #include "link/DeviceCommands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
@@ -255,7 +256,11 @@ void ScriptedDevice::handle(const QByteArray& frame)
     }
     const auto now = Clock::now();
     auto schedule = [&](const QByteArray& bytes, int afterMs) {
-        pending_.push_back({now + std::chrono::milliseconds(afterMs), bytes});
+        // Kept in time order: a later answer may be due before an earlier one.
+        Pending p{now + std::chrono::milliseconds(afterMs), bytes};
+        auto at = std::upper_bound(pending_.begin(), pending_.end(), p,
+                                   [](const Pending& a, const Pending& b) { return a.at < b.at; });
+        pending_.insert(at, p);
     };
     switch (fault.kind) {
     case DeviceFault::Normal:
