@@ -214,6 +214,35 @@ TEST_F(LinkOnDevice, ARequestThatCannotBeBuiltWritesNothing)
     EXPECT_EQ(device.requests().at(0).size(), 258);
 }
 
+TEST_F(LinkOnDevice, AFinalOddDigitIsDropped)
+{
+    EXPECT_TRUE(WritePort("600800000000F"));
+    ASSERT_TRUE(device.waitForRequests(1, 500));
+    EXPECT_EQ(BytesToHex(device.requests().at(0)), "600800000000E87A");
+}
+
+TEST_F(LinkOnDevice, ReadIntervalFollowsTheBaudRate)
+{
+    auto& t = link().timing;
+    t.readTotalMs = 400;
+    t.readIntervalMs = 20;
+    t.readIntervalSlowMs = 150;
+    device.setReg(0x60, 4, 44);
+    // A pause of 60 ms inside the reply ends a read at 57600 baud ...
+    device.script({{DeviceFault::Split, 60}});
+    SendModbusGeneral(60, 3, 4, 1, 1, "x");
+    EXPECT_EQ(logCount(Diag4), 1);
+    // ... but not below 4800 baud.
+    device.waitIdle(500); // the first reply's late half is gone first
+    Delay(30);
+    State().diagnosticsLog.clearSessionText();
+    State().comm.BaudRate = 2400;
+    device.script({{DeviceFault::Split, 60}});
+    SendModbusGeneral(60, 3, 4, 1, 1, "x");
+    EXPECT_EQ(logCount(Diag4), 0);
+    EXPECT_EQ(link().LastReadValue, 44);
+}
+
 TEST_F(LinkOnDevice, ARequestStartedDuringARequestIsRefused)
 {
     device.setReg(0x60, 1, 10);
