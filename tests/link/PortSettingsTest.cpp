@@ -12,6 +12,7 @@
 #include "support/TempInstallation.h"
 
 #include <QFile>
+#include <QSerialPort>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,15 @@ TEST_F(PortSettings, OpenPortOutcomes)
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].text, "Unable to build Comm DCB..Exceptional Case.. 57600,X,8,1 Error: 87");
     EXPECT_FALSE(State().link.PortOpen);
+    // A port that someone else holds: false after two attempts, no message.
+    {
+        QSerialPort other;
+        other.setPortName(device.portPath());
+        ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+        EXPECT_FALSE(OpenPort("Com3:", "57600,N,8,1"));
+        EXPECT_FALSE(State().link.PortOpen);
+        EXPECT_EQ(prompter.shown.size(), 1);
+    }
     // Opening again while this program holds the port releases it and opens.
     EXPECT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
     EXPECT_TRUE(OpenPort("Com3:", "9600,N,8,1")); // a pty refuses parity
