@@ -315,6 +315,7 @@ TEST_F(StartupFixture, StartupEnAndEuVariants)
     for (const char* loc : {"en_US", "de_DE"}) {
         SCOPED_TRACE(loc);
         ResetProgramState();
+        PortMap ports(inst, {1});
         ScriptedPrompter prompts;
         StartRun run;
         ASSERT_EQ(RunStartup(QString(), QLocale(QString::fromLatin1(loc)), nullptr, run.hooks), StartupResult::Running);
@@ -332,8 +333,7 @@ TEST_F(StartupFixture, StartupEnAndEuVariants)
         EXPECT_EQ(Slots().SlotModuleType[9], "NULL");
         EXPECT_EQ(State().app.ScreenClass, 2);
         EXPECT_TRUE(State().descriptors.LiveDescriptors);
-        // The only box: no INI in the sample installation.
-        EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrSplashGet_INI_Values"});
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
     }
 }
 
@@ -362,6 +362,7 @@ TEST_F(StartupFixture, ScreenSizeCases)
         SCOPED_TRACE(r.name);
         ResetProgramState();
         inst.write("data/core/Protected/Kilnyard.ini", "[Connection]\r\nPort=1\r\n");
+        PortMap ports(inst, {1});
         ScriptedPrompter prompts;
         if (r.answer)
             prompts.answer(*r.answer);
