@@ -406,13 +406,24 @@ TEST_F(StartupFixture, SecondInstanceShowsOnlyTheMessage)
 TEST_F(StartupFixture, CommandLineFileOpensWithoutTheStartDialog)
 {
     inst.write("data/core/Protected/Kilnyard.ini", "[Connection]\r\nPort=1\r\n");
-    ScriptedPrompter prompts;
-    StartRun run;
-    ASSERT_EQ(RunStartup(QStringLiteral("/tmp/plant.qrv"), QLocale(QStringLiteral("en_US")), nullptr, run.hooks),
-              StartupResult::Running);
-    EXPECT_TRUE(State().app.HasCommandLineFile);
-    EXPECT_EQ(State().file.CommandLineFile, "/tmp/plant.qrv");
-    EXPECT_EQ(run.calls.mid(run.calls.indexOf("main")), (QStringList{"main", "open command line"}));
+    PortMap ports(inst, {1});
+    const std::pair<QStringList, QString> rows[] = {
+        {{"configurator", "/tmp/plant.qrv"}, "/tmp/plant.qrv"},
+        {{"configurator", "\"/tmp/my plant.qrv\""}, "/tmp/my plant.qrv"},
+        {{"configurator", "/tmp/my", "plant.qrv"}, "/tmp/my plant.qrv"},
+    };
+    for (const auto& [args, file] : rows) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        StartRun run;
+        ASSERT_EQ(RunStartup(CommandLineText(args), QLocale(QStringLiteral("en_US")), nullptr, run.hooks),
+                  StartupResult::Running);
+        EXPECT_TRUE(State().app.HasCommandLineFile);
+        EXPECT_EQ(State().file.CommandLineFile, file);
+        EXPECT_EQ(run.calls.mid(run.calls.indexOf("main")), (QStringList{"main", "open command line"}));
+        EXPECT_TRUE(prompts.shown.isEmpty());
+    }
 }
 
 TEST_F(StartupFixture, MissingLanguageFileEndsTheStartup)
