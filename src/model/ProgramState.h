@@ -8,6 +8,7 @@
 #include "model/DiagnosticsLog.h"
 #include "model/IndexedArray.h"
 #include "model/MonitorList.h"
+#include "link/LinkState.h"
 #include "model/ProgramRecordLists.h"
 #include "platform/Prompt.h"
 
@@ -92,6 +93,8 @@ struct ProgramState {
     ProgramFlags flags;
     LocaleState locale;
     CommunicationSettings comm;
+    // The serial link: settings holder, port, results of the last exchange.
+    LinkState link;
     ConfigurationFile file;
 
     qint16 CurrentSlot = 0;
