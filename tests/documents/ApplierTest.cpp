@@ -308,6 +308,12 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
     // A loop driver folder without its files, a bus module that is not
     // installed, and one named by a path.
     install.write("data/Drivers/TCMBAD000000/En/readme.txt", "no driver files");
+    // A copy of a loop driver with a record that cannot be read.
+    for (const char* kind : {"drv", "prmv"}) {
+        QByteArray bytes = readFile(install.path(QString("data/Drivers/TCMSGL100000/En/TCMSGL100000_%1_En.xml").arg(kind)));
+        bytes.replace("TCMSGL100000", "TCMBRK100000").replace("<Record_Number>5</Record_Number>", "<Record_Number>five</Record_Number>");
+        install.write(QString("data/Drivers/TCMBRK100000/En/TCMBRK100000_%1_En.xml").arg(kind), bytes);
+    }
     struct Case {
         const char* name;
         QByteArray from, to;
@@ -318,6 +324,8 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
     const Case cases[] = {
         {"loop driver without files", "<Module Name=\"TCMPRO100011\"", "<Module Name=\"TCMBAD000000\"", 2,
          {failed, "slot 2 (TCMBAD000000): the driver files did not load"}},
+        {"loop driver with a bad record", "<Module Name=\"TCMPRO100011\"", "<Module Name=\"TCMBRK100000\"", 2,
+         {"slot 2 (TCMBRK100000): the driver files did not load ("}},
         {"bus module not installed", "<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"GWNONE\"", 9,
          {"slot 9 (GWNONE): the module is not installed"}},
         {"bus module named by a path", "<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"../Drivers/GWENETIP\"", 9,
