@@ -4,6 +4,7 @@
 #include "drivers/DriverLoader.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
+#include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -411,7 +412,7 @@ QStringList LoadXMLRecipe()
     return applier.skipped;
 }
 
-void ReplaceRecordLists() {}
+void ReplaceRecordLists() { RenewRecipeLists(); }
 
 void ReloadChangedRecipe()
 {

@@ -9,6 +9,7 @@
 #include "model/DiagnosticsLog.h"
 #include "model/IndexedArray.h"
 #include "model/MonitorList.h"
+#include "model/ProgramRecordLists.h"
 #include "platform/Prompt.h"
 
 #include <QHash>
@@ -114,6 +115,9 @@ struct ProgramState {
 
     // The open configuration document and the main window's hooks for it.
     DocumentState documents;
+
+    // Recipe, base-parameter, wizard-menu and bit-word lists and their key ranges.
+    ProgramRecordLists recordLists;
 };
 
 ProgramState& State();

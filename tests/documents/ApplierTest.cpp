@@ -4,6 +4,7 @@
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
+#include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
 #include "documents/support/DocumentFixtures.h"
 #include "support/ScriptedPrompter.h"
@@ -357,8 +358,13 @@ TEST_F(Applier, ReloadChangedRecipeShowsTheBusyPointerAndLeavesSystemChanged)
     QStringList pointer;
     State().documents.host.setBusyPointer = [&](bool busy) { pointer << (busy ? "busy" : "default"); };
     Flags().SystemChanged = true;
+    CreateRecordLists();
+    const auto recipes = State().recordLists.RecipeList;
+    const auto bases = State().recordLists.BaseParameterList;
     ReloadChangedRecipe();
     EXPECT_EQ(pointer, (QStringList{"busy", "default"}));
+    EXPECT_TRUE(State().recordLists.RecipeList && State().recordLists.RecipeList != recipes);
+    EXPECT_TRUE(State().recordLists.BaseParameterList && State().recordLists.BaseParameterList != bases);
     EXPECT_TRUE(Flags().SystemChanged);
 }
 
