@@ -372,9 +372,13 @@ private:
             skip(what + QStringLiteral(": no Key or Value"));
             return false;
         }
-        seen.insert(n);
         key = Xml::text(children[0]);
         value = Xml::text(children[1]);
+        if (key.isEmpty()) {
+            skip(what + QStringLiteral(": empty Key"));
+            return false;
+        }
+        seen.insert(n);
         return true;
     }
 };

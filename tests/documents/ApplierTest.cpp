@@ -214,6 +214,15 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
 
+TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)
+{
+    ASSERT_TRUE(openAndApply(variant("<Value>Quench Tank Setpoint</Value>", "<Value/>")));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(Assemblies().ReadWordKey[4], "4_35-Control-0#T-Setpoint-RW_ChangedWord003");
+    EXPECT_EQ(Assemblies().ReadWordValue[4], "");
+    EXPECT_EQ(Assemblies().RDALength, 4);
+}
+
 TEST_F(Applier, DuplicateParameterKeepsTheLaterValue)
 {
     ASSERT_TRUE(openAndApply(variant("<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>",
@@ -249,6 +258,8 @@ TEST_F(Applier, ElementsThatCannotBeAppliedAreSkippedAndReportedOnce)
         {"word number 601", w2, "<ReadWord Name=\"601\">", "outside 1 to 600"},
         {"word number not a number", w2, "<ReadWord Name=\"two\">", "ReadWord \"two\""},
         {"duplicate word", w2, "<ReadWord Name=\"1\">", "ReadWord \"1\": a duplicate entry"},
+        {"word with an empty key", "<Key>2_17-Control-0#T-Setpoint-RW_ChangedWord001</Key>", "<Key/>",
+         "ReadWord \"2\": empty Key"},
         {"bit number too big", "<ReadBit Name=\"301\">", "<ReadBit Name=\"25617\">", "outside 1 to 25616"},
         {"monitor text without [", m1,
          "<MonParams Name=\"1\"><Key>k1</Key><Value>Furnace Zone 1 -&gt; Input-1 -&gt; Range High</Value></MonParams>",
