@@ -31,6 +31,12 @@ public:
                 return true;
         return false;
     }
+    // Replaces the node at 0-based index i.
+    void set(int i, const MonitorEntry& e)
+    {
+        nodes_[i] = e;
+        notify();
+    }
     void removeAt(int i)
     {
         nodes_.removeAt(i);

@@ -4,6 +4,7 @@
 // anything writes it, a text is empty, a number 0, a flag false and a
 // collection reference null. ResetProgramState() returns to that start
 // (tests use it between cases).
+#include "documents/DocumentState.h"
 #include "model/Descriptor.h"
 #include "model/DiagnosticsLog.h"
 #include "model/IndexedArray.h"
@@ -114,6 +115,9 @@ struct ProgramState {
     std::function<QString()> DiagnosticsViewText;
 
     MainDialogs dialogs;
+
+    // The open configuration document and the main window's hooks for it.
+    DocumentState documents;
 
     // Recipe, base-parameter, wizard-menu and bit-word lists and their key ranges.
     ProgramRecordLists recordLists;

@@ -1,0 +1,453 @@
+#include "documents/RecipeApplier.h"
+
+#include "documents/RecipeOpener.h"
+#include "drivers/DriverLoader.h"
+#include "model/ErrorReporting.h"
+#include "model/Lookups.h"
+#include "model/ProgramRecordLists.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "platform/XmlFile.h"
+
+#include <QSet>
+#include <pugixml.hpp>
+
+namespace {
+
+const QString Null = QStringLiteral("NULL");
+
+// The element children of a node, in document order.
+std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& node)
+{
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            out.push_back(c);
+    return out;
+}
+
+// Every element of that name below node (not node itself) with a Name
+// attribute when `needName`, in document order.
+std::vector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name, bool needName = false)
+{
+    std::vector<pugi::xml_node> out;
+    if (!node)
+        return out;
+    pugi::xml_node cur = node.first_child();
+    while (cur) {
+        if (cur.type() == pugi::node_element && std::strcmp(cur.name(), name) == 0
+            && (!needName || cur.attribute("Name")))
+            out.push_back(cur);
+        if (cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && cur != node && !cur.next_sibling())
+            cur = cur.parent();
+        if (!cur || cur == node)
+            break;
+        cur = cur.next_sibling();
+    }
+    return out;
+}
+
+pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name, const char* nameValue = nullptr)
+{
+    for (const pugi::xml_node& e : descendants(node, name, true))
+        if (!nameValue || std::strcmp(e.attribute("Name").value(), nameValue) == 0)
+            return e;
+    return pugi::xml_node();
+}
+
+// A whole number written in decimal, blanks around allowed.
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString nameOf(const pugi::xml_node& e) { return QString::fromUtf8(e.first_attribute().value()); }
+
+// The value list of one module, loaded once, looked up the way GetComboRaw
+// does: the first record of that record number, its descriptions walked
+// against its codes.
+class ValueList {
+public:
+    explicit ValueList(const QString& moduleId) : moduleId_(moduleId) {}
+
+    QString raw(const QString& recordNumber, const QString& description)
+    {
+        if (!loaded_) {
+            loaded_ = true;
+            ok_ = Xml::loadOrReport(doc_, ValueListFile(moduleId_));
+            if (ok_)
+                records_ = descendants(doc_, Xml::utf8(ValueListRecordName(moduleId_)).c_str());
+        }
+        if (!ok_)
+            return QString();
+        try {
+            for (const pugi::xml_node& record : records_) {
+                const pugi::xml_node number = record.child("CM_Record_Number");
+                if (!number)
+                    throw Failure::objectRequired();
+                if (Xml::text(number) != recordNumber)
+                    continue;
+                const pugi::xml_node descriptions = record.child("Value_Description");
+                const pugi::xml_node codes = record.child("Value_List");
+                if (!descriptions || !codes)
+                    throw Failure::objectRequired();
+                QString found;
+                WalkValueList(Xml::text(descriptions), Xml::text(codes), description, found);
+                return found;
+            }
+        } catch (const std::exception&) {
+            ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrGetComboRawHandler"));
+        }
+        return QString();
+    }
+
+private:
+    QString moduleId_;
+    bool loaded_ = false;
+    bool ok_ = false;
+    pugi::xml_document doc_;
+    std::vector<pugi::xml_node> records_;
+};
+
+class Applier {
+public:
+    QStringList skipped;
+
+    void modules(const std::vector<pugi::xml_node>& elements)
+    {
+        const QString main26 = LangText(QStringLiteral("MAIN26"));
+        for (int s = FirstSlot; s <= BusSlot; ++s) {
+            if (size_t(s) > elements.size()) {
+                skip(QStringLiteral("slot %1: no element").arg(s));
+                continue;
+            }
+            const pugi::xml_node e = elements[size_t(s - 1)];
+            if (!e.first_attribute()) {
+                skip(QStringLiteral("slot %1: an element without a module name").arg(s));
+                continue;
+            }
+            const QString id = nameOf(e);
+            const QString type = Slots().SlotModuleType[s];
+            if (id == main26 || id == QLatin1String("No Module") || type == Null)
+                continue;
+            slot(s, id, e);
+        }
+    }
+
+    void dataAssemblies(const pugi::xml_node& root)
+    {
+        const pugi::xml_node da = firstDescendant(root, "DataAssemblies");
+        if (!da) {
+            skip(QStringLiteral("the data assemblies: no DataAssemblies element"));
+            return;
+        }
+        DataAssemblyTables& a = Assemblies();
+        const pugi::xml_node rda = firstDescendant(da, "RDA", "ReadDAssemblies");
+        if (!rda) {
+            skip(QStringLiteral("the read data assembly: no RDA element"));
+        } else {
+            words(rda, "ReadWord", a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, a.RDALength);
+            bits(rda, "ReadBit", a.ReadBitKey, a.ReadBitValue);
+        }
+        const pugi::xml_node wda = firstDescendant(da, "WDA", "WriteDAssemblies");
+        if (!wda) {
+            skip(QStringLiteral("the write data assembly: no WDA element"));
+        } else {
+            words(wda, "WriteWord", a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, a.WDALength);
+            bits(wda, "WriteBit", a.WriteBitKey, a.WriteBitValue);
+        }
+    }
+
+    void monitorList(const pugi::xml_node& root)
+    {
+        const pugi::xml_node mp = firstDescendant(root, "MonitorParameters");
+        if (!mp) {
+            skip(QStringLiteral("the monitor list: no MonitorParameters element"));
+            return;
+        }
+        const std::vector<pugi::xml_node> entries = descendants(mp, "MonParams");
+        EnsureMonitorList();
+        const auto& host = State().documents.host;
+        if (host.rebuildMonitorParameterTree)
+            host.rebuildMonitorParameterTree();
+        MonitorList& list = *State().trvReadParams;
+        const QString mop3 = LangText(QStringLiteral("MOP3"));
+        QSet<int> used;
+        for (const pugi::xml_node& m : entries) {
+            const QString what = QStringLiteral("monitor entry \"%1\"").arg(nameOf(m));
+            const std::optional<qint64> number = wholeNumber(nameOf(m));
+            if (!number || *number + 2 < 3 || *number + 2 > list.count()) {
+                skip(what + QStringLiteral(": no such monitor slot"));
+                continue;
+            }
+            const int k = int(*number + 2);
+            const auto children = elementChildren(m);
+            if (children.size() < 2) {
+                skip(what + QStringLiteral(": no Key or Value"));
+                continue;
+            }
+            const QString key = Xml::text(children[0]);
+            const QString t = Xml::text(children[1]);
+            const int p = t.indexOf(QLatin1Char('[')) + 1;
+            if (key.isEmpty()) {
+                skip(what + QStringLiteral(": empty Key"));
+                continue;
+            }
+            if (p < 2) {
+                skip(what + QStringLiteral(": a text without a parameter name and \"[\""));
+                continue;
+            }
+            if (used.contains(k)) {
+                skip(what + QStringLiteral(": a duplicate entry"));
+                continue;
+            }
+            bool taken = false;
+            for (int c = 1; c <= list.count() && !taken; ++c)
+                taken = c != k && list.nodes()[c - 1].key == key;
+            if (taken) {
+                skip(what + QStringLiteral(": a duplicate key"));
+                continue;
+            }
+            used.insert(k);
+            list.set(k - 1, MonitorEntry{key, t.left(p - 2) + QLatin1Char(' ') + mop3});
+        }
+    }
+
+private:
+    QStringList loopDrivers_;
+
+    void skip(const QString& what) { skipped.push_back(what); }
+
+    // An empty range at the end of LiveDescriptors: first one past the last
+    // descriptor, last the last one.
+    void emptyRange(int s)
+    {
+        const qint32 count = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
+        Slots().SlotFirstDescriptor[s] = qint16(count + 1);
+        Slots().SlotLastDescriptor[s] = qint16(count);
+    }
+
+    void slot(int s, const QString& id, const pugi::xml_node& e)
+    {
+        const std::vector<pugi::xml_node> parameters = descendants(e, "Parameter", true);
+        const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(id);
+        if (s != BusSlot && loopDrivers_.isEmpty())
+            loopDrivers_ = InstalledLoopDrivers();
+        const bool installed = s == BusSlot ? IsInstalledDriver(id) : loopDrivers_.contains(id);
+        if (id != Slots().SlotModuleType[s] || !installed) {
+            emptyRange(s);
+            skip(where + QStringLiteral(": the module is not installed; its stored values were not applied"));
+            return;
+        }
+        const qint32 before = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
+        bool loaded = false;
+        QString why;
+        try {
+            loaded = LoadDriverValues(id, qint16(s));
+        } catch (const Failure& f) {
+            why = QStringLiteral(" (%1)").arg(f.description());
+        } catch (const std::exception& e) {
+            why = QStringLiteral(" (%1)").arg(QString::fromUtf8(e.what()));
+        }
+        const qint32 count = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
+        if (!loaded || Slots().SlotFirstDescriptor[s] != before + 1 || Slots().SlotLastDescriptor[s] != count) {
+            emptyRange(s);
+            skip(where + QStringLiteral(": the driver files did not load%1; its stored values were not applied").arg(why));
+            return;
+        }
+        const coll_Descriptor& live = LiveDescriptors();
+        ValueList values(id);
+        for (const pugi::xml_node& p : parameters)
+            parameter(before + 1, count, live, values, p, where);
+        bool limits = false;
+        why.clear();
+        try {
+            limits = ReloadDriverLimits(id, qint16(s));
+        } catch (const Failure& f) {
+            why = QStringLiteral(" (%1)").arg(f.description());
+        } catch (const std::exception& e) {
+            why = QStringLiteral(" (%1)").arg(QString::fromUtf8(e.what()));
+        }
+        if (!limits)
+            skip(where + QStringLiteral(": the limits could not be worked out again%1").arg(why));
+    }
+
+    void parameter(qint32 first, qint32 last, const coll_Descriptor& live,
+                   ValueList& values, const pugi::xml_node& p, const QString& where)
+    {
+        const QString what = where + QStringLiteral(", parameter \"%1\"").arg(QString::fromUtf8(p.attribute("Name").value()));
+        const auto children = elementChildren(p);
+        if (children.empty()) {
+            skip(what + QStringLiteral(": no record number"));
+            return;
+        }
+        const QString recordText = Xml::text(children[0]);
+        const std::optional<qint64> r = wholeNumber(recordText);
+        if (!r) {
+            skip(what + QStringLiteral(": the record number \"%1\" is not a number").arg(recordText));
+            return;
+        }
+        DescriptorPtr target;
+        for (qint32 n = first; n <= last && !target; ++n) {
+            const DescriptorPtr d = live.Item(n);
+            if (d->Record_number == *r)
+                target = d;
+        }
+        if (!target) {
+            skip(what + QStringLiteral(": the module has no record %1").arg(*r));
+            return;
+        }
+        if (children.size() < 2) {
+            skip(what + QStringLiteral(": no value"));
+            return;
+        }
+        const QString text = Xml::text(children[1]);
+        target->default_value = text;
+        if (text.isEmpty() || text == QLatin1String(" "))
+            return;
+        if (target->control_type == QLatin1String("COMBO"))
+            target->raw_Value = values.raw(QString::number(*r), text);
+        else
+            target->raw_Value = text;
+    }
+
+    template <typename KeyTable, typename ValueTable, typename SourceTable>
+    void words(const pugi::xml_node& area, const char* element, KeyTable& keys, ValueTable& values,
+               SourceTable& sources, qint16& length)
+    {
+        QSet<int> seen;
+        for (const pugi::xml_node& w : descendants(area, element)) {
+            int n = 0;
+            QString key, value;
+            if (!entry(w, element, KeyTable::lower, KeyTable::upper, seen, n, key, value))
+                continue;
+            length = qint16(n);
+            sources[n] = key;
+            keys[n] = key;
+            values[n] = value;
+            if (key.contains(QLatin1String("ChangedBit")))
+                ++Assemblies().DABitWordCount;
+        }
+    }
+
+    template <typename KeyTable, typename ValueTable>
+    void bits(const pugi::xml_node& area, const char* element, KeyTable& keys, ValueTable& values)
+    {
+        QSet<int> seen;
+        for (const pugi::xml_node& b : descendants(area, element)) {
+            int n = 0;
+            QString key, value;
+            if (!entry(b, element, KeyTable::lower, KeyTable::upper, seen, n, key, value))
+                continue;
+            keys[n] = key;
+            values[n] = value;
+        }
+    }
+
+    bool entry(const pugi::xml_node& e, const char* element, int lo, int hi, QSet<int>& seen, int& n, QString& key,
+               QString& value)
+    {
+        const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(element), nameOf(e));
+        const std::optional<qint64> number = wholeNumber(nameOf(e));
+        if (!number || *number < lo || *number > hi) {
+            skip(what + QStringLiteral(": the number is outside %1 to %2").arg(lo).arg(hi));
+            return false;
+        }
+        n = int(*number);
+        if (seen.contains(n)) {
+            skip(what + QStringLiteral(": a duplicate entry"));
+            return false;
+        }
+        const auto children = elementChildren(e);
+        if (children.size() < 2) {
+            skip(what + QStringLiteral(": no Key or Value"));
+            return false;
+        }
+        key = Xml::text(children[0]);
+        value = Xml::text(children[1]);
+        if (key.isEmpty()) {
+            skip(what + QStringLiteral(": empty Key"));
+            return false;
+        }
+        seen.insert(n);
+        return true;
+    }
+};
+
+void reportSkipped(const QStringList& skipped)
+{
+    if (skipped.isEmpty())
+        return;
+    constexpr int shownAtMost = 20;
+    QString text = QStringLiteral("Parts of the configuration file could not be applied and were skipped:");
+    for (int i = 0; i < skipped.size() && i < shownAtMost; ++i)
+        text += QStringLiteral("\r\n- ") + skipped[i];
+    if (skipped.size() > shownAtMost)
+        text += QStringLiteral("\r\n(and %1 more)").arg(skipped.size() - shownAtMost);
+    Prompt::msgBox(text, Prompt::Exclamation);
+}
+
+} // namespace
+
+QStringList LoadXMLRecipe()
+{
+    Applier applier;
+    try {
+        const auto doc = State().documents.ConfigurationDocument;
+        if (!doc || !doc->document_element())
+            throw Failure::objectRequired();
+        const pugi::xml_node root = doc->document_element();
+        applier.modules(elementChildren(root));
+        applier.dataAssemblies(root);
+        applier.monitorList(root);
+    } catch (const std::exception&) {
+        ShowTrappedError(QStringLiteral("Error In RecipeLoadXMLRecipeHandler"));
+    }
+    reportSkipped(applier.skipped);
+    return applier.skipped;
+}
+
+void ReplaceRecordLists() { RenewRecipeLists(); }
+
+void ReloadChangedRecipe()
+{
+    const auto& host = State().documents.host;
+    try {
+        if (host.setBusyPointer)
+            host.setBusyPointer(true);
+        ReplaceRecordLists();
+        if (host.setBusyPointer)
+            host.setBusyPointer(false);
+    } catch (const std::exception&) {
+        if (host.setBusyPointer)
+            host.setBusyPointer(false);
+        ShowTrappedError(QStringLiteral("Error In ErrReloadChangedRecipeHandler"));
+    }
+}
+
+void EnsureMonitorList()
+{
+    auto& listPtr = State().trvReadParams;
+    if (!listPtr)
+        throw Failure::objectRequired();
+    MonitorList& list = *listPtr;
+    if (list.count() >= 2)
+        return;
+    const QString diag53 = LangText(QStringLiteral("DIAG53"));
+    const QString diag54 = LangText(QStringLiteral("DIAG54"));
+    list.clear();
+    list.add({QStringLiteral("Top"), Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module")});
+    list.add({QStringLiteral("MonPar"), diag53});
+    for (int n = 0; n <= 127; ++n)
+        list.add({QString::number(n) + QStringLiteral("_MonPar"),
+                  diag54 + QLatin1Char(' ') + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))});
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Applying an opened configuration document (State().documents.
+// ConfigurationDocument) after OpenExistingRecipeFile or OpenRecipe has
+// succeeded and ReDeclareVars has emptied the data-assembly tables and the
+// monitor list.
+#include <QString>
+#include <QStringList>
+
+// Loads the driver of every fitted slot, puts the stored values into its
+// descriptors (list descriptions turned into device codes), re-evaluates the
+// limits, and fills the data-assembly tables and the monitor list. What
+// cannot be applied is skipped and the rest applied; the skipped elements are
+// named together in one message box and returned. A slot whose module is not
+// installed or whose driver files do not load gets an empty descriptor range
+// (first and last 0) and its stored values are skipped.
+QStringList LoadXMLRecipe();
+
+// Run by the view switches while SystemChanged is set: busy pointer on,
+// record lists replaced by new empty ones, pointer off. Leaves SystemChanged
+// as it is.
+void ReloadChangedRecipe();
+
+// Replaces RecipeList and BaseParameterList by new empty lists.
+void ReplaceRecordLists();
+
+// Builds the monitor list when it has fewer than 2 nodes: the root (key
+// "Top", the bus module id and " Modbus Bus Module"), the list node ("MonPar",
+// DIAG53) and 128 free slots (n "_MonPar", DIAG54 " " and n in three digits).
+// An existing list stays as it is.
+void EnsureMonitorList();

@@ -1,0 +1,267 @@
+#include "documents/RecipeOpener.h"
+
+#include "model/Delay.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "platform/XmlFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <pugixml.hpp>
+
+namespace {
+
+enum class OpenResult { Opened, Rejected, NotXml, Failed };
+
+const QString NoModule = QStringLiteral("No Module");
+const QString Null = QStringLiteral("NULL");
+
+QString driversFolder() { return Paths::appFile(QStringLiteral("\\data\\Drivers")); }
+
+void showIncompatible()
+{
+    Prompt::msgBox(QStringLiteral("The configuration file you are attempting to open is not compatible with this version ")
+                       + QStringLiteral("\r\n") + QStringLiteral("of QRV 6827+ Kilnyard.")
+                       + QStringLiteral(" Please re-create your configuration"),
+                   Prompt::Exclamation, QStringLiteral("QRV 6827+ Kilnyard"));
+}
+
+void showOpenFailure()
+{
+    QString text;
+    try {
+        text = LangText(QStringLiteral("SEL20"));
+    } catch (const std::exception&) {
+        text = QStringLiteral("Error In OpenRecipe");
+    }
+    Prompt::msgBox(text, Prompt::OKOnly);
+}
+
+void setStatus(const QString& text)
+{
+    const auto& host = State().documents.host;
+    if (host.setStatusText)
+        host.setStatusText(text);
+}
+
+struct SlotEntry {
+    QString type;
+    QString name;
+};
+
+// The first nine element children of the root, by position; their first
+// attribute is the module id, the second the display name.
+bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries)
+{
+    const pugi::xml_node root = doc.document_element();
+    pugi::xml_node e = root.first_child();
+    for (int s = 0; s < 9; ++s) {
+        while (e && e.type() != pugi::node_element)
+            e = e.next_sibling();
+        if (!e)
+            return false;
+        const pugi::xml_attribute first = e.first_attribute();
+        if (!first)
+            return false;
+        const QString v = QString::fromUtf8(first.value());
+        if (v == NoModule) {
+            entries[s] = {Null, Null};
+        } else {
+            const pugi::xml_attribute second = first.next_attribute();
+            if (!second)
+                return false;
+            entries[s] = {v, QString::fromUtf8(second.value())};
+        }
+        e = e.next_sibling();
+    }
+    return true;
+}
+
+// The shared body of both open variants. `statusName` follows SBAR29 in the
+// status bar.
+OpenResult openFile(const QString& path, const QString& statusName)
+{
+    QFile file(Paths::resolve(path));
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return OpenResult::Failed;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return OpenResult::Failed;
+    file.close();
+
+    const std::optional<QString> versionLine = SecondLine(bytes);
+    if (!versionLine)
+        return OpenResult::Failed;
+    if (VersionDigit(*versionLine) <= 2) {
+        showIncompatible();
+        return OpenResult::Rejected;
+    }
+
+    auto doc = std::make_shared<pugi::xml_document>();
+    const pugi::xml_parse_result parsed = doc->load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
+    if (!parsed || !doc->document_element())
+        return OpenResult::NotXml;
+
+    const QString status = LangText(QStringLiteral("SBAR29")) + QLatin1Char(' ') + statusName;
+    setStatus(status);
+    Delay(3);
+
+    std::array<SlotEntry, 9> read;
+    if (!readSlots(*doc, read))
+        return OpenResult::Failed;
+
+    // Only installed modules are taken: a loop slot needs one of the
+    // installed loop drivers, the bus slot a driver folder of its own name.
+    const QString sel21 = LangText(QStringLiteral("SEL21"));
+    const QStringList loopDrivers = InstalledLoopDrivers();
+    SlotTables& t = Slots();
+    for (int s = FirstSlot; s <= BusSlot; ++s) {
+        t.SlotModuleType[s] = read[s - 1].type;
+        t.SlotModuleName[s] = read[s - 1].name;
+    }
+    State().documents.ConfigurationDocument = doc;
+    for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
+        const QString id = t.SlotModuleType[s];
+        if (id == Null || loopDrivers.contains(id))
+            continue;
+        Prompt::msgBox(sel21 + QLatin1Char(' ') + id, Prompt::OKOnly);
+        t.SlotModuleType[s] = Null;
+    }
+
+    const auto& host = State().documents.host;
+    if (host.loadAllViewSimple)
+        host.loadAllViewSimple();
+    if (host.showSystemConfiguration)
+        host.showSystemConfiguration();
+    setStatus(status);
+
+    auto& f = State().file;
+    f.CaptionFileSuffix = QStringLiteral(" - ") + QFileInfo(path).fileName();
+    if (host.caption && host.setCaption) {
+        QString caption = host.caption();
+        const int cut = caption.indexOf(QLatin1String(" - "));
+        if (cut >= 0)
+            caption.truncate(cut);
+        host.setCaption(caption + f.CaptionFileSuffix);
+    }
+    return OpenResult::Opened;
+}
+
+OpenResult openTrapped(const QString& path, const QString& statusName)
+{
+    try {
+        return openFile(path, statusName);
+    } catch (const std::exception&) {
+        return OpenResult::Failed;
+    }
+}
+
+} // namespace
+
+std::optional<QString> SecondLine(const QByteArray& bytes)
+{
+    const auto lineEnd = [&](qsizetype from) -> qsizetype {
+        for (qsizetype i = from; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || bytes[i] == '\r')
+                return i;
+        return -1;
+    };
+    const qsizetype end1 = lineEnd(0);
+    if (end1 < 0)
+        return std::nullopt;
+    qsizetype start2 = end1 + 1;
+    if (bytes[end1] == '\r' && start2 < bytes.size() && bytes[start2] == '\n')
+        ++start2;
+    if (start2 >= bytes.size())
+        return std::nullopt;
+    const qsizetype end2 = lineEnd(start2);
+    return QString::fromUtf8(bytes.mid(start2, (end2 < 0 ? bytes.size() : end2) - start2));
+}
+
+int VersionDigit(const QString& line)
+{
+    if (line.isEmpty())
+        return 0;
+    const QChar c = line.back();
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : 0;
+}
+
+QStringList InstalledLoopDrivers()
+{
+    QStringList names = QDir(driversFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList loops;
+    for (const QString& name : names) {
+        if (name.size() >= 2 && name.back().isDigit() && name.at(name.size() - 2).isDigit()
+            && name.back().unicode() < 128 && name.at(name.size() - 2).unicode() < 128) {
+            loops.push_back(name);
+            if (loops.size() == 15)
+                break;
+        }
+    }
+    return loops;
+}
+
+bool IsInstalledDriver(const QString& id)
+{
+    if (!Paths::isPlainName(id) || id.contains(QLatin1Char(':')))
+        return false;
+    const QString folder = driversFolder();
+    const QFileInfo info(Paths::resolve(folder + QLatin1Char('/') + id));
+    return info.isDir() && Paths::isInside(info.filePath(), folder);
+}
+
+void OpenExistingRecipeFile()
+{
+    auto& docs = State().documents;
+    auto& f = State().file;
+    Prompt::FileDialog& dialog = docs.cboLoadRecipe;
+    dialog.title = QStringLiteral("Load The Configuration File");
+    dialog.filter = QStringLiteral("Configuration Files(*.qrv)|*.qrv");
+    dialog.initialFolder = Paths::appFile(QStringLiteral("\\Data\\"));
+    dialog.fileName.clear();
+    dialog.fileMustExist = true;
+    Prompt::current().showOpen(dialog);
+    f.ConfigurationPath = dialog.fileName;
+    docs.OpenSucceeded = false;
+    if (f.ConfigurationPath.isEmpty())
+        return;
+
+    const OpenResult r = openTrapped(f.ConfigurationPath, QFileInfo(f.ConfigurationPath).fileName());
+    if (r == OpenResult::NotXml || r == OpenResult::Failed)
+        showOpenFailure();
+    if (r != OpenResult::Opened) {
+        f.ConfigurationPath.clear();
+        return;
+    }
+    docs.OpenSucceeded = true;
+}
+
+void OpenRecipe()
+{
+    auto& docs = State().documents;
+    auto& f = State().file;
+    QString path = f.CommandLineFile;
+    // A quoted path loses its quotes; a missing closing quote costs nothing.
+    if (path.startsWith(QLatin1Char('"'))) {
+        path.remove(0, 1);
+        if (path.endsWith(QLatin1Char('"')))
+            path.chop(1);
+    }
+    f.ConfigurationPath = path;
+    docs.OpenSucceeded = false;
+    if (path.isEmpty())
+        return;
+
+    const OpenResult r = openTrapped(path, f.CommandLineFile);
+    if (r == OpenResult::Opened) {
+        docs.OpenSucceeded = true;
+        return;
+    }
+    f.ConfigurationPath.clear();
+    if (r != OpenResult::Rejected)
+        showOpenFailure();
+    if (r != OpenResult::NotXml && docs.host.closeProgram)
+        docs.host.closeProgram();
+}

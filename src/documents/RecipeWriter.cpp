@@ -1,0 +1,288 @@
+#include "documents/RecipeWriter.h"
+
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// A small streaming XML writer: no declaration, no indentation, UTF-8,
+// attributes in the order given, empty elements as <Name/>.
+class XmlOut {
+public:
+    explicit XmlOut(QByteArray& out) : out_(out) {}
+
+    void open(const char* name)
+    {
+        closeStartTag();
+        out_ += '<';
+        out_ += name;
+        stack_.push_back(name);
+        startOpen_ = true;
+    }
+    void attribute(const char* name, const QString& value)
+    {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+        escape(value, true);
+        out_ += '"';
+    }
+    void text(const QString& value)
+    {
+        if (value.isEmpty())
+            return;
+        closeStartTag();
+        escape(value, false);
+    }
+    void close()
+    {
+        const char* name = stack_.back();
+        stack_.pop_back();
+        if (startOpen_) {
+            out_ += "/>";
+            startOpen_ = false;
+            return;
+        }
+        out_ += "</";
+        out_ += name;
+        out_ += '>';
+    }
+    // An element holding only text.
+    void textElement(const char* name, const QString& value)
+    {
+        open(name);
+        text(value);
+        close();
+    }
+
+private:
+    void closeStartTag()
+    {
+        if (startOpen_) {
+            out_ += '>';
+            startOpen_ = false;
+        }
+    }
+    void escape(const QString& value, bool attribute)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        for (const char c : utf8) {
+            switch (c) {
+            case '&': out_ += "&amp;"; break;
+            case '<': out_ += "&lt;"; break;
+            case '>': out_ += "&gt;"; break;
+            case '"':
+                if (attribute)
+                    out_ += "&quot;";
+                else
+                    out_ += c;
+                break;
+            case '\r': out_ += "&#13;"; break;
+            case '\n':
+            case '\t':
+                // Kept as characters in text; in attributes a reader would
+                // turn them into blanks.
+                if (attribute)
+                    out_ += c == '\n' ? "&#10;" : "&#9;";
+                else
+                    out_ += c;
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20)
+                    out_ += "&#" + QByteArray::number(static_cast<unsigned char>(c)) + ';';
+                else
+                    out_ += c;
+            }
+        }
+    }
+
+    QByteArray& out_;
+    std::vector<const char*> stack_;
+    bool startOpen_ = false;
+};
+
+// Saved: every descriptor whose attribute is not exactly "RO", and the
+// module-identity parameters (class 15, instance 0, address 1 to 9) whatever
+// their attribute.
+bool isSaved(const clsDescriptor& d)
+{
+    if (d.attrib != QLatin1String("RO"))
+        return true;
+    return d.Class == 15 && d.Instance == 0 && d.parameter_address >= 1 && d.parameter_address <= 9;
+}
+
+void writeSlot(XmlOut& x, int slot)
+{
+    const SlotTables& t = Slots();
+    const QString type = t.SlotModuleType[slot];
+    if (type == QLatin1String("NULL")) {
+        x.open("Module");
+        x.attribute("Name", QStringLiteral("No Module"));
+        x.close();
+        return;
+    }
+    x.open(slot == BusSlot ? "BCM-Module" : "Module");
+    x.attribute("Name", type);
+    x.attribute("ModName", t.SlotModuleName[slot]);
+    const qint32 first = t.SlotFirstDescriptor[slot];
+    const qint32 last = t.SlotLastDescriptor[slot];
+    if (first != 0) {
+        const coll_Descriptor& live = LiveDescriptors();
+        const QString prefix = QString::number(slot - 1) + QLatin1Char('-');
+        for (qint32 n = first; n <= last; ++n) {
+            const DescriptorPtr d = live.Item(n);
+            if (!isSaved(*d))
+                continue;
+            x.open("Parameter");
+            x.attribute("Name", prefix + QString::number(n));
+            x.textElement("Record_Number", QString::number(d->Record_number));
+            x.textElement("Text", d->default_value);
+            x.close();
+        }
+    }
+    x.close();
+}
+
+template <typename KeyTable, typename ValueTable>
+void writeEntries(XmlOut& x, const char* element, const KeyTable& keys, const ValueTable& values)
+{
+    for (int n = KeyTable::lower; n <= KeyTable::upper; ++n) {
+        const QString& key = keys[n];
+        const QString& value = values[n];
+        if (key.isEmpty() && value.isEmpty())
+            continue;
+        x.open(element);
+        x.attribute("Name", QString::number(n));
+        x.textElement("Key", key);
+        x.textElement("Value", value);
+        x.close();
+    }
+}
+
+// Writes bytes to a new file beside path and renames it over path. Every
+// write is checked for its full length (a full disk or a size limit shows as
+// a short write), the data is flushed to the disk before the rename, and on
+// any failure the temporary file is removed and path is left as it was.
+bool replaceFile(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    if (path.isEmpty() || target.isDir())
+        return false;
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return false;
+    const int fd = temp.handle();
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0)
+        return false;
+    if (QFileInfo(temp.fileName()).size() != bytes.size())
+        return false;
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (target.exists())
+        permissions = QFile::permissions(path);
+    temp.setPermissions(permissions);
+    temp.close();
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+QByteArray BuildRecipeDocument(const QDate& date)
+{
+    QByteArray out;
+    out.reserve(64 * 1024);
+    out += "<!--";
+    out += RecipeProductName;
+    out += "\r\nVer: " + QByteArray::number(RecipeMajorVersion) + ".0." + QByteArray::number(RecipeMinorVersion);
+    out += "\r\nDate:" + date.toString(QStringLiteral("MM-dd-yyyy")).toLatin1() + "\r\n";
+    out += "-->\r\n";
+
+    XmlOut x(out);
+    x.open("QRV6827");
+    for (int s = FirstSlot; s <= BusSlot; ++s)
+        writeSlot(x, s);
+
+    const QString busType = Slots().SlotModuleType[BusSlot];
+    const DataAssemblyTables& a = Assemblies();
+    x.open("DataAssemblies");
+    x.attribute("Name", busType);
+    x.attribute("ModName", QStringLiteral("DAssemblies"));
+    x.open("RDA");
+    x.attribute("Name", QStringLiteral("ReadDAssemblies"));
+    writeEntries(x, "ReadWord", a.ReadWordKey, a.ReadWordValue);
+    writeEntries(x, "ReadBit", a.ReadBitKey, a.ReadBitValue);
+    x.close();
+    x.open("WDA");
+    x.attribute("Name", QStringLiteral("WriteDAssemblies"));
+    writeEntries(x, "WriteWord", a.WriteWordKey, a.WriteWordValue);
+    writeEntries(x, "WriteBit", a.WriteBitKey, a.WriteBitValue);
+    x.close();
+    x.close();
+
+    const auto& monitor = State().trvReadParams;
+    if (!monitor)
+        throw Failure::objectRequired();
+    x.open("MonitorParameters");
+    x.attribute("Name", busType);
+    x.attribute("ModName", QStringLiteral("MonParameters"));
+    const auto& nodes = monitor->nodes();
+    for (int c = 3; c <= nodes.size(); ++c) {
+        const MonitorEntry& node = nodes[c - 1];
+        if (node.key.contains(QLatin1String("MonPar")))
+            continue;
+        x.open("MonParams");
+        x.attribute("Name", QString::number(c - 2));
+        x.textElement("Key", node.key);
+        x.textElement("Value", node.text);
+        x.close();
+    }
+    x.close();
+
+    x.close();
+    out += "\r\n";
+    return out;
+}
+
+bool SaveRecipe(const QString& path)
+{
+    bool saved = false;
+    try {
+        const QByteArray bytes = BuildRecipeDocument(QDate::currentDate());
+        if (!replaceFile(path, bytes))
+            throw Failure(Failure::PermissionDenied, QStringLiteral("Permission denied"));
+        saved = true;
+    } catch (const std::exception&) {
+        ShowTrappedError(QStringLiteral("Error In SaveRecipeSaveRecipe"));
+        return false;
+    }
+    // The file is saved: a missing status text does not make it a failure.
+    const auto& host = State().documents.host;
+    try {
+        if (host.setStatusText)
+            host.setStatusText(LangText(QStringLiteral("SAV3")));
+    } catch (const std::exception&) {
+    }
+    return saved;
+}

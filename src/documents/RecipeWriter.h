@@ -1,0 +1,26 @@
+#pragma once
+// The configuration file (".qrv"): an XML document that begins with a
+// version comment, then the root QRV6827 with eleven children in a fixed
+// order (slots 1 to 8, the bus slot, the data assemblies, the monitor list).
+// Readers find the slot elements and their attributes by position.
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+// The program's identity, written into the version comment.
+inline constexpr const char* RecipeProductName = "5793 Kilnyard";
+inline constexpr int RecipeMajorVersion = 1;
+inline constexpr int RecipeMinorVersion = 6;
+
+// The whole file for the current configuration state, as saved on `date`.
+// Throws a Failure when the state cannot be read (a descriptor range outside
+// LiveDescriptors, no monitor list).
+QByteArray BuildRecipeDocument(const QDate& date);
+
+// Writes the current configuration to `path` (no extension is added). The
+// file is written to a temporary file beside it and renamed over the target,
+// so a failed save leaves any existing file as it was. On success panel 1 of
+// the status bar shows SAV3 and the result is true; on failure nothing is
+// changed, "Error In SaveRecipeSaveRecipe" is shown while ShowErrorMessages
+// is 1, and the result is false. Changes no configuration state.
+bool SaveRecipe(const QString& path);

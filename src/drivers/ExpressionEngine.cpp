@@ -1,0 +1,471 @@
+#include "drivers/ExpressionEngine.h"
+
+#include "drivers/NumberText.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+
+namespace {
+
+Failure malformed(const QString& what, const QString& text)
+{
+    return Failure(Failure::InvalidProcedureCall, QStringLiteral("%1: \"%2\"").arg(what, text));
+}
+
+bool isChainRecordPart(const QString& recordPart)
+{
+    return recordPart.contains(QLatin1String("if("), Qt::CaseInsensitive);
+}
+
+bool namedValue(const QString& field, DescriptorProperty& p)
+{
+    if (field == QLatin1String("Default_Value"))
+        p = DescriptorProperty::Default;
+    else if (field == QLatin1String("Maximum_Value"))
+        p = DescriptorProperty::Maximum;
+    else if (field == QLatin1String("Minimum_Value"))
+        p = DescriptorProperty::Minimum;
+    else
+        return false;
+    return true;
+}
+
+class Evaluation {
+public:
+    Evaluation(DriverField field, const QString& text, const EvaluationRules& rules, const EvaluationContext& ctx)
+        : field_(field), text_(text), rules_(rules), ctx_(ctx),
+          sep_(rules.separator.isEmpty() ? LocaleSeparator() : rules.separator) {}
+
+    EvaluationOutcome run()
+    {
+        start();
+        if (text_.startsWith(QLatin1Char('#')))
+            reference();
+        if (text_.toUpper().contains(QLatin1String("#IF(")))
+            chain();
+        return out_;
+    }
+
+private:
+    void set(const QString& v)
+    {
+        out_.value = v;
+        if (ctx_.onValue)
+            ctx_.onValue(v);
+    }
+
+    void start()
+    {
+        using S = EvaluationRules::Start;
+        switch (rules_.start) {
+        case S::Text: out_.value = text_; break;
+        case S::EmptyIfReference: out_.value = text_.startsWith(QLatin1Char('#')) ? QString() : text_; break;
+        case S::NumberOnly: out_.value = IsNumber(text_) ? text_ : QString(); break;
+        case S::UpperText: out_.value = text_.toUpper(); break;
+        case S::Empty: out_.value.clear(); break;
+        }
+    }
+
+    QString apply(const QString& value, QString& operand) const
+    {
+        return rules_.productOperands ? calc_defValueWithProducts(value, operand) : calc_defValue(value, operand);
+    }
+
+    const DriverDocument& driver() const
+    {
+        if (!ctx_.driver)
+            throw Failure::objectRequired();
+        return *ctx_.driver;
+    }
+
+    void reference()
+    {
+        const QString body = text_.mid(1);
+        const int s = body.indexOf(sep_);
+        if (s < 0)
+            throw malformed(QStringLiteral("No record separator in the expression"), text_);
+        const QString recordPart = body.left(s);
+        QString fieldPart = body.mid(s + 1);
+        QString operand;
+        for (const QChar op : {QLatin1Char('+'), QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('*')}) {
+            const int i = fieldPart.indexOf(op);
+            if (i >= 0) {
+                operand = fieldPart.mid(i);
+                fieldPart = fieldPart.left(i);
+            }
+        }
+        using G = EvaluationRules::ReferenceGate;
+        bool applies = false;
+        switch (rules_.referenceGate) {
+        case G::RecordIsNumber: applies = IsNumber(recordPart); break;
+        case G::NotAChain: applies = !isChainRecordPart(recordPart); break;
+        case G::NotAChainAndNumber: applies = !isChainRecordPart(recordPart) && IsNumber(recordPart); break;
+        case G::Never: applies = false; break;
+        }
+        if (!applies)
+            return;
+        QString base;
+        if (rules_.referenceSource == EvaluationRules::ReferenceSource::Descriptor) {
+            base = ReadProperty(*ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty);
+        } else {
+            const auto& found = driver().recordsNumbered(recordPart);
+            if (found.isEmpty())
+                return;
+            const QString t = RequiredChild(found.first(), fieldPart);
+            base = t.contains(QLatin1Char('#'))
+                ? ReadProperty(*ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty)
+                : t;
+        }
+        out_.referenced = true;
+        set(apply(base, operand));
+    }
+
+    void chain()
+    {
+        out_.chainRan = true;
+        QString rest = text_;
+        while (rest != QLatin1String("#")) {
+            if (rest.indexOf(QLatin1Char('#'), 1) < 0)
+                rest += QLatin1Char('#');
+            const int next = rest.indexOf(QLatin1Char('#'), 1);
+            const QString clause = rest.mid(1, next - 1);
+            rest = rest.mid(next);
+            const bool end = evaluateClause(clause);
+            if (rules_.leftoverAfterEachClause)
+                leftover();
+            if (end)
+                break;
+        }
+        if (!rules_.leftoverAfterEachClause)
+            leftover();
+    }
+
+    void leftover()
+    {
+        using L = EvaluationRules::Leftover;
+        const bool left = (rules_.leftover == L::ContainsHash && out_.value.contains(QLatin1Char('#')))
+            || (rules_.leftover == L::BeginsWithHash && out_.value.startsWith(QLatin1Char('#')));
+        if (!left || !ctx_.resolve)
+            return;
+        out_.resolved = true;
+        set(ctx_.resolve(field_, out_.value));
+    }
+
+    // Returns true when the clause ends the chain.
+    bool evaluateClause(const QString& clause)
+    {
+        const int close = clause.indexOf(QLatin1Char(')'));
+        if (close < 0)
+            throw malformed(QStringLiteral("Condition without \")\""), clause);
+        QString result = clause.mid(close + 1);
+        const int open = clause.indexOf(QLatin1Char('('));
+        const QString inner = open >= 0 ? clause.mid(open + 1) : clause;
+        const qsizetype conditionLength = inner.size() - result.size() - 1;
+        if (conditionLength < 0)
+            throw malformed(QStringLiteral("Condition with \")\" before \"(\""), clause);
+        const QString condition = inner.left(conditionLength);
+        const int s = condition.indexOf(sep_);
+        if (s < 0)
+            throw malformed(QStringLiteral("No record separator in the condition"), clause);
+        const QString testRecord = condition.left(s);
+        QString tail = condition.mid(s + 1);
+
+        const bool notEqual = inner.contains(QLatin1String("<>"));
+        struct Test { const char* op; bool applies; };
+        const Test tests[] = {
+            {"=", inner.contains(QLatin1Char('='))},
+            {"<>", notEqual && rules_.testNotEqual},
+            {">", !notEqual && inner.contains(QLatin1Char('>'))},
+            {"<", !notEqual && inner.contains(QLatin1Char('<'))},
+        };
+        for (const Test& t : tests) {
+            if (!t.applies)
+                continue;
+            const QString op = QLatin1String(t.op);
+            const int at = tail.indexOf(op);
+            if (at < 0)
+                throw malformed(QStringLiteral("Comparison \"%1\" outside the condition").arg(op), clause);
+            const QString value = tail.mid(at + op.size());
+            tail = tail.left(at);
+            resolveResult(result);
+            if (holds(op, testRecord, tail, value)) {
+                out_.matched = true;
+                set(result);
+                if (op == QLatin1String("=") && rules_.equalEndsChain)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void resolveResult(QString& result) const
+    {
+        if (IsNumber(result))
+            return;
+        const int s = result.indexOf(sep_);
+        if (s < 0)
+            return;
+        const QString record = result.left(s);
+        const QString field = result.mid(s + 1);
+        if (rules_.resultReference == EvaluationRules::ResultReference::DescriptorValue) {
+            if (!IsNumber(record))
+                throw Failure(Failure::TypeMismatch,
+                              QStringLiteral("The result \"%1\" names no record number").arg(result));
+            const double r = ReadAsNumber(record);
+            const DescriptorPtr d = ctx_.results.at(r);
+            DescriptorProperty p;
+            if (double(d->Record_number) == r && namedValue(field, p))
+                result = ReadProperty(*d, p);
+        } else {
+            const auto& found = driver().recordsNumbered(record);
+            if (!found.isEmpty())
+                result = RequiredChild(found.first(), field);
+        }
+    }
+
+    static bool compare(const QString& op, const QString& left, const QString& right)
+    {
+        if (op == QLatin1String("="))
+            return left == right;
+        if (op == QLatin1String("<>"))
+            return left != right;
+        if (op == QLatin1String(">"))
+            return QString::compare(left, right, Qt::CaseSensitive) > 0;
+        return QString::compare(left, right, Qt::CaseSensitive) < 0;
+    }
+
+    bool holds(const QString& op, const QString& testRecord, const QString& field, const QString& value) const
+    {
+        using E = EvaluationRules::EqualTest;
+        if (op == QLatin1String("=")) {
+            switch (rules_.equalTest) {
+            case E::DescriptorDefault:
+                return ctx_.conditions.at(ReadAsNumber(testRecord))->default_value == value;
+            case E::DriverText:
+                break;
+            case E::DriverRecordThenDefault:
+                for (const pugi::xml_node& rec : driver().recordsNumbered(testRecord))
+                    if (ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number")))->default_value == value)
+                        return true;
+                return false;
+            case E::DriverRecordThenNamedValue: {
+                const auto& found = driver().recordsNumbered(testRecord);
+                DescriptorProperty p;
+                if (found.isEmpty() || !namedValue(field, p))
+                    return false;
+                for (const pugi::xml_node& rec : found)
+                    if (ReadProperty(*ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))), p) == value)
+                        return true;
+                return false;
+            }
+            }
+        }
+        for (const pugi::xml_node& rec : driver().recordsNumbered(testRecord))
+            if (compare(op, RequiredChild(rec, field), value))
+                return true;
+        return false;
+    }
+
+    DriverField field_;
+    QString text_;
+    const EvaluationRules& rules_;
+    const EvaluationContext& ctx_;
+    QString sep_;
+    EvaluationOutcome out_;
+};
+
+} // namespace
+
+const char* FieldElementName(DriverField field)
+{
+    switch (field) {
+    case DriverField::Decimal_Points: return "Decimal_Points";
+    case DriverField::Default_Value: return "Default_Value";
+    case DriverField::Maximum_Value: return "Maximum_Value";
+    case DriverField::Minimum_Value: return "Minimum_Value";
+    }
+    return "";
+}
+
+DescriptorProperty PropertyOf(DriverField field)
+{
+    switch (field) {
+    case DriverField::Decimal_Points: return DescriptorProperty::DecimalPoints;
+    case DriverField::Default_Value: return DescriptorProperty::Default;
+    case DriverField::Maximum_Value: return DescriptorProperty::Maximum;
+    case DriverField::Minimum_Value: return DescriptorProperty::Minimum;
+    }
+    return DescriptorProperty::Default;
+}
+
+QString ReadProperty(const clsDescriptor& d, DescriptorProperty p)
+{
+    switch (p) {
+    case DescriptorProperty::DecimalPoints: return QString::number(d.decimal_points);
+    case DescriptorProperty::Default: return d.default_value;
+    case DescriptorProperty::Maximum: return d.maximum_value;
+    case DescriptorProperty::Minimum: return d.minimum_value;
+    case DescriptorProperty::Raw: return d.raw_Value;
+    }
+    return QString();
+}
+
+DescriptorView DescriptorView::live(qint16 slot)
+{
+    DescriptorView v;
+    v.slot_ = slot;
+    return v;
+}
+
+DescriptorView DescriptorView::workingSet(const coll_Descriptor& set)
+{
+    DescriptorView v;
+    v.set_ = &set;
+    return v;
+}
+
+DescriptorPtr DescriptorView::at(double recordNumber) const
+{
+    const coll_Descriptor& set = set_ ? *set_ : LiveDescriptors();
+    const qint32 first = set_ ? 1 : Slots().SlotFirstDescriptor[slot_];
+    // The item at the first position tells the record number it carries; a
+    // slot without descriptors yet has none there.
+    try {
+        const DescriptorPtr head = set.Item(first);
+        return set.Item(double(first) + recordNumber - head->Record_number);
+    } catch (const Failure&) {
+        throw Failure(Failure::InvalidProcedureCall,
+                      QStringLiteral("Record %1 has no parameter yet").arg(WriteNumber(recordNumber, QStringLiteral("."))));
+    }
+}
+
+EvaluationContext EvaluationContext::live(const DriverDocument& driver, qint16 slot)
+{
+    EvaluationContext c;
+    c.driver = &driver;
+    c.references = c.conditions = c.results = DescriptorView::live(slot);
+    return c;
+}
+
+EvaluationOutcome EvaluateExpression(DriverField field, const QString& text, const EvaluationRules& rules,
+                                     const EvaluationContext& context)
+{
+    return Evaluation(field, text, rules, context).run();
+}
+
+// ---- The callers' rules ----------------------------------------------------
+
+namespace {
+using R = EvaluationRules;
+
+EvaluationRules decimalPointsBase()
+{
+    R r;
+    r.start = R::Start::Text;
+    r.referenceGate = R::ReferenceGate::RecordIsNumber;
+    r.referenceSource = R::ReferenceSource::Descriptor;
+    r.referenceProperty = DescriptorProperty::DecimalPoints;
+    r.equalTest = R::EqualTest::DescriptorDefault;
+    r.equalEndsChain = true;
+    r.resultReference = R::ResultReference::DescriptorValue;
+    r.leftover = R::Leftover::None;
+    return r;
+}
+
+EvaluationRules valueBase(DriverField field)
+{
+    R r;
+    r.start = R::Start::EmptyIfReference;
+    r.referenceGate = R::ReferenceGate::RecordIsNumber;
+    r.referenceSource = R::ReferenceSource::Descriptor;
+    r.referenceProperty = PropertyOf(field);
+    r.equalTest = R::EqualTest::DriverText;
+    r.equalEndsChain = false;
+    r.resultReference = R::ResultReference::DescriptorValue;
+    r.leftover = R::Leftover::ContainsHash;
+    return r;
+}
+} // namespace
+
+EvaluationRules LoaderRules(DriverField field)
+{
+    return field == DriverField::Decimal_Points ? decimalPointsBase() : valueBase(field);
+}
+
+EvaluationRules ReloadRules(DriverField field)
+{
+    R r = LoaderRules(field);
+    if (field == DriverField::Maximum_Value || field == DriverField::Minimum_Value)
+        r.equalTest = R::EqualTest::DriverRecordThenDefault;
+    return r;
+}
+
+EvaluationRules ResolverRules(DriverField field)
+{
+    R r = valueBase(field);
+    r.referenceGate = R::ReferenceGate::NotAChain;
+    r.referenceSource = R::ReferenceSource::DriverThenDescriptor;
+    r.equalTest = R::EqualTest::DriverRecordThenNamedValue;
+    r.resultReference = R::ResultReference::DriverText;
+    r.leftover = R::Leftover::None; // the resolver itself resolves again
+    return r;
+}
+
+EvaluationRules DropRules(DriverField field)
+{
+    R r = LoaderRules(field);
+    r.productOperands = true;
+    if (field != DriverField::Decimal_Points)
+        r.leftover = R::Leftover::BeginsWithHash;
+    return r;
+}
+
+EvaluationRules ReadBackRules(DriverField field)
+{
+    if (field == DriverField::Decimal_Points) {
+        R r = decimalPointsBase();
+        r.referenceGate = R::ReferenceGate::NotAChainAndNumber;
+        return r;
+    }
+    R r = valueBase(field);
+    r.referenceGate = R::ReferenceGate::NotAChain;
+    r.referenceSource = R::ReferenceSource::DriverThenDescriptor;
+    r.equalTest = field == DriverField::Default_Value ? R::EqualTest::DriverText : R::EqualTest::DriverRecordThenDefault;
+    r.resultReference = R::ResultReference::DriverText;
+    r.leftover = R::Leftover::BeginsWithHash;
+    return r;
+}
+
+EvaluationRules RelationRules(DriverField field)
+{
+    R r = decimalPointsBase();
+    r.referenceGate = R::ReferenceGate::NotAChainAndNumber;
+    switch (field) {
+    case DriverField::Decimal_Points:
+        r.start = R::Start::NumberOnly;
+        break;
+    case DriverField::Default_Value:
+        r.start = R::Start::UpperText;
+        r.referenceProperty = DescriptorProperty::Default;
+        r.leftover = R::Leftover::ContainsHash;
+        break;
+    case DriverField::Maximum_Value:
+    case DriverField::Minimum_Value:
+        r.start = R::Start::Empty;
+        r.referenceProperty = DescriptorProperty::Raw;
+        r.equalEndsChain = false;
+        r.leftover = R::Leftover::ContainsHash;
+        break;
+    }
+    return r;
+}
+
+EvaluationRules WorkingSetBuildRules(DriverField field)
+{
+    if (field == DriverField::Decimal_Points)
+        return decimalPointsBase();
+    R r = valueBase(field);
+    r.testNotEqual = field == DriverField::Minimum_Value;
+    r.leftover = R::Leftover::BeginsWithHash;
+    r.leftoverAfterEachClause = true;
+    return r;
+}

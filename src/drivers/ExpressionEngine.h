@@ -1,0 +1,133 @@
+#pragma once
+// The one evaluator of driver value expressions.
+//
+// A value field of a driver record (Decimal_Points, Default_Value,
+// Maximum_Value, Minimum_Value) holds a literal, a reference
+// ("#" record SEP field, optionally followed by an operand "+n", "-n", "/n",
+// "*n"), or a chain of conditions ("#IF(" record SEP field op value ")"
+// result, ..., "#"). SEP is the locale's decimal separator.
+//
+// Every place that evaluates such a field (loading a slot, evaluating limits
+// again after stored values, dropping a driver onto a slot, reading a
+// configuration back, recomputing related records, the wizards' working sets,
+// the resolvers of leftover expressions) runs this engine. They differ in a
+// few rules, which are data: EvaluationRules. Presets for each of them are
+// below; tests compare them as a table.
+#include "drivers/DriverDocument.h"
+#include "model/Descriptor.h"
+
+#include <QString>
+#include <functional>
+
+enum class DriverField { Decimal_Points, Default_Value, Maximum_Value, Minimum_Value };
+const char* FieldElementName(DriverField field);
+
+// A descriptor property that a look at a descriptor set reads.
+enum class DescriptorProperty { DecimalPoints, Default, Maximum, Minimum, Raw };
+// The property that belongs to a field (Decimal_Points -> decimal_points, ...).
+DescriptorProperty PropertyOf(DriverField field);
+QString ReadProperty(const clsDescriptor& d, DescriptorProperty p);
+
+// A set of descriptors and its position rule: record number r of a slot
+// stands at first + r - (record number of the item at first) in the live
+// set, and at r + 1 - (record number of item 1) in a working set. A position
+// outside the set is a failure.
+class DescriptorView {
+public:
+    static DescriptorView live(qint16 slot);
+    static DescriptorView workingSet(const coll_Descriptor& set);
+    DescriptorPtr at(double recordNumber) const;
+
+private:
+    const coll_Descriptor* set_ = nullptr; // null for the live set, read at each look
+    qint16 slot_ = 0;
+};
+
+struct EvaluationRules {
+    // The working value before the reference and chain steps.
+    enum class Start {
+        Text,              // the field's text, whatever it is
+        EmptyIfReference,  // empty when the text begins with "#", else the text
+        NumberOnly,        // the text when it is a number, else empty
+        UpperText,         // the text in upper case
+        Empty,             // always empty (the caller keeps its current value)
+    } start = Start::EmptyIfReference;
+
+    // When a reference ("#" record SEP field) is evaluated.
+    enum class ReferenceGate {
+        RecordIsNumber,    // the record part is a number
+        NotAChain,         // the record part holds no "if(" (any letter case)
+        NotAChainAndNumber,
+        Never,
+    } referenceGate = ReferenceGate::RecordIsNumber;
+
+    // Where a reference reads.
+    enum class ReferenceSource {
+        Descriptor,        // the referenced record's descriptor, property referenceProperty
+        DriverThenDescriptor, // the driver text of the named field; when that text
+                              // holds "#", the descriptor's referenceProperty
+    } referenceSource = ReferenceSource::Descriptor;
+    DescriptorProperty referenceProperty = DescriptorProperty::Default;
+
+    // What an "=" condition compares its value with.
+    enum class EqualTest {
+        DescriptorDefault,         // default_value of the test record's descriptor
+        DriverText,                // the driver text of the named field
+        DriverRecordThenDefault,   // a driver record must exist; then its descriptor's default_value
+        DriverRecordThenNamedValue,// a driver record must exist and the field be Default_Value,
+                                   // Maximum_Value or Minimum_Value; then that descriptor value
+    } equalTest = EqualTest::DriverText;
+    bool equalEndsChain = false;   // a holding "=" clause ends the chain
+    bool testNotEqual = true;      // "<>" clauses are tested at all
+
+    // What a result that names "record SEP field" becomes.
+    enum class ResultReference {
+        DescriptorValue,   // the descriptor's default/maximum/minimum, when its record number matches
+        DriverText,        // the driver text of any named field of that record
+    } resultReference = ResultReference::DescriptorValue;
+
+    // What is handed to the resolver after a chain.
+    enum class Leftover { None, ContainsHash, BeginsWithHash } leftover = Leftover::None;
+    bool leftoverAfterEachClause = false;
+
+    // "/n" and "*n" operands divide and multiply (otherwise they change nothing).
+    bool productOperands = false;
+
+    // The record/field separator; empty for the locale's decimal separator.
+    QString separator;
+};
+
+// The callers' rules.
+EvaluationRules LoaderRules(DriverField field);           // loading a slot
+EvaluationRules ReloadRules(DriverField field);           // limits again after stored values
+EvaluationRules ResolverRules(DriverField field);         // the resolvers of leftovers
+EvaluationRules DropRules(DriverField field);             // a driver dropped onto a slot
+EvaluationRules ReadBackRules(DriverField field);         // a configuration read back from the device
+EvaluationRules RelationRules(DriverField field);         // recomputing related records of the live set
+EvaluationRules WorkingSetBuildRules(DriverField field);  // a wizard working set built from the driver
+
+struct EvaluationContext {
+    const DriverDocument* driver = nullptr;
+    DescriptorView references;  // what references read
+    DescriptorView conditions;  // what "=" tests read
+    DescriptorView results;     // what result references read
+    // The resolver of a leftover (field, text) -> text; none: left as it is.
+    std::function<QString(DriverField, const QString&)> resolve;
+    // Called each time the working value is set by a reference, a clause or
+    // the resolver (for callers that write every step through).
+    std::function<void(const QString&)> onValue;
+
+    static EvaluationContext live(const DriverDocument& driver, qint16 slot);
+};
+
+struct EvaluationOutcome {
+    QString value;
+    bool referenced = false;  // a reference set the value
+    bool chainRan = false;    // the text held a chain
+    bool matched = false;     // a clause held
+    bool resolved = false;    // the resolver was called
+};
+
+// Evaluates one field text. Malformed expressions are failures (Failure).
+EvaluationOutcome EvaluateExpression(DriverField field, const QString& text, const EvaluationRules& rules,
+                                     const EvaluationContext& context);

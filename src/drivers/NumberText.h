@@ -1,0 +1,45 @@
+#pragma once
+// The three readings of text as numbers that driver values use, and the
+// operand arithmetic shared by every evaluator of driver value expressions.
+//
+//  - IsNumber: the whole text is a number in the locale's notation (optional
+//    sign, digits, optional decimal part with the locale separator, optional
+//    exponent, blanks around allowed).
+//  - ReadAsNumber: the longest leading number of the text (blanks skipped),
+//    written with the given decimal mark; the rest is ignored; 0 when the
+//    text does not begin with a number.
+//  - WriteNumber: at most 15 significant digits, the locale separator, no
+//    digit grouping, shortest form.
+#include <QString>
+
+// The locale's decimal separator ("." when none has been set).
+QString LocaleSeparator();
+
+bool IsNumber(const QString& text, const QString& separator);
+inline bool IsNumber(const QString& text) { return IsNumber(text, LocaleSeparator()); }
+
+double ReadAsNumber(const QString& text, const QString& decimalMark);
+// With "." as the decimal mark (positions and record numbers).
+inline double ReadAsNumber(const QString& text) { return ReadAsNumber(text, QStringLiteral(".")); }
+
+QString WriteNumber(double value, const QString& separator);
+inline QString WriteNumber(double value) { return WriteNumber(value, LocaleSeparator()); }
+
+// A text converted to a 16-bit signed integer by the locale's number
+// reading: a fraction rounds to the nearest integer, halves to even. A text
+// that is not a number is a type-mismatch failure, one outside -32768..32767
+// an overflow failure.
+qint16 ToInt16(const QString& text);
+
+// Applies an operand ("+" or "-" followed by a number) to a value text.
+// Both are read with the locale separator, so a comma locale computes
+// 12,5 + 1 = 13,5. An empty operand, or one that is not a number (every
+// operand that begins with "/" or "*" among them), leaves the value unchanged
+// and the operand as it was. Otherwise the operand is rewritten to its bare
+// number, and an operand without "+" or "-" in front (a bare 5) gives the
+// empty text.
+QString calc_defValue(const QString& Expr, QString& opernd);
+
+// The same, for evaluators that also divide and multiply: "/n" and "*n"
+// apply when n is a number; "/0" is a division-by-zero failure.
+QString calc_defValueWithProducts(const QString& Expr, QString& opernd);

@@ -1,0 +1,389 @@
+// Applying an opened configuration: driver loads per slot, stored values,
+// limits, data assemblies and the monitor list; the sample files; the round
+// trip through the writer; and elements that cannot be applied.
+#include "documents/RecipeApplier.h"
+#include "documents/RecipeOpener.h"
+#include "documents/RecipeWriter.h"
+#include "model/ProgramRecordLists.h"
+#include "model/ProgramState.h"
+#include "documents/support/DocumentFixtures.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace DocumentFixtures;
+
+namespace {
+
+const QDate GoldenDate(2026, 3, 14);
+const QString ReportStart = "Parts of the configuration file could not be applied and were skipped:";
+
+struct Snapshot {
+    QStringList descriptors;
+    QStringList assemblies;
+    QStringList monitor;
+    QStringList slotTables;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot()
+{
+    Snapshot s;
+    for (const auto& d : LiveDescriptors())
+        s.descriptors << QStringList{QString::number(d->Module), QString::number(d->Record_number), d->default_value,
+                                     d->raw_Value, d->maximum_value, d->minimum_value,
+                                     QString::number(d->decimal_points)}
+                             .join('|');
+    const auto& a = Assemblies();
+    for (int n = 1; n <= 600; ++n)
+        s.assemblies << a.ReadWordKey[n] + a.ReadWordValue[n] + a.ReadWordSource[n] + a.WriteWordKey[n]
+                            + a.WriteWordValue[n] + a.WriteWordSource[n];
+    for (int n = 1; n <= 25616; ++n)
+        if (!(a.ReadBitKey[n] + a.ReadBitValue[n] + a.WriteBitKey[n] + a.WriteBitValue[n]).isEmpty())
+            s.assemblies << QString::number(n) + a.ReadBitKey[n] + a.ReadBitValue[n] + a.WriteBitKey[n] + a.WriteBitValue[n];
+    s.assemblies << QString("%1 %2 %3").arg(a.RDALength).arg(a.WDALength).arg(a.DABitWordCount);
+    for (const auto& node : State().trvReadParams->nodes())
+        s.monitor << node.key + '|' + node.text;
+    for (int slot = 1; slot <= 9; ++slot)
+        s.slotTables << QString("%1|%2|%3|%4")
+                            .arg(Slots().SlotModuleType[slot], Slots().SlotModuleName[slot])
+                            .arg(Slots().SlotFirstDescriptor[slot])
+                            .arg(Slots().SlotLastDescriptor[slot]);
+    return s;
+}
+
+class Applier : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(install.ok());
+        setLanguage();
+        newConfiguration();
+    }
+
+    // The start dialog's way: reset, open, apply.
+    bool openAndApply(const QString& path)
+    {
+        State().file.CommandLineFile = path;
+        ReDeclareVars();
+        OpenRecipe();
+        if (!State().documents.OpenSucceeded)
+            return false;
+        LoadXMLRecipe();
+        return true;
+    }
+
+    DescriptorPtr record(int slot, int r)
+    {
+        for (qint32 n = Slots().SlotFirstDescriptor[slot]; n <= Slots().SlotLastDescriptor[slot]; ++n)
+            if (LiveDescriptors().Item(n)->Record_number == r)
+                return LiveDescriptors().Item(n);
+        return nullptr;
+    }
+
+    // The full sample with one piece of text replaced.
+    QString variant(const QByteArray& from, const QByteArray& to)
+    {
+        QByteArray bytes = readFile(install.path("data/full-system.qrv"));
+        EXPECT_TRUE(bytes.contains(from)) << from.constData();
+        return install.write("data/variant.qrv", bytes.replace(from, to));
+    }
+
+    TempInstallation install;
+    ScriptedPrompter prompter;
+};
+
+TEST_F(Applier, FullSampleAppliesValuesListCodesLimitsAssembliesAndMonitorList)
+{
+    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
+
+    EXPECT_EQ(Slots().SlotFirstDescriptor[1], 1);
+    EXPECT_EQ(Slots().SlotLastDescriptor[1], 28);
+    EXPECT_EQ(Slots().SlotFirstDescriptor[4], 62);
+    EXPECT_EQ(Slots().SlotLastDescriptor[9], 160);
+    EXPECT_EQ(LiveDescriptors().Count(), 160);
+
+    // A list value gets its device code; the limits follow the stored values.
+    EXPECT_EQ(record(1, 4)->default_value, "Type J");
+    EXPECT_EQ(record(1, 4)->raw_Value, "0");
+    EXPECT_EQ(record(1, 5)->raw_Value, "1");
+    EXPECT_EQ(record(1, 6)->default_value, "760");
+    EXPECT_EQ(record(1, 6)->maximum_value, "760");
+    EXPECT_EQ(record(1, 6)->minimum_value, "-210");
+    EXPECT_EQ(record(1, 6)->decimal_points, 1);
+    EXPECT_EQ(record(2, 31)->raw_Value, "3");
+    EXPECT_EQ(record(9, 4)->raw_Value, "1");
+    EXPECT_EQ(record(9, 5)->raw_Value, "10.0");
+    // Identity parameters are stored and applied; read-only ones keep the driver's value.
+    EXPECT_EQ(record(1, 3)->default_value, "4C21");
+    EXPECT_EQ(record(1, 21)->attrib, "RO");
+
+    const auto& a = Assemblies();
+    EXPECT_EQ(a.ReadWordKey[1], "1_6-Input-0#T-Range High-RW_ChangedWord000");
+    EXPECT_EQ(a.ReadWordSource[1], a.ReadWordKey[1]);
+    EXPECT_EQ(a.ReadWordValue[2], "Furnace Zone 2 Setpoint");
+    EXPECT_EQ(a.ReadBitKey[301], "002_4_42-Control-0#F-Autotune Request-RW_ChangedBit_00201");
+    EXPECT_EQ(a.WriteWordValue[2], "Quench Tank Setpoint 2");
+    EXPECT_EQ(a.RDALength, 4);
+    EXPECT_EQ(a.WDALength, 2);
+    EXPECT_EQ(a.DABitWordCount, 1);
+
+    const auto& nodes = State().trvReadParams->nodes();
+    ASSERT_EQ(nodes.size(), 130);
+    EXPECT_EQ(nodes[0].key, "Top");
+    EXPECT_EQ(nodes[0].text, "GWENETIP Modbus Bus Module");
+    EXPECT_EQ(nodes[1].text, "Monitored Parameters");
+    EXPECT_EQ(nodes[2].key, "0_ReadParam-1-Par-6-Input-0#T-Range High-RW");
+    EXPECT_EQ(nodes[2].text, "Furnace Zone 1 -> Input-1 -> Range High [ No Value ]");
+    EXPECT_EQ(nodes[7].key, "5_ReadParam-4-Par-44-Control-1#T-Setpoint-RW");
+    EXPECT_EQ(nodes[4].key, "2_MonPar");
+    EXPECT_EQ(nodes[4].text, "Monitor Slot 002");
+    EXPECT_EQ(nodes[129].text, "Monitor Slot 127");
+}
+
+TEST_F(Applier, SavedFullSampleMatchesGoldenFile)
+{
+    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
+    const QByteArray expected = golden("full-system-saved.qrv");
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(BuildRecipeDocument(GoldenDate)), QString::fromUtf8(expected));
+}
+
+TEST_F(Applier, EmptySampleOpensAndSavesAsGoldenFile)
+{
+    ASSERT_TRUE(openAndApply(install.path("data/empty-system.qrv")));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(LiveDescriptors().Count(), 0);
+    EXPECT_EQ(BuildRecipeDocument(GoldenDate), golden("empty-system.qrv"));
+}
+
+TEST_F(Applier, RoundTripKeepsEverything)
+{
+    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
+    const Snapshot first = snapshot();
+    const QString saved = install.path("data/saved again.qrv");
+    ASSERT_TRUE(SaveRecipe(saved));
+
+    ResetProgramState();
+    setLanguage();
+    newConfiguration();
+    ASSERT_TRUE(openAndApply(saved));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    const Snapshot second = snapshot();
+    EXPECT_EQ(second.descriptors, first.descriptors);
+    EXPECT_EQ(second.assemblies, first.assemblies);
+    EXPECT_EQ(second.monitor, first.monitor);
+    EXPECT_EQ(second.slotTables, first.slotTables);
+}
+
+TEST_F(Applier, OpeningOverAnOpenConfigurationUsesOnlyTheNewRanges)
+{
+    // File > Open does not empty LiveDescriptors: the new modules follow.
+    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
+    record(1, 6)->default_value = "999";
+    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
+    EXPECT_EQ(Slots().SlotFirstDescriptor[1], 161);
+    EXPECT_EQ(record(1, 6)->default_value, "760");
+    EXPECT_EQ(LiveDescriptors().Item(6)->default_value, "999");
+    EXPECT_TRUE(BuildRecipeDocument(GoldenDate).contains("<Parameter Name=\"0-161\"><Record_Number>1</Record_Number>"));
+}
+
+TEST_F(Applier, StoredTextsGoInUnchanged)
+{
+    // A blank or empty text keeps the driver's device value; a list text not
+    // in the list gives no code; a comma number stays as written.
+    ASSERT_TRUE(openAndApply(variant("<Record_Number>4</Record_Number><Text>Type J</Text>",
+                                     "<Record_Number>4</Record_Number><Text>Typ J</Text>")));
+    EXPECT_EQ(record(1, 4)->default_value, "Typ J");
+    EXPECT_EQ(record(1, 4)->raw_Value, "");
+
+    ASSERT_TRUE(openAndApply(variant("<Record_Number>9</Record_Number><Text>1.5</Text>",
+                                     "<Record_Number>9</Record_Number><Text>1,5</Text>")));
+    EXPECT_EQ(record(1, 9)->default_value, "1,5");
+    EXPECT_EQ(record(1, 9)->raw_Value, "1,5");
+
+    for (const QByteArray& blank : {QByteArray("<Text> </Text>"), QByteArray("<Text/>")}) {
+        ASSERT_TRUE(openAndApply(variant("<Record_Number>15</Record_Number><Text>350</Text>",
+                                         "<Record_Number>15</Record_Number>" + blank)));
+        EXPECT_EQ(record(1, 15)->default_value, blank.contains(' ') ? " " : "");
+        EXPECT_EQ(record(1, 15)->raw_Value, "100");
+    }
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)
+{
+    ASSERT_TRUE(openAndApply(variant("<Value>Quench Tank Setpoint</Value>", "<Value/>")));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(Assemblies().ReadWordKey[4], "4_35-Control-0#T-Setpoint-RW_ChangedWord003");
+    EXPECT_EQ(Assemblies().ReadWordValue[4], "");
+    EXPECT_EQ(Assemblies().RDALength, 4);
+}
+
+TEST_F(Applier, DuplicateParameterKeepsTheLaterValue)
+{
+    ASSERT_TRUE(openAndApply(variant("<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>",
+                                     "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>"
+                                     "<Parameter Name=\"x\"><Record_Number>15</Record_Number><Text>400</Text></Parameter>"
+                                     "<Parameter><Record_Number>15</Record_Number><Text>500</Text></Parameter>")));
+    EXPECT_EQ(record(1, 15)->default_value, "400");
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+struct BadElement {
+    const char* name;
+    QByteArray from, to;
+    QString reported; // a piece of the one report
+};
+
+TEST_F(Applier, ElementsThatCannotBeAppliedAreSkippedAndReportedOnce)
+{
+    const QByteArray p15 = "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>";
+    const QByteArray w2 = "<ReadWord Name=\"2\">";
+    const QByteArray m1 = "<MonParams Name=\"1\"><Key>0_ReadParam-1-Par-6-Input-0#T-Range High-RW</Key>"
+                          "<Value>Furnace Zone 1 -&gt; Input-1 -&gt; Range High [ No Value ]</Value></MonParams>";
+    const BadElement table[] = {
+        {"unknown record number", p15, "<Parameter Name=\"0-15\"><Record_Number>999</Record_Number><Text>1</Text></Parameter>",
+         "has no record 999"},
+        {"huge record number", p15, "<Parameter Name=\"0-15\"><Record_Number>99999999999</Record_Number><Text>1</Text></Parameter>",
+         "has no record 99999999999"},
+        {"record number not a number", p15, "<Parameter Name=\"0-15\"><Record_Number>abc</Record_Number><Text>1</Text></Parameter>",
+         "\"abc\" is not a number"},
+        {"parameter without children", p15, "<Parameter Name=\"0-15\"/>", "no record number"},
+        {"parameter without value", p15, "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number></Parameter>", "no value"},
+        {"word number 0", w2, "<ReadWord Name=\"0\">", "ReadWord \"0\": the number is outside 1 to 600"},
+        {"word number 601", w2, "<ReadWord Name=\"601\">", "outside 1 to 600"},
+        {"word number not a number", w2, "<ReadWord Name=\"two\">", "ReadWord \"two\""},
+        {"duplicate word", w2, "<ReadWord Name=\"1\">", "ReadWord \"1\": a duplicate entry"},
+        {"word with an empty key", "<Key>2_17-Control-0#T-Setpoint-RW_ChangedWord001</Key>", "<Key/>",
+         "ReadWord \"2\": empty Key"},
+        {"bit number too big", "<ReadBit Name=\"301\">", "<ReadBit Name=\"25617\">", "outside 1 to 25616"},
+        {"monitor text without [", m1,
+         "<MonParams Name=\"1\"><Key>k1</Key><Value>Furnace Zone 1 -&gt; Input-1 -&gt; Range High</Value></MonParams>",
+         "monitor entry \"1\": a text without"},
+        {"monitor text starting with [", m1, "<MonParams Name=\"1\"><Key>k1</Key><Value>[ 5 ]</Value></MonParams>",
+         "monitor entry \"1\": a text without"},
+        {"monitor entry with empty key", m1, "<MonParams Name=\"1\"><Key/><Value>a [ b ]</Value></MonParams>", "empty Key"},
+        {"monitor number 0", m1, "<MonParams Name=\"0\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>", "no such monitor slot"},
+        {"monitor number 129", m1, "<MonParams Name=\"129\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>",
+         "no such monitor slot"},
+        {"monitor number not a number", m1, "<MonParams Name=\"one\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>",
+         "no such monitor slot"},
+        {"monitor key of another node", m1, "<MonParams Name=\"1\"><Key>5_MonPar</Key><Value>a [ b ]</Value></MonParams>",
+         "a duplicate key"},
+        {"duplicate monitor entry", m1, m1 + m1, "monitor entry \"1\": a duplicate entry"},
+    };
+    for (const BadElement& bad : table) {
+        SCOPED_TRACE(bad.name);
+        prompter.clear();
+        newConfiguration();
+        ASSERT_TRUE(openAndApply(variant(bad.from, bad.to)));
+        const QStringList boxes = prompter.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(ReportStart));
+        EXPECT_TRUE(boxes[0].contains(bad.reported)) << boxes[0].toStdString();
+        // The rest is applied.
+        EXPECT_EQ(record(1, 4)->raw_Value, "0");
+        EXPECT_EQ(record(9, 4)->raw_Value, "1");
+        EXPECT_EQ(Assemblies().ReadWordKey[4], "4_35-Control-0#T-Setpoint-RW_ChangedWord003");
+        EXPECT_EQ(Assemblies().WriteWordKey[2], "4_44-Control-1#T-Setpoint-RW_ChangedWord001");
+        EXPECT_EQ(State().trvReadParams->nodes()[7].key, "5_ReadParam-4-Par-44-Control-1#T-Setpoint-RW");
+        EXPECT_EQ(Assemblies().DABitWordCount, 1);
+    }
+}
+
+TEST_F(Applier, MissingListsAreReportedAndTheOthersApplied)
+{
+    QByteArray bytes = readFile(install.path("data/full-system.qrv"));
+    const int da = bytes.indexOf("<DataAssemblies");
+    const int mp = bytes.indexOf("<MonitorParameters");
+    const QString path = install.write("data/no-da.qrv", bytes.left(da) + bytes.mid(mp));
+    ASSERT_TRUE(openAndApply(path));
+    ASSERT_EQ(prompter.boxTexts().size(), 1);
+    EXPECT_TRUE(prompter.boxTexts()[0].contains("no DataAssemblies element"));
+    EXPECT_EQ(State().trvReadParams->nodes()[2].key, "0_ReadParam-1-Par-6-Input-0#T-Range High-RW");
+    EXPECT_EQ(Assemblies().RDALength, 0);
+
+    prompter.clear();
+    newConfiguration();
+    ASSERT_TRUE(openAndApply(variant("<MonitorParameters Name=\"GWENETIP\"", "<MonitorParameters Nom=\"GWENETIP\"")));
+    ASSERT_EQ(prompter.boxTexts().size(), 1);
+    EXPECT_TRUE(prompter.boxTexts()[0].contains("no MonitorParameters element"));
+    EXPECT_EQ(Assemblies().RDALength, 4);
+}
+
+TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
+{
+    // A loop driver folder without its files, a bus module that is not
+    // installed, and one named by a path.
+    install.write("data/Drivers/TCMBAD000000/En/readme.txt", "no driver files");
+    // A copy of a loop driver with a record that cannot be read.
+    for (const char* kind : {"drv", "prmv"}) {
+        QByteArray bytes = readFile(install.path(QString("data/Drivers/TCMSGL100000/En/TCMSGL100000_%1_En.xml").arg(kind)));
+        bytes.replace("TCMSGL100000", "TCMBRK100000").replace("<Record_Number>5</Record_Number>", "<Record_Number>five</Record_Number>");
+        install.write(QString("data/Drivers/TCMBRK100000/En/TCMBRK100000_%1_En.xml").arg(kind), bytes);
+    }
+    struct Case {
+        const char* name;
+        QByteArray from, to;
+        int slot;
+        QStringList boxes;
+    };
+    const QString failed = "Failed to load xml data from file.";
+    const Case cases[] = {
+        {"loop driver without files", "<Module Name=\"TCMPRO100011\"", "<Module Name=\"TCMBAD000000\"", 2,
+         {failed, "slot 2 (TCMBAD000000): the driver files did not load"}},
+        {"loop driver with a bad record", "<Module Name=\"TCMPRO100011\"", "<Module Name=\"TCMBRK100000\"", 2,
+         {"slot 2 (TCMBRK100000): the driver files did not load ("}},
+        {"bus module not installed", "<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"GWNONE\"", 9,
+         {"slot 9 (GWNONE): the module is not installed"}},
+        {"bus module named by a path", "<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"../Drivers/GWENETIP\"", 9,
+         {"slot 9 (../Drivers/GWENETIP): the module is not installed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        newConfiguration();
+        ASSERT_TRUE(openAndApply(variant(c.from, c.to)));
+        const QStringList boxes = prompter.boxTexts();
+        ASSERT_EQ(boxes.size(), c.boxes.size()) << boxes.join("\n").toStdString();
+        for (int i = 0; i < boxes.size(); ++i)
+            EXPECT_TRUE(boxes[i].contains(c.boxes[i])) << boxes[i].toStdString();
+        EXPECT_GT(Slots().SlotFirstDescriptor[c.slot], Slots().SlotLastDescriptor[c.slot]);
+        for (const auto& d : LiveDescriptors())
+            EXPECT_NE(d->Module, c.slot);
+        // The other modules have their own values.
+        EXPECT_EQ(record(1, 4)->raw_Value, "0");
+        EXPECT_EQ(record(4, 35)->default_value, "80");
+        // Saving writes the module without values.
+        const QByteArray saved = BuildRecipeDocument(GoldenDate);
+        EXPECT_FALSE(saved.contains(QString("Parameter Name=\"%1-").arg(c.slot - 1).toUtf8()));
+    }
+}
+
+TEST_F(Applier, ReloadChangedRecipeShowsTheBusyPointerAndLeavesSystemChanged)
+{
+    QStringList pointer;
+    State().documents.host.setBusyPointer = [&](bool busy) { pointer << (busy ? "busy" : "default"); };
+    Flags().SystemChanged = true;
+    CreateRecordLists();
+    const auto recipes = State().recordLists.RecipeList;
+    const auto bases = State().recordLists.BaseParameterList;
+    ReloadChangedRecipe();
+    EXPECT_EQ(pointer, (QStringList{"busy", "default"}));
+    EXPECT_TRUE(State().recordLists.RecipeList && State().recordLists.RecipeList != recipes);
+    EXPECT_TRUE(State().recordLists.BaseParameterList && State().recordLists.BaseParameterList != bases);
+    EXPECT_TRUE(Flags().SystemChanged);
+}
+
+TEST_F(Applier, NoDocumentIsATrappedFailure)
+{
+    State().documents.ConfigurationDocument.reset();
+    LoadXMLRecipe();
+    EXPECT_EQ(prompter.boxTexts(), QStringList{"Error In RecipeLoadXMLRecipeHandler"});
+}
+
+} // namespace

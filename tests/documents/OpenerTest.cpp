@@ -1,0 +1,299 @@
+// Opening a configuration file: the version test, the document load, the
+// slot tables by position, the installed-module test, and what a file that
+// cannot be opened leaves behind.
+#include "documents/RecipeOpener.h"
+#include "documents/RecipeWriter.h"
+#include "model/ProgramState.h"
+#include "documents/support/DocumentFixtures.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+using namespace DocumentFixtures;
+
+namespace {
+
+const QString Incompatible = "The configuration file you are attempting to open is not compatible with this version \r\n"
+                             "of QRV 6827+ Kilnyard. Please re-create your configuration";
+const QString Sel20 = "The configuration file could not be opened.";
+
+QByteArray header(const QByteArray& versionLine = "Ver: 1.0.6")
+{
+    return "<!--5793 Kilnyard\r\n" + versionLine + "\r\nDate:03-14-2026\r\n-->\r\n";
+}
+
+QByteArray slots9(const QByteArray& first = "<Module Name=\"TCM01\" ModName=\"Zone A\"/>")
+{
+    QByteArray out = first;
+    for (int i = 0; i < 7; ++i)
+        out += "<Module Name=\"No Module\"/>";
+    out += "<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>";
+    return out;
+}
+
+QByteArray file(const QByteArray& elements = slots9())
+{
+    return header() + "<QRV6827>" + elements
+           + "<DataAssemblies Name=\"GWBUS\" ModName=\"DAssemblies\"><RDA Name=\"ReadDAssemblies\"/>"
+             "<WDA Name=\"WriteDAssemblies\"/></DataAssemblies>"
+             "<MonitorParameters Name=\"GWBUS\" ModName=\"MonParameters\"/></QRV6827>\r\n";
+}
+
+class Opener : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(install.ok());
+        for (const char* id : {"TCM01", "TCM02", "GWBUS"})
+            install.write(QString("data/Drivers/%1/En/marker.txt").arg(id), "x");
+        setLanguage();
+        newConfiguration();
+        auto& host = State().documents.host;
+        host.setStatusText = [this](const QString& t) { statuses << t; };
+        host.loadAllViewSimple = [this] { calls << "views"; };
+        host.showSystemConfiguration = [this] { calls << "system"; };
+        host.caption = [this] { return caption; };
+        host.setCaption = [this](const QString& c) { caption = c; };
+        host.closeProgram = [this] { calls << "close"; };
+        // A configuration that is open already.
+        fitSlot(2, "TCM02", "Earlier", 0, 0);
+        State().file.ConfigurationPath = "/earlier.qrv";
+        State().documents.ConfigurationDocument = earlierDocument;
+    }
+
+    QString put(const QString& name, const QByteArray& content) { return install.write("data/" + name, content); }
+
+    // The state an open that did not succeed must leave.
+    void expectUnchanged()
+    {
+        EXPECT_FALSE(State().documents.OpenSucceeded);
+        EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
+        EXPECT_EQ(Slots().SlotModuleType[2], "TCM02");
+        EXPECT_EQ(Slots().SlotModuleName[2], "Earlier");
+        EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
+        EXPECT_EQ(State().documents.ConfigurationDocument, earlierDocument);
+        EXPECT_FALSE(calls.contains("views"));
+    }
+
+    TempInstallation install{false};
+    ScriptedPrompter prompter;
+    std::shared_ptr<pugi::xml_document> earlierDocument = std::make_shared<pugi::xml_document>();
+    QStringList statuses, calls;
+    QString caption = "Configurator - earlier.qrv";
+};
+
+TEST_F(Opener, VersionDigitAndSecondLine)
+{
+    EXPECT_EQ(VersionDigit("Ver: 1.0.6"), 6);
+    EXPECT_EQ(VersionDigit("Ver: 1.0.3"), 3);
+    EXPECT_EQ(VersionDigit("Ver: 1.0.x"), 0);
+    EXPECT_EQ(VersionDigit(""), 0);
+    EXPECT_EQ(SecondLine("a\r\nb\r\nc"), QString("b"));
+    EXPECT_EQ(SecondLine("a\nb"), QString("b"));
+    EXPECT_EQ(SecondLine("a\rb\rc"), QString("b"));
+    EXPECT_EQ(SecondLine("a\r\n\r\nc"), QString(""));
+    EXPECT_EQ(SecondLine("a\r\n"), std::nullopt);
+    EXPECT_EQ(SecondLine("one line"), std::nullopt);
+    EXPECT_EQ(SecondLine(""), std::nullopt);
+}
+
+TEST_F(Opener, OpensAFileThroughTheDialog)
+{
+    const QString path = put("Site 1.qrv", file());
+    prompter.answerFile(path);
+    OpenExistingRecipeFile();
+
+    ASSERT_TRUE(State().documents.OpenSucceeded);
+    ASSERT_EQ(prompter.shown.size(), 1);
+    const auto& dialog = prompter.shown[0].dialog;
+    EXPECT_EQ(prompter.shown[0].kind, "open");
+    EXPECT_EQ(dialog.title, "Load The Configuration File");
+    EXPECT_EQ(dialog.filter, "Configuration Files(*.qrv)|*.qrv");
+    EXPECT_EQ(QFileInfo(dialog.initialFolder).canonicalFilePath(), QFileInfo(install.path("data")).canonicalFilePath());
+    EXPECT_TRUE(dialog.fileName.isEmpty());
+
+    EXPECT_EQ(State().file.ConfigurationPath, path);
+    EXPECT_EQ(State().file.CaptionFileSuffix, " - Site 1.qrv");
+    EXPECT_EQ(caption, "Configurator - Site 1.qrv");
+    EXPECT_EQ(Slots().SlotModuleType[1], "TCM01");
+    EXPECT_EQ(Slots().SlotModuleName[1], "Zone A");
+    for (int s = 2; s <= 8; ++s) {
+        EXPECT_EQ(Slots().SlotModuleType[s], "NULL");
+        EXPECT_EQ(Slots().SlotModuleName[s], "NULL");
+    }
+    EXPECT_EQ(Slots().SlotModuleType[9], "GWBUS");
+    EXPECT_EQ(Slots().SlotModuleName[9], "Gateway");
+    EXPECT_NE(State().documents.ConfigurationDocument, earlierDocument);
+    EXPECT_EQ(calls, (QStringList{"views", "system"}));
+    EXPECT_EQ(statuses, (QStringList{"Loading configuration file Site 1.qrv", "Loading configuration file Site 1.qrv"}));
+}
+
+TEST_F(Opener, CancelLeavesTheConfigurationButForgetsItsPath)
+{
+    OpenExistingRecipeFile();
+    expectUnchanged();
+    EXPECT_TRUE(prompter.boxTexts().isEmpty());
+}
+
+TEST_F(Opener, VersionDigitsThreeToNineAreAccepted)
+{
+    for (const char* line : {"Ver: 1.0.3", "Ver: 1.0.9", "Ver: 1.0.6"}) {
+        prompter.answerFile(put("v.qrv", file().replace("Ver: 1.0.6", line)));
+        OpenExistingRecipeFile();
+        EXPECT_TRUE(State().documents.OpenSucceeded) << line;
+    }
+    // The writer's own files open.
+    prompter.answerFile(put("own.qrv", BuildRecipeDocument(QDate::currentDate())));
+    OpenExistingRecipeFile();
+    EXPECT_TRUE(State().documents.OpenSucceeded);
+    EXPECT_TRUE(prompter.boxTexts().isEmpty());
+}
+
+struct BadFile {
+    const char* name;
+    QByteArray content;
+    QString message;
+};
+
+TEST_F(Opener, BadFilesLeaveThePreviousConfiguration)
+{
+    QByteArray noSecondName = file(slots9("<Module Name=\"TCM01\"/>"));
+    QByteArray eightSlots = header() + "<QRV6827>" + slots9().replace("<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>", "")
+                            + "</QRV6827>";
+    const BadFile table[] = {
+        {"empty file", "", Sel20},
+        {"one line only", "<!--5793 Kilnyard Ver: 1.0.6 --><QRV6827/>", Sel20},
+        {"ends after the first line", "<!--5793 Kilnyard\r\n", Sel20},
+        {"version digit 0", file().replace("Ver: 1.0.6", "Ver: 1.0.0"), Incompatible},
+        {"version digit 1", file().replace("Ver: 1.0.6", "Ver: 1.0.1"), Incompatible},
+        {"version digit 2", file().replace("Ver: 1.0.6", "Ver: 1.0.2"), Incompatible},
+        {"version not a digit", file().replace("Ver: 1.0.6", "Ver: 1.0.6a"), Incompatible},
+        {"empty version line", file().replace("Ver: 1.0.6", ""), Incompatible},
+        {"XML declaration first", "<?xml version=\"1.0\"?>\r\n" + file(), Incompatible},
+        {"not XML", header() + "this is not a document\r\n", Sel20},
+        {"truncated mid-element", file().left(file().size() / 2), Sel20},
+        {"binary bytes", header() + QByteArray("\x00\x01\x02<QRV", 7), Sel20},
+        {"fewer than nine slot elements", eightSlots, Sel20},
+        {"fitted slot without its display name", noSecondName, Sel20},
+        {"slot element without attributes", file(slots9("<Module/>")), Sel20},
+    };
+    for (const BadFile& bad : table) {
+        SCOPED_TRACE(bad.name);
+        prompter.clear();
+        prompter.answerFile(put("bad.qrv", bad.content));
+        OpenExistingRecipeFile();
+        expectUnchanged();
+        EXPECT_EQ(prompter.boxTexts(), QStringList{bad.message});
+        if (bad.message == Incompatible) {
+            EXPECT_EQ(prompter.shown.back().title, "QRV 6827+ Kilnyard");
+            EXPECT_EQ(prompter.shown.back().style, Prompt::Exclamation);
+        }
+    }
+    // A file that is not there.
+    prompter.clear();
+    prompter.answerFile(install.path("data/missing.qrv"));
+    OpenExistingRecipeFile();
+    expectUnchanged();
+    EXPECT_EQ(prompter.boxTexts(), QStringList{Sel20});
+}
+
+TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)
+{
+    QByteArray elements = "<Module Name=\"TCM99\" ModName=\"Zone A\"/>"
+                       "<Module Name=\"../../etc\" ModName=\"Zone B\"/>"
+                       "<Module Name=\"tcm02\" ModName=\"Zone C\"/>"
+                       "<Module Name=\"GWBUS\" ModName=\"Zone D\"/>"
+                       "<Module Name=\"TCM02\" ModName=\"Zone E\"/>";
+    for (int i = 0; i < 3; ++i)
+        elements += "<Module Name=\"No Module\"/>";
+    elements += "<BCM-Module Name=\"NOBUS\" ModName=\"Gateway\"/>";
+    prompter.answerFile(put("x.qrv", file(elements)));
+    OpenExistingRecipeFile();
+
+    EXPECT_TRUE(State().documents.OpenSucceeded);
+    const QString sel21 = "This configuration uses a loop module that is not installed: ";
+    EXPECT_EQ(prompter.boxTexts(), (QStringList{sel21 + "TCM99", sel21 + "../../etc", sel21 + "tcm02", sel21 + "GWBUS"}));
+    const char* names[] = {"Zone A", "Zone B", "Zone C", "Zone D"};
+    for (int s = 1; s <= 4; ++s) {
+        EXPECT_EQ(Slots().SlotModuleType[s], "NULL");
+        EXPECT_EQ(Slots().SlotModuleName[s], names[s - 1]);
+    }
+    EXPECT_EQ(Slots().SlotModuleType[5], "TCM02");
+    // The bus slot is not tested here; applying the document skips it.
+    EXPECT_EQ(Slots().SlotModuleType[9], "NOBUS");
+}
+
+TEST_F(Opener, AttributesAreTakenByPosition)
+{
+    prompter.answerFile(put("x.qrv", file(slots9("<Module ModName=\"Zone A\" Name=\"TCM01\"/>")).replace("QRV6827", "Other")));
+    OpenExistingRecipeFile();
+    EXPECT_TRUE(State().documents.OpenSucceeded);
+    EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
+    EXPECT_EQ(Slots().SlotModuleName[1], "TCM01");
+    EXPECT_EQ(prompter.boxTexts(), QStringList{"This configuration uses a loop module that is not installed: Zone A"});
+}
+
+TEST_F(Opener, CommandLineFile)
+{
+    const QString path = put("cmd line.qrv", file());
+    struct Case {
+        QString commandLine;
+        bool opens;
+    };
+    for (const Case& c : {Case{path, true}, Case{'"' + path + '"', true}, Case{'"' + path, true}}) {
+        SCOPED_TRACE(c.commandLine.toStdString());
+        calls.clear();
+        statuses.clear();
+        State().file.CommandLineFile = c.commandLine;
+        OpenRecipe();
+        EXPECT_TRUE(State().documents.OpenSucceeded);
+        EXPECT_EQ(State().file.ConfigurationPath, path);
+        EXPECT_EQ(statuses.value(0), "Loading configuration file " + c.commandLine);
+        EXPECT_FALSE(calls.contains("close"));
+    }
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+TEST_F(Opener, CommandLineFailuresEndTheProgramExceptANonXmlFile)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"rejected version", file().replace("Ver: 1.0.6", "Ver: 1.0.2"), true},
+        {"not XML", header() + "<QRV6827>", false},
+        {"eight slots", header() + "<QRV6827>" + slots9().replace("<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>", "") + "</QRV6827>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        State().file.CommandLineFile = put("c.qrv", c.content);
+        OpenRecipe();
+        expectUnchanged();
+        EXPECT_EQ(calls.contains("close"), c.closes);
+    }
+    calls.clear();
+    State().file.CommandLineFile.clear();
+    OpenRecipe();
+    EXPECT_FALSE(State().documents.OpenSucceeded);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(Opener, InstalledDrivers)
+{
+    install.write("data/Drivers/ZZZ10/x", "x");
+    install.write("data/Drivers/A_BUS/x", "x");
+    install.write("data/Drivers/file07", "not a folder");
+    EXPECT_EQ(InstalledLoopDrivers(), (QStringList{"GWBUS", "TCM01", "TCM02", "ZZZ10"}).mid(1));
+    EXPECT_TRUE(IsInstalledDriver("GWBUS"));
+    EXPECT_TRUE(IsInstalledDriver("A_BUS"));
+    for (const char* id : {"", ".", "..", "../Drivers/GWBUS", "GWBUS/En", "NOBUS", "file07", "/etc"})
+        EXPECT_FALSE(IsInstalledDriver(id)) << id;
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// The configuration-file writer: the bytes it writes, which descriptors it
+// saves, and how a save that cannot complete leaves the old file.
+#include "documents/RecipeWriter.h"
+#include "model/ProgramState.h"
+#include "documents/support/DocumentFixtures.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace DocumentFixtures;
+
+namespace {
+
+const QDate GoldenDate(2026, 3, 14);
+
+// The state the hand-made golden file was written from.
+void buildHandmadeState()
+{
+    newConfiguration();
+    // Slot 1: identity parameters are saved even when read-only, other
+    // read-only ones are not.
+    addDescriptor(1, 1, 15, 0, 9, "RO", "TCM01 1.2");
+    addDescriptor(1, 2, 2, 0, 1, "RW", "25.5");
+    addDescriptor(1, 3, 2, 0, 2, "RO", "99");
+    addDescriptor(1, 4, 3, 0, 1, "", "Type K", "COMBO");
+    addDescriptor(1, 5, 3, 0, 2, "RW", " ");
+    addDescriptor(1, 6, 15, 0, 10, "RO", "not identity");
+    addDescriptor(1, 7, 15, 1, 3, "RO", "not identity");
+    // Position 8: a module since deleted from slot 2.
+    addDescriptor(2, 1, 2, 0, 1, "RW", "deleted");
+    // Slot 9.
+    addDescriptor(9, 1, 2, 0, 1, "RW", "a<b&c>d");
+    addDescriptor(9, 2, 2, 0, 2, "RO ", "");
+    addDescriptor(9, 3, 15, 0, 1, "", "GW01 2.0");
+    // Slot 3: only read-only parameters.
+    addDescriptor(3, 1, 2, 0, 1, "RO", "1");
+    addDescriptor(3, 2, 2, 0, 2, "RO", "2");
+    fitSlot(1, "TCM01", "Zone <A> & \"B\"", 1, 7);
+    fitSlot(2, "NULL", "Zone gone", 8, 8);
+    fitSlot(3, "TCM02", "Zone B", 12, 13);
+    fitSlot(9, "GW01", "Gateway", 9, 11);
+
+    auto& a = Assemblies();
+    a.ReadWordKey[1] = "1_2-TC-0#T-Setpoint-RW_ChangedWord000";
+    a.ReadWordValue[1] = "Setpoint";
+    a.ReadWordKey[3] = "BitWord 002";
+    a.ReadBitKey[300] = "002_1_7-AL-0#F-Alarm-RW_ChangedBit_00200";
+    a.ReadBitValue[300] = "Alarm 1";
+    a.ReadBitValue[315] = "orphan";
+    a.WriteWordKey[600] = "1_2-TC-0#T-Setpoint-RW_ChangedWord599";
+    a.WriteWordValue[600] = "Setpoint";
+    a.WriteBitKey[25616] = "k";
+    a.WriteBitValue[25616] = "v";
+
+    buildMonitorList("GW01");
+    auto& list = *State().trvReadParams;
+    list.set(2, {"0_ReadParam-1-Par-2-TC-0#T-Setpoint-RW", "Zone A -> TC-1 -> Setpoint [ No Value ]"});
+    list.set(129, {"127_ReadParam-1-Par-3-TC-0#T-Process-RO", "Zone A -> TC-1 -> Process [ 21.5 ] "});
+}
+
+TEST(RecipeWriter, EmptySystemMatchesGoldenFile)
+{
+    setLanguage();
+    newConfiguration();
+    EXPECT_EQ(BuildRecipeDocument(GoldenDate), golden("empty-system.qrv"));
+    // A built monitor list with only free slots writes no entries either.
+    buildMonitorList("NULL");
+    EXPECT_EQ(BuildRecipeDocument(GoldenDate), golden("empty-system.qrv"));
+}
+
+TEST(RecipeWriter, HandmadeStateMatchesGoldenFile)
+{
+    setLanguage();
+    buildHandmadeState();
+    const QByteArray expected = golden("handmade-state.qrv");
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(BuildRecipeDocument(QDate(2026, 12, 1))), QString::fromUtf8(expected));
+}
+
+TEST(RecipeWriter, VersionCommentAndDateLine)
+{
+    setLanguage();
+    newConfiguration();
+    const QByteArray bytes = BuildRecipeDocument(QDate(2027, 1, 5));
+    EXPECT_TRUE(bytes.startsWith("<!--5793 Kilnyard\r\nVer: 1.0.6\r\nDate:01-05-2027\r\n-->"));
+    EXPECT_FALSE(bytes.contains("<?xml"));
+}
+
+TEST(RecipeWriter, MonitorListNeverBuiltWritesNoEntries)
+{
+    setLanguage();
+    newConfiguration();
+    State().trvReadParams->add({"Top", "x"});
+    State().trvReadParams->add({"Other", "not an entry position"});
+    EXPECT_TRUE(BuildRecipeDocument(GoldenDate).contains("<MonitorParameters Name=\"NULL\" ModName=\"MonParameters\"/>"));
+}
+
+TEST(RecipeWriter, UnreadableStateFailsAndLeavesFileAlone)
+{
+    setLanguage();
+    ScriptedPrompter prompter;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cfg.qrv");
+    ASSERT_TRUE(writeFile(path, "old contents"));
+    QString status;
+    State().documents.host.setStatusText = [&](const QString& t) { status = t; };
+
+    // A slot range beyond the descriptors.
+    newConfiguration();
+    fitSlot(1, "TCM01", "Zone", 1, 3);
+    EXPECT_FALSE(SaveRecipe(path));
+    // No monitor list.
+    newConfiguration();
+    State().trvReadParams.reset();
+    EXPECT_FALSE(SaveRecipe(path));
+
+    EXPECT_EQ(prompter.boxCount("Error In SaveRecipeSaveRecipe"), 2);
+    EXPECT_EQ(readFile(path), "old contents");
+    EXPECT_TRUE(status.isEmpty());
+}
+
+TEST(RecipeWriter, SaveWritesFileAndStatus)
+{
+    setLanguage();
+    ScriptedPrompter prompter;
+    buildHandmadeState();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cfg.qrv");
+    ASSERT_TRUE(writeFile(path, "old contents"));
+    QString status;
+    State().documents.host.setStatusText = [&](const QString& t) { status = t; };
+    State().file.ConfigurationPath = "/elsewhere/x.qrv";
+    Flags().ConfigurationModified = true;
+
+    EXPECT_TRUE(SaveRecipe(path));
+    EXPECT_EQ(readFile(path), BuildRecipeDocument(QDate::currentDate()));
+    EXPECT_EQ(status, "Configuration saved");
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    // The file commands own these.
+    EXPECT_EQ(State().file.ConfigurationPath, "/elsewhere/x.qrv");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    // Nothing but the file is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cfg.qrv"});
+}
+
+// Runs f with the effective user of an ordinary account, so that folder
+// permissions hold even when the tests run as root.
+template <typename F>
+void asOrdinaryUser(F&& f)
+{
+    const uid_t before = geteuid();
+    if (before == 0)
+        ASSERT_EQ(seteuid(65534), 0);
+    f();
+    if (before == 0)
+        ASSERT_EQ(seteuid(0), 0);
+}
+
+TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
+{
+    setLanguage();
+    ScriptedPrompter prompter;
+    buildHandmadeState();
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QString status;
+    State().documents.host.setStatusText = [&](const QString& t) { status = t; };
+
+    // A folder that does not exist.
+    EXPECT_FALSE(SaveRecipe(dir.filePath("missing/cfg.qrv")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/cfg.qrv")));
+
+    // A read-only folder holding the old file.
+    const QString readOnly = dir.filePath("ro");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    const QString old = readOnly + "/cfg.qrv";
+    ASSERT_TRUE(writeFile(old, "old contents"));
+    QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    bool savedReadOnly = true;
+    asOrdinaryUser([&] { savedReadOnly = SaveRecipe(old); });
+    EXPECT_FALSE(savedReadOnly);
+    EXPECT_EQ(readFile(old), "old contents");
+
+    // A full disk: writes beyond a small size fail part-way.
+    const QString full = dir.filePath("cfg-full.qrv");
+    ASSERT_TRUE(writeFile(full, "old contents"));
+    struct rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool savedFull = SaveRecipe(full);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(savedFull);
+    EXPECT_EQ(readFile(full), "old contents");
+
+    EXPECT_EQ(prompter.boxCount("Error In SaveRecipeSaveRecipe"), 3);
+    EXPECT_TRUE(status.isEmpty());
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The same save in a writable folder succeeds.
+    EXPECT_TRUE(SaveRecipe(dir.filePath("cfg.qrv")));
+}
+
+TEST(RecipeWriter, FailureIsSilentWhileErrorDisplayIsOff)
+{
+    setLanguage();
+    Flags().ShowErrorMessages = 0;
+    ScriptedPrompter prompter;
+    newConfiguration();
+    EXPECT_FALSE(SaveRecipe("/nonexistent-folder/cfg.qrv"));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Writes the sample installation's module drivers and lookup files into data/.
+
+The sample module types are made up. Every file exists in the "En" variant
+(decimal point ".") and the "Eu" variant (decimal comma ","): numbers and the
+record/field separator of value expressions follow the variant.
+
+Run from the repository root:  python3 tools/make_sample_drivers.py
+"""
+import os
+import sys
+from xml.sax.saxutils import escape
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, "data")
+
+# Loop-module ids: twelve characters ending in two digits. Counted from the
+# right, the sixth character is the loop count, the second tells a third
+# output (not 0) and the last heater-break alarms (above 0).
+LOOP1 = "TCMSGL100000"   # one loop, two outputs, no heater-break alarms
+LOOP3 = "TCMTRI300000"   # three loops, six outputs, heater-break alarms
+LOOPX = "TCMPRO100011"   # one loop, third output, heater-break alarms
+BUS_EIP = "GWENETIP"     # EtherNet/IP gateway (bus module)
+BUS_PB = "GWPROFIB"      # Profibus DP gateway (bus module)
+
+MODULES = {
+    LOOP1: dict(code=17, kind="Loop Module", name="Single loop controller", loops=1, outputs=2, hb=False),
+    LOOP3: dict(code=19, kind="Loop Module", name="Three loop controller", loops=3, outputs=6, hb=True),
+    LOOPX: dict(code=18, kind="Loop Module", name="Single loop controller, three outputs", loops=1, outputs=3, hb=True),
+    BUS_EIP: dict(code=33, kind="Bus Module", name="EtherNet/IP gateway", fieldbus="eip"),
+    BUS_PB: dict(code=34, kind="Bus Module", name="Profibus DP gateway", fieldbus="pb"),
+}
+
+LOOP_CLASSES = [(0, "Input"), (1, "Outputs"), (2, "Control"), (4, "Alarms"), (6, "Heater Break"), (15, "Identity")]
+BUS_CLASSES = [(0, "Network"), (1, "Data Exchange"), (15, "Identity")]
+
+FIELDS = ["Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
+          "Version_Minor", "Module_Type", "Data_Type", "Bit_Offset", "Number_of_Bits", "Attribute",
+          "Storage_Location", "Expert_View_Access", "Configuration_Wizard_Access", "Data_Assembly_Access",
+          "Maximum_Value", "Minimum_Value", "Default_Value", "Decimal_Points", "Control_Type", "Help_Index",
+          "Relations"]
+
+
+class Builder:
+    """Collects the records of one module. Texts hold two placeholders that
+    the variant fills in: {S} the record/field separator and {D} the decimal
+    mark (both "." or ","), so one description serves both variants."""
+
+    def __init__(self, module_id, info):
+        self.id = module_id
+        self.info = info
+        self.records = []   # dicts of field -> text (with {S}/{D})
+        self.lists = []     # (record number, descriptions, codes)
+        self.texts = []     # (record number, screen text, units)
+
+    def next_number(self):
+        return len(self.records) + 1
+
+    def add(self, cls, inst, addr, text, units="NULL", default="0", dp="0", maximum="32767", minimum="0",
+            control="TEXT", data_type="WORD", attrib="RW", storage="EEPROM", expert="RW", wizard="RW",
+            assembly="RW", bit_offset=0, bits=16, relations="#", values=None, help_index=None):
+        n = self.next_number()
+        self.records.append({
+            "Record_Number": str(n), "Class": str(cls), "Instance": str(inst), "Parameter_Address": str(addr),
+            "Module_Name": self.info["name"], "Version_Major": "1", "Version_Minor": "2",
+            "Module_Type": "LCM" if self.info["kind"] == "Loop Module" else "BCM",
+            "Data_Type": data_type, "Bit_Offset": str(bit_offset), "Number_of_Bits": str(bits),
+            "Attribute": attrib, "Storage_Location": storage, "Expert_View_Access": expert,
+            "Configuration_Wizard_Access": wizard, "Data_Assembly_Access": assembly,
+            "Maximum_Value": maximum, "Minimum_Value": minimum, "Default_Value": default,
+            "Decimal_Points": dp, "Control_Type": control,
+            "Help_Index": help_index if help_index is not None else str(1000 + cls * 100 + addr),
+            "Relations": relations,
+        })
+        if values is not None:
+            descriptions, codes = values
+            self.lists.append((n, "".join(d + ";" for d in descriptions) + "#", "".join(c + ";" for c in codes) + "#"))
+        self.texts.append((n, text, units))
+        return n
+
+    def set_relations(self, n, related):
+        self.records[n - 1]["Relations"] = "".join(str(r) + ";" for r in related) + "#"
+
+
+def identity(b, code, firmware):
+    b.add(15, 0, 9, "Module Type Code", default=str(code), maximum="65535", attrib="RO", expert="RO",
+          wizard="RO", assembly="RO")
+    b.add(15, 0, 1, "Firmware Version", default=firmware, control="VER", attrib="RO", expert="RO",
+          wizard="NA", assembly="NA", maximum="", minimum="")
+    b.add(15, 0, 2, "Serial Number", default="0000", control="HEX", attrib="RO", expert="RO",
+          wizard="NA", assembly="RO", maximum="", minimum="")
+
+
+SENSORS = (["Type J", "Type K", "Type T", "Pt100", "Linear 4 to 20 mA"], ["0", "1", "2", "3", "4"])
+SENSOR_MAX = {"Type J": "760", "Type K": "1370", "Type T": "400", "Pt100": "850", "Linear 4 to 20 mA": "9999"}
+SENSOR_MIN = {"Type J": "-210", "Type K": "-200", "Type T": "-200", "Pt100": "-200", "Linear 4 to 20 mA": "-1999"}
+
+
+def chain(record, pairs, op="="):
+    return "".join("#IF(%d{S}Default_Value%s%s)%s" % (record, op, k, v) for k, v in pairs) + "#"
+
+
+def loop_module(module_id, info):
+    b = Builder(module_id, info)
+    identity(b, info["code"], "1{D}0{D}3")
+    loops, outputs, hb = info["loops"], info["outputs"], info["hb"]
+    ranges = {}
+    # Input class: sensor, resolution, range, offset, filter.
+    for i in range(loops):
+        sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
+        res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
+                    values=(["Whole Degrees", "Tenths"], ["0", "1"]))
+        # Decimal places follow the resolution the user chose (an "=" test on
+        # the current value); default and limits follow the sensor's driver text.
+        high = b.add(0, i, 2, "Range High", units="degC",
+                     dp="#if(%d{S}Default_Value=Tenths)1#IF(%d{S}Default_Value=Whole Degrees)0#" % (res, res),
+                     default=chain(sensor, [(s, SENSOR_MAX[s]) for s in SENSORS[0]]),
+                     maximum=chain(sensor, [(s, SENSOR_MAX[s]) for s in SENSORS[0]]),
+                     minimum=chain(sensor, [(s, SENSOR_MIN[s]) for s in SENSORS[0]]))
+        low = b.add(0, i, 3, "Range Low", units="degC", dp="#%d{S}Decimal_Points" % high,
+                    default=chain(sensor, [(s, SENSOR_MIN[s]) for s in SENSORS[0]]),
+                    maximum="#%d{S}Maximum_Value-1" % high, minimum="#%d{S}Minimum_Value" % high)
+        offset = b.add(0, i, 4, "Input Offset", units="degC", dp="#%d{S}Decimal_Points" % high, default="0",
+                       maximum="100", minimum="-100")
+        b.add(0, i, 5, "Input Filter", units="s", dp="1", default="0{D}5", maximum="60{D}0", minimum="0{D}0")
+        b.set_relations(sensor, [high, low])
+        b.set_relations(res, [high, low, offset])
+        ranges[i] = (sensor, res, high, low)
+    # Outputs class: function and cycle time for each output.
+    functions = (["Off", "Heat", "Cool", "Alarm"], ["0", "1", "2", "3"])
+    for o in range(outputs):
+        default = ["Heat", "Cool", "Alarm"][o % 3] if outputs < 6 else ["Heat", "Cool"][o % 2]
+        fn = b.add(1, o, 0, "Output Function", default=default, control="COMBO", values=functions)
+        cyc = b.add(1, o, 1, "Cycle Time", units="s", dp="1", default="20",
+                    maximum="#IF(%d{S}Default_Value=Heat)120#IF(%d{S}Default_Value=Cool)60#IF(%d{S}Default_Value=Alarm)0#" % (fn, fn, fn),
+                    minimum="#IF(%d{S}Default_Value<>Off)0{D}1#" % fn)
+        b.set_relations(fn, [cyc])
+    # Control class: mode, setpoint, PID terms, alarm enable word, latching bit.
+    for i in range(loops):
+        sensor, res, high, low = ranges[i]
+        b.add(2, i, 0, "Control Mode", default="Heat Only", control="COMBO",
+              values=(["Off", "Heat Only", "Cool Only", "Heat and Cool"], ["0", "1", "2", "3"]))
+        sp = b.add(2, i, 1, "Setpoint", units="degC", dp="#%d{S}Decimal_Points" % high, default="100",
+                   maximum="#%d{S}Maximum_Value" % high, minimum="#%d{S}Minimum_Value" % low)
+        b.add(2, i, 2, "Setpoint Ramp Rate", units="degC/min", dp="#%d{S}Decimal_Points+1" % high,
+              default="0", maximum="#%d{S}Maximum_Value" % sp, minimum="0")
+        b.add(2, i, 3, "Proportional Band", units="%", dp="1", default="5", maximum="999{D}9", minimum="0{D}1")
+        b.add(2, i, 4, "Integral Time", units="s", default="240", maximum="9999", minimum="0")
+        b.add(2, i, 5, "Derivative Time", units="s", default="60", maximum="9999", minimum="0")
+        b.add(2, i, 6, "Alarm Enable Word", control="CHECK", default="5", maximum="63", minimum="0")
+        b.add(2, i, 7, "Working Output", units="%", dp="1", default="0", maximum="100", minimum="-100",
+              attrib="RO", storage="VOLATILE", expert="RO", wizard="RO", assembly="RO")
+        b.add(2, i, 8, "Autotune Request", data_type="BIT", bit_offset=0, bits=1, attrib="BIT", default="No",
+              control="COMBO", maximum="1", values=(["No", "Yes"], ["0", "1"]), storage="VOLATILE")
+    # Alarms class: two alarms for each loop.
+    kinds = (["Off", "Process High", "Process Low", "Deviation High", "Deviation Low"], ["0", "1", "2", "3", "4"])
+    for a in range(2 * loops):
+        sensor, res, high, low = ranges[a // 2]
+        kind = b.add(4, a, 0, "Alarm Type", default=["Process High", "Deviation Low"][a % 2], control="COMBO",
+                     values=kinds)
+        spt = b.add(4, a, 1, "Alarm Setpoint", units="degC", dp="#%d{S}Decimal_Points" % high,
+                    default="#IF(%d{S}Default_Value<>Off)10#IF(%d{S}Default_Value=Process High)%d{S}Default_Value#IF(%d{S}Default_Value=Process Low)%d{S}Default_Value#" % (kind, kind, high, kind, low),
+                    maximum="#IF(%d{S}Default_Value>Deviation)%d{S}Maximum_Value#IF(%d{S}Default_Value<Process)500#" % (kind, high, kind),
+                    minimum="#%d{S}Minimum_Value" % high)
+        b.add(4, a, 2, "Alarm Hysteresis", units="degC", dp="1", default="2", maximum="#%d{S}Maximum_Value-0{D}5" % spt,
+              minimum="0")
+        b.set_relations(kind, [spt])
+    # Heater-break alarms for each loop.
+    if hb:
+        for i in range(loops):
+            mode = b.add(6, i, 0, "Heater Break Mode", default="Off", control="COMBO",
+                         values=(["Off", "Low Current", "High Current", "Both"], ["0", "1", "2", "3"]))
+            b.add(6, i, 1, "Heater Current Setpoint", units="A",
+                  dp="#IF(%d{S}Default_Value=Off)1#IF(%d{S}Default_Value<>Off)2#" % (mode, mode),
+                  default="10", maximum="50", minimum="0")
+            b.add(6, i, 2, "Heater Break Delay", units="s", default="#IF(%d{S}Default_Value=Off)5#" % mode,
+                  maximum="600", minimum="1")
+    return b
+
+
+def bus_module(module_id, info):
+    b = Builder(module_id, info)
+    identity(b, info["code"], "2{D}1{D}0")
+    if info["fieldbus"] == "eip":
+        dhcp = b.add(0, 0, 0, "Address Assignment", default="Fixed", control="COMBO",
+                     values=(["Fixed", "DHCP", "BOOTP"], ["0", "1", "2"]), assembly="NA")
+        b.add(0, 0, 1, "IP Address High", default="192{D}168", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 2, "IP Address Low", default="1{D}20", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 3, "Subnet Mask High", default="255{D}255", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 4, "Subnet Mask Low", default="255{D}0", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 5, "Connection Timeout", units="ms", default="#IF(%d{S}Default_Value=Fixed)1000#IF(%d{S}Default_Value<>Fixed)2500#" % (dhcp, dhcp),
+              maximum="60000", minimum="100", assembly="NA")
+        b.set_relations(dhcp, [dhcp + 5])
+    else:
+        node = b.add(0, 0, 0, "Station Address", default="3", maximum="125", minimum="1", assembly="NA")
+        b.add(0, 0, 1, "Watchdog Time", units="ms", default="200", maximum="#%d{S}Maximum_Value+9875" % node,
+              minimum="#%d{S}Minimum_Value+9" % node, assembly="NA")
+        b.add(0, 0, 2, "Diagnostics", default="Standard", control="COMBO",
+              values=(["Off", "Standard", "Extended"], ["0", "1", "2"]), assembly="NA")
+    b.add(1, 0, 0, "Read Assembly Words", default="0", maximum="255", minimum="0", assembly="NA", wizard="RO")
+    b.add(1, 0, 1, "Write Assembly Words", default="0", maximum="255", minimum="0", assembly="NA", wizard="RO")
+    b.add(1, 0, 2, "Data Exchange Scan Time", units="ms", dp="1", default="10", maximum="1000", minimum="1",
+          assembly="NA")
+    return b
+
+
+def fill(text, variant):
+    sep = "." if variant == "En" else ","
+    return text.replace("{S}", sep).replace("{D}", sep)
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def xml_records(root, element, rows):
+    out = ['<?xml version="1.0" encoding="UTF-8"?>', "<%s>" % root]
+    for row in rows:
+        out.append("  <%s>" % element)
+        for name, value in row:
+            out.append("    <%s>%s</%s>" % (name, escape(value), name))
+        out.append("  </%s>" % element)
+    out.append("</%s>" % root)
+    return "\n".join(out) + "\n"
+
+
+def main():
+    for variant in ("En", "Eu"):
+        low = variant.lower()
+        for module_id, info in MODULES.items():
+            b = loop_module(module_id, info) if info["kind"] == "Loop Module" else bus_module(module_id, info)
+            folder = os.path.join(DATA, "Drivers", module_id, variant)
+            rows = [[(f, fill(r[f], variant)) for f in FIELDS] for r in b.records]
+            write(os.path.join(folder, "%s_drv_%s.xml" % (module_id, variant)),
+                  xml_records("dataroot", "%s_drv_%s" % (module_id, low), rows))
+            rows = [[("CM_Record_Number", str(n)), ("Value_Description", d), ("Value_List", c)] for n, d, c in b.lists]
+            write(os.path.join(folder, "%s_prmv_%s.xml" % (module_id, variant)),
+                  xml_records("dataroot", "%s_prmv_%s" % (module_id, low), rows))
+            rows = [[("CM_Record_Number", str(n)), ("Param_Screen_Text", t), ("Parameter_Units", u)] for n, t, u in b.texts]
+            write(os.path.join(folder, "%s_pl_%s.xml" % (module_id, variant)),
+                  xml_records("dataroot", "%s_pl_%s" % (module_id, low), rows))
+        core = os.path.join(DATA, "core", variant)
+        rows = []
+        for module_id, info in MODULES.items():
+            bus = info["kind"] == "Bus Module"
+            eip = bus and info["fieldbus"] == "eip"
+            rows.append([("DatabaseID", str(info["code"])), ("Module_Type", info["kind"]), ("Module_Name", module_id),
+                         ("File_Type", ("eds" if eip else "gsd") if bus else ""),
+                         ("Wizard_FileName", ("wizEthernetIP" if eip else "wizProfibus") if bus else ""),
+                         ("Module_Title", ("EtherNet/IP Settings" if eip else "Profibus Settings") if bus else ""),
+                         ("Version_Major", "1"), ("Version_minor", "2")])
+        write(os.path.join(core, "driver_lookup.xml"), xml_records("dataroot", "driver_lookup", rows))
+        rows = [[("Module_Type", "BCM"), ("Class_Number", str(n)), ("Class_Name", t)] for n, t in BUS_CLASSES]
+        rows += [[("Module_Type", "LCM"), ("Class_Number", str(n)), ("Class_Name", t)] for n, t in LOOP_CLASSES]
+        write(os.path.join(core, "Class_Lookup.xml"), xml_records("dataroot", "class_lookup", rows))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
