@@ -6,6 +6,8 @@
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
 
+#include <QFile>
+
 namespace {
 
 QString variant() { return State().locale.NumberFormatFolder; }
@@ -24,8 +26,10 @@ bool plainDigits(const QString& r)
 
 QString DriverFile(const QString& moduleId)
 {
-    return Paths::appFile(QStringLiteral("\\data\\drivers\\") + moduleId + QLatin1Char('/') + variant()
-                          + QLatin1Char('/') + moduleId + QStringLiteral("_drv_") + variant().toLower()
+    // Names are matched without regard to case; this spelling is the one
+    // the installed files use, which finds them without a folder search.
+    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
+                          + QLatin1Char('\\') + moduleId + QStringLiteral("_drv_") + variant()
                           + QStringLiteral(".xml"));
 }
 
@@ -47,9 +51,11 @@ QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::
     // Iterative pre-order walk below the root element.
     pugi::xml_node n = root.first_child();
     while (n) {
-        if (n.type() == pugi::node_element && name == n.name())
+        const bool match = n.type() == pugi::node_element && name == n.name();
+        if (match)
             out.push_back(n);
-        if (n.first_child()) {
+        // The fields of a record are not searched for further records.
+        if (!match && n.first_child()) {
             n = n.first_child();
             continue;
         }
@@ -90,13 +96,34 @@ void CheckQueryOperand(const QString& field, const QString& r)
     }
 }
 
+bool XmlFileDocument::load(const QString& path)
+{
+    doc.reset();
+    bytes.clear();
+    QFile file(Paths::resolve(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), Xml::LoadOptions);
+    if (!result || !doc.document_element()) {
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
 bool DriverDocument::load(const QString& moduleId, bool report)
 {
     moduleId_ = moduleId;
-    doc_ = std::make_shared<pugi::xml_document>();
+    file_ = std::make_shared<XmlFileDocument>();
+    // The document lives inside the file holder.
+    doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
     records_.clear();
     byNumber_.clear();
-    const bool ok = Paths::isPlainName(moduleId) && Xml::load(*doc_, DriverFile(moduleId));
+    const bool ok = Paths::isPlainName(moduleId) && file_->load(DriverFile(moduleId));
     if (!ok) {
         if (report)
             Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
@@ -117,17 +144,21 @@ void DriverDocument::index()
 {
     records_ = ElementsNamed(*doc_, DriverRecordName(moduleId_).toStdString());
     byNumber_.clear();
-    for (const pugi::xml_node& r : records_) {
-        const pugi::xml_node n = r.child("Record_Number");
-        if (n)
-            byNumber_[Xml::text(n)].push_back(r);
-    }
+    indexed_ = false;
 }
 
 const QVector<pugi::xml_node>& DriverDocument::recordsNumbered(const QString& r) const
 {
     static const QVector<pugi::xml_node> none;
     CheckQueryOperand(QStringLiteral("Record_Number"), r);
+    if (!indexed_) {
+        for (const pugi::xml_node& rec : records_) {
+            const pugi::xml_node n = rec.child("Record_Number");
+            if (n)
+                byNumber_[Xml::text(n)].push_back(rec);
+        }
+        indexed_ = true;
+    }
     const auto it = byNumber_.constFind(r);
     return it == byNumber_.cend() ? none : it.value();
 }

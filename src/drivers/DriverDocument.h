@@ -2,6 +2,7 @@
 // The driver files of a module type: where they lie, how their records are
 // named, and a loaded driver document with the record look-ups that value
 // expressions make ("the record whose Record_Number text is r").
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -22,6 +23,15 @@ QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::
 // The text of a required child element; a missing child is a failure.
 QString RequiredChild(const pugi::xml_node& record, const char* name);
 QString RequiredChild(const pugi::xml_node& record, const QString& name);
+
+// An XML document parsed in place from the bytes of its file, which it keeps.
+// Loaded with the program's options (Xml::LoadOptions); a file that is
+// missing, unreadable or not well formed does not load.
+struct XmlFileDocument {
+    QByteArray bytes;
+    pugi::xml_document doc;
+    bool load(const QString& path);
+};
 
 class DriverDocument {
 public:
@@ -46,9 +56,12 @@ public:
 private:
     void index();
     std::shared_ptr<pugi::xml_document> doc_;
+    std::shared_ptr<XmlFileDocument> file_;
     QString moduleId_;
     QVector<pugi::xml_node> records_;
-    QHash<QString, QVector<pugi::xml_node>> byNumber_;
+    // Built at the first look-up by number.
+    mutable bool indexed_ = false;
+    mutable QHash<QString, QVector<pugi::xml_node>> byNumber_;
 };
 
 // Fails unless `r` can stand as the right-hand side of a query predicate

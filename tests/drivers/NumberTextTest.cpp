@@ -19,11 +19,11 @@ TEST(NumberText, Readings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " with " + c.sep);
-        EXPECT_EQ(IsNumber(c.text, c.sep), c.isNumber);
-        EXPECT_DOUBLE_EQ(ReadAsNumber(c.text, c.sep), c.read);
+        EXPECT_EQ(IsNumber(QString(c.text), QString(c.sep)), c.isNumber);
+        EXPECT_DOUBLE_EQ(ReadAsNumber(QString(c.text), QString(c.sep)), c.read);
     }
     // Read with "." (positions): a comma ends the number.
-    EXPECT_DOUBLE_EQ(ReadAsNumber("12,5"), 12);
+    EXPECT_DOUBLE_EQ(ReadAsNumber(u"12,5"), 12);
 }
 
 TEST(NumberText, Writing)
