@@ -103,3 +103,20 @@ TEST_F(Resolvers, MalformedTextsFail)
 }
 
 } // namespace
+
+namespace {
+
+// A "#" inside a live value reaches the resolver from the loader: it does
+// not settle, is reported once, and the text stays as it was.
+TEST(ResolverFromLoader, ATextThatNeverSettlesIsReportedOnce)
+{
+    I env;
+    const QString id = "RESOLVE01";
+    env.writeModule(id, I::record(id, 1, "0", "A#B") + I::record(id, 2, "0", "5")
+                            + I::record(id, 3, "0", "#IF(2.Default_Value=5)1.Default_Value#"));
+    ASSERT_TRUE(LoadDriverValues(id, 1));
+    EXPECT_EQ(SlotView{1}.record(3)->default_value, "A#B");
+    EXPECT_EQ(env.prompter.shown.size(), 1);
+}
+
+} // namespace
