@@ -71,20 +71,24 @@ int main(int argc, char** argv)
         }
         const double filesMs = double(t.nsecsElapsed()) / 1e6;
 
-        // The loader: nine slots into an empty live set, every round.
-        t.restart();
+        // The loader: nine slots into an empty live set, every round. The
+        // emptying of the previous round's set (a new configuration) is not
+        // timed.
+        qint64 loadNs = 0;
         qint32 descriptors = 0;
         for (int r = 0; r < rounds; ++r) {
             State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+            t.restart();
             for (int s = 1; s <= 9; ++s) {
                 if (!LoadDriverValues(slotModules[s - 1], static_cast<qint16>(s))) {
                     std::fprintf(stderr, "loading %s failed\n", qPrintable(slotModules[s - 1]));
                     return 1;
                 }
             }
+            loadNs += t.nsecsElapsed();
             descriptors = LiveDescriptors().Count();
         }
-        const double loadMs = double(t.nsecsElapsed()) / 1e6;
+        const double loadMs = double(loadNs) / 1e6;
 
         std::printf("variant %s: %d rounds of 9 slots (%d descriptors, %d files)\n", qPrintable(v), rounds,
                     descriptors, int(files.size()));

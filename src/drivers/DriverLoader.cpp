@@ -60,6 +60,17 @@ namespace {
 // optional minus, digits with an optional "." fraction; NaN for anything else.
 double xpathNumber(const QString& text)
 {
+    // The common case: a plain record number.
+    if (!text.isEmpty() && text.size() <= 9) {
+        qint32 v = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            v = v * 10 + (c.unicode() - '0');
+        }
+        if (digits)
+            return v;
+    }
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nan("");
@@ -149,7 +160,7 @@ public:
         Record_Number, Class, Instance, Parameter_Address, Module_Name, Version_Major, Version_Minor, Module_Type,
         Data_Type, Bit_Offset, Number_of_Bits, Attribute, Storage_Location, Expert_View_Access,
         Configuration_Wizard_Access, Data_Assembly_Access, Maximum_Value, Minimum_Value, Default_Value,
-        Decimal_Points, Control_Type, Help_Index, Count
+        Decimal_Points, Control_Type, Help_Index, Relations, Count
     };
 
     explicit RecordFields(const pugi::xml_node& record)
@@ -158,7 +169,8 @@ public:
             "Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
             "Version_Minor", "Module_Type", "Data_Type", "Bit_Offset", "Number_of_Bits", "Attribute",
             "Storage_Location", "Expert_View_Access", "Configuration_Wizard_Access", "Data_Assembly_Access",
-            "Maximum_Value", "Minimum_Value", "Default_Value", "Decimal_Points", "Control_Type", "Help_Index"};
+            "Maximum_Value", "Minimum_Value", "Default_Value", "Decimal_Points", "Control_Type", "Help_Index",
+            "Relations"};
         names_ = names;
         // Children usually stand in this order: try the next expected name
         // first, then all of them.

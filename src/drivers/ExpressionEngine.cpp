@@ -4,6 +4,9 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 Failure malformed(const QString& what, const QString& text)
@@ -277,9 +280,25 @@ private:
         if (found.isEmpty())
             return false;
         const std::string name = field.toString().toStdString();
-        for (const pugi::xml_node& rec : found)
-            if (compare(op, RequiredChild(rec, name.c_str()), value))
+        // Plain ASCII texts compare byte by byte the same as by code unit.
+        const QByteArray valueBytes = value.toUtf8();
+        const bool asciiValue = std::all_of(valueBytes.begin(), valueBytes.end(), [](char c) { return c > 0; });
+        for (const pugi::xml_node& rec : found) {
+            const pugi::xml_node child = rec.child(name.c_str());
+            if (!child)
+                RequiredChild(rec, name.c_str()); // the failure for the missing element
+            const char* raw = child.child_value();
+            bool ascii = asciiValue;
+            for (const char* p = raw; ascii && *p; ++p)
+                ascii = *p > 0;
+            if (ascii) {
+                const int c = std::strcmp(raw, valueBytes.constData());
+                if ((op == u"=" && c == 0) || (op == u"<>" && c != 0) || (op == u">" && c > 0) || (op == u"<" && c < 0))
+                    return true;
+            } else if (compare(op, QString::fromUtf8(raw), value)) {
                 return true;
+            }
+        }
         return false;
     }
 

@@ -115,6 +115,8 @@ QString WriteNumber(double value, const QString& separator)
 {
     if (value == 0)
         return QStringLiteral("0");
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
     QString s = QString::number(value, 'g', 15);
     const int e = s.indexOf(QLatin1Char('e'));
     if (e >= 0) {
