@@ -65,8 +65,8 @@ TEST(NumberText, CalcDefValue)
         {".", "40", "5", "", "0"},            // a bare number: the empty text
         {".", "abc", "+1", "1", "1"},         // a value that is no number reads 0
         {".", "12,5", "+1", "13", "1"},       // "En": a comma ends the number
-        {",", "12,5", "+1", "13,5", "1"},     // "Eu": the comma is the decimal mark (mended)
-        {",", "200", "+0,5", "200,5", "0,5"}, // (mended: the spec read 0)
+        {",", "12,5", "+1", "13,5", "1"},     // "Eu": the comma is the decimal mark
+        {",", "200", "+0,5", "200,5", "0,5"}, // the fraction counts
         {",", "200", "+0.5", "200", "+0.5"},  // "+0.5" is no number with the comma
     };
     for (const Case& c : cases) {

@@ -62,7 +62,7 @@ TEST_F(Resolvers, ReferencesReadTheDriverTextOrTheLiveValue)
     // "=" compares the live value: record 10 now holds 3.
     live(10)->default_value = "3";
     EXPECT_EQ(ResolveMaximumExpression("#if(10.Default_Value=2)1#if(10.Default_Value=3)2#", Module, 1), "2");
-    // The capital "#IF(" is a chain too (mended: no failure).
+    // The capital "#IF(" is a chain too , also in the reference step.
     EXPECT_EQ(ResolveMaximumExpression("#IF(10.Default_Value=3)2#", Module, 1), "2");
     EXPECT_TRUE(env.prompter.shown.isEmpty());
 }
