@@ -12,7 +12,7 @@ namespace {
 
 QString variant() { return State().locale.NumberFormatFolder; }
 
-bool plainDigits(const QString& r)
+bool plainDigits(QStringView r)
 {
     if (r.isEmpty())
         return false;
@@ -20,6 +20,21 @@ bool plainDigits(const QString& r)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
+}
+
+// The value of a record number written as plain digits without a leading
+// zero (so that equal values mean equal texts); -1 for any other text.
+qint64 plainValue(QStringView r)
+{
+    if (r.isEmpty() || r.size() > 15 || (r.size() > 1 && r[0] == QLatin1Char('0')))
+        return -1;
+    qint64 v = 0;
+    for (QChar c : r) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
 }
 
 } // namespace
@@ -83,16 +98,16 @@ QString RequiredChild(const pugi::xml_node& record, const QString& name)
     return RequiredChild(record, n.c_str());
 }
 
-void CheckQueryOperand(const QString& field, const QString& r)
+void CheckQueryOperand(const QString& field, QStringView r)
 {
     if (plainDigits(r))
         return;
     try {
-        pugi::xpath_query q((field + QLatin1Char('=') + r).toStdString().c_str());
+        pugi::xpath_query q((field + QLatin1Char('=') + r.toString()).toStdString().c_str());
         (void)q;
     } catch (const pugi::xpath_exception&) {
         throw Failure(Failure::InvalidProcedureCall,
-                      QStringLiteral("The record number \"%1\" cannot be looked up").arg(r));
+                      QStringLiteral("The record number \"%1\" cannot be looked up").arg(r.toString()));
     }
 }
 
@@ -122,7 +137,9 @@ bool DriverDocument::load(const QString& moduleId, bool report)
     // The document lives inside the file holder.
     doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
     records_.clear();
-    byNumber_.clear();
+    byValue_.clear();
+    byText_.clear();
+    indexed_ = false;
     const bool ok = Paths::isPlainName(moduleId) && file_->load(DriverFile(moduleId));
     if (!ok) {
         if (report)
@@ -143,22 +160,34 @@ void DriverDocument::adopt(std::shared_ptr<pugi::xml_document> doc, const QStrin
 void DriverDocument::index()
 {
     records_ = ElementsNamed(*doc_, DriverRecordName(moduleId_).toStdString());
-    byNumber_.clear();
+    byValue_.clear();
+    byText_.clear();
     indexed_ = false;
 }
 
-const QVector<pugi::xml_node>& DriverDocument::recordsNumbered(const QString& r) const
+const QVector<pugi::xml_node>& DriverDocument::recordsNumbered(QStringView r) const
 {
     static const QVector<pugi::xml_node> none;
     CheckQueryOperand(QStringLiteral("Record_Number"), r);
     if (!indexed_) {
         for (const pugi::xml_node& rec : records_) {
             const pugi::xml_node n = rec.child("Record_Number");
-            if (n)
-                byNumber_[Xml::text(n)].push_back(rec);
+            if (!n)
+                continue;
+            const QString text = Xml::text(n);
+            const qint64 v = plainValue(text);
+            if (v >= 0)
+                byValue_[v].push_back(rec);
+            else
+                byText_[text].push_back(rec);
         }
         indexed_ = true;
     }
-    const auto it = byNumber_.constFind(r);
-    return it == byNumber_.cend() ? none : it.value();
+    const qint64 v = plainValue(r);
+    if (v >= 0) {
+        const auto it = byValue_.constFind(v);
+        return it == byValue_.cend() ? none : it.value();
+    }
+    const auto it = byText_.constFind(r.toString());
+    return it == byText_.cend() ? none : it.value();
 }

@@ -51,7 +51,7 @@ public:
     // order (normally one). A record text that could not stand in a record
     // query ("[Record_Number=" r "]": empty, unbalanced, an unknown function)
     // is a failure.
-    const QVector<pugi::xml_node>& recordsNumbered(const QString& r) const;
+    const QVector<pugi::xml_node>& recordsNumbered(QStringView r) const;
 
 private:
     void index();
@@ -61,9 +61,11 @@ private:
     QVector<pugi::xml_node> records_;
     // Built at the first look-up by number.
     mutable bool indexed_ = false;
-    mutable QHash<QString, QVector<pugi::xml_node>> byNumber_;
+    // Plain numbers without leading zeros by value, every other text as text.
+    mutable QHash<qint64, QVector<pugi::xml_node>> byValue_;
+    mutable QHash<QString, QVector<pugi::xml_node>> byText_;
 };
 
 // Fails unless `r` can stand as the right-hand side of a query predicate
 // ("[" field "=" r "]").
-void CheckQueryOperand(const QString& field, const QString& r);
+void CheckQueryOperand(const QString& field, QStringView r);

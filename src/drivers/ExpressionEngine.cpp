@@ -163,7 +163,9 @@ private:
         const qsizetype close = clause.indexOf(QLatin1Char(')'));
         if (close < 0)
             throw malformed(QStringLiteral("Condition without \")\""), clause.toString());
-        QString result = clause.mid(close + 1).toString();
+        // The result as written, or the text a result reference gave it.
+        QStringView result = clause.mid(close + 1);
+        QString resultText;
         const qsizetype open = clause.indexOf(QLatin1Char('('));
         const QStringView inner = open >= 0 ? clause.mid(open + 1) : clause;
         const qsizetype conditionLength = inner.size() - result.size() - 1;
@@ -173,7 +175,7 @@ private:
         const qsizetype s = condition.indexOf(sep_);
         if (s < 0)
             throw malformed(QStringLiteral("No record separator in the condition"), clause.toString());
-        const QString testRecord = condition.left(s).toString();
+        const QStringView testRecord = condition.left(s);
         QStringView tail = condition.mid(s + sep_.size());
 
         // Which comparison characters the inner text holds (result included).
@@ -205,10 +207,10 @@ private:
                 throw malformed(QStringLiteral("Comparison \"%1\" outside the condition").arg(t.op), clause.toString());
             const QStringView value = tail.mid(at + t.op.size());
             tail = tail.left(at);
-            resolveResult(result);
+            resolveResult(result, resultText);
             if (holds(t.op, testRecord, tail, value)) {
                 out_.matched = true;
-                set(result);
+                set(result.toString());
                 if (t.op == u"=" && rules_.equalEndsChain)
                     return true;
             }
@@ -216,27 +218,34 @@ private:
         return false;
     }
 
-    void resolveResult(QString& result) const
+    // A result that is no number but holds the separator names a record
+    // and a field; `result` then views `storage`, which holds what it names.
+    void resolveResult(QStringView& result, QString& storage) const
     {
         const qsizetype s = result.indexOf(sep_);
         if (s < 0 || IsNumber(result))
             return;
-        const QString record = result.left(s);
-        const QStringView field = QStringView(result).mid(s + sep_.size());
+        const QStringView record = result.left(s);
+        const QStringView field = result.mid(s + sep_.size());
+        QString named;
         if (rules_.resultReference == EvaluationRules::ResultReference::DescriptorValue) {
             if (!IsNumber(record))
                 throw Failure(Failure::TypeMismatch,
-                              QStringLiteral("The result \"%1\" names no record number").arg(result));
+                              QStringLiteral("The result \"%1\" names no record number").arg(result.toString()));
             const double r = ReadAsNumber(record);
             const DescriptorPtr d = ctx_.results.at(r);
             DescriptorProperty p;
-            if (double(d->Record_number) == r && namedValue(field, p))
-                result = ReadProperty(*d, p);
+            if (double(d->Record_number) != r || !namedValue(field, p))
+                return;
+            named = ReadProperty(*d, p);
         } else {
             const auto& found = driver().recordsNumbered(record);
-            if (!found.isEmpty())
-                result = RequiredChild(found.first(), field.toString());
+            if (found.isEmpty())
+                return;
+            named = RequiredChild(found.first(), field.toString());
         }
+        storage = named;
+        result = storage;
     }
 
     static bool compare(QStringView op, QStringView left, QStringView right)
@@ -250,7 +259,7 @@ private:
         return left.compare(right, Qt::CaseSensitive) < 0;
     }
 
-    bool holds(QStringView op, const QString& testRecord, QStringView field, QStringView value) const
+    bool holds(QStringView op, QStringView testRecord, QStringView field, QStringView value) const
     {
         using E = EvaluationRules::EqualTest;
         if (op == u"=") {
