@@ -6,7 +6,9 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -401,6 +403,29 @@ TEST_F(StartupFixture, SecondInstanceShowsOnlyTheMessage)
     EXPECT_TRUE(run.calls.isEmpty());   // the splash never shows
     EXPECT_EQ(prompts.boxTexts(), QStringList{LangText("MAIN45") + "  " + LangText("START1")});
     EXPECT_EQ(prompts.shown[0].style, Prompt::Information);
+}
+
+TEST_F(StartupFixture, ALockLeftByAProgramThatDiedIsTakenOver)
+{
+    InstanceLock lock;
+    QDir().mkpath(QFileInfo(lock.path()).path());
+    QFile file(lock.path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The lock file of a process that no longer runs.
+    file.write("2147480000\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
+               QSysInfo::machineHostName().toUtf8() + "\n");
+    file.close();
+    EXPECT_TRUE(lock.acquire());
+}
+
+TEST_F(StartupFixture, MissingSplashPictureEndsTheStartup)
+{
+    QFile::remove(inst.path("data/core/En/Images/frm_Splash_Image_1.gif"));
+    ScriptedPrompter prompts;
+    StartRun run;
+    EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Failed);
+    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrSlpashFormLoadHandler"});
+    EXPECT_FALSE(run.calls.contains("main"));
 }
 
 TEST_F(StartupFixture, CommandLineFileOpensWithoutTheStartDialog)

@@ -862,6 +862,20 @@ TEST_F(MainWindowFixture, StartDialogReadFromDevice)
     EXPECT_FALSE(m.button(15)->isEnabled());   // no "File_Type" for "NULL"
 }
 
+TEST_F(MainWindowFixture, StartDialogF1AndHelpButton)
+{
+    frmMain& m = main();
+    frmProjectWizard d(&m);
+    d.show();
+    Help::open("none", "reset");
+    QTest::keyClick(d.optRecipe, Qt::Key_F1);
+    EXPECT_EQ(Help::lastRequest().topic, "General\\Startup.html");
+    Help::open("none", "reset");
+    d.cmdHelp->click();
+    EXPECT_EQ(Help::lastRequest().topic, "General\\Startup.html");
+    EXPECT_TRUE(d.isVisible());
+}
+
 TEST_F(MainWindowFixture, StartDialogCloseBox)
 {
     frmMain& m = main();
