@@ -1,0 +1,144 @@
+// Driver files that do not load or do not make sense: a clear report, a
+// consistent slot, no crash.
+#include "support/DriverFixture.h"
+
+#include "drivers/DriverLoader.h"
+#include "platform/Failure.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using I = DriverInstallation;
+const QString Module = QStringLiteral("BADTEST00");
+
+// Slot 1 holds a good module; slot 2 is loaded with the bad one.
+void loadGoodFirst()
+{
+    ASSERT_TRUE(LoadDriverValues(DriverSamples::SingleLoop, 1));
+}
+
+void expectSlot2Empty(qint32 countBefore)
+{
+    EXPECT_EQ(LiveDescriptors().Count(), countBefore);
+    EXPECT_EQ(Slots().SlotFirstDescriptor[2], countBefore + 1);
+    EXPECT_EQ(Slots().SlotLastDescriptor[2], countBefore);
+}
+
+TEST(BadDriverFiles, FilesThatDoNotLoadAreReportedAndLeaveAnEmptyRange)
+{
+    struct Case { const char* why; const char* drv; const char* prmv; };
+    const Case cases[] = {
+        {"missing driver file", nullptr, "<r/>"},
+        {"missing value-list file", "<r/>", nullptr},
+        {"driver file not XML", "<r><unclosed></r>", "<r/>"},
+        {"value-list file not XML", "<r/>", "not xml at all"},
+        {"empty driver file", "", "<r/>"},
+    };
+    for (const Case& c : cases) {
+        ResetProgramState();
+        I env;
+        SCOPED_TRACE(c.why);
+        loadGoodFirst();
+        const qint32 before = LiveDescriptors().Count();
+        Flags().ConfigurationModified = false;
+        Flags().SystemChanged = false;
+        env.prompter.clear();
+        const QString folder = "data/Drivers/" + Module + "/En/";
+        if (c.drv)
+            env.install.write(folder + Module + "_drv_En.xml", c.drv);
+        if (c.prmv)
+            env.install.write(folder + Module + "_prmv_En.xml", c.prmv);
+        EXPECT_FALSE(LoadDriverValues(Module, 2));
+        EXPECT_EQ(env.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+        expectSlot2Empty(before);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        EXPECT_FALSE(Flags().SystemChanged);
+        // The good slot is untouched.
+        EXPECT_EQ(Slots().SlotFirstDescriptor[1], 1);
+        EXPECT_EQ(Slots().SlotLastDescriptor[1], before);
+    }
+}
+
+TEST(BadDriverFiles, AModuleIdOutsideTheDriverFolderIsNeverRead)
+{
+    I env;
+    env.install.write("data/x_drv_en.xml", I::record("x", 1, "0", "1").toUtf8());
+    EXPECT_FALSE(LoadDriverValues("../../data", 1));
+    EXPECT_FALSE(LoadDriverValues("", 1));
+    EXPECT_EQ(env.prompter.boxCount("Failed to load xml data from file."), 2);
+    EXPECT_EQ(LiveDescriptors().Count(), 0);
+}
+
+TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
+{
+    SetDecimalSeparator("."); // the record texts below are written for the "En" variant
+    struct Case { const char* why; QString records; const char* expect; };
+    const QString good = I::record(Module, 1, "0", "5") + I::record(Module, 2, "0", "6");
+    QString noHelp = I::record(Module, 3, "0", "7");
+    noHelp.replace("<Help_Index>1</Help_Index>", "");
+    QString textNumber = I::record(Module, 3, "0", "7");
+    textNumber.replace("<Record_Number>3</Record_Number>", "<Record_Number>three</Record_Number>");
+    QString emptyOffset = I::record(Module, 3, "0", "7");
+    emptyOffset.replace("<Bit_Offset>0</Bit_Offset>", "<Bit_Offset></Bit_Offset>");
+    QString bigClass = I::record(Module, 3, "0", "7");
+    bigClass.replace("<Class>0</Class>", "<Class>40000</Class>");
+    const Case cases[] = {
+        {"a record without Help_Index", good + noHelp, "Help_Index"},
+        {"a record number that is no number", good + textNumber, "Record_Number"},
+        {"an empty Bit_Offset", good + emptyOffset, "Bit_Offset"},
+        {"a class beyond the 16-bit range", good + bigClass, "Overflow"},
+        {"a reference to a later record", good + I::record(Module, 3, "0", "#4.Default_Value") + I::record(Module, 4, "0", "1"), "Record 4"},
+        {"results that refer to each other",
+         good + I::record(Module, 3, "0", "1", "#IF(1.Default_Value=5)4.Maximum_Value#")
+             + I::record(Module, 4, "0", "1", "#IF(1.Default_Value=5)3.Maximum_Value#"), "Record 4"},
+        {"a malformed chain", good + I::record(Module, 3, "0", "#IF(1.Default_Value=5"), "\")\""},
+        {"a malformed value list", good + I::record(Module, 3, "0", "On", "1", "0", "COMBO"), "record 3"},
+    };
+    for (const Case& c : cases) {
+        ResetProgramState();
+        I env;
+        SCOPED_TRACE(c.why);
+        loadGoodFirst();
+        const qint32 before = LiveDescriptors().Count();
+        const qint16 firstBefore = Slots().SlotFirstDescriptor[2];
+        const qint16 lastBefore = Slots().SlotLastDescriptor[2];
+        env.writeModule(Module, c.records, I::valueList(Module, 3, "Off;On", "0;1"));
+        try {
+            LoadDriverValues(Module, 2);
+            ADD_FAILURE() << "the load did not fail";
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.description().contains(QString::fromUtf8(c.expect))) << f.description().toStdString();
+            EXPECT_TRUE(f.description().contains(Module)) << f.description().toStdString();
+        }
+        EXPECT_EQ(LiveDescriptors().Count(), before);
+        EXPECT_EQ(Slots().SlotFirstDescriptor[2], firstBefore);
+        EXPECT_EQ(Slots().SlotLastDescriptor[2], lastBefore);
+        EXPECT_TRUE(env.prompter.shown.isEmpty());
+        // The slot can be loaded again once the file is right.
+        env.writeModule(Module, good);
+        EXPECT_TRUE(LoadDriverValues(Module, 2));
+        EXPECT_EQ(Slots().SlotFirstDescriptor[2], before + 1);
+        EXPECT_EQ(Slots().SlotLastDescriptor[2], before + 2);
+    }
+}
+
+TEST(BadDriverFiles, SlotZeroDoesNothingAndRecordsOfAnotherNameGiveAnEmptyRange)
+{
+    I env;
+    EXPECT_TRUE(LoadDriverValues(DriverSamples::SingleLoop, 0));
+    EXPECT_EQ(LiveDescriptors().Count(), 0);
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_TRUE(env.prompter.shown.isEmpty());
+
+    QString upper = I::record(Module, 1, "0", "5");
+    upper.replace(Module + "_drv_en", Module + "_drv_EN");
+    env.writeModule(Module, upper);
+    EXPECT_TRUE(LoadDriverValues(Module, 3));
+    EXPECT_EQ(Slots().SlotFirstDescriptor[3], 1);
+    EXPECT_EQ(Slots().SlotLastDescriptor[3], 0);
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_TRUE(Flags().SystemChanged);
+}
+
+} // namespace
