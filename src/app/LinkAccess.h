@@ -1,19 +1,12 @@
 #pragma once
-// What the start-up and the main window use of the serial link: the INI
-// port number, the port probe, the serial settings holder, opening and
-// closing the port and the loop-back test. The link installs the real
-// operations (InstallLinkAccess); tests install their own.
+// What the main window uses of the serial link: the serial settings holder,
+// opening and closing the port and the loop-back test. The members are the
+// link's own operations unless a test installs others.
 #include <QString>
 #include <functional>
 
 struct LinkAccess {
-    // Key "Port" of section "Connection" of Kilnyard.ini, "<no value>" when missing.
-    std::function<QString()> readIniPort;
-    // True when COM n is present.
-    std::function<bool(qint16 n)> portExists;
-    // The serial settings holder's port number; the setter fails (returns
-    // false) for a number the holder does not accept.
-    std::function<bool(qint16 n)> setCommPort;
+    // The serial settings holder's port number.
     std::function<qint16()> commPort;
     // The holder's settings string ("57600,N,8,1").
     std::function<QString()> commSettings;
@@ -25,15 +18,11 @@ struct LinkAccess {
     std::function<bool()> loopBackOnce;
 };
 
-// The operations in use. Unset members behave as "no port": nothing exists,
-// nothing opens, no answer; the INI key reads "<no value>".
+// The operations in use; an unset member falls back to the link's own.
 LinkAccess& Link();
 
 // Helpers that apply those defaults.
 namespace LinkOps {
-QString readIniPort();
-bool portExists(qint16 n);
-bool setCommPort(qint16 n);
 qint16 commPort();
 QString commSettings();
 bool openPort(const QString& portName, const QString& settings);

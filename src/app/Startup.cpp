@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
-#include "app/LinkAccess.h"
 #include "app/Settings.h"
+#include "link/PortSettings.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -41,41 +41,6 @@ bool InstanceLock::acquire()
 }
 
 QString InstanceLock::path() const { return path_; }
-
-// ---------------------------------------------------------------- INI port
-
-void Get_INI_Values()
-{
-    try {
-        if (LinkOps::portOpen())
-            LinkOps::closePort();
-        const QString text = LinkOps::readIniPort().trimmed();
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (!ok || value < -32768 || value > 32767 || !LinkOps::setCommPort(static_cast<qint16>(value)))
-            throw Failure::typeMismatch();
-        const qint16 configured = static_cast<qint16>(value);
-
-        int state = 0;
-        qint16 firstPresent = 0;
-        for (qint16 n = 1; n <= 9; ++n) {
-            const bool exists = LinkOps::portExists(n);
-            if (exists && n == configured)
-                state = 3;
-            else if (exists && state == 0) {
-                firstPresent = n;
-                state = 1;
-            }
-        }
-        if (state == 1) {
-            Prompt::msgBox(LangText(QStringLiteral("START19")), Prompt::OKOnly);
-            LinkOps::setCommPort(firstPresent);
-        }
-    } catch (const std::exception&) {
-        LinkOps::setCommPort(1);
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSplashGet_INI_Values"));
-    }
-}
 
 // ---------------------------------------------------------------- display
 
@@ -254,7 +219,7 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
         LoadDataFromAccess(hooks.splashStatus);
 
         SetCommunicationDefaults();
-        s.comm.CommPortNumber = LinkOps::commPort();
+        s.comm.CommPortNumber = s.link.GNVComm.CommPort;
 
         Delay(10);
         call(hooks.splashStatus, LangText(QStringLiteral("START14")));

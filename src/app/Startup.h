@@ -35,9 +35,6 @@ private:
     QString path_;
 };
 
-// The INI port number and the probe of COM1 to COM9.
-void Get_INI_Values();
-
 // The display-mode layer: this platform cannot switch the screen
 // resolution, so a switch is reported as not applied.
 bool ChangeDisplayResolution(qint32& NewWidth, qint32& NewHeight);

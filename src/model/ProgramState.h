@@ -11,6 +11,7 @@
 #include "model/IndexedArray.h"
 #include "model/MonitorList.h"
 #include "model/ProgramRecordLists.h"
+#include "link/LinkState.h"
 #include "platform/Prompt.h"
 
 #include <QHash>
@@ -94,6 +95,8 @@ struct ProgramState {
     ProgramFlags flags;
     LocaleState locale;
     CommunicationSettings comm;
+    // The serial link: settings holder, port, results of the last exchange.
+    LinkState link;
     ConfigurationFile file;
 
     qint16 CurrentSlot = 0;

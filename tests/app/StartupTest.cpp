@@ -1,4 +1,3 @@
-#include "app/LinkAccess.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "model/ProgramState.h"
@@ -24,14 +23,12 @@ class StartupFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Link() = LinkAccess{};
         installClock(&clock);
         SetDecimalSeparator(QStringLiteral("."));
         Flags().ShowErrorMessages = 1;
     }
     void TearDown() override
     {
-        Link() = LinkAccess{};
         installClock(nullptr);
     }
     void loadTexts()
@@ -169,13 +166,54 @@ TEST(StartupLocale, DecimalSeparatorChoosesTheVariant)
     }
 }
 
+struct StartRun {
+    QStringList statuses;
+    QStringList calls;
+    QSize screen{1280, 1024};
+    QSize afterSwitch{0, 0};
+    StartupHooks hooks;
+    StartRun()
+    {
+        hooks.showSplash = [this](bool v) { calls << (v ? "splash" : "hide"); };
+        hooks.splashStatus = [this](const QString& s) { statuses << s; };
+        hooks.screenSize = [this] { return screen; };
+        hooks.changeDisplay = [this](qint32& w, qint32& h) {
+            calls << QStringLiteral("switch %1x%2").arg(w).arg(h);
+            if (!afterSwitch.isEmpty())
+                screen = afterSwitch;
+            return !afterSwitch.isEmpty();
+        };
+        hooks.createMainWindow = [this] { calls << "main"; };
+        hooks.showStartDialog = [this] { calls << "start dialog"; };
+        hooks.openCommandLineFile = [this] { calls << "open command line"; };
+    }
+};
+
 // ------------------------------------------------------------ INI port
 
-TEST_F(StartupFixture, IniPortAndProbe)
+// Ports COM1 to COM9 mapped to files that exist (present) or not (absent).
+struct PortMap {
+    explicit PortMap(const TempInstallation& inst, const QList<int>& present)
+    {
+        for (int n = 1; n <= 9; ++n) {
+            const QByteArray var = "CONFIGURATOR_COM" + QByteArray::number(n);
+            const QString path = present.contains(n) ? inst.write(QStringLiteral("ports/com%1").arg(n), "")
+                                                     : inst.path(QStringLiteral("ports/absent%1").arg(n));
+            qputenv(var.constData(), path.toLocal8Bit());
+        }
+    }
+    ~PortMap()
+    {
+        for (int n = 1; n <= 9; ++n)
+            qunsetenv(("CONFIGURATOR_COM" + QByteArray::number(n)).constData());
+    }
+};
+
+TEST_F(StartupFixture, IniPortCasesThroughTheStartup)
 {
     struct Row {
         const char* name;
-        const char* ini;
+        const char* ini;   // nullptr: no INI file
         QList<int> present;
         int port;
         const char* message;
@@ -185,43 +223,31 @@ TEST_F(StartupFixture, IniPortAndProbe)
         {"configured port missing", "5", {2, 4}, 2, "START19"},
         {"port beyond 9", "12", {1}, 1, "START19"},
         {"no port present", "3", {}, 3, nullptr},
-        {"no INI file", "<no value>", {1, 2}, 1, "Error In ErrSplashGet_INI_Values"},
+        {"no INI file", nullptr, {1, 2}, 1, "Error In ErrSplashGet_INI_Values"},
         {"not a number", "COM2", {2}, 1, "Error In ErrSplashGet_INI_Values"},
-        {"holder refuses 0", "0", {2}, 1, "Error In ErrSplashGet_INI_Values"},
     };
-    loadTexts();
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        QList<int> probed;
-        qint16 port = 0;
-        Link().readIniPort = [&] { return QString::fromLatin1(r.ini); };
-        Link().portExists = [&](qint16 n) { probed << n; return r.present.contains(n); };
-        Link().setCommPort = [&](qint16 n) { if (n < 1) return false; port = n; return true; };
+        ResetProgramState();
+        const QString ini = inst.path("data/core/Protected/Kilnyard.ini");
+        QFile::remove(ini);
+        if (r.ini)
+            inst.write("data/core/Protected/Kilnyard.ini", QByteArray("[Connection]\r\nPort=") + r.ini + "\r\n");
+        PortMap ports(inst, r.present);
         ScriptedPrompter prompts;
-        Get_INI_Values();
-        EXPECT_EQ(port, r.port);
+        StartRun run;
+        ASSERT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Running);
+        EXPECT_EQ(State().link.GNVComm.CommPort, r.port);
+        EXPECT_EQ(State().comm.CommPortNumber, r.port);
         if (r.message) {
             const QString expected = QString::fromLatin1(r.message).startsWith("Error")
                                          ? QString::fromLatin1(r.message)
                                          : LangText(QString::fromLatin1(r.message));
             EXPECT_EQ(prompts.boxTexts(), QStringList{expected});
         } else {
-            EXPECT_TRUE(prompts.shown.isEmpty());
+            EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
         }
-        const bool probes = QString::fromLatin1(r.message ? r.message : "").startsWith("Error") == false;
-        EXPECT_EQ(probed.size(), probes ? 9 : 0);
     }
-}
-
-TEST_F(StartupFixture, IniReadClosesAnOpenHolderPortFirst)
-{
-    bool open = true;
-    Link().portOpen = [&] { return open; };
-    Link().closePort = [&] { open = false; };
-    Link().readIniPort = [] { return QStringLiteral("2"); };
-    ScriptedPrompter prompts;
-    Get_INI_Values();
-    EXPECT_FALSE(open);
 }
 
 // ------------------------------------------------------------ inventory
@@ -283,28 +309,6 @@ TEST(StartupCommandLine, QuotedAndNot)
 
 // ------------------------------------------------------------ whole sequence
 
-struct StartRun {
-    QStringList statuses;
-    QStringList calls;
-    QSize screen{1280, 1024};
-    QSize afterSwitch{0, 0};
-    StartupHooks hooks;
-    StartRun()
-    {
-        hooks.showSplash = [this](bool v) { calls << (v ? "splash" : "hide"); };
-        hooks.splashStatus = [this](const QString& s) { statuses << s; };
-        hooks.screenSize = [this] { return screen; };
-        hooks.changeDisplay = [this](qint32& w, qint32& h) {
-            calls << QStringLiteral("switch %1x%2").arg(w).arg(h);
-            if (!afterSwitch.isEmpty())
-                screen = afterSwitch;
-            return !afterSwitch.isEmpty();
-        };
-        hooks.createMainWindow = [this] { calls << "main"; };
-        hooks.showStartDialog = [this] { calls << "start dialog"; };
-        hooks.openCommandLineFile = [this] { calls << "open command line"; };
-    }
-};
 
 TEST_F(StartupFixture, StartupEnAndEuVariants)
 {
@@ -357,7 +361,7 @@ TEST_F(StartupFixture, ScreenSizeCases)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         ResetProgramState();
-        Link().readIniPort = [] { return QStringLiteral("1"); };
+        inst.write("data/core/Protected/Kilnyard.ini", "[Connection]\r\nPort=1\r\n");
         ScriptedPrompter prompts;
         if (r.answer)
             prompts.answer(*r.answer);
@@ -400,7 +404,7 @@ TEST_F(StartupFixture, SecondInstanceShowsOnlyTheMessage)
 
 TEST_F(StartupFixture, CommandLineFileOpensWithoutTheStartDialog)
 {
-    Link().readIniPort = [] { return QStringLiteral("1"); };
+    inst.write("data/core/Protected/Kilnyard.ini", "[Connection]\r\nPort=1\r\n");
     ScriptedPrompter prompts;
     StartRun run;
     ASSERT_EQ(RunStartup(QStringLiteral("/tmp/plant.qrv"), QLocale(QStringLiteral("en_US")), nullptr, run.hooks),

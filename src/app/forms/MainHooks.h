@@ -31,7 +31,7 @@ struct MainHooks {
     std::function<void(frmMain&)> ShowSummary;         // data-assembly summary
     std::function<void(frmMain&)> ShowPLCDetails;      // PLC details wizard
     std::function<void(frmMain&)> ShowGSDEditor;       // device-description editor
-    std::function<void(frmMain&)> ShowCommsProperties; // communication properties
+    std::function<void(frmMain&)> ShowCommsProperties = defaultShowCommsProperties(); // communication properties
 
     // Configuration files (the configuration-file subsystem's own by default).
     std::function<bool(const QString&)> SaveRecipe = defaultSaveRecipe();  // true when written
@@ -41,6 +41,7 @@ struct MainHooks {
     std::function<void()> ReloadChangedRecipe = defaultReloadChangedRecipe();
     std::function<bool()> OpenSucceeded = defaultOpenSucceeded();          // result of the last open
 
+    static std::function<void(frmMain&)> defaultShowCommsProperties();
     static std::function<bool(const QString&)> defaultSaveRecipe();
     static std::function<void()> defaultOpenExistingRecipeFile();
     static std::function<void()> defaultOpenRecipe();

@@ -8,6 +8,7 @@
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
 #include "documents/forms/frmProjectWizard.h"
+#include "link/forms/PropertiesDialog.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
 #include "model/HelpTopics.h"
@@ -44,6 +45,10 @@ MainHooks& Hooks()
     return hooks;
 }
 
+std::function<void(frmMain&)> MainHooks::defaultShowCommsProperties()
+{
+    return [](frmMain& main) { ShowCommunicationProperties(&main); };
+}
 std::function<bool(const QString&)> MainHooks::defaultSaveRecipe()
 {
     return [](const QString& path) { return ::SaveRecipe(path); };

@@ -1,0 +1,117 @@
+// Single requests and register block writes over a pseudo-terminal against
+// the scripted test device, with the program's own pauses and timeouts.
+// Prints the wall time beside the floor that the pauses and the read's
+// closing silence set, and the processor time used.
+#include "link/LinkState.h"
+#include "link/Modbus.h"
+#include "link/SerialPort.h"
+#include "link/support/ScriptedDevice.h"
+#include "model/ProgramState.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+struct Run {
+    const char* name;
+    int exchanges;
+    double wallMs, cpuMs, processCpuMs;
+};
+
+template <typename F>
+Run measure(const char* name, int exchanges, F body)
+{
+    QElapsedTimer wall;
+    const double cpu0 = threadCpuMs(), proc0 = processCpuMs();
+    wall.start();
+    for (int i = 0; i < exchanges; ++i)
+        body(i);
+    return {name, exchanges, double(wall.nsecsElapsed()) / 1e6, threadCpuMs() - cpu0, processCpuMs() - proc0};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ScriptedDevice device;
+    if (!device.ok()) {
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        return 1;
+    }
+    qputenv("CONFIGURATOR_COM3", device.portPath().toLocal8Bit());
+    SetCommunicationDefaults();
+    State().LanguageTexts.insert("DIAG4", "No response from the device.");
+    State().LanguageTexts.insert("DIAG28", "Received:");
+    if (!OpenPort("Com3:", "57600,N,8,1")) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(device.portPath()));
+        return 1;
+    }
+    const LinkTiming& t = State().link.timing;
+    const double pauseFloor = 2.0 * t.sendPauseMs;
+    const double exchangeFloor = pauseFloor + t.readIntervalMs;
+
+    int failures = 0;
+    for (int r = 0; r < 64; ++r)
+        device.setReg(0x60, quint16(0x0100 + r), quint16(r * 3));
+    Run runs[] = {
+        measure("single requests (function 3)", 20,
+                [&](int i) {
+                    SendModbusGeneral(60, 3, 0x0100 + (i % 64), 1, 1, "bench");
+                    failures += State().link.CommsFailed || State().link.LastReadValue != (i % 64) * 3;
+                }),
+        measure("single requests (function 6)", 10,
+                [&](int i) {
+                    SendModbusGeneral(60, 6, 0x0200 + i, 1, i, "bench");
+                    failures += State().link.CommsFailed;
+                }),
+        measure("block writes of 64 registers", 10,
+                [&](int i) {
+                    for (int k = 1; k <= 64; ++k)
+                        State().link.BlockWriteValues[k] = i * 100 + k;
+                    SendModBusString(10, 60, 0xE400, 64, "temp");
+                    failures += State().link.CommsFailed;
+                }),
+    };
+    ClosePort();
+
+    std::printf("link over a pseudo-terminal: pause %d ms before and after each frame, read ends %d ms after the last byte\n",
+                t.sendPauseMs, t.readIntervalMs);
+    std::printf("%-32s %5s %10s %10s %8s %10s %8s %12s\n", "run", "n", "wall ms", "floor ms", "over %",
+                "cpu ms", "cpu %", "process cpu");
+    double wall = 0, floor = 0, cpu = 0, proc = 0;
+    for (const Run& r : runs) {
+        const double f = r.exchanges * exchangeFloor;
+        std::printf("%-32s %5d %10.1f %10.1f %8.2f %10.1f %8.2f %12.1f\n", r.name, r.exchanges, r.wallMs, f,
+                    100.0 * (r.wallMs - f) / f, r.cpuMs, 100.0 * r.cpuMs / r.wallMs, r.processCpuMs);
+        wall += r.wallMs;
+        floor += f;
+        cpu += r.cpuMs;
+        proc += r.processCpuMs;
+    }
+    std::printf("%-32s %5s %10.1f %10.1f %8.2f %10.1f %8.2f %12.1f\n", "all", "", wall, floor,
+                100.0 * (wall - floor) / floor, cpu, 100.0 * cpu / wall, proc);
+    std::printf("floor per exchange: %.0f ms of pauses + %d ms closing silence of the read = %.0f ms\n", pauseFloor,
+                t.readIntervalMs, exchangeFloor);
+    std::printf("cpu: the client's thread; process cpu includes the test device's thread\n");
+    std::printf("failed exchanges: %d\n", failures);
+    return failures ? 1 : 0;
+}

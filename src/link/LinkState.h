@@ -1,0 +1,75 @@
+#pragma once
+// Program-wide state of the serial link: the serial settings holder, the
+// port layer, the results of the last exchange, the link's timing and the
+// hooks through which the link writes into the windows that show its
+// progress (set by those windows, empty otherwise).
+#include "model/IndexedArray.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSerialPort;
+
+// Every pause and timeout of the link, in milliseconds. The program keeps
+// these values; tests shorten them.
+struct LinkTiming {
+    int sendPauseMs = 100;          // before and after every frame written
+    int readTotalMs = 1290;         // one read waits at most this long in all (10 x 128 + 10)
+    int readIntervalMs = 20;        // silence after the first byte that ends a read
+    int readIntervalSlowMs = 80;    // the same below 4800 baud
+    int readPollMs = 2;             // longest single wait on the event loop inside a read
+    int autoDetectPauseMs = 2;      // before each auto-detection candidate
+    int propertiesOkPauseMs = 5;    // inside OK of the communication-properties dialog
+};
+
+// The serial settings holder: the port number and the line settings with
+// which the port is opened. "57600,N,8,1" until something writes it.
+struct SerialSettingsHolder {
+    qint16 CommPort = 0;
+    QString Settings = QStringLiteral("57600,N,8,1");
+};
+
+// Windows that show link progress install these; each is optional.
+struct LinkHooks {
+    // Caption of the send dialog's status label.
+    std::function<void(const QString&)> sendStatus;
+    // The auto-detection status labels of the send and of the read dialog.
+    std::function<void(const QString&)> sendCommsSettings;
+    std::function<void(const QString&)> readCommsSettings;
+    // The send dialog's cancel flag.
+    std::function<bool()> sendCancelled;
+    // The read dialog's connection labels, refreshed after the properties OK.
+    std::function<void()> connectionLabelsChanged;
+};
+
+struct LinkState {
+    // The serial settings holder.
+    SerialSettingsHolder GNVComm;
+
+    // Port layer.
+    std::shared_ptr<QSerialPort> port;  // created at the first open, kept until reset
+    bool PortOpen = false;
+    QString LastSentText;
+    qint16 CrcRetryCount = 0;
+
+    // Results of the last exchange.
+    IndexedArray<QString, 1, 256> ResponseBytes;
+    IndexedArray<QString, 1, 256> RequestBytes;
+    qint32 LastReadValue = 0;
+    bool CommsFailed = false;
+    IndexedArray<qint32, 1, 64> BlockWriteValues;
+
+    // Progress of a work-online write: each try adds to it while it is below
+    // 100, so it can pass 100; ProgressPercent() is what a window shows.
+    qint16 ProgressBarCounter = 0;
+
+    // True while an exchange runs: a request started meanwhile is refused.
+    bool ExchangeBusy = false;
+
+    LinkTiming timing;
+    LinkHooks hooks;
+};
+
+// ProgressBarCounter clamped to 0..100, for a progress bar.
+int ProgressPercent();

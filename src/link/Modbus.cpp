@@ -1,0 +1,425 @@
+#include "link/Modbus.h"
+
+#include "link/Crc16.h"
+#include "link/SerialPort.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Prompt.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTime>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+constexpr int Tries = 5;
+
+LinkState& link() { return State().link; }
+
+void log(const QString& text) { State().diagnosticsLog.write(text); }
+
+// A language text, or nothing when the key is missing (the log line that
+// needs it is left out).
+bool langText(const QString& key, QString* text)
+{
+    try {
+        *text = LangText(key);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The last four hex digits of the low 16 bits, padded to four.
+QString hex4(qint64 value)
+{
+    return QStringLiteral("%1").arg(static_cast<quint16>(value & 0xFFFF), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString pad2(const QString& piece) { return piece.size() < 2 ? QStringLiteral("0").repeated(2 - piece.size()) + piece : piece; }
+
+// Marks one exchange as running for its lifetime.
+class ExchangeGuard {
+public:
+    ExchangeGuard() : state_(link()) { state_.ExchangeBusy = true; }
+    ~ExchangeGuard() { state_.ExchangeBusy = false; }
+    ExchangeGuard(const ExchangeGuard&) = delete;
+    ExchangeGuard& operator=(const ExchangeGuard&) = delete;
+
+private:
+    LinkState& state_;
+};
+
+void processPendingInput()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+// The length a reply of this function code must have, counted with its CRC;
+// 0 when any length from four bytes up will do.
+bool lengthFits(const QByteArray& reply, int functionCode)
+{
+    const int n = static_cast<int>(reply.size());
+    switch (functionCode) {
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04: {
+        if (n < 5)
+            return false;
+        const int count = static_cast<quint8>(reply.at(2));
+        const int least = functionCode <= 0x02 ? 1 : 2;
+        return count >= least && n == count + 5;
+    }
+    case 0x05:
+    case 0x06:
+    case 0x08:
+    case 0x0F:
+    case 0x10:
+        return n == 8;
+    default:
+        return n >= 4;
+    }
+}
+
+// True when the reply answers the request of this wire text: its CRC is
+// intact, it echoes the slave address and the function code, and its
+// length fits the function.
+bool isAnswer(const QString& reply, const QString& wire)
+{
+    if (reply.size() < 8 || reply.size() % 2 != 0 || reply.left(4) != wire.left(4))
+        return false;
+    bool ok = false;
+    const QByteArray bytes = HexToBytes(reply, &ok);
+    if (!ok || CRCgen(bytes) != 0)
+        return false;
+    return lengthFits(bytes, static_cast<quint8>(bytes.at(1)));
+}
+
+qint32 signed16(int high, int low)
+{
+    const int v = (high << 8) | low;
+    return v >= 0x8000 ? v - 0x10000 : v;
+}
+
+int byteAt(const QString& hexText)
+{
+    return hexText.toInt(nullptr, 16);
+}
+
+} // namespace
+
+QString TimeOfDayText() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
+
+QString ErrFormat(const QString& piece)
+{
+    if (piece.size() > 2)
+        Prompt::msgBox(QStringLiteral("Error In Passing Data..This Should Never Happen"), Prompt::OKOnly);
+    if (piece.size() < 2)
+        return QStringLiteral("0") + piece;
+    return piece;
+}
+
+void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 /*slot*/,
+                       qint32 value, const QString& /*parameterId*/)
+{
+    auto& l = link();
+    auto noAnswer = [&l] {
+        for (int k = 1; k <= 8; ++k)
+            l.ResponseBytes[k] = QStringLiteral("X");
+        l.CommsFailed = true;
+    };
+    if (l.ExchangeBusy) {
+        noAnswer();
+        return;
+    }
+    ExchangeGuard guard;
+    CRC16Setup();
+
+    const QString reg = hex4(registerAddress);
+    const QString data = hex4(value);
+    const QString pieces[6] = {QString::number(slaveAddress), QString::number(functionCode), reg.left(2),
+                               reg.mid(2), data.left(2), data.mid(2)};
+    QString wire;
+    for (const QString& p : pieces)
+        wire += ErrFormat(p);
+
+    // A request that cannot be built goes nowhere: a misaligned frame could
+    // reach another device or register.
+    bool hexOk = false;
+    const QByteArray bytes = HexToBytes(wire, &hexOk);
+    if (!hexOk || wire.size() != 12 || slaveAddress < 0 || slaveAddress > 99 || functionCode < 0
+        || functionCode > 99) {
+        noAnswer();
+        return;
+    }
+    for (int k = 0; k < 6; ++k)
+        l.RequestBytes[k + 1] = pad2(pieces[k]);
+    const auto crc = static_cast<quint16>(CRCgen(bytes));
+    l.RequestBytes[7] = hex4(crc).mid(2);
+    l.RequestBytes[8] = hex4(crc).left(2);
+    QStringList sentBytes;
+    for (int k = 1; k <= 8; ++k)
+        sentBytes << l.RequestBytes[k];
+    const QString sentText = QStringLiteral("Sent:             ") + sentBytes.join(QLatin1Char(','));
+    auto logSent = [&] { log(CrLf + TimeOfDayText() + QLatin1Char(' ') + sentText); };
+
+    // Each cycle goes on with a new one only after a two-byte reply, which
+    // can never be an intact answer: so one cycle decides.
+    for (int k = 1; k <= 8; ++k)
+        l.ResponseBytes[k] = QStringLiteral("X");
+    logSent();
+    FlushPort();
+    QString reply;
+    bool answered = false;
+    for (int t = 1; t <= Tries; ++t) {
+        SendPortString(wire);
+        processPendingInput();
+        if (l.ProgressBarCounter < 100)
+            l.ProgressBarCounter = static_cast<qint16>(l.ProgressBarCounter + 5);
+        reply = ReadPort();
+        if (isAnswer(reply, wire)) {
+            l.CommsFailed = false;
+            answered = true;
+            break;
+        }
+        l.CommsFailed = true;
+        QString diag4;
+        if (langText(QStringLiteral("DIAG4"), &diag4))
+            log(CrLf + diag4);
+        logSent();
+    }
+    if (!answered)
+        return; // ResponseBytes 1 to 8 "X", LastReadValue unchanged
+
+    const int n = static_cast<int>(reply.size() / 2);
+    QStringList list;
+    for (int k = 1; k <= n && k <= 256; ++k) {
+        l.ResponseBytes[k] = reply.mid((k - 1) * 2, 2);
+        list << l.ResponseBytes[k];
+    }
+    const int fc = byteAt(l.ResponseBytes[2]);
+    switch (fc) {
+    case 0x01:
+    case 0x02:
+        l.LastReadValue = byteAt(l.ResponseBytes[4]);
+        break;
+    case 0x03:
+    case 0x04:
+        l.LastReadValue = signed16(byteAt(l.ResponseBytes[4]), byteAt(l.ResponseBytes[5]));
+        break;
+    case 0x05:
+        l.LastReadValue = byteAt(l.ResponseBytes[5]);
+        break;
+    case 0x06:
+    case 0x08:
+        l.LastReadValue = signed16(byteAt(l.ResponseBytes[5]), byteAt(l.ResponseBytes[6]));
+        break;
+    default:
+        break;
+    }
+    QString diag28;
+    if (langText(QStringLiteral("DIAG28"), &diag28))
+        log(CrLf + TimeOfDayText() + QLatin1Char(' ') + diag28 + QStringLiteral("    ") + list.join(QLatin1Char(',')));
+}
+
+namespace {
+
+// The function-16 writer behind both block operations.
+void writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 startRegister, qint16 quantity,
+                    const QVector<qint64>& values, bool checkReplyCrc, const QString& errorBoxText)
+{
+    auto& l = link();
+    if (l.ExchangeBusy) {
+        l.CommsFailed = true;
+        return;
+    }
+    ExchangeGuard guard;
+    try {
+        CRC16Setup();
+        if (slaveAddress < 0 || slaveAddress > 99 || functionCode < 0 || functionCode > 99)
+            throw Failure::invalidArgument();
+        const QString reg = hex4(startRegister);
+        const QString qty = hex4(quantity);
+        const int dataBytes = static_cast<int>(values.size()) * 2;
+        QStringList pieces = {ErrFormat(QString::number(slaveAddress)), ErrFormat(QString::number(functionCode)),
+                              reg.left(2), reg.mid(2), qty.left(2), qty.mid(2),
+                              ErrFormat(QString::number(dataBytes, 16).toUpper())};
+        for (const qint64 v : values) {
+            const QString h = hex4(v);
+            pieces << h.left(2) << h.mid(2);
+        }
+        const QString wire = pieces.join(QString());
+        bool hexOk = false;
+        const QByteArray bytes = HexToBytes(wire, &hexOk);
+        if (!hexOk || wire.size() != 2 * (7 + dataBytes))
+            throw Failure::invalidArgument();
+        const auto crc = static_cast<quint16>(CRCgen(bytes));
+        pieces << hex4(crc).mid(2) << hex4(crc).left(2);
+        for (int k = 0; k < pieces.size(); ++k)
+            l.RequestBytes[k + 1] = pad2(pieces[k]);
+
+        for (int k = 1; k <= 256; ++k)
+            l.ResponseBytes[k] = QStringLiteral("00");
+        log(CrLf + QStringLiteral("Sent:         ") + pieces.join(QLatin1Char(',')));
+        FlushPort();
+        QString reply;
+        bool answered = false;
+        for (int t = 1; t <= Tries; ++t) {
+            SendPortString(wire);
+            reply = ReadPort();
+            if (isAnswer(reply, wire)) {
+                l.CommsFailed = false;
+                answered = true;
+                break;
+            }
+            l.CommsFailed = true;
+            QString text;
+            if (checkReplyCrc && reply.left(4) == wire.left(4) && !HexFrameCrcOk(reply)
+                && langText(QStringLiteral("DIAG13"), &text))
+                log(CrLf + CrLf + text);
+            if (langText(QStringLiteral("DIAG4"), &text)) {
+                log(CrLf + text);
+                if (l.hooks.sendStatus)
+                    l.hooks.sendStatus(text);
+            }
+        }
+        if (!answered)
+            return; // nothing that did not answer is ever taken as the reply
+        QStringList list;
+        for (int k = 1; k <= reply.size() / 2 && k <= 256; ++k) {
+            l.ResponseBytes[k] = reply.mid((k - 1) * 2, 2);
+            list << l.ResponseBytes[k];
+        }
+        log(CrLf + QStringLiteral("Received:  ") + list.join(QLatin1Char(',')));
+    } catch (const std::exception&) {
+        if (Flags().ShowErrorMessages == 1)
+            Prompt::msgBox(errorBoxText, Prompt::OKOnly);
+        QString snd3, snd4;
+        const bool haveText = langText(QStringLiteral("SND3"), &snd3);
+        langText(QStringLiteral("SND4"), &snd4);
+        if (haveText) {
+            Prompt::msgBox(snd3, Prompt::Critical, snd4);
+            log(CrLf + snd3);
+        }
+        // The block did not reach the device: the caller must not go on.
+        l.CommsFailed = true;
+    }
+}
+
+} // namespace
+
+void SendModBusString(qint16 functionCode, qint16 slaveAddress, qint32 startRegister, qint16 count,
+                      const QString& /*parameterName*/)
+{
+    auto& l = link();
+    QVector<qint64> values;
+    bool valid = count >= 0 && count <= 64;
+    if (valid)
+        for (int k = 1; k <= count; ++k)
+            values << l.BlockWriteValues[k];
+    if (!valid) {
+        // Past the table: the error path, before anything is sent or logged.
+        values.clear();
+        functionCode = -1;
+    }
+    writeRegisters(functionCode, slaveAddress, startRegister, count, values, true,
+                   QStringLiteral("Error In mod SendModBusStringHanlder"));
+}
+
+void SendModBusString11(qint16 functionCode, qint16 slaveAddress, qint32 registerAddress, qint16 count,
+                        const QString& value)
+{
+    bool ok = false;
+    const qint64 v = value.trimmed().toLongLong(&ok);
+    writeRegisters(ok ? functionCode : qint16(-1), slaveAddress, registerAddress, count, {v}, false,
+                   QStringLiteral("Error In SendModBusString SendModBusString11Hanlder"));
+}
+
+namespace {
+
+bool loopBack(int tries, bool progress)
+{
+    auto& l = link();
+    if (l.ExchangeBusy)
+        return false;
+    ExchangeGuard guard;
+    CRC16Setup();
+    State().comm.DeviceAddress = 96;
+    const QString request = ErrFormat(QString::number(State().comm.DeviceAddress, 16).toUpper())
+                            + QStringLiteral("08") + QStringLiteral("00").repeated(4);
+    FlushPort();
+    for (int t = 1; t <= tries; ++t) {
+        log(CrLf + TimeOfDayText() + QStringLiteral(" Loopback Test   ") + request);
+        SendPortString(request);
+        const QString reply = ReadPort();
+        log(CrLf + TimeOfDayText() + QStringLiteral(" Loopback Response   ") + reply);
+        if (reply.size() > 7) {
+            if (progress)
+                processPendingInput();
+            if (reply.left(12) == request && HexFrameCrcOk(reply))
+                return true;
+        }
+        if (progress && l.ProgressBarCounter < 100)
+            l.ProgressBarCounter = static_cast<qint16>(l.ProgressBarCounter + 10);
+    }
+    return false;
+}
+
+} // namespace
+
+bool LoopBackTest() { return loopBack(Tries, true); }
+bool LoopBackOnce() { return loopBack(1, false); }
+
+RecipeHeaderTables::RecipeHeaderTables()
+{
+    const Row none{NoHeaderRegister, NoHeaderRegister};
+    HeaderParam9Table.fill(none);
+    HeaderParam10Table.fill(none);
+    HeaderParam31Table.fill(none);
+}
+
+bool SendHeader(qint16 slot, const RecipeHeaderTables& tables)
+{
+    auto& l = link();
+    bool anyFailed = false;
+    auto write = [&](qint32 reg, qint32 value) {
+        SendModbusGeneral(60, 6, reg, 1, value, QStringLiteral("temp"));
+        anyFailed = anyFailed || l.CommsFailed;
+    };
+    auto showFailure = [&] {
+        QString diag4;
+        if (langText(QStringLiteral("DIAG4"), &diag4) && l.hooks.sendStatus)
+            l.hooks.sendStatus(diag4);
+    };
+    try {
+        if (slot != 9 && tables.HeaderParam9Table[slot][0] != NoHeaderRegister)
+            write(tables.HeaderParam9Table[slot][0], tables.HeaderParam9Table[slot][1]);
+        if (tables.HeaderParam10Table[slot][0] != NoHeaderRegister)
+            write(tables.HeaderParam10Table[slot][0], tables.HeaderParam10Table[slot][1]);
+        for (int i = (slot - 1) * 20; i <= (slot - 1) * 20 + 19; ++i)
+            if (tables.HeaderParam31Table[i][0] != NoHeaderRegister)
+                write(tables.HeaderParam31Table[i][0], tables.HeaderParam31Table[i][1]);
+        // A failed write anywhere fails the header, not only the last one.
+        if (anyFailed)
+            l.CommsFailed = true;
+        if (l.CommsFailed) {
+            showFailure();
+            return false;
+        }
+        if (slot == 9) {
+            const auto& a = Assemblies();
+            write(0xE4FF, a.DAMapReadWords * 256 + (a.DAMapReadWords + a.DAMapWriteWords));
+            if (l.CommsFailed) {
+                showFailure();
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception&) {
+        ShowTrappedError(QStringLiteral("Error In SendModbusStringSendHeaderHandler"));
+        return false;
+    }
+}

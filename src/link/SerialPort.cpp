@@ -1,0 +1,299 @@
+#include "link/SerialPort.h"
+
+#include "link/Crc16.h"
+#include "link/IniFile.h"
+#include "model/Delay.h"
+#include "model/ProgramState.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+namespace {
+
+constexpr int MaxFrameDigits = 512;
+constexpr int ReadChunk = 128;
+constexpr int InvalidParameterCode = 87;
+
+LinkState& link() { return State().link; }
+
+QSerialPort* openPort()
+{
+    auto& l = link();
+    if (!l.PortOpen || !l.port || !l.port->isOpen())
+        return nullptr;
+    return l.port.get();
+}
+
+void releasePort()
+{
+    auto& l = link();
+    if (l.port && l.port->isOpen()) {
+        l.port->flush();
+        l.port->close();
+    }
+    l.PortOpen = false;
+}
+
+QString explicitMapping(int n)
+{
+    const QByteArray env = qgetenv(QStringLiteral("CONFIGURATOR_COM%1").arg(n).toLatin1().constData());
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    return ReadIniValue(KilnyardIniPath(), QStringLiteral("PortMap"), QStringLiteral("COM%1").arg(n));
+}
+
+QString defaultMapping(int n)
+{
+    if (n >= 1 && n <= 4)
+        return QStringLiteral("/dev/ttyS%1").arg(n - 1);
+    if (n >= 5 && n <= 7)
+        return QStringLiteral("/dev/ttyUSB%1").arg(n - 5);
+    if (n >= 8 && n <= 9)
+        return QStringLiteral("/dev/ttyACM%1").arg(n - 8);
+    return QString();
+}
+
+void configFailure(const QString& text, const QString& inserted, int code)
+{
+    Prompt::msgBox(text + inserted + QStringLiteral(" Error: ") + QString::number(code), Prompt::OKOnly);
+    releasePort();
+}
+
+} // namespace
+
+QString PortName(int portNumber) { return QStringLiteral("Com%1:").arg(portNumber); }
+
+int PortNumberOf(const QString& portName)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*com(\\d{1,3}):?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(portName);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QString PortDevicePath(int portNumber)
+{
+    if (portNumber < 1)
+        return QString();
+    const QString mapped = explicitMapping(portNumber);
+    return mapped.isEmpty() ? defaultMapping(portNumber) : mapped;
+}
+
+bool ParseSettings(const QString& settings, LineSettings* out)
+{
+    const QStringList f = settings.split(QLatin1Char(','));
+    if (f.size() != 4)
+        return false;
+    LineSettings s;
+    bool ok = false;
+    s.baud = f[0].trimmed().toInt(&ok);
+    if (!ok || s.baud <= 0)
+        return false;
+    const QString p = f[1].trimmed().toUpper();
+    if (p.size() != 1 || !QStringLiteral("NEOMS").contains(p))
+        return false;
+    s.parity = p.at(0).toLatin1();
+    s.dataBits = f[2].trimmed().toInt(&ok);
+    if (!ok || s.dataBits < 5 || s.dataBits > 8)
+        return false;
+    const QString stop = f[3].trimmed();
+    if (stop == QLatin1String("1"))
+        s.stopBits = 1;
+    else if (stop == QLatin1String("2"))
+        s.stopBits = 2;
+    else if (stop == QLatin1String("1.5"))
+        s.stopBits = 15;
+    else
+        return false;
+    if (out)
+        *out = s;
+    return true;
+}
+
+bool OpenPort(const QString& portName, const QString& settings)
+{
+    auto& l = link();
+    try {
+        const QString path = PortDevicePath(PortNumberOf(portName));
+        if (path.isEmpty()) {
+            l.PortOpen = false;
+            return false;
+        }
+        if (!l.port)
+            l.port = std::make_shared<QSerialPort>();
+        QSerialPort& port = *l.port;
+        auto attempt = [&] {
+            if (port.isOpen())
+                return false; // held already: the exclusive open fails
+            port.setPortName(path);
+            return port.open(QIODevice::ReadWrite);
+        };
+        if (!attempt()) {
+            releasePort();
+            if (!attempt()) {
+                l.PortOpen = false;
+                return false;
+            }
+        }
+        LineSettings s;
+        if (!ParseSettings(settings, &s)) {
+            configFailure(QStringLiteral("Unable to build Comm DCB..Exceptional Case.. "), settings, InvalidParameterCode);
+            return false;
+        }
+        const QSerialPort::Parity parity = s.parity == 'E'   ? QSerialPort::EvenParity
+                                           : s.parity == 'O' ? QSerialPort::OddParity
+                                           : s.parity == 'M' ? QSerialPort::MarkParity
+                                           : s.parity == 'S' ? QSerialPort::SpaceParity
+                                                             : QSerialPort::NoParity;
+        const QSerialPort::StopBits stop = s.stopBits == 2    ? QSerialPort::TwoStop
+                                           : s.stopBits == 15 ? QSerialPort::OneAndHalfStop
+                                                              : QSerialPort::OneStop;
+        const bool set = port.setBaudRate(s.baud) && port.setParity(parity)
+                         && port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) && port.setStopBits(stop)
+                         && port.setFlowControl(QSerialPort::NoFlowControl);
+        if (!set) {
+            configFailure(QStringLiteral("Unable to set Comm DCB...Exceptional Case.. "), settings,
+                          static_cast<int>(port.error()));
+            return false;
+        }
+        port.clear();
+        l.PortOpen = true;
+        return true;
+    } catch (const std::exception&) {
+        releasePort();
+        return false;
+    }
+}
+
+void ClosePort()
+{
+    auto& l = link();
+    if (l.PortOpen && l.port && l.port->isOpen())
+        l.port->close();
+    l.PortOpen = false;
+}
+
+void FlushPort()
+{
+    QSerialPort* port = openPort();
+    if (!port)
+        return;
+    port->flush();
+    port->clear(QSerialPort::Input);
+    port->readAll();
+}
+
+bool WritePort(const QString& hex)
+{
+    try {
+        if (hex.size() > MaxFrameDigits)
+            return false;
+        bool ok = false;
+        const QByteArray bytes = HexToBytes(hex, &ok);
+        if (!ok)
+            return false;
+        QSerialPort* port = openPort();
+        if (!port)
+            return false;
+        const QByteArray frame = WithCrc(bytes);
+        if (port->write(frame) != frame.size())
+            return false;
+        port->flush();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString ReadPort()
+{
+    auto& l = link();
+    try {
+        CRC16Setup();
+        QSerialPort* port = openPort();
+        if (!port) {
+            FlushPort();
+            return QString();
+        }
+        const LinkTiming& t = l.timing;
+        const int interval = State().comm.BaudRate < 4800 ? t.readIntervalSlowMs : t.readIntervalMs;
+        Clock& clock = programClock();
+        const quint32 start = clock.nowMs();
+        quint32 lastByte = start;
+        QByteArray got;
+        for (;;) {
+            // The port may be closed by a handler that ran during the wait.
+            port = openPort();
+            if (!port)
+                break;
+            const QByteArray chunk = port->read(ReadChunk - got.size());
+            const quint32 now = clock.nowMs();
+            if (!chunk.isEmpty()) {
+                got += chunk;
+                lastByte = now;
+            }
+            if (got.size() >= ReadChunk)
+                break;
+            const quint32 elapsed = elapsedMs(start, now);
+            if (elapsed >= static_cast<quint32>(t.readTotalMs))
+                break;
+            int wait = t.readTotalMs - static_cast<int>(elapsed);
+            if (!got.isEmpty()) {
+                const int silent = static_cast<int>(elapsedMs(lastByte, now));
+                if (silent > interval)
+                    break;
+                wait = std::min(wait, interval + 1 - silent);
+            }
+            clock.waitMs(std::max(1, std::min(wait, t.readPollMs)));
+        }
+        if (got.isEmpty()) {
+            FlushPort();
+            return QString();
+        }
+        if (CRCgen(got) == 0)
+            l.CrcRetryCount = 0;
+        else if (++l.CrcRetryCount >= 5)
+            l.CrcRetryCount = 0;
+        // A bad reply is handed back as it came; the caller counts it as a
+        // try without an answer. Nothing is written again from here.
+        return BytesToHex(got);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+bool SendPortString(const QString& hex)
+{
+    auto& l = link();
+    Delay(static_cast<float>(l.timing.sendPauseMs));
+    l.LastSentText = hex;
+    // What is still waiting in the input belongs to an earlier exchange.
+    if (QSerialPort* port = openPort()) {
+        port->clear(QSerialPort::Input);
+        port->readAll();
+    }
+    const bool written = WritePort(hex);
+    Delay(static_cast<float>(l.timing.sendPauseMs));
+    return written;
+}
+
+qint16 PortExists(qint16 portNumber)
+{
+    if (portNumber < 1)
+        return 0;
+    const QString mapped = explicitMapping(portNumber);
+    if (!mapped.isEmpty())
+        return QFileInfo::exists(mapped) ? 1 : 0;
+    const QString path = defaultMapping(portNumber);
+    if (path.isEmpty())
+        return 0;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports)
+        if (info.systemLocation() == path)
+            return 1;
+    return 0;
+}

@@ -1,0 +1,345 @@
+// Single requests and the loop-back test against the scripted device.
+#include "link/Crc16.h"
+#include "link/LinkState.h"
+#include "link/Modbus.h"
+#include "link/PortSettings.h"
+#include "link/SerialPort.h"
+#include "model/Delay.h"
+#include "model/ProgramState.h"
+#include "support/LinkTestSetup.h"
+#include "support/ScriptedDevice.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace LinkTestSetup;
+
+namespace {
+
+const QString Diag4 = QStringLiteral("\r\nNo response from the device");
+
+class LinkOnDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.ok());
+        installLanguageTexts();
+        SetCommunicationDefaults();
+        shortenTimings();
+        mapPort(3, device.portPath());
+        ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
+    }
+    void TearDown() override
+    {
+        ClosePort();
+        unmapAllPorts();
+    }
+    LinkState& link() { return State().link; }
+    QString responseBytes(int from, int to)
+    {
+        QStringList l;
+        for (int k = from; k <= to; ++k)
+            l << link().ResponseBytes[k];
+        return l.join(',');
+    }
+
+    ScriptedDevice device;
+};
+
+TEST_F(LinkOnDevice, WorkedExampleByteForByte)
+{
+    device.setReg(0x60, 1, 42);
+    link().LastReadValue = 7;
+    SendModbusGeneral(60, 3, 1, 1, 1, "x");
+
+    ASSERT_EQ(device.requestCount(), 1);
+    EXPECT_EQ(BytesToHex(device.requests().at(0)), "600300010001DDBB");
+    EXPECT_FALSE(link().CommsFailed);
+    EXPECT_EQ(link().LastReadValue, 42);
+    EXPECT_EQ(responseBytes(1, 8), "60,03,02,00,2A,84,53,X");
+    EXPECT_EQ(logCount(" Sent:             60,03,00,01,00,01,DD,BB"), 1);
+    EXPECT_EQ(logCount(" Received:    60,03,02,00,2A,84,53"), 1);
+    EXPECT_EQ(logCount(Diag4), 0);
+
+    device.setReg(0x60, 1, 0xFFFE);
+    SendModbusGeneral(60, 3, 1, 1, 1, "x");
+    EXPECT_EQ(link().LastReadValue, -2);
+    EXPECT_EQ(responseBytes(1, 7), "60,03,02,FF,FE,C5,FC");
+}
+
+TEST_F(LinkOnDevice, RequestFieldsAndDecodingByFunction)
+{
+    struct Case {
+        qint16 slave, function;
+        qint32 reg, value;
+        const char* wire;   // request bytes 0 to 5
+        int lastRead;       // expected LastReadValue
+    };
+    device.setReg(0x60, 0x0105, 0x7FFF);
+    device.setReg(0x61, 0x0020, 0x8000);
+    device.setCoil(0x60, 0x4205, true);
+    device.setCoil(0x62, 0x0007, false);
+    const Case cases[] = {
+        {60, 3, 0x0105, 1, "600301050001", 32767},
+        {61, 3, 0x0020, 1, "610300200001", -32768},
+        {60, 1, 0x4205, 1, "600142050001", 1},
+        {62, 1, 0x10007, 1, "620100070001", 0},           // above 0xFFFF: its low 16 bits
+        {60, 6, 0x1203, -2, "60061203FFFE", -2},          // two's complement
+        {60, 6, 0xE4FF, 0x0A0F, "6006E4FF0A0F", 0x0A0F},
+        {60, 5, 0x4215, 0xFF00, "60054215FF00", 255},
+        {60, 5, 0x4215, 0, "600542150000", 0},
+    };
+    for (const Case& c : cases) {
+        device.clearRequests();
+        link().LastReadValue = 12345;
+        SendModbusGeneral(c.slave, c.function, c.reg, 1, c.value, "x");
+        ASSERT_EQ(device.requestCount(), 1) << c.wire;
+        EXPECT_EQ(BytesToHex(device.requests().at(0)).left(12), c.wire);
+        EXPECT_FALSE(link().CommsFailed) << c.wire;
+        EXPECT_EQ(link().LastReadValue, c.lastRead) << c.wire;
+    }
+    EXPECT_EQ(device.reg(0x60, 0x1203), 0xFFFE);
+    EXPECT_TRUE(device.coil(0x60, 0x4215) == false);
+}
+
+// What each misbehaviour of the device, on every try, leaves behind.
+TEST_F(LinkOnDevice, FaultTableOnEveryTry)
+{
+    struct Case {
+        const char* name;
+        DeviceFault fault;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"silence", {DeviceFault::Silent, 0}, false},
+        {"wrong id", {DeviceFault::WrongId, 0x61}, false},
+        {"exception", {DeviceFault::Exception, 2}, false},
+        {"bad crc", {DeviceFault::BadCrc, 0}, false},
+        {"truncated", {DeviceFault::Truncated, 5}, false},
+        {"garbage before", {DeviceFault::Garbage, 3}, false},
+        {"split within the interval", {DeviceFault::Split, 5}, true},
+        {"delay within the read time", {DeviceFault::Delay, 60}, true},
+    };
+    device.setReg(0x60, 0x0D00, 321);
+    device.setReg(0x61, 0x0D00, 999); // what a wrong device would give
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.setAlways(c.fault);
+        device.clearRequests();
+        State().diagnosticsLog.clearSessionText();
+        link().LastReadValue = 777;
+        link().ResponseBytes[9] = "kept";
+        link().ProgressBarCounter = 0;
+        SendModbusGeneral(60, 3, 0x0D00, 1, 1, "x");
+        device.waitIdle(500);
+        if (c.answered) {
+            EXPECT_FALSE(link().CommsFailed);
+            EXPECT_EQ(link().LastReadValue, 321);
+            EXPECT_EQ(responseBytes(1, 5), "60,03,02,01,41");
+            EXPECT_EQ(logCount(Diag4), 0);
+            EXPECT_EQ(logCount(" Received:    60,03,02,01,41,"), 1);
+            EXPECT_EQ(device.requestCount(), 1);
+        } else {
+            EXPECT_TRUE(link().CommsFailed);
+            EXPECT_EQ(link().LastReadValue, 777);
+            EXPECT_EQ(responseBytes(1, 8), "X,X,X,X,X,X,X,X");
+            EXPECT_EQ(link().ResponseBytes[9], "kept");
+            EXPECT_EQ(logCount(" Sent:             60,03,0D,00,00,01,"), 6);
+            EXPECT_EQ(logCount(Diag4), 5);
+            EXPECT_EQ(logCount("Received:"), 0);
+            EXPECT_EQ(device.requestCount(), 5);
+            EXPECT_EQ(link().ProgressBarCounter, 25);
+        }
+    }
+}
+
+TEST_F(LinkOnDevice, AnswerAtTheThirdTry)
+{
+    device.setReg(0x60, 2, 5);
+    device.script({{DeviceFault::Silent}, {DeviceFault::BadCrc}});
+    SendModbusGeneral(60, 3, 2, 1, 1, "x");
+    EXPECT_FALSE(link().CommsFailed);
+    EXPECT_EQ(link().LastReadValue, 5);
+    EXPECT_EQ(logCount(Diag4), 2);
+    EXPECT_EQ(logCount(" Sent:             "), 3);
+}
+
+TEST_F(LinkOnDevice, SplitBeyondTheIntervalIsATryWithoutAnswer)
+{
+    device.setReg(0x60, 2, 6);
+    device.script({{DeviceFault::Split, 200}});
+    SendModbusGeneral(60, 3, 2, 1, 1, "x");
+    EXPECT_FALSE(link().CommsFailed);
+    EXPECT_EQ(link().LastReadValue, 6);
+    EXPECT_EQ(logCount(Diag4), 1);
+}
+
+TEST_F(LinkOnDevice, LateRepliesOfAnEarlierRequestAreNeverTaken)
+{
+    device.setReg(0x60, 1, 11);
+    device.setReg(0x60, 2, 22);
+    device.setAlways({DeviceFault::Delay, 900});
+    link().LastReadValue = 0;
+    SendModbusGeneral(60, 3, 1, 1, 1, "x");
+    EXPECT_TRUE(link().CommsFailed);
+    EXPECT_EQ(link().LastReadValue, 0);
+    // The five late answers arrive and wait in the port's input.
+    device.setAlways({});
+    device.waitIdle(3000);
+    Delay(50);
+    SendModbusGeneral(60, 3, 2, 1, 1, "x");
+    EXPECT_FALSE(link().CommsFailed);
+    EXPECT_EQ(link().LastReadValue, 22);
+}
+
+TEST_F(LinkOnDevice, ARequestThatCannotBeBuiltWritesNothing)
+{
+    ScriptedPrompter prompter;
+    link().LastReadValue = 3;
+    SendModbusGeneral(100, 3, 1, 1, 1, "x");
+    EXPECT_TRUE(link().CommsFailed);
+    EXPECT_EQ(prompter.boxCount("Error In Passing Data..This Should Never Happen"), 1);
+    SendModbusGeneral(60, 100, 1, 1, 1, "x");
+    SendModbusGeneral(-1, 3, 1, 1, 1, "x");
+    EXPECT_TRUE(link().CommsFailed);
+    EXPECT_EQ(link().LastReadValue, 3);
+    EXPECT_EQ(responseBytes(1, 8), "X,X,X,X,X,X,X,X");
+    EXPECT_FALSE(WritePort("60GG"));
+    EXPECT_FALSE(WritePort(QString("00").repeated(257)));
+    EXPECT_TRUE(WritePort(QString("00").repeated(256)));
+    device.waitForRequests(1, 300);
+    ASSERT_EQ(device.requestCount(), 1);
+    EXPECT_EQ(device.requests().at(0).size(), 258);
+}
+
+TEST_F(LinkOnDevice, AFinalOddDigitIsDropped)
+{
+    EXPECT_TRUE(WritePort("600800000000F"));
+    ASSERT_TRUE(device.waitForRequests(1, 500));
+    EXPECT_EQ(BytesToHex(device.requests().at(0)), "600800000000E87A");
+}
+
+TEST_F(LinkOnDevice, ReadIntervalFollowsTheBaudRate)
+{
+    auto& t = link().timing;
+    t.readTotalMs = 400;
+    t.readIntervalMs = 20;
+    t.readIntervalSlowMs = 150;
+    device.setReg(0x60, 4, 44);
+    // A pause of 60 ms inside the reply ends a read at 57600 baud ...
+    device.script({{DeviceFault::Split, 60}});
+    SendModbusGeneral(60, 3, 4, 1, 1, "x");
+    EXPECT_EQ(logCount(Diag4), 1);
+    // ... but not below 4800 baud.
+    device.waitIdle(500); // the first reply's late half is gone first
+    Delay(30);
+    State().diagnosticsLog.clearSessionText();
+    State().comm.BaudRate = 2400;
+    device.script({{DeviceFault::Split, 60}});
+    SendModbusGeneral(60, 3, 4, 1, 1, "x");
+    EXPECT_EQ(logCount(Diag4), 0);
+    EXPECT_EQ(link().LastReadValue, 44);
+}
+
+TEST_F(LinkOnDevice, ARequestStartedDuringARequestIsRefused)
+{
+    device.setReg(0x60, 1, 10);
+    device.setReg(0x60, 2, 20);
+    bool nestedFailed = false;
+    bool nestedLoopBack = true;
+    QTimer::singleShot(0, [&] {
+        SendModbusGeneral(60, 3, 2, 1, 1, "x");
+        nestedFailed = State().link.CommsFailed;
+        nestedLoopBack = LoopBackOnce();
+    });
+    SendModbusGeneral(60, 3, 1, 1, 1, "x");
+    EXPECT_TRUE(nestedFailed);
+    EXPECT_FALSE(nestedLoopBack);
+    EXPECT_FALSE(link().CommsFailed);
+    EXPECT_EQ(link().LastReadValue, 10);
+    EXPECT_EQ(device.requestCount(), 1);
+}
+
+TEST_F(LinkOnDevice, LoopBackOnTheWire)
+{
+    link().ProgressBarCounter = 25;
+    State().comm.DeviceAddress = 5;
+    EXPECT_TRUE(LoopBackTest());
+    ASSERT_EQ(device.requestCount(), 1);
+    EXPECT_EQ(BytesToHex(device.requests().at(0)), "600800000000E87A");
+    EXPECT_EQ(State().comm.DeviceAddress, 96);
+    EXPECT_EQ(link().ProgressBarCounter, 25);
+    EXPECT_EQ(logCount(" Loopback Test   600800000000"), 1);
+    EXPECT_EQ(logCount(" Loopback Response   600800000000E87A"), 1);
+}
+
+TEST_F(LinkOnDevice, LoopBackFaults)
+{
+    struct Case {
+        const char* name;
+        DeviceFault fault;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"silence", {DeviceFault::Silent}, false},
+        {"bad crc", {DeviceFault::BadCrc}, false},
+        {"wrong id", {DeviceFault::WrongId}, false},
+        {"exception", {DeviceFault::Exception, 1}, false},
+        {"garbage", {DeviceFault::Garbage}, false},
+        {"split", {DeviceFault::Split, 5}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.setAlways(c.fault);
+        State().diagnosticsLog.clearSessionText();
+        link().ProgressBarCounter = 25;
+        EXPECT_EQ(LoopBackTest(), c.answered);
+        device.waitIdle(500);
+        EXPECT_EQ(logCount(" Loopback Test   "), c.answered ? 1 : 5);
+        EXPECT_EQ(logCount(" Loopback Response   "), c.answered ? 1 : 5);
+        EXPECT_EQ(link().ProgressBarCounter, c.answered ? 25 : 75);
+    }
+    device.setAlways({DeviceFault::Silent});
+    link().ProgressBarCounter = 95;
+    EXPECT_FALSE(LoopBackTest());
+    EXPECT_EQ(link().ProgressBarCounter, 105);
+    EXPECT_EQ(ProgressPercent(), 100);
+
+    State().diagnosticsLog.clearSessionText();
+    EXPECT_FALSE(LoopBackOnce());
+    EXPECT_EQ(link().ProgressBarCounter, 105);
+    EXPECT_TRUE(logText().endsWith(" Loopback Response   "));
+    EXPECT_EQ(logCount("\r\n"), 2);
+}
+
+TEST_F(LinkOnDevice, ClosedPortGetsNoAnswerAndCountsProgress)
+{
+    ClosePort();
+    link().ProgressBarCounter = 0;
+    link().LastReadValue = 9;
+    SendModbusGeneral(60, 3, 1, 1, 1, "x");
+    EXPECT_TRUE(link().CommsFailed);
+    EXPECT_EQ(link().LastReadValue, 9);
+    EXPECT_EQ(link().ProgressBarCounter, 25);
+    EXPECT_EQ(logCount(Diag4), 5);
+    EXPECT_EQ(device.requestCount(), 0);
+    link().ProgressBarCounter = 98;
+    SendModbusGeneral(60, 3, 1, 1, 1, "x");
+    EXPECT_EQ(link().ProgressBarCounter, 103);
+    EXPECT_FALSE(LoopBackOnce());
+}
+
+TEST(ErrFormat, PadsAndComplains)
+{
+    ScriptedPrompter prompter;
+    EXPECT_EQ(ErrFormat("5"), "05");
+    EXPECT_EQ(ErrFormat(""), "0");
+    EXPECT_EQ(ErrFormat("60"), "60");
+    EXPECT_EQ(prompter.shown.size(), 0);
+    EXPECT_EQ(ErrFormat("100"), "100");
+    EXPECT_EQ(prompter.boxCount("Error In Passing Data..This Should Never Happen"), 1);
+}
+
+} // namespace

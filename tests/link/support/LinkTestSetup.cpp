@@ -1,0 +1,53 @@
+#include "LinkTestSetup.h"
+
+#include "model/ProgramState.h"
+
+namespace LinkTestSetup {
+
+void installLanguageTexts()
+{
+    auto& t = State().LanguageTexts;
+    t.insert(QStringLiteral("DIAG4"), QStringLiteral("No response from the device"));
+    t.insert(QStringLiteral("DIAG13"), QStringLiteral("Checksum error in the reply"));
+    t.insert(QStringLiteral("DIAG28"), QStringLiteral("Received:"));
+    t.insert(QStringLiteral("SND3"), QStringLiteral("The configuration could not be sent"));
+    t.insert(QStringLiteral("SND4"), QStringLiteral("Send Configuration"));
+    t.insert(QStringLiteral("START19"), QStringLiteral("The configured port does not exist"));
+}
+
+void shortenTimings()
+{
+    auto& t = State().link.timing;
+    t.sendPauseMs = 1;
+    t.readTotalMs = 150;
+    t.readIntervalMs = 40;
+    t.readIntervalSlowMs = 40;
+    t.autoDetectPauseMs = 0;
+    t.propertiesOkPauseMs = 0;
+}
+
+void mapPort(int n, const QString& path)
+{
+    const QByteArray name = QStringLiteral("CONFIGURATOR_COM%1").arg(n).toLatin1();
+    if (path.isEmpty())
+        qunsetenv(name.constData());
+    else
+        qputenv(name.constData(), path.toLocal8Bit());
+}
+
+void mapNoPorts()
+{
+    for (int n = 1; n <= 9; ++n)
+        mapPort(n, QStringLiteral("/nonexistent/com%1").arg(n));
+}
+
+void unmapAllPorts()
+{
+    for (int n = 1; n <= 12; ++n)
+        mapPort(n, QString());
+}
+
+int logCount(const QString& text) { return static_cast<int>(logText().count(text)); }
+QString logText() { return State().diagnosticsLog.sessionText(); }
+
+} // namespace LinkTestSetup

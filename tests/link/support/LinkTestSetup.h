@@ -1,0 +1,25 @@
+#pragma once
+// Set-up shared by the link tests: the language texts the link logs, short
+// link timings, and port 3 of the program mapped to a pseudo-terminal.
+#include <QString>
+
+namespace LinkTestSetup {
+
+// Texts of the language keys the link uses.
+void installLanguageTexts();
+
+// Timings short enough for tests but with the program's proportions: the
+// read interval well above the scheduling noise of a busy machine.
+void shortenTimings();
+
+// Maps port n to path (CONFIGURATOR_COM<n>); an empty path removes it.
+void mapPort(int n, const QString& path);
+// Maps every port 1 to 9 to a path that does not exist.
+void mapNoPorts();
+void unmapAllPorts();
+
+// Counts of a text in the session log.
+int logCount(const QString& text);
+QString logText();
+
+} // namespace LinkTestSetup

@@ -1,0 +1,361 @@
+#include "ScriptedDevice.h"
+
+#include "link/Crc16.h"
+#include "link/DeviceCommands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto FrameGap = std::chrono::milliseconds(4);
+
+quint16 word(const QByteArray& b, int at)
+{
+    return static_cast<quint16>((quint8(b.at(at)) << 8) | quint8(b.at(at + 1)));
+}
+
+void putWord(QByteArray& b, quint16 v)
+{
+    b.append(char(v >> 8));
+    b.append(char(v & 0xFF));
+}
+
+// The length of the request at the start of buf, 0 when more bytes must come
+// first, -1 when the function is unknown (the frame ends at a gap).
+int requestLength(const QByteArray& buf)
+{
+    if (buf.size() < 2)
+        return 0;
+    switch (quint8(buf.at(1))) {
+    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x08:
+        return 8;
+    case 0x0F: case 0x10:
+        if (buf.size() < 7)
+            return 0;
+        return 9 + quint8(buf.at(6));
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+QByteArray DeviceModel::exceptionReply(quint8 id, quint8 function, quint8 code)
+{
+    QByteArray r;
+    r.append(char(id));
+    r.append(char(function | 0x80));
+    r.append(char(code));
+    return WithCrc(r);
+}
+
+QByteArray DeviceModel::answer(const QByteArray& request)
+{
+    if (request.size() < 4)
+        return {};
+    const quint8 id = quint8(request.at(0));
+    const quint8 fn = quint8(request.at(1));
+    if (!ownsId(id))
+        return {};
+    const QByteArray pdu = request.left(request.size() - 2);
+    QByteArray r;
+    r.append(char(id));
+    r.append(char(fn));
+    switch (fn) {
+    case 0x01:
+    case 0x02: {
+        if (pdu.size() != 6)
+            return exceptionReply(id, fn, 3);
+        const quint16 start = word(pdu, 2), qty = word(pdu, 4);
+        if (qty < 1 || qty > 2000)
+            return exceptionReply(id, fn, 3);
+        const int bytes = (qty + 7) / 8;
+        r.append(char(bytes));
+        for (int b = 0; b < bytes; ++b) {
+            quint8 v = 0;
+            for (int bit = 0; bit < 8 && b * 8 + bit < qty; ++bit)
+                if (coil(id, quint16(start + b * 8 + bit)))
+                    v |= quint8(1 << bit);
+            r.append(char(v));
+        }
+        return WithCrc(r);
+    }
+    case 0x03:
+    case 0x04: {
+        if (pdu.size() != 6)
+            return exceptionReply(id, fn, 3);
+        const quint16 start = word(pdu, 2), qty = word(pdu, 4);
+        if (qty < 1 || qty > 125)
+            return exceptionReply(id, fn, 3);
+        r.append(char(qty * 2));
+        for (int k = 0; k < qty; ++k)
+            putWord(r, reg(id, quint16(start + k)));
+        return WithCrc(r);
+    }
+    case 0x05: {
+        const quint16 address = word(pdu, 2), value = word(pdu, 4);
+        if (value != 0xFF00 && value != 0x0000)
+            return exceptionReply(id, fn, 3);
+        setCoil(id, address, value == 0xFF00);
+        return request;
+    }
+    case 0x06: {
+        const quint16 address = word(pdu, 2), value = word(pdu, 4);
+        setReg(id, address, value);
+        if (address == DeviceCommands::CommandRegister)
+            commands_.append(value);
+        return request;
+    }
+    case 0x08:
+        if (word(pdu, 2) != 0x0000)
+            return exceptionReply(id, fn, 1);
+        return request;
+    case 0x10: {
+        const quint16 start = word(pdu, 2), qty = word(pdu, 4);
+        const int count = quint8(pdu.at(6));
+        if (qty < 1 || qty > 123 || count != qty * 2 || pdu.size() != 7 + count)
+            return exceptionReply(id, fn, 3);
+        for (int k = 0; k < qty; ++k)
+            setReg(id, quint16(start + k), word(pdu, 7 + 2 * k));
+        putWord(r, start);
+        putWord(r, qty);
+        return WithCrc(r);
+    }
+    default:
+        return exceptionReply(id, fn, 1);
+    }
+}
+
+ScriptedDevice::ScriptedDevice()
+{
+    if (pty_.ok())
+        thread_ = std::thread([this] { run(); });
+}
+
+ScriptedDevice::~ScriptedDevice()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void ScriptedDevice::script(std::initializer_list<DeviceFault> faults)
+{
+    std::lock_guard lock(mutex_);
+    script_.assign(faults.begin(), faults.end());
+}
+
+void ScriptedDevice::setAlways(DeviceFault fault)
+{
+    std::lock_guard lock(mutex_);
+    always_ = fault;
+}
+
+quint16 ScriptedDevice::reg(quint8 id, quint16 address) const
+{
+    std::lock_guard lock(mutex_);
+    return model_.reg(id, address);
+}
+
+void ScriptedDevice::setReg(quint8 id, quint16 address, quint16 value)
+{
+    std::lock_guard lock(mutex_);
+    model_.setReg(id, address, value);
+}
+
+bool ScriptedDevice::coil(quint8 id, quint16 address) const
+{
+    std::lock_guard lock(mutex_);
+    return model_.coil(id, address);
+}
+
+void ScriptedDevice::setCoil(quint8 id, quint16 address, bool on)
+{
+    std::lock_guard lock(mutex_);
+    model_.setCoil(id, address, on);
+}
+
+QVector<quint16> ScriptedDevice::commandWords() const
+{
+    std::lock_guard lock(mutex_);
+    return model_.commandWords();
+}
+
+QVector<QByteArray> ScriptedDevice::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+int ScriptedDevice::requestCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(requests_.size());
+}
+
+void ScriptedDevice::clearRequests()
+{
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+bool ScriptedDevice::waitForRequests(int n, int ms) const
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        if (requestCount() >= n)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return requestCount() >= n;
+}
+
+void ScriptedDevice::waitIdle(int ms) const
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_.empty())
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void ScriptedDevice::writeNow(const QByteArray& bytes)
+{
+    int done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(pty_.master(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (w > 0)
+            done += static_cast<int>(w);
+        else if (errno == EAGAIN)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        else
+            return;
+    }
+}
+
+void ScriptedDevice::handle(const QByteArray& frame)
+{
+    // Called with the lock held.
+    requests_.append(frame);
+    if (CRCgen(frame) != 0)
+        return; // a damaged request gets no answer
+    QByteArray reply = model_.answer(frame);
+    if (reply.isEmpty())
+        return;
+    DeviceFault fault = always_;
+    if (!script_.empty()) {
+        fault = script_.front();
+        script_.pop_front();
+    }
+    const auto now = Clock::now();
+    auto schedule = [&](const QByteArray& bytes, int afterMs) {
+        // Kept in time order: a later answer may be due before an earlier one.
+        Pending p{now + std::chrono::milliseconds(afterMs), bytes};
+        auto at = std::upper_bound(pending_.begin(), pending_.end(), p,
+                                   [](const Pending& a, const Pending& b) { return a.at < b.at; });
+        pending_.insert(at, p);
+    };
+    switch (fault.kind) {
+    case DeviceFault::Normal:
+        schedule(reply, 0);
+        break;
+    case DeviceFault::Silent:
+        break;
+    case DeviceFault::WrongId: {
+        QByteArray r = reply.left(reply.size() - 2);
+        r[0] = char(fault.param ? fault.param : quint8(frame.at(0)) + 1);
+        schedule(WithCrc(r), 0);
+        break;
+    }
+    case DeviceFault::Exception:
+        schedule(DeviceModel::exceptionReply(quint8(frame.at(0)), quint8(frame.at(1)), quint8(fault.param ? fault.param : 4)), 0);
+        break;
+    case DeviceFault::BadCrc:
+        reply[reply.size() - 1] = char(reply.at(reply.size() - 1) ^ 0x5A);
+        schedule(reply, 0);
+        break;
+    case DeviceFault::Truncated:
+        schedule(reply.left(fault.param ? fault.param : reply.size() - 3), 0);
+        break;
+    case DeviceFault::Split:
+        schedule(reply.left(reply.size() / 2), 0);
+        schedule(reply.mid(reply.size() / 2), fault.param);
+        break;
+    case DeviceFault::Garbage: {
+        QByteArray junk;
+        const int n = fault.param ? fault.param : 3;
+        for (int k = 0; k < n; ++k)
+            junk.append(char(0xA5 ^ k));
+        schedule(junk + reply, 0);
+        break;
+    }
+    case DeviceFault::Delay:
+        schedule(reply, fault.param);
+        break;
+    }
+}
+
+void ScriptedDevice::takeFrames(bool gapPassed)
+{
+    // Called with the lock held.
+    while (!input_.isEmpty()) {
+        if (!DeviceModel::ownsId(quint8(input_.at(0))) && !gapPassed) {
+            // Not the start of a frame for this device: wait for the gap.
+            return;
+        }
+        const int length = requestLength(input_);
+        if (length > 0 && input_.size() >= length) {
+            handle(input_.left(length));
+            input_.remove(0, length);
+            continue;
+        }
+        if (gapPassed) {
+            handle(input_);
+            input_.clear();
+        }
+        return;
+    }
+}
+
+void ScriptedDevice::run()
+{
+    pollfd fd{pty_.master(), POLLIN, 0};
+    char buf[512];
+    while (!stop_) {
+        int timeoutMs = 5;
+        {
+            std::lock_guard lock(mutex_);
+            const auto now = Clock::now();
+            while (!pending_.empty() && pending_.front().at <= now) {
+                writeNow(pending_.front().bytes);
+                pending_.pop_front();
+            }
+            if (!pending_.empty()) {
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending_.front().at - now).count();
+                timeoutMs = static_cast<int>(std::max<long long>(0, std::min<long long>(wait, 5)));
+            }
+            if (!input_.isEmpty())
+                timeoutMs = std::min(timeoutMs, 1);
+        }
+        const int r = poll(&fd, 1, timeoutMs);
+        std::lock_guard lock(mutex_);
+        const auto now = Clock::now();
+        if (r > 0 && (fd.revents & POLLIN)) {
+            const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
+            if (n > 0) {
+                input_.append(buf, static_cast<int>(n));
+                lastByte_ = now;
+                takeFrames(false);
+            }
+        } else if (!input_.isEmpty() && now - lastByte_ > FrameGap) {
+            takeFrames(true);
+        }
+    }
+}

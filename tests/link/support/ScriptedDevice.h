@@ -1,0 +1,115 @@
+#pragma once
+// A scripted test device on the master side of a pseudo-terminal. It frames
+// the requests itself, answers the slave ids 0x60 to 0x68 the way the
+// controller does (functions 1, 2, 3, 4, 5, 6, 8 sub-function 0 and 16 on
+// a register and coil image per id, exceptions for the rest), keeps the
+// words written to the command register, and can be told to misbehave on
+// the next requests. It runs on a thread of its own in real time.
+//
+// No test framework in here: tests and benchmarks both use it.
+#include "Pty.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// What the device does with one request.
+struct DeviceFault {
+    enum Kind {
+        Normal,     // answers as it should
+        Silent,     // no answer
+        WrongId,    // the answer comes from slave id `param` (0: the id + 1)
+        Exception,  // an exception reply with code `param` (0: code 4)
+        BadCrc,     // the answer with its last CRC byte damaged
+        Truncated,  // only the first `param` bytes of the answer (0: all but 3)
+        Split,      // the answer in two parts, `param` ms apart
+        Garbage,    // `param` stray bytes before the answer (0: 3 bytes)
+        Delay,      // the answer `param` ms late
+    };
+    Kind kind = Normal;
+    int param = 0;
+};
+
+// The register and coil image and the Modbus rules, without any port.
+class DeviceModel {
+public:
+    // The reply frame (CRC included) to a request frame with an intact CRC,
+    // or an empty array for no reply (an id the device does not own).
+    QByteArray answer(const QByteArray& request);
+
+    quint16 reg(quint8 id, quint16 address) const { return regs_.value(key(id, address), 0); }
+    void setReg(quint8 id, quint16 address, quint16 value) { regs_[key(id, address)] = value; }
+    bool coil(quint8 id, quint16 address) const { return coils_.value(key(id, address), false); }
+    void setCoil(quint8 id, quint16 address, bool on) { coils_[key(id, address)] = on; }
+    const QVector<quint16>& commandWords() const { return commands_; }
+
+    static bool ownsId(quint8 id) { return id >= 0x60 && id <= 0x68; }
+    static QByteArray exceptionReply(quint8 id, quint8 function, quint8 code);
+
+private:
+    static quint32 key(quint8 id, quint16 address) { return (quint32(id) << 16) | address; }
+    QHash<quint32, quint16> regs_;
+    QHash<quint32, bool> coils_;
+    QVector<quint16> commands_;
+};
+
+class ScriptedDevice {
+public:
+    ScriptedDevice();
+    ~ScriptedDevice();
+    ScriptedDevice(const ScriptedDevice&) = delete;
+    ScriptedDevice& operator=(const ScriptedDevice&) = delete;
+
+    bool ok() const { return pty_.ok(); }
+    // The path the program opens as its serial port.
+    QString portPath() const { return pty_.slavePath(); }
+
+    // Faults for the next requests, one each, in order; then `always`.
+    void script(std::initializer_list<DeviceFault> faults);
+    void setAlways(DeviceFault fault);
+
+    // Access to the image (locked).
+    quint16 reg(quint8 id, quint16 address) const;
+    void setReg(quint8 id, quint16 address, quint16 value);
+    bool coil(quint8 id, quint16 address) const;
+    void setCoil(quint8 id, quint16 address, bool on);
+    QVector<quint16> commandWords() const;
+
+    // Every frame received, intact or not, in order.
+    QVector<QByteArray> requests() const;
+    int requestCount() const;
+    void clearRequests();
+    // Waits (sleeping) until n requests have come or ms have passed.
+    bool waitForRequests(int n, int ms) const;
+    // Waits until every scheduled answer has been written.
+    void waitIdle(int ms) const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Pending {
+        Clock::time_point at;
+        QByteArray bytes;
+    };
+    void run();
+    void takeFrames(bool gapPassed);
+    void handle(const QByteArray& frame);
+    void writeNow(const QByteArray& bytes);
+
+    PtyPair pty_;
+    mutable std::mutex mutex_;
+    DeviceModel model_;
+    std::deque<DeviceFault> script_;
+    DeviceFault always_;
+    QVector<QByteArray> requests_;
+    std::deque<Pending> pending_;
+    QByteArray input_;
+    Clock::time_point lastByte_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
