@@ -197,6 +197,8 @@ void CloneModule(int source, int target)
     };
     t.SlotFirstDescriptor[target] = static_cast<qint16>(before + 1);
     try {
+        if (last > before)
+            throw Failure::subscriptOutOfRange();
         if (last - first + 1 + before > MaxDescriptorPosition)
             throw Failure::overflow();
         for (qint32 p = first; p <= last; ++p) {
