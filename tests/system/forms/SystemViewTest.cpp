@@ -397,4 +397,32 @@ TEST_F(SystemView, CloneWizard)
     EXPECT_EQ(none.result(), QDialog::Rejected);
 }
 
+TEST_F(SystemView, TrappedFailuresAreReported)
+{
+    doubleClick("BCM1");
+    // A driver whose third record cannot be read: the drop reports, the slot
+    // and its node stay as they were, the pointer comes back.
+    inst.writeModule("TSTMOD00", SystemInstallation::record("TSTMOD00", 1, "0", "5")
+                                     + SystemInstallation::record("TSTMOD00", 2, "0", "5", "100", "0", "TEXT", "x"));
+    const qint32 count = LiveDescriptors().Count();
+    view->DraggedModuleId = "TSTMOD00";
+    view->DraggedNodeType = 0;
+    view->DropOnNode(view->slotTreeNode(3));
+    EXPECT_EQ(inst.prompter.boxTexts(), QStringList{"Error In ErrMainksdtreeDragDropHandler"});
+    EXPECT_EQ(LiveDescriptors().Count(), count);
+    EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
+    EXPECT_EQ(view->slotTreeNode(3)->text(0), "No Module");
+    EXPECT_FALSE(window->isBusy());
+
+    // A language text missing while the trees are built ends the build there.
+    inst.prompter.clear();
+    State().LanguageTexts.remove("SYSCO5");
+    view->LoadViewSystemConfiguration();
+    EXPECT_EQ(inst.prompter.boxTexts(), QStringList{"Error In ErrMainLoadViewConfigurationHandler"});
+    EXPECT_NE(view->driverNode("BCM2"), nullptr);
+    EXPECT_EQ(view->driverNode("TopLCM"), nullptr);
+    // The slot tree was not reached: it shows what it showed.
+    EXPECT_EQ(view->slotTreeNode(2)->text(0), text("WZ12") + " [ GWENETIP ]");
+}
+
 } // namespace
