@@ -4,6 +4,7 @@
 #include "drivers/DriverLoader.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
+#include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -222,6 +223,8 @@ public:
     }
 
 private:
+    QStringList loopDrivers_;
+
     void skip(const QString& what) { skipped.push_back(what); }
 
     // An empty range at the end of LiveDescriptors: first one past the last
@@ -237,7 +240,9 @@ private:
     {
         const std::vector<pugi::xml_node> parameters = descendants(e, "Parameter", true);
         const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(id);
-        const bool installed = s == BusSlot ? IsInstalledDriver(id) : InstalledLoopDrivers().contains(id);
+        if (s != BusSlot && loopDrivers_.isEmpty())
+            loopDrivers_ = InstalledLoopDrivers();
+        const bool installed = s == BusSlot ? IsInstalledDriver(id) : loopDrivers_.contains(id);
         if (id != Slots().SlotModuleType[s] || !installed) {
             emptyRange(s);
             skip(where + QStringLiteral(": the module is not installed; its stored values were not applied"));
@@ -245,15 +250,18 @@ private:
         }
         const qint32 before = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
         bool loaded = false;
+        QString why;
         try {
             loaded = LoadDriverValues(id, qint16(s));
-        } catch (const std::exception&) {
-            loaded = false;
+        } catch (const Failure& f) {
+            why = QStringLiteral(" (%1)").arg(f.description());
+        } catch (const std::exception& e) {
+            why = QStringLiteral(" (%1)").arg(QString::fromUtf8(e.what()));
         }
         const qint32 count = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
         if (!loaded || Slots().SlotFirstDescriptor[s] != before + 1 || Slots().SlotLastDescriptor[s] != count) {
             emptyRange(s);
-            skip(where + QStringLiteral(": the driver files did not load; its stored values were not applied"));
+            skip(where + QStringLiteral(": the driver files did not load%1; its stored values were not applied").arg(why));
             return;
         }
         const coll_Descriptor& live = LiveDescriptors();
@@ -261,13 +269,16 @@ private:
         for (const pugi::xml_node& p : parameters)
             parameter(before + 1, count, live, values, p, where);
         bool limits = false;
+        why.clear();
         try {
             limits = ReloadDriverLimits(id, qint16(s));
-        } catch (const std::exception&) {
-            limits = false;
+        } catch (const Failure& f) {
+            why = QStringLiteral(" (%1)").arg(f.description());
+        } catch (const std::exception& e) {
+            why = QStringLiteral(" (%1)").arg(QString::fromUtf8(e.what()));
         }
         if (!limits)
-            skip(where + QStringLiteral(": the limits could not be worked out again"));
+            skip(where + QStringLiteral(": the limits could not be worked out again%1").arg(why));
     }
 
     void parameter(qint32 first, qint32 last, const coll_Descriptor& live,
@@ -361,9 +372,13 @@ private:
             skip(what + QStringLiteral(": no Key or Value"));
             return false;
         }
-        seen.insert(n);
         key = Xml::text(children[0]);
         value = Xml::text(children[1]);
+        if (key.isEmpty()) {
+            skip(what + QStringLiteral(": empty Key"));
+            return false;
+        }
+        seen.insert(n);
         return true;
     }
 };
@@ -401,7 +416,7 @@ QStringList LoadXMLRecipe()
     return applier.skipped;
 }
 
-void ReplaceRecordLists() {}
+void ReplaceRecordLists() { RenewRecipeLists(); }
 
 void ReloadChangedRecipe()
 {

@@ -30,9 +30,13 @@ void showIncompatible()
 
 void showOpenFailure()
 {
-    const auto& texts = State().LanguageTexts;
-    const QString key = QStringLiteral("SEL20");
-    Prompt::msgBox(texts.contains(key) ? texts.value(key) : QStringLiteral("Error In OpenRecipe"), Prompt::OKOnly);
+    QString text;
+    try {
+        text = LangText(QStringLiteral("SEL20"));
+    } catch (const std::exception&) {
+        text = QStringLiteral("Error In OpenRecipe");
+    }
+    Prompt::msgBox(text, Prompt::OKOnly);
 }
 
 void setStatus(const QString& text)

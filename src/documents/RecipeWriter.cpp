@@ -277,9 +277,12 @@ bool SaveRecipe(const QString& path)
         ShowTrappedError(QStringLiteral("Error In SaveRecipeSaveRecipe"));
         return false;
     }
+    // The file is saved: a missing status text does not make it a failure.
     const auto& host = State().documents.host;
-    const auto& texts = State().LanguageTexts;
-    if (host.setStatusText && texts.contains(QStringLiteral("SAV3")))
-        host.setStatusText(LangText(QStringLiteral("SAV3")));
+    try {
+        if (host.setStatusText)
+            host.setStatusText(LangText(QStringLiteral("SAV3")));
+    } catch (const std::exception&) {
+    }
     return saved;
 }

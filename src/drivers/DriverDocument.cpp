@@ -6,11 +6,13 @@
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
 
+#include <QFile>
+
 namespace {
 
 QString variant() { return State().locale.NumberFormatFolder; }
 
-bool plainDigits(const QString& r)
+bool plainDigits(QStringView r)
 {
     if (r.isEmpty())
         return false;
@@ -20,12 +22,29 @@ bool plainDigits(const QString& r)
     return true;
 }
 
+// The value of a record number written as plain digits without a leading
+// zero (so that equal values mean equal texts); -1 for any other text.
+qint64 plainValue(QStringView r)
+{
+    if (r.isEmpty() || r.size() > 15 || (r.size() > 1 && r[0] == QLatin1Char('0')))
+        return -1;
+    qint64 v = 0;
+    for (QChar c : r) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
 } // namespace
 
 QString DriverFile(const QString& moduleId)
 {
-    return Paths::appFile(QStringLiteral("\\data\\drivers\\") + moduleId + QLatin1Char('/') + variant()
-                          + QLatin1Char('/') + moduleId + QStringLiteral("_drv_") + variant().toLower()
+    // Names are matched without regard to case; this spelling is the one
+    // the installed files use, which finds them without a folder search.
+    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
+                          + QLatin1Char('\\') + moduleId + QStringLiteral("_drv_") + variant()
                           + QStringLiteral(".xml"));
 }
 
@@ -47,9 +66,11 @@ QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::
     // Iterative pre-order walk below the root element.
     pugi::xml_node n = root.first_child();
     while (n) {
-        if (n.type() == pugi::node_element && name == n.name())
+        const bool match = n.type() == pugi::node_element && name == n.name();
+        if (match)
             out.push_back(n);
-        if (n.first_child()) {
+        // The fields of a record are not searched for further records.
+        if (!match && n.first_child()) {
             n = n.first_child();
             continue;
         }
@@ -77,26 +98,49 @@ QString RequiredChild(const pugi::xml_node& record, const QString& name)
     return RequiredChild(record, n.c_str());
 }
 
-void CheckQueryOperand(const QString& field, const QString& r)
+void CheckQueryOperand(const QString& field, QStringView r)
 {
     if (plainDigits(r))
         return;
     try {
-        pugi::xpath_query q((field + QLatin1Char('=') + r).toStdString().c_str());
+        pugi::xpath_query q((field + QLatin1Char('=') + r.toString()).toStdString().c_str());
         (void)q;
     } catch (const pugi::xpath_exception&) {
         throw Failure(Failure::InvalidProcedureCall,
-                      QStringLiteral("The record number \"%1\" cannot be looked up").arg(r));
+                      QStringLiteral("The record number \"%1\" cannot be looked up").arg(r.toString()));
     }
+}
+
+bool XmlFileDocument::load(const QString& path)
+{
+    doc.reset();
+    bytes.clear();
+    QFile file(Paths::resolve(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), Xml::LoadOptions);
+    if (!result || !doc.document_element()) {
+        doc.reset();
+        return false;
+    }
+    return true;
 }
 
 bool DriverDocument::load(const QString& moduleId, bool report)
 {
     moduleId_ = moduleId;
-    doc_ = std::make_shared<pugi::xml_document>();
+    file_ = std::make_shared<XmlFileDocument>();
+    // The document lives inside the file holder.
+    doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
     records_.clear();
-    byNumber_.clear();
-    const bool ok = Paths::isPlainName(moduleId) && Xml::load(*doc_, DriverFile(moduleId));
+    byValue_.clear();
+    byText_.clear();
+    indexed_ = false;
+    const bool ok = Paths::isPlainName(moduleId) && file_->load(DriverFile(moduleId));
     if (!ok) {
         if (report)
             Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
@@ -116,18 +160,34 @@ void DriverDocument::adopt(std::shared_ptr<pugi::xml_document> doc, const QStrin
 void DriverDocument::index()
 {
     records_ = ElementsNamed(*doc_, DriverRecordName(moduleId_).toStdString());
-    byNumber_.clear();
-    for (const pugi::xml_node& r : records_) {
-        const pugi::xml_node n = r.child("Record_Number");
-        if (n)
-            byNumber_[Xml::text(n)].push_back(r);
-    }
+    byValue_.clear();
+    byText_.clear();
+    indexed_ = false;
 }
 
-const QVector<pugi::xml_node>& DriverDocument::recordsNumbered(const QString& r) const
+const QVector<pugi::xml_node>& DriverDocument::recordsNumbered(QStringView r) const
 {
     static const QVector<pugi::xml_node> none;
     CheckQueryOperand(QStringLiteral("Record_Number"), r);
-    const auto it = byNumber_.constFind(r);
-    return it == byNumber_.cend() ? none : it.value();
+    if (!indexed_) {
+        for (const pugi::xml_node& rec : records_) {
+            const pugi::xml_node n = rec.child("Record_Number");
+            if (!n)
+                continue;
+            const QString text = Xml::text(n);
+            const qint64 v = plainValue(text);
+            if (v >= 0)
+                byValue_[v].push_back(rec);
+            else
+                byText_[text].push_back(rec);
+        }
+        indexed_ = true;
+    }
+    const qint64 v = plainValue(r);
+    if (v >= 0) {
+        const auto it = byValue_.constFind(v);
+        return it == byValue_.cend() ? none : it.value();
+    }
+    const auto it = byText_.constFind(r.toString());
+    return it == byText_.cend() ? none : it.value();
 }

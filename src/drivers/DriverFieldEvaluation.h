@@ -13,6 +13,11 @@ EvaluationOutcome EvaluateDriverFieldOutcome(DriverField field, const pugi::xml_
                                              qint16 slot, const DriverDocument& driver,
                                              const EvaluationRules& rules);
 
+// The context the loader and the re-evaluation use for one slot: the live
+// descriptors of the slot, the module's driver document, and the field
+// resolvers for leftovers.
+EvaluationContext DriverFieldContext(const DriverDocument& driver, const QString& moduleId, qint16 slot);
+
 // The loader's evaluation: the field's working value as text.
 QString EvaluateDriverField(DriverField field, const pugi::xml_node& record, const QString& moduleId, qint16 slot,
                             const DriverDocument& driver);

@@ -12,14 +12,16 @@
 #include "platform/XmlFile.h"
 
 #include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <array>
+#include <string>
 
-EvaluationOutcome EvaluateDriverFieldOutcome(DriverField field, const pugi::xml_node& record, const QString& moduleId,
-                                             qint16 slot, const DriverDocument& driver,
-                                             const EvaluationRules& rules)
+EvaluationContext DriverFieldContext(const DriverDocument& driver, const QString& moduleId, qint16 slot)
 {
-    const QString text = RequiredChild(record, FieldElementName(field));
     EvaluationContext context = EvaluationContext::live(driver, slot);
-    context.resolve = [&moduleId, slot](DriverField f, const QString& leftover) {
+    context.resolve = [moduleId, slot](DriverField f, const QString& leftover) {
         switch (f) {
         case DriverField::Default_Value: return ResolveDefaultExpression(leftover, moduleId, slot);
         case DriverField::Maximum_Value: return ResolveMaximumExpression(leftover, moduleId, slot);
@@ -28,7 +30,15 @@ EvaluationOutcome EvaluateDriverFieldOutcome(DriverField field, const pugi::xml_
         }
         return leftover;
     };
-    return EvaluateExpression(field, text, rules, context);
+    return context;
+}
+
+EvaluationOutcome EvaluateDriverFieldOutcome(DriverField field, const pugi::xml_node& record, const QString& moduleId,
+                                             qint16 slot, const DriverDocument& driver,
+                                             const EvaluationRules& rules)
+{
+    return EvaluateExpression(field, RequiredChild(record, FieldElementName(field)), rules,
+                              DriverFieldContext(driver, moduleId, slot));
 }
 
 QString EvaluateDriverField(DriverField field, const pugi::xml_node& record, const QString& moduleId, qint16 slot,
@@ -50,6 +60,17 @@ namespace {
 // optional minus, digits with an optional "." fraction; NaN for anything else.
 double xpathNumber(const QString& text)
 {
+    // The common case: a plain record number.
+    if (!text.isEmpty() && text.size() <= 9) {
+        qint32 v = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            v = v * 10 + (c.unicode() - '0');
+        }
+        if (digits)
+            return v;
+    }
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nan("");
@@ -71,9 +92,12 @@ double xpathNumber(const QString& text)
 // The value-list records of a module, by record number.
 class ValueLists {
 public:
-    explicit ValueLists(const pugi::xml_document& doc, const QString& moduleId)
+    explicit ValueLists(const pugi::xml_document& doc, const QString& moduleId) : doc_(doc), moduleId_(moduleId) {}
+
+    void index() const
     {
-        for (const pugi::xml_node& r : ElementsNamed(doc, ValueListRecordName(moduleId).toStdString())) {
+        indexed_ = true;
+        for (const pugi::xml_node& r : ElementsNamed(doc_, ValueListRecordName(moduleId_).toStdString())) {
             const pugi::xml_node n = r.child("CM_Record_Number");
             if (!n)
                 continue;
@@ -92,6 +116,8 @@ public:
             CheckQueryOperand(QStringLiteral("CM_Record_Number"), recordNumber);
             return QString();
         }
+        if (!indexed_)
+            index();
         const auto it = byNumber_.constFind(key);
         if (it == byNumber_.cend())
             return QString();
@@ -104,12 +130,15 @@ public:
     }
 
 private:
-    QHash<double, QVector<pugi::xml_node>> byNumber_;
+    const pugi::xml_document& doc_;
+    QString moduleId_;
+    mutable bool indexed_ = false;
+    mutable QHash<double, QVector<pugi::xml_node>> byNumber_;
 };
 
-bool loadValueLists(pugi::xml_document& doc, const QString& moduleId)
+bool loadValueLists(XmlFileDocument& file, const QString& moduleId)
 {
-    if (Paths::isPlainName(moduleId) && Xml::load(doc, DriverValueListFile(moduleId)))
+    if (Paths::isPlainName(moduleId) && file.load(DriverValueListFile(moduleId)))
         return true;
     Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
     return false;
@@ -123,19 +152,113 @@ Failure inRecord(const Failure& f, const QString& moduleId, const pugi::xml_node
                    f.source());
 }
 
+// The elements of one driver record, read in one pass over its children
+// (the first child of each name counts).
+class RecordFields {
+public:
+    enum Id {
+        Record_Number, Class, Instance, Parameter_Address, Module_Name, Version_Major, Version_Minor, Module_Type,
+        Data_Type, Bit_Offset, Number_of_Bits, Attribute, Storage_Location, Expert_View_Access,
+        Configuration_Wizard_Access, Data_Assembly_Access, Maximum_Value, Minimum_Value, Default_Value,
+        Decimal_Points, Control_Type, Help_Index, Relations, Count
+    };
+
+    explicit RecordFields(const pugi::xml_node& record)
+    {
+        static const char* const names[Count] = {
+            "Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
+            "Version_Minor", "Module_Type", "Data_Type", "Bit_Offset", "Number_of_Bits", "Attribute",
+            "Storage_Location", "Expert_View_Access", "Configuration_Wizard_Access", "Data_Assembly_Access",
+            "Maximum_Value", "Minimum_Value", "Default_Value", "Decimal_Points", "Control_Type", "Help_Index",
+            "Relations"};
+        names_ = names;
+        // Children usually stand in this order: try the next expected name
+        // first, then all of them.
+        int guess = 0;
+        for (pugi::xml_node c = record.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char* n = c.name();
+            int id = -1;
+            if (guess < Count && std::strcmp(n, names[guess]) == 0)
+                id = guess;
+            else
+                for (int i = 0; i < Count && id < 0; ++i)
+                    if (std::strcmp(n, names[i]) == 0)
+                        id = i;
+            if (id >= 0 && !nodes_[id])
+                nodes_[id] = c;
+            guess = id + 1;
+        }
+    }
+
+    QString text(Id id) const
+    {
+        return Xml::text(node(id));
+    }
+
+    // The same for texts that repeat from record to record (access codes,
+    // types, module name): while a field's text is the one of the record
+    // before, that record's copy is shared.
+    struct Previous {
+        std::string raw;
+        QString text;
+        bool set = false;
+    };
+    using PreviousTexts = std::array<Previous, Count>;
+    QString shared(Id id, PreviousTexts& previous) const
+    {
+        const char* raw = node(id).child_value();
+        Previous& p = previous[id];
+        if (!p.set || p.raw != raw) {
+            p.raw = raw;
+            p.text = QString::fromUtf8(raw);
+            p.set = true;
+        }
+        return p.text;
+    }
+
+    pugi::xml_node node(Id id) const
+    {
+        if (!nodes_[id])
+            throw Failure(Failure::ObjectRequired,
+                          QStringLiteral("Record without element %1").arg(QString::fromLatin1(names_[id])));
+        return nodes_[id];
+    }
+
+    qint16 int16(Id id) const
+    {
+        // The common case, a short run of digits, is read from the element
+        // text directly.
+        const char* raw = node(id).child_value();
+        const char* p = raw + (*raw == '-');
+        int v = 0;
+        int n = 0;
+        for (; n < 6 && p[n] >= '0' && p[n] <= '9'; ++n)
+            v = v * 10 + (p[n] - '0');
+        if (n > 0 && n < 6 && p[n] == 0) {
+            v = *raw == '-' ? -v : v;
+            if (v >= -32768 && v <= 32767)
+                return static_cast<qint16>(v);
+        }
+        try {
+            return ToInt16(text(id));
+        } catch (const Failure& f) {
+            if (f.number() == Failure::ObjectRequired)
+                throw;
+            throw Failure(f.number(), QStringLiteral("%1 in element %2").arg(f.description(), QString::fromLatin1(names_[id])));
+        }
+    }
+
+private:
+    const char* const* names_ = nullptr;
+    pugi::xml_node nodes_[Count];
+};
+
 void ensureLiveSet()
 {
     if (!State().descriptors.LiveDescriptors)
         State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-}
-
-qint16 int16Child(const pugi::xml_node& record, const char* name)
-{
-    try {
-        return ToInt16(RequiredChild(record, name));
-    } catch (const Failure& f) {
-        throw Failure(f.number(), QStringLiteral("%1 in element %2").arg(f.description(), QString::fromUtf8(name)));
-    }
 }
 
 } // namespace
@@ -159,28 +282,40 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
         emptyRange();
         return false;
     }
-    pugi::xml_document valueListDoc;
-    if (!loadValueLists(valueListDoc, moduleId)) {
+    XmlFileDocument valueListFile;
+    if (!loadValueLists(valueListFile, moduleId)) {
         emptyRange();
         return false;
     }
-    const ValueLists lists(valueListDoc, moduleId);
+    const ValueLists lists(valueListFile.doc, moduleId);
 
     const qint32 before = live.Count();
     const qint16 previousFirst = tables.SlotFirstDescriptor[slot];
     tables.SlotFirstDescriptor[slot] = static_cast<qint16>(before + 1);
 
+    const EvaluationContext context = DriverFieldContext(driver, moduleId, slot);
+    static const EvaluationRules dpRules = LoaderRules(DriverField::Decimal_Points);
+    static const EvaluationRules defaultRules = LoaderRules(DriverField::Default_Value);
+    static const EvaluationRules maxRules = LoaderRules(DriverField::Maximum_Value);
+    static const EvaluationRules minRules = LoaderRules(DriverField::Minimum_Value);
+    using F = RecordFields;
+    RecordFields::PreviousTexts texts;
+
     for (const pugi::xml_node& record : driver.records()) {
         try {
-            const EvaluationOutcome dp = EvaluateDriverFieldOutcome(DriverField::Decimal_Points, record, moduleId, slot,
-                                                                    driver, LoaderRules(DriverField::Decimal_Points));
-            QString defaultValue = EvaluateDriverField(DriverField::Default_Value, record, moduleId, slot, driver);
-            const QString maximum = EvaluateDriverField(DriverField::Maximum_Value, record, moduleId, slot, driver);
-            const QString minimum = EvaluateDriverField(DriverField::Minimum_Value, record, moduleId, slot, driver);
+            const RecordFields fields(record);
+            const EvaluationOutcome dp =
+                EvaluateExpression(DriverField::Decimal_Points, fields.text(F::Decimal_Points), dpRules, context);
+            QString defaultValue =
+                EvaluateExpression(DriverField::Default_Value, fields.text(F::Default_Value), defaultRules, context).value;
+            const QString maximum =
+                EvaluateExpression(DriverField::Maximum_Value, fields.text(F::Maximum_Value), maxRules, context).value;
+            const QString minimum =
+                EvaluateExpression(DriverField::Minimum_Value, fields.text(F::Minimum_Value), minRules, context).value;
 
-            const QString controlType = RequiredChild(record, "Control_Type");
+            const QString controlType = fields.shared(F::Control_Type, texts);
             const bool list = controlType == QLatin1String("COMBO");
-            QString raw = list ? lists.codeOf(RequiredChild(record, "Record_Number"), defaultValue) : defaultValue;
+            QString raw = list ? lists.codeOf(fields.text(F::Record_Number), defaultValue) : defaultValue;
 
             // One decimal for a default without one. A list parameter's
             // device code stays the code the list gave.
@@ -191,16 +326,15 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
                     raw = defaultValue;
             }
 
-            live.Add(slot, int16Child(record, "Record_Number"), int16Child(record, "Class"),
-                     int16Child(record, "Instance"), int16Child(record, "Parameter_Address"),
-                     RequiredChild(record, "Module_Name"), int16Child(record, "Version_Major"),
-                     int16Child(record, "Version_Minor"), RequiredChild(record, "Module_Type"),
-                     RequiredChild(record, "Data_Type"), int16Child(record, "Bit_Offset"),
-                     int16Child(record, "Number_of_Bits"), RequiredChild(record, "Attribute"),
-                     RequiredChild(record, "Storage_Location"), RequiredChild(record, "Expert_View_Access"),
-                     RequiredChild(record, "Configuration_Wizard_Access"),
-                     RequiredChild(record, "Data_Assembly_Access"), maximum, minimum, defaultValue, decimals,
-                     controlType, QString(), RequiredChild(record, "Help_Index"), raw);
+            live.Add(slot, fields.int16(F::Record_Number), fields.int16(F::Class), fields.int16(F::Instance),
+                     fields.int16(F::Parameter_Address), fields.shared(F::Module_Name, texts),
+                     fields.int16(F::Version_Major), fields.int16(F::Version_Minor),
+                     fields.shared(F::Module_Type, texts), fields.shared(F::Data_Type, texts),
+                     fields.int16(F::Bit_Offset), fields.int16(F::Number_of_Bits), fields.shared(F::Attribute, texts),
+                     fields.shared(F::Storage_Location, texts), fields.shared(F::Expert_View_Access, texts),
+                     fields.shared(F::Configuration_Wizard_Access, texts),
+                     fields.shared(F::Data_Assembly_Access, texts), maximum, minimum, defaultValue, decimals,
+                     controlType, QString(), fields.text(F::Help_Index), raw);
         } catch (const Failure& f) {
             // Nothing of a half-loaded module stays: the slot's range is
             // what it was before the load.
@@ -228,19 +362,23 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot)
     DriverDocument driver;
     if (!driver.load(moduleId))
         return false;
-    pugi::xml_document valueListDoc;
-    if (!loadValueLists(valueListDoc, moduleId))
+    XmlFileDocument valueListFile;
+    if (!loadValueLists(valueListFile, moduleId))
         return false;
     const DescriptorView view = DescriptorView::live(slot);
+    const EvaluationContext context = DriverFieldContext(driver, moduleId, slot);
+    static const EvaluationRules dpRules = ReloadRules(DriverField::Decimal_Points);
+    static const EvaluationRules maxRules = ReloadRules(DriverField::Maximum_Value);
+    static const EvaluationRules minRules = ReloadRules(DriverField::Minimum_Value);
 
     for (const pugi::xml_node& record : driver.records()) {
         try {
-            const EvaluationOutcome dp = EvaluateDriverFieldOutcome(DriverField::Decimal_Points, record, moduleId, slot,
-                                                                    driver, ReloadRules(DriverField::Decimal_Points));
-            const QString maximum = EvaluateDriverFieldOutcome(DriverField::Maximum_Value, record, moduleId, slot,
-                                                               driver, ReloadRules(DriverField::Maximum_Value)).value;
-            const QString minimum = EvaluateDriverFieldOutcome(DriverField::Minimum_Value, record, moduleId, slot,
-                                                               driver, ReloadRules(DriverField::Minimum_Value)).value;
+            const EvaluationOutcome dp = EvaluateExpression(
+                DriverField::Decimal_Points, RequiredChild(record, "Decimal_Points"), dpRules, context);
+            const QString maximum =
+                EvaluateExpression(DriverField::Maximum_Value, RequiredChild(record, "Maximum_Value"), maxRules, context).value;
+            const QString minimum =
+                EvaluateExpression(DriverField::Minimum_Value, RequiredChild(record, "Minimum_Value"), minRules, context).value;
             const DescriptorPtr d = view.at(ReadAsNumber(RequiredChild(record, "Record_Number")));
             // A chain that matches none of the stored values keeps the
             // decimal places the parameter has.

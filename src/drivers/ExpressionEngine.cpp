@@ -4,6 +4,9 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 Failure malformed(const QString& what, const QString& text)
@@ -16,13 +19,13 @@ bool isChainRecordPart(const QString& recordPart)
     return recordPart.contains(QLatin1String("if("), Qt::CaseInsensitive);
 }
 
-bool namedValue(const QString& field, DescriptorProperty& p)
+bool namedValue(QStringView field, DescriptorProperty& p)
 {
-    if (field == QLatin1String("Default_Value"))
+    if (field == u"Default_Value")
         p = DescriptorProperty::Default;
-    else if (field == QLatin1String("Maximum_Value"))
+    else if (field == u"Maximum_Value")
         p = DescriptorProperty::Maximum;
-    else if (field == QLatin1String("Minimum_Value"))
+    else if (field == u"Minimum_Value")
         p = DescriptorProperty::Minimum;
     else
         return false;
@@ -38,9 +41,11 @@ public:
     EvaluationOutcome run()
     {
         start();
+        if (!text_.contains(QLatin1Char('#')))
+            return out_;
         if (text_.startsWith(QLatin1Char('#')))
             reference();
-        if (text_.toUpper().contains(QLatin1String("#IF(")))
+        if (text_.contains(QLatin1String("#IF("), Qt::CaseInsensitive))
             chain();
         return out_;
     }
@@ -122,12 +127,14 @@ private:
     void chain()
     {
         out_.chainRan = true;
-        QString rest = text_;
-        while (rest != QLatin1String("#")) {
-            if (rest.indexOf(QLatin1Char('#'), 1) < 0)
-                rest += QLatin1Char('#');
-            const int next = rest.indexOf(QLatin1Char('#'), 1);
-            const QString clause = rest.mid(1, next - 1);
+        // A chain without its closing "#" is read as if it were there.
+        QString text = text_;
+        if (text.lastIndexOf(QLatin1Char('#')) < 1 || !text.endsWith(QLatin1Char('#')))
+            text += QLatin1Char('#');
+        QStringView rest(text);
+        while (rest != u"#") {
+            const qsizetype next = rest.indexOf(QLatin1Char('#'), 1);
+            const QStringView clause = rest.mid(1, next - 1);
             rest = rest.mid(next);
             const bool end = evaluateClause(clause);
             if (rules_.leftoverAfterEachClause)
@@ -151,92 +158,111 @@ private:
     }
 
     // Returns true when the clause ends the chain.
-    bool evaluateClause(const QString& clause)
+    bool evaluateClause(QStringView clause)
     {
-        const int close = clause.indexOf(QLatin1Char(')'));
+        const qsizetype close = clause.indexOf(QLatin1Char(')'));
         if (close < 0)
-            throw malformed(QStringLiteral("Condition without \")\""), clause);
-        QString result = clause.mid(close + 1);
-        const int open = clause.indexOf(QLatin1Char('('));
-        const QString inner = open >= 0 ? clause.mid(open + 1) : clause;
+            throw malformed(QStringLiteral("Condition without \")\""), clause.toString());
+        // The result as written, or the text a result reference gave it.
+        QStringView result = clause.mid(close + 1);
+        QString resultText;
+        const qsizetype open = clause.indexOf(QLatin1Char('('));
+        const QStringView inner = open >= 0 ? clause.mid(open + 1) : clause;
         const qsizetype conditionLength = inner.size() - result.size() - 1;
         if (conditionLength < 0)
-            throw malformed(QStringLiteral("Condition with \")\" before \"(\""), clause);
-        const QString condition = inner.left(conditionLength);
-        const int s = condition.indexOf(sep_);
+            throw malformed(QStringLiteral("Condition with \")\" before \"(\""), clause.toString());
+        const QStringView condition = inner.left(conditionLength);
+        const qsizetype s = condition.indexOf(sep_);
         if (s < 0)
-            throw malformed(QStringLiteral("No record separator in the condition"), clause);
-        const QString testRecord = condition.left(s);
-        QString tail = condition.mid(s + 1);
+            throw malformed(QStringLiteral("No record separator in the condition"), clause.toString());
+        const QStringView testRecord = condition.left(s);
+        QStringView tail = condition.mid(s + sep_.size());
 
-        const bool notEqual = inner.contains(QLatin1String("<>"));
-        struct Test { const char* op; bool applies; };
+        // Which comparison characters the inner text holds (result included).
+        bool equal = false, greater = false, less = false, notEqual = false;
+        for (qsizetype k = 0; k < inner.size(); ++k) {
+            const QChar c = inner[k];
+            if (c == QLatin1Char('='))
+                equal = true;
+            else if (c == QLatin1Char('>'))
+                greater = true;
+            else if (c == QLatin1Char('<')) {
+                less = true;
+                if (k + 1 < inner.size() && inner[k + 1] == QLatin1Char('>'))
+                    notEqual = true;
+            }
+        }
+        struct Test { QStringView op; bool applies; };
         const Test tests[] = {
-            {"=", inner.contains(QLatin1Char('='))},
-            {"<>", notEqual && rules_.testNotEqual},
-            {">", !notEqual && inner.contains(QLatin1Char('>'))},
-            {"<", !notEqual && inner.contains(QLatin1Char('<'))},
+            {u"=", equal},
+            {u"<>", notEqual && rules_.testNotEqual},
+            {u">", !notEqual && greater},
+            {u"<", !notEqual && less},
         };
         for (const Test& t : tests) {
             if (!t.applies)
                 continue;
-            const QString op = QLatin1String(t.op);
-            const int at = tail.indexOf(op);
+            const qsizetype at = tail.indexOf(t.op);
             if (at < 0)
-                throw malformed(QStringLiteral("Comparison \"%1\" outside the condition").arg(op), clause);
-            const QString value = tail.mid(at + op.size());
+                throw malformed(QStringLiteral("Comparison \"%1\" outside the condition").arg(t.op), clause.toString());
+            const QStringView value = tail.mid(at + t.op.size());
             tail = tail.left(at);
-            resolveResult(result);
-            if (holds(op, testRecord, tail, value)) {
+            resolveResult(result, resultText);
+            if (holds(t.op, testRecord, tail, value)) {
                 out_.matched = true;
-                set(result);
-                if (op == QLatin1String("=") && rules_.equalEndsChain)
+                set(result.toString());
+                if (t.op == u"=" && rules_.equalEndsChain)
                     return true;
             }
         }
         return false;
     }
 
-    void resolveResult(QString& result) const
+    // A result that is no number but holds the separator names a record
+    // and a field; `result` then views `storage`, which holds what it names.
+    void resolveResult(QStringView& result, QString& storage) const
     {
-        if (IsNumber(result))
+        const qsizetype s = result.indexOf(sep_);
+        if (s < 0 || IsNumber(result))
             return;
-        const int s = result.indexOf(sep_);
-        if (s < 0)
-            return;
-        const QString record = result.left(s);
-        const QString field = result.mid(s + 1);
+        const QStringView record = result.left(s);
+        const QStringView field = result.mid(s + sep_.size());
+        QString named;
         if (rules_.resultReference == EvaluationRules::ResultReference::DescriptorValue) {
             if (!IsNumber(record))
                 throw Failure(Failure::TypeMismatch,
-                              QStringLiteral("The result \"%1\" names no record number").arg(result));
+                              QStringLiteral("The result \"%1\" names no record number").arg(result.toString()));
             const double r = ReadAsNumber(record);
             const DescriptorPtr d = ctx_.results.at(r);
             DescriptorProperty p;
-            if (double(d->Record_number) == r && namedValue(field, p))
-                result = ReadProperty(*d, p);
+            if (double(d->Record_number) != r || !namedValue(field, p))
+                return;
+            named = ReadProperty(*d, p);
         } else {
             const auto& found = driver().recordsNumbered(record);
-            if (!found.isEmpty())
-                result = RequiredChild(found.first(), field);
+            if (found.isEmpty())
+                return;
+            named = RequiredChild(found.first(), field.toString());
         }
+        storage = named;
+        result = storage;
     }
 
-    static bool compare(const QString& op, const QString& left, const QString& right)
+    static bool compare(QStringView op, QStringView left, QStringView right)
     {
-        if (op == QLatin1String("="))
+        if (op == u"=")
             return left == right;
-        if (op == QLatin1String("<>"))
+        if (op == u"<>")
             return left != right;
-        if (op == QLatin1String(">"))
-            return QString::compare(left, right, Qt::CaseSensitive) > 0;
-        return QString::compare(left, right, Qt::CaseSensitive) < 0;
+        if (op == u">")
+            return left.compare(right, Qt::CaseSensitive) > 0;
+        return left.compare(right, Qt::CaseSensitive) < 0;
     }
 
-    bool holds(const QString& op, const QString& testRecord, const QString& field, const QString& value) const
+    bool holds(QStringView op, QStringView testRecord, QStringView field, QStringView value) const
     {
         using E = EvaluationRules::EqualTest;
-        if (op == QLatin1String("=")) {
+        if (op == u"=") {
             switch (rules_.equalTest) {
             case E::DescriptorDefault:
                 return ctx_.conditions.at(ReadAsNumber(testRecord))->default_value == value;
@@ -259,9 +285,29 @@ private:
             }
             }
         }
-        for (const pugi::xml_node& rec : driver().recordsNumbered(testRecord))
-            if (compare(op, RequiredChild(rec, field), value))
+        const auto& found = driver().recordsNumbered(testRecord);
+        if (found.isEmpty())
+            return false;
+        const std::string name = field.toString().toStdString();
+        // Plain ASCII texts compare byte by byte the same as by code unit.
+        const QByteArray valueBytes = value.toUtf8();
+        const bool asciiValue = std::all_of(valueBytes.begin(), valueBytes.end(), [](char c) { return c > 0; });
+        for (const pugi::xml_node& rec : found) {
+            const pugi::xml_node child = rec.child(name.c_str());
+            if (!child)
+                RequiredChild(rec, name.c_str()); // the failure for the missing element
+            const char* raw = child.child_value();
+            bool ascii = asciiValue;
+            for (const char* p = raw; ascii && *p; ++p)
+                ascii = *p > 0;
+            if (ascii) {
+                const int c = std::strcmp(raw, valueBytes.constData());
+                if ((op == u"=" && c == 0) || (op == u"<>" && c != 0) || (op == u">" && c > 0) || (op == u"<" && c < 0))
+                    return true;
+            } else if (compare(op, QString::fromUtf8(raw), value)) {
                 return true;
+            }
+        }
         return false;
     }
 

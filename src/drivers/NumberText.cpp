@@ -10,30 +10,36 @@ namespace {
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 // Length of the number at the start of s from position i (sign, digits,
-// decimal part with `mark`, exponent); 0 when none. Sets value.
-int scanNumber(const QString& s, int i, const QString& mark, double& value)
+// decimal part with `mark`, exponent); 0 when none. With value, also its
+// value (0 when it is not finite).
+int scanNumber(QStringView s, int i, QStringView mark, double* value)
 {
     const int start = i;
-    const int n = s.size();
-    QString plain;
+    const int n = int(s.size());
+    auto digit = [&](int k) { return k < n && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9'); };
+    bool negative = false;
     if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
-        plain += s[i++];
+        negative = s[i++] == QLatin1Char('-');
     int digits = 0;
-    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-        plain += s[i++];
+    qint64 whole = 0;
+    while (digit(i)) {
+        if (digits < 18)
+            whole = whole * 10 + (s[i].unicode() - '0');
+        ++i;
         ++digits;
     }
-    if (!mark.isEmpty() && s.mid(i, mark.size()) == mark) {
-        int j = i + mark.size();
+    const int markAt = i;
+    bool simple = digits > 0 && digits < 16;
+    if (!mark.isEmpty() && s.mid(i, std::min<qsizetype>(mark.size(), n - i)) == mark) {
+        int j = i + int(mark.size());
         int frac = 0;
-        QString f;
-        while (j < n && s[j].isDigit() && s[j].unicode() < 128) {
-            f += s[j++];
+        while (digit(j)) {
+            ++j;
             ++frac;
         }
         if (frac > 0 || digits > 0) {
-            plain += QLatin1Char('.') + f;
             digits += frac;
+            simple = simple && frac == 0;
             i = j;
         }
     }
@@ -41,66 +47,76 @@ int scanNumber(const QString& s, int i, const QString& mark, double& value)
         return 0;
     if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
         int j = i + 1;
-        QString e = QStringLiteral("e");
         if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
-            e += s[j++];
+            ++j;
         int ed = 0;
-        while (j < n && s[j].isDigit() && s[j].unicode() < 128) {
-            e += s[j++];
+        while (digit(j)) {
+            ++j;
             ++ed;
         }
         if (ed > 0) {
-            plain += e;
             i = j;
+            simple = false;
         }
     }
-    bool ok = false;
-    value = plain.toDouble(&ok);
-    if (!ok)
-        value = 0;
+    if (value) {
+        if (simple) {
+            *value = negative ? -double(whole) : double(whole);
+        } else {
+            // The same text with "." as the mark, for the conversion.
+            QString plain = s.mid(start, i - start).toString();
+            if (i > markAt && mark != u".")
+                plain.replace(markAt - start, mark.size(), QLatin1Char('.'));
+            bool ok = false;
+            const double v = plain.toDouble(&ok);
+            *value = ok && std::isfinite(v) ? v : 0;
+        }
+    }
     return i - start;
 }
 
 } // namespace
 
-QString LocaleSeparator()
+const QString& LocaleSeparator()
 {
+    static const QString point = QStringLiteral(".");
     const QString& s = State().locale.DecimalSeparator;
-    return s.isEmpty() ? QStringLiteral(".") : s;
+    return s.isEmpty() ? point : s;
 }
 
-bool IsNumber(const QString& text, const QString& separator)
+bool IsNumber(QStringView text, QStringView separator)
 {
     int i = 0;
-    const int n = text.size();
+    const int n = int(text.size());
     while (i < n && isBlank(text[i]))
         ++i;
-    double v = 0;
-    const int len = scanNumber(text, i, separator, v);
+    const int len = scanNumber(text, i, separator, nullptr);
     if (len == 0)
         return false;
     i += len;
     while (i < n && isBlank(text[i]))
         ++i;
-    return i == n && std::isfinite(v);
+    return i == n;
 }
 
-double ReadAsNumber(const QString& text, const QString& decimalMark)
+double ReadAsNumber(QStringView text, QStringView decimalMark)
 {
     int i = 0;
-    const int n = text.size();
+    const int n = int(text.size());
     while (i < n && isBlank(text[i]))
         ++i;
     double v = 0;
-    if (scanNumber(text, i, decimalMark, v) == 0)
+    if (scanNumber(text, i, decimalMark, &v) == 0)
         return 0;
-    return std::isfinite(v) ? v : 0;
+    return v;
 }
 
 QString WriteNumber(double value, const QString& separator)
 {
     if (value == 0)
         return QStringLiteral("0");
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
     QString s = QString::number(value, 'g', 15);
     const int e = s.indexOf(QLatin1Char('e'));
     if (e >= 0) {
@@ -114,7 +130,24 @@ QString WriteNumber(double value, const QString& separator)
 
 qint16 ToInt16(const QString& text)
 {
-    const QString sep = LocaleSeparator();
+    // The common case: a short run of digits, perhaps with a minus.
+    if (!text.isEmpty() && text.size() <= 6) {
+        int i = text[0] == QLatin1Char('-') ? 1 : 0;
+        qint32 v = 0;
+        bool digits = i < text.size();
+        for (int j = i; j < text.size() && digits; ++j) {
+            const QChar c = text[j];
+            digits = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            v = v * 10 + (c.unicode() - '0');
+        }
+        if (digits) {
+            v = i ? -v : v;
+            if (v < -32768 || v > 32767)
+                throw Failure::overflow();
+            return static_cast<qint16>(v);
+        }
+    }
+    const QString& sep = LocaleSeparator();
     if (!IsNumber(text, sep))
         throw Failure::typeMismatch();
     const double v = ReadAsNumber(text.trimmed(), sep);
@@ -128,7 +161,7 @@ namespace {
 
 QString applyOperand(const QString& Expr, QString& opernd, bool products)
 {
-    const QString sep = LocaleSeparator();
+    const QString& sep = LocaleSeparator();
     if (opernd.isEmpty())
         return Expr;
     const QChar op = opernd[0];

@@ -13,14 +13,14 @@
 #include <QString>
 
 // The locale's decimal separator ("." when none has been set).
-QString LocaleSeparator();
+const QString& LocaleSeparator();
 
-bool IsNumber(const QString& text, const QString& separator);
-inline bool IsNumber(const QString& text) { return IsNumber(text, LocaleSeparator()); }
+bool IsNumber(QStringView text, QStringView separator);
+inline bool IsNumber(QStringView text) { return IsNumber(text, LocaleSeparator()); }
 
-double ReadAsNumber(const QString& text, const QString& decimalMark);
+double ReadAsNumber(QStringView text, QStringView decimalMark);
 // With "." as the decimal mark (positions and record numbers).
-inline double ReadAsNumber(const QString& text) { return ReadAsNumber(text, QStringLiteral(".")); }
+inline double ReadAsNumber(QStringView text) { return ReadAsNumber(text, u"."); }
 
 QString WriteNumber(double value, const QString& separator);
 inline QString WriteNumber(double value) { return WriteNumber(value, LocaleSeparator()); }

@@ -57,8 +57,9 @@ void processPendingInput()
         QCoreApplication::processEvents();
 }
 
-// The length a reply of this function code must have, counted with its CRC;
-// 0 when any length from four bytes up will do.
+// True when the reply's length (CRC included) fits its function code: a read
+// reply holds as many data bytes as its byte count says, a write or
+// diagnostics reply has eight bytes; other functions need four bytes.
 bool lengthFits(const QByteArray& reply, int functionCode)
 {
     const int n = static_cast<int>(reply.size());
@@ -321,7 +322,8 @@ void SendModBusString(qint16 functionCode, qint16 slaveAddress, qint32 startRegi
         for (int k = 1; k <= count; ++k)
             values << l.BlockWriteValues[k];
     if (!valid) {
-        // Past the table: the error path, before anything is sent or logged.
+        // Past the table: an unbuildable request, so the error path runs
+        // before anything is sent or logged.
         values.clear();
         functionCode = -1;
     }

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -291,9 +292,16 @@ qint16 PortExists(qint16 portNumber)
     const QString path = defaultMapping(portNumber);
     if (path.isEmpty())
         return 0;
-    const auto ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports)
-        if (info.systemLocation() == path)
-            return 1;
-    return 0;
+    // Listing the system's serial ports takes tens of milliseconds; a probe
+    // of COM1 to COM9 asks nine times in a row, so one listing serves the
+    // questions of the next half second.
+    static QStringList listed;
+    static QElapsedTimer listedAt;
+    if (!listedAt.isValid() || listedAt.elapsed() > 500) {
+        listed.clear();
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            listed << info.systemLocation();
+        listedAt.start();
+    }
+    return listed.contains(path) ? 1 : 0;
 }

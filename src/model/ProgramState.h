@@ -10,8 +10,8 @@
 #include "model/DiagnosticsLog.h"
 #include "model/IndexedArray.h"
 #include "model/MonitorList.h"
-#include "model/ProgramRecordLists.h"
 #include "link/LinkState.h"
+#include "model/ProgramRecordLists.h"
 #include "platform/Prompt.h"
 
 #include <QHash>
@@ -117,14 +117,14 @@ struct ProgramState {
 
     MainDialogs dialogs;
 
-    // Start-up and main window.
-    AppState app;
+    // The open configuration document and the main window's hooks for it.
+    DocumentState documents;
 
     // Recipe, base-parameter, wizard-menu and bit-word lists and their key ranges.
     ProgramRecordLists recordLists;
 
-    // The open configuration document and the main window's hooks for it.
-    DocumentState documents;
+    // Start-up and main window.
+    AppState app;
 };
 
 ProgramState& State();

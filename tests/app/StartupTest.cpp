@@ -6,7 +6,9 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -315,6 +317,7 @@ TEST_F(StartupFixture, StartupEnAndEuVariants)
     for (const char* loc : {"en_US", "de_DE"}) {
         SCOPED_TRACE(loc);
         ResetProgramState();
+        PortMap ports(inst, {1});
         ScriptedPrompter prompts;
         StartRun run;
         ASSERT_EQ(RunStartup(QString(), QLocale(QString::fromLatin1(loc)), nullptr, run.hooks), StartupResult::Running);
@@ -332,8 +335,7 @@ TEST_F(StartupFixture, StartupEnAndEuVariants)
         EXPECT_EQ(Slots().SlotModuleType[9], "NULL");
         EXPECT_EQ(State().app.ScreenClass, 2);
         EXPECT_TRUE(State().descriptors.LiveDescriptors);
-        // The only box: no INI in the sample installation.
-        EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrSplashGet_INI_Values"});
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
     }
 }
 
@@ -362,6 +364,7 @@ TEST_F(StartupFixture, ScreenSizeCases)
         SCOPED_TRACE(r.name);
         ResetProgramState();
         inst.write("data/core/Protected/Kilnyard.ini", "[Connection]\r\nPort=1\r\n");
+        PortMap ports(inst, {1});
         ScriptedPrompter prompts;
         if (r.answer)
             prompts.answer(*r.answer);
@@ -402,16 +405,50 @@ TEST_F(StartupFixture, SecondInstanceShowsOnlyTheMessage)
     EXPECT_EQ(prompts.shown[0].style, Prompt::Information);
 }
 
+TEST_F(StartupFixture, ALockLeftByAProgramThatDiedIsTakenOver)
+{
+    InstanceLock lock;
+    QDir().mkpath(QFileInfo(lock.path()).path());
+    QFile file(lock.path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The lock file of a process that no longer runs.
+    file.write("2147480000\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
+               QSysInfo::machineHostName().toUtf8() + "\n");
+    file.close();
+    EXPECT_TRUE(lock.acquire());
+}
+
+TEST_F(StartupFixture, MissingSplashPictureEndsTheStartup)
+{
+    QFile::remove(inst.path("data/core/En/Images/frm_Splash_Image_1.gif"));
+    ScriptedPrompter prompts;
+    StartRun run;
+    EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Failed);
+    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrSlpashFormLoadHandler"});
+    EXPECT_FALSE(run.calls.contains("main"));
+}
+
 TEST_F(StartupFixture, CommandLineFileOpensWithoutTheStartDialog)
 {
     inst.write("data/core/Protected/Kilnyard.ini", "[Connection]\r\nPort=1\r\n");
-    ScriptedPrompter prompts;
-    StartRun run;
-    ASSERT_EQ(RunStartup(QStringLiteral("/tmp/plant.qrv"), QLocale(QStringLiteral("en_US")), nullptr, run.hooks),
-              StartupResult::Running);
-    EXPECT_TRUE(State().app.HasCommandLineFile);
-    EXPECT_EQ(State().file.CommandLineFile, "/tmp/plant.qrv");
-    EXPECT_EQ(run.calls.mid(run.calls.indexOf("main")), (QStringList{"main", "open command line"}));
+    PortMap ports(inst, {1});
+    const std::pair<QStringList, QString> rows[] = {
+        {{"configurator", "/tmp/plant.qrv"}, "/tmp/plant.qrv"},
+        {{"configurator", "\"/tmp/my plant.qrv\""}, "/tmp/my plant.qrv"},
+        {{"configurator", "/tmp/my", "plant.qrv"}, "/tmp/my plant.qrv"},
+    };
+    for (const auto& [args, file] : rows) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        StartRun run;
+        ASSERT_EQ(RunStartup(CommandLineText(args), QLocale(QStringLiteral("en_US")), nullptr, run.hooks),
+                  StartupResult::Running);
+        EXPECT_TRUE(State().app.HasCommandLineFile);
+        EXPECT_EQ(State().file.CommandLineFile, file);
+        EXPECT_EQ(run.calls.mid(run.calls.indexOf("main")), (QStringList{"main", "open command line"}));
+        EXPECT_TRUE(prompts.shown.isEmpty());
+    }
 }
 
 TEST_F(StartupFixture, MissingLanguageFileEndsTheStartup)

@@ -4,6 +4,7 @@
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
+#include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
 #include "documents/support/DocumentFixtures.h"
 #include "support/ScriptedPrompter.h"
@@ -213,6 +214,15 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
 
+TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)
+{
+    ASSERT_TRUE(openAndApply(variant("<Value>Quench Tank Setpoint</Value>", "<Value/>")));
+    EXPECT_TRUE(prompter.shown.isEmpty());
+    EXPECT_EQ(Assemblies().ReadWordKey[4], "4_35-Control-0#T-Setpoint-RW_ChangedWord003");
+    EXPECT_EQ(Assemblies().ReadWordValue[4], "");
+    EXPECT_EQ(Assemblies().RDALength, 4);
+}
+
 TEST_F(Applier, DuplicateParameterKeepsTheLaterValue)
 {
     ASSERT_TRUE(openAndApply(variant("<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>",
@@ -248,6 +258,8 @@ TEST_F(Applier, ElementsThatCannotBeAppliedAreSkippedAndReportedOnce)
         {"word number 601", w2, "<ReadWord Name=\"601\">", "outside 1 to 600"},
         {"word number not a number", w2, "<ReadWord Name=\"two\">", "ReadWord \"two\""},
         {"duplicate word", w2, "<ReadWord Name=\"1\">", "ReadWord \"1\": a duplicate entry"},
+        {"word with an empty key", "<Key>2_17-Control-0#T-Setpoint-RW_ChangedWord001</Key>", "<Key/>",
+         "ReadWord \"2\": empty Key"},
         {"bit number too big", "<ReadBit Name=\"301\">", "<ReadBit Name=\"25617\">", "outside 1 to 25616"},
         {"monitor text without [", m1,
          "<MonParams Name=\"1\"><Key>k1</Key><Value>Furnace Zone 1 -&gt; Input-1 -&gt; Range High</Value></MonParams>",
@@ -308,6 +320,12 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
     // A loop driver folder without its files, a bus module that is not
     // installed, and one named by a path.
     install.write("data/Drivers/TCMBAD000000/En/readme.txt", "no driver files");
+    // A copy of a loop driver with a record that cannot be read.
+    for (const char* kind : {"drv", "prmv"}) {
+        QByteArray bytes = readFile(install.path(QString("data/Drivers/TCMSGL100000/En/TCMSGL100000_%1_En.xml").arg(kind)));
+        bytes.replace("TCMSGL100000", "TCMBRK100000").replace("<Record_Number>5</Record_Number>", "<Record_Number>five</Record_Number>");
+        install.write(QString("data/Drivers/TCMBRK100000/En/TCMBRK100000_%1_En.xml").arg(kind), bytes);
+    }
     struct Case {
         const char* name;
         QByteArray from, to;
@@ -318,6 +336,8 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
     const Case cases[] = {
         {"loop driver without files", "<Module Name=\"TCMPRO100011\"", "<Module Name=\"TCMBAD000000\"", 2,
          {failed, "slot 2 (TCMBAD000000): the driver files did not load"}},
+        {"loop driver with a bad record", "<Module Name=\"TCMPRO100011\"", "<Module Name=\"TCMBRK100000\"", 2,
+         {"slot 2 (TCMBRK100000): the driver files did not load ("}},
         {"bus module not installed", "<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"GWNONE\"", 9,
          {"slot 9 (GWNONE): the module is not installed"}},
         {"bus module named by a path", "<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"../Drivers/GWENETIP\"", 9,
@@ -349,8 +369,13 @@ TEST_F(Applier, ReloadChangedRecipeShowsTheBusyPointerAndLeavesSystemChanged)
     QStringList pointer;
     State().documents.host.setBusyPointer = [&](bool busy) { pointer << (busy ? "busy" : "default"); };
     Flags().SystemChanged = true;
+    CreateRecordLists();
+    const auto recipes = State().recordLists.RecipeList;
+    const auto bases = State().recordLists.BaseParameterList;
     ReloadChangedRecipe();
     EXPECT_EQ(pointer, (QStringList{"busy", "default"}));
+    EXPECT_TRUE(State().recordLists.RecipeList && State().recordLists.RecipeList != recipes);
+    EXPECT_TRUE(State().recordLists.BaseParameterList && State().recordLists.BaseParameterList != bases);
     EXPECT_TRUE(Flags().SystemChanged);
 }
 

@@ -76,7 +76,7 @@ const Row rows[] = {
     {"En", DP, "#IF(3.Default_Value>1)4#IF(1.Default_Value=2)3#", "3", "'>' in clause 1, '=' in clause 2"},
     {"En", DP, "#IF(1.Default_Value=2)3#IF(3.Default_Value>1)4#", "3", "'=' in clause 1, '>' in clause 2"},
     {"En", DP, "#IF(5.Default_Value=1.0)2#", "2", "the live value of record 5 is 1.0"},
-    {"En", DP, "#IF(5.Default_Value=1)2#", "0", "no clause holds: 0 decimal points (mended)"},
+    {"En", DP, "#IF(5.Default_Value=1)2#", "0", "no clause holds: 0 decimal points"},
     {"En", DP, "#IF(7.Default_Value=1)2#", Fails, "'=' on a record not loaded yet"},
     {"En", DP, "1", "1", "a literal"},
     // Result references read the live descriptors.
@@ -89,8 +89,8 @@ const Row rows[] = {
     // The same in the "Eu" variant: "," separates, numbers use the comma.
     {"Eu", Def, "100", "100", "a literal stays"},
     {"Eu", Max, "#1,Maximum_Value+50", "250", "reference plus operand"},
-    {"Eu", Max, "#1,Maximum_Value+0,5", "200,5", "the operand reads with the comma (mended)"},
-    {"Eu", Def, "#2,Default_Value+1", "13,5", "12,5 + 1 = 13,5 (mended)"},
+    {"Eu", Max, "#1,Maximum_Value+0,5", "200,5", "the operand reads with the comma"},
+    {"Eu", Def, "#2,Default_Value+1", "13,5", "12,5 + 1 = 13,5"},
     {"Eu", Max, "#1,Maximum_Value-0,5", "199,5", "minus a fraction"},
     {"Eu", Max, "#1,Maximum_Value+0.5", "200", "'+0.5' is no number in the comma locale"},
     {"Eu", Max, "#1.Maximum_Value+50", Fails, "the '.' is no separator in the comma locale"},
@@ -98,7 +98,7 @@ const Row rows[] = {
     {"Eu", Def, "#IF(3,Default_Value=10)7#IF(3,Default_Value=2)20#", "7", "chain"},
     {"Eu", Def, "#if(3,Default_Value>9)1#", "", "'10' sorts before '9'"},
     {"Eu", DP, "#IF(5,Default_Value=1,0)2#", "2", "the live value 1,0"},
-    {"Eu", DP, "#IF(5,Default_Value=1)2#", "0", "no clause holds: 0 (mended)"},
+    {"Eu", DP, "#IF(5,Default_Value=1)2#", "0", "no clause holds: 0"},
     {"Eu", Max, "#IF(3,Default_Value=10)1,Maximum_Value#", "200", "result reference"},
     {"Eu", Max, "#IF(3,Default_Value=10)2,5#", "2,5", "a number is never a result reference"},
     {"Eu", Max, "#IF(3,Default_Value=10)2.5#", "2.5", "no separator: a plain text"},
@@ -160,7 +160,7 @@ TEST(LoaderValues, OneDecimalRuleAndListCodes)
         {".", "1", "", "TEXT", ".0", ".0"},
         {".", "0", "On", "COMBO", "On", "1"},
         {".", "0", "on", "COMBO", "on", ""},          // exact text only
-        {".", "1", "On", "COMBO", "On.0", "1"},        // the device code stays (mended)
+        {".", "1", "On", "COMBO", "On.0", "1"},        // the device code stays
         {".", "0", "On", "Combo", "On", "On"},         // not a list parameter
     };
     for (const Case& c : cases) {

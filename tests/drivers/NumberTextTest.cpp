@@ -19,11 +19,11 @@ TEST(NumberText, Readings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " with " + c.sep);
-        EXPECT_EQ(IsNumber(c.text, c.sep), c.isNumber);
-        EXPECT_DOUBLE_EQ(ReadAsNumber(c.text, c.sep), c.read);
+        EXPECT_EQ(IsNumber(QString(c.text), QString(c.sep)), c.isNumber);
+        EXPECT_DOUBLE_EQ(ReadAsNumber(QString(c.text), QString(c.sep)), c.read);
     }
     // Read with "." (positions): a comma ends the number.
-    EXPECT_DOUBLE_EQ(ReadAsNumber("12,5"), 12);
+    EXPECT_DOUBLE_EQ(ReadAsNumber(u"12,5"), 12);
 }
 
 TEST(NumberText, Writing)
@@ -65,8 +65,8 @@ TEST(NumberText, CalcDefValue)
         {".", "40", "5", "", "0"},            // a bare number: the empty text
         {".", "abc", "+1", "1", "1"},         // a value that is no number reads 0
         {".", "12,5", "+1", "13", "1"},       // "En": a comma ends the number
-        {",", "12,5", "+1", "13,5", "1"},     // "Eu": the comma is the decimal mark (mended)
-        {",", "200", "+0,5", "200,5", "0,5"}, // (mended: the spec read 0)
+        {",", "12,5", "+1", "13,5", "1"},     // "Eu": the comma is the decimal mark
+        {",", "200", "+0,5", "200,5", "0,5"}, // the fraction counts
         {",", "200", "+0.5", "200", "+0.5"},  // "+0.5" is no number with the comma
     };
     for (const Case& c : cases) {

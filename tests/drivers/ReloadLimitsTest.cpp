@@ -42,7 +42,7 @@ TEST(ReloadDriverLimits, LimitsFollowTheStoredValues)
         {"'<>' still reads the driver text", "0", "#IF(5.Default_Value<>0)500#", "1", "", "", 0},
         {"two clauses hold: the later wins", "0", "#IF(5.Default_Value=1)500#IF(4.Default_Value=1)7#", "1", "7", "7", 0},
         {"decimal places by '='", "#IF(5.Default_Value=1)1#IF(5.Default_Value=0)0#", "100", "1", "100", "100", 1},
-        {"decimal places unmatched keep their value (mended)", "#IF(5.Default_Value=1)1#IF(5.Default_Value=0)0#", "100", "2", "100", "100", 0},
+        {"decimal places unmatched keep their value", "#IF(5.Default_Value=1)1#IF(5.Default_Value=0)0#", "100", "2", "100", "100", 0},
         {"a reference to a later record is fine here", "0", "#3.Maximum_Value-10", "1", "290", "290", 0},
     };
     for (const Case& c : cases) {

@@ -62,7 +62,7 @@ TEST_F(Resolvers, ReferencesReadTheDriverTextOrTheLiveValue)
     // "=" compares the live value: record 10 now holds 3.
     live(10)->default_value = "3";
     EXPECT_EQ(ResolveMaximumExpression("#if(10.Default_Value=2)1#if(10.Default_Value=3)2#", Module, 1), "2");
-    // The capital "#IF(" is a chain too (mended: no failure).
+    // The capital "#IF(" is a chain too , also in the reference step.
     EXPECT_EQ(ResolveMaximumExpression("#IF(10.Default_Value=3)2#", Module, 1), "2");
     EXPECT_TRUE(env.prompter.shown.isEmpty());
 }
@@ -100,6 +100,23 @@ TEST_F(Resolvers, MalformedTextsFail)
     EXPECT_THROW(ResolveMaximumExpression("#.Maximum_Value", Module, 1), Failure);   // empty record part
     EXPECT_THROW(ResolveMaximumExpression("#12.Units", Module, 1), Failure);         // no such element
     EXPECT_THROW(ResolveMaximumExpression("#IF(9.Default_Value<9#", Module, 1), Failure);
+}
+
+} // namespace
+
+namespace {
+
+// A "#" inside a live value reaches the resolver from the loader: it does
+// not settle, is reported once, and the text stays as it was.
+TEST(ResolverFromLoader, ATextThatNeverSettlesIsReportedOnce)
+{
+    I env;
+    const QString id = "RESOLVE01";
+    env.writeModule(id, I::record(id, 1, "0", "A#B") + I::record(id, 2, "0", "5")
+                            + I::record(id, 3, "0", "#IF(2.Default_Value=5)1.Default_Value#"));
+    ASSERT_TRUE(LoadDriverValues(id, 1));
+    EXPECT_EQ(SlotView{1}.record(3)->default_value, "A#B");
+    EXPECT_EQ(env.prompter.shown.size(), 1);
 }
 
 } // namespace

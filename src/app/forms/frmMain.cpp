@@ -262,13 +262,18 @@ void frmMain::buildMenus()
         mnuWorkOnline->setChecked(!checkedNow);
         mnuWorkOnline_Click();
     });
-    mnuShowAll = item(mnuSettings, "mnuShowAll", "Show all in &Expert View", [this] {
+    mnuShowAll = item(mnuSettings, "mnuShowAll", "Show all in &Expert View", {});
+    mnuShowAll->setCheckable(true);
+    // The expert view's command toggles the tick and reloads its grid; until
+    // it is installed the tick alone changes, with the column widths.
+    connect(mnuShowAll, &QAction::triggered, this, [this](bool checkedNow) {
         if (Hooks().mnuShowAll_Click) {
-            mnuShowAll->setChecked(!mnuShowAll->isChecked());
+            mnuShowAll->setChecked(!checkedNow);
             Hooks().mnuShowAll_Click(*this);
+        } else {
+            ResizeSpecialElements();
         }
     });
-    mnuShowAll->setCheckable(true);
     mnuCommsProperties = item(mnuSettings, "mnuCommsProperties", "&Communication Properties",
                               [this] { mnuCommsProperties_Click(); });
     mnuOptions = item(mnuSettings, "mnuOptions", "O&ptions", [this] { mnuOptions_Click(); });

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -170,6 +171,21 @@ TEST_F(MainWindowFixture, LoadGivesTextsDesignStateAndOfflineStart)
     EXPECT_EQ(m.statusText(1), "Ready");
     EXPECT_EQ(m.statusText(2), "Offline");
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+}
+
+TEST_F(MainWindowFixture, PlacementAndMinimumSize)
+{
+    frmMain& m = main();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int W = screen.width(), H = screen.height();
+    // 10005 x 8060 twips at 15 twips a pixel.
+    EXPECT_EQ(m.minimumSize(), QSize(667, 538));
+    EXPECT_EQ(m.geometry().x(), W / 24);
+    EXPECT_EQ(m.geometry().y(), H / 16);
+    EXPECT_EQ(m.width(), std::max(W - W / 12, 667));
+    EXPECT_EQ(m.height(), std::max(H - H / 8, 538));
+    m.resize(300, 900);   // below the minimum in one dimension
+    EXPECT_EQ(m.width(), 667);
 }
 
 TEST_F(MainWindowFixture, SessionLogIsEmptiedAtStartAndAppended)
@@ -333,8 +349,8 @@ TEST_F(MainWindowFixture, ExpertColumnWidths)
         EXPECT_NEAR(m.MSFlexExpertData->columnWidth(c), w / 4.0, 1.0);
     for (int c = 4; c <= 8; ++c)
         EXPECT_EQ(m.MSFlexExpertData->columnWidth(c), 0);
-    m.mnuShowAll->setChecked(true);
-    m.ResizeSpecialElements();
+    m.mnuShowAll->trigger();   // no expert view installed: the tick and the widths
+    EXPECT_TRUE(m.mnuShowAll->isChecked());
     EXPECT_NEAR(m.MSFlexExpertData->columnWidth(1) - m.MSFlexExpertData->columnWidth(0), 2000 / 15.0, 1.0);
     EXPECT_NEAR(m.MSFlexExpertData->columnWidth(9), (w * 15 / 5.0 - 120) / 15.0, 1.0);
 }
@@ -844,6 +860,20 @@ TEST_F(MainWindowFixture, StartDialogReadFromDevice)
     for (int i = 5; i <= 14; ++i)
         EXPECT_TRUE(m.button(i)->isEnabled());
     EXPECT_FALSE(m.button(15)->isEnabled());   // no "File_Type" for "NULL"
+}
+
+TEST_F(MainWindowFixture, StartDialogF1AndHelpButton)
+{
+    frmMain& m = main();
+    frmProjectWizard d(&m);
+    d.show();
+    Help::open("none", "reset");
+    QTest::keyClick(d.optRecipe, Qt::Key_F1);
+    EXPECT_EQ(Help::lastRequest().topic, "General\\Startup.html");
+    Help::open("none", "reset");
+    d.cmdHelp->click();
+    EXPECT_EQ(Help::lastRequest().topic, "General\\Startup.html");
+    EXPECT_TRUE(d.isVisible());
 }
 
 TEST_F(MainWindowFixture, StartDialogCloseBox)

@@ -112,6 +112,7 @@ TEST_F(PropertiesDialog, CancelAndEscChangeNothing)
 {
     State().comm.ParityText = "N"; // as auto-detection leaves it
     State().link.GNVComm.Settings = "9600,E,8,1";
+    QFile::remove(KilnyardIniPath()); // the installation's own INI file
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way ? "Esc" : "Cancel");
         QTimer::singleShot(0, [way] {

@@ -1,0 +1,168 @@
+// The main window with the real configuration-file routines on a copy of the
+// sample installation.
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "app/forms/MainHooks.h"
+#include "app/forms/frmMain.h"
+#include "documents/forms/frmProjectWizard.h"
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+#include "platform/Paths.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SampleWork : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installClock(&clock);
+        Hooks() = MainHooks{};
+        SetDecimalSeparator(QStringLiteral("."));
+        Flags().ShowErrorMessages = 1;
+        LoadSecondaryConfiguratorDriver();
+        for (int s = 1; s <= 9; ++s) {
+            Slots().SlotModuleType[s] = QStringLiteral("NULL");
+            Slots().SlotModuleName[s] = QStringLiteral("NULL");
+        }
+        LoadDataFromAccess();
+        SetCommunicationDefaults();
+        window = std::make_unique<frmMain>();
+        window->endProgram = [this] { ended = true; };
+        window->resize(1000, 700);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Hooks() = MainHooks{};
+        installClock(nullptr);
+    }
+    void openFull()
+    {
+        State().app.HasCommandLineFile = true;
+        State().file.CommandLineFile = inst.path("data/full-system.qrv");
+        window->openCommandLineFile();
+    }
+    TempInstallation inst;
+    FakeClock clock;
+    ScriptedPrompter prompts;
+    std::unique_ptr<frmMain> window;
+    bool ended = false;
+};
+
+TEST_F(SampleWork, CommandLineOpenOfTheFullSampleAndItsFiveViews)
+{
+    openFull();
+    frmMain& m = *window;
+    ASSERT_TRUE(State().documents.OpenSucceeded) << prompts.boxTexts().join('|').toStdString();
+    EXPECT_NE(Slots().SlotModuleType[9], "NULL");
+    EXPECT_GT(LiveDescriptors().Count(), 0);
+    EXPECT_TRUE(m.windowTitle().endsWith(" - full-system.qrv")) << m.windowTitle().toStdString();
+    EXPECT_EQ(m.statusText(1), LangText("SBAR9"));
+    for (int i = 5; i <= 14; ++i)
+        EXPECT_TRUE(m.button(i)->isEnabled()) << i;
+    EXPECT_EQ(m.button(15)->isEnabled(),
+              !Load_Driver_Lookup(Slots().SlotModuleType[9], "File_Type").isEmpty());
+    EXPECT_TRUE(m.mnuSave->isEnabled());
+
+    // Pictures of the five views: into CONFIGURATOR_SHOTS when set.
+    const QString shots = qEnvironmentVariable("CONFIGURATOR_SHOTS", inst.path("shots"));
+    QDir().mkpath(shots);
+    m.show();
+    const std::pair<int, std::function<void()>> views[] = {
+        {5, [&] { m.mnuSysConfig_Click(); }},    {0, [&] { m.mnuConWizard_Click(); }},
+        {6, [&] { m.mnuDataAssemblies_Click(); }}, {1, [&] { m.mnuExpertView_Click(); }},
+        {7, [&] { m.mnuMonitorParams_Click(); }},
+    };
+    for (const auto& [page, run] : views) {
+        run();
+        EXPECT_EQ(m.MainView(), page);
+        EXPECT_TRUE(m.windowTitle().endsWith(" - full-system.qrv"));
+        QApplication::processEvents();
+        EXPECT_TRUE(m.grab().save(QStringLiteral("%1/view-%2.png").arg(shots).arg(page)));
+    }
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+}
+
+TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
+{
+    openFull();
+    ASSERT_TRUE(State().documents.OpenSucceeded);
+    EXPECT_TRUE(Flags().ConfigurationModified);   // driver loading marks it
+    const QString target = inst.path("data/copy.qrv");
+    prompts.answerFile(target);
+    window->mnuSaveAs_Click();
+    EXPECT_EQ(window->SaveAsCancelled, 0);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_TRUE(window->windowTitle().endsWith(" - copy.qrv"));
+    Flags().ConfigurationModified = true;
+    window->mnuSave_Click();
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+TEST_F(SampleWork, SaveThatCannotBeWrittenKeepsEverything)
+{
+    openFull();
+    ASSERT_TRUE(State().documents.OpenSucceeded);
+    // A "folder" that is a file: nothing can be written below it, not even by root.
+    const QString blocked = inst.write("blocked", "a file") + "/x.qrv";
+    const QString before = window->windowTitle();
+    const QString path = State().file.ConfigurationPath;
+    prompts.answerFile(blocked);
+    window->mnuSaveAs_Click();
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_EQ(window->windowTitle(), before);
+    EXPECT_EQ(State().file.ConfigurationPath, path);
+    EXPECT_EQ(window->SaveAsCancelled, 1);
+    // So the close request keeps the window open.
+    prompts.answer(Prompt::Yes);
+    prompts.answerFile(blocked);
+    window->show();
+    window->close();
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(SampleWork, WorkOnlineOnAPortThatDoesNotExist)
+{
+    qputenv("CONFIGURATOR_COM1", inst.path("no-such-port").toLocal8Bit());
+    State().link.GNVComm.CommPort = 1;
+    window->mnuWorkOnline_Click();
+    qunsetenv("CONFIGURATOR_COM1");
+    EXPECT_EQ(prompts.boxTexts(), QStringList{LangText("START9")});
+    EXPECT_FALSE(window->mnuWorkOnline->isChecked());
+    EXPECT_FALSE(State().link.PortOpen);
+    EXPECT_FALSE(window->tmrMonParameters->isActive());
+}
+
+TEST_F(SampleWork, NewAfterOpenEmptiesTheDescriptorsAndStartsANewSystem)
+{
+    openFull();
+    ASSERT_TRUE(State().documents.OpenSucceeded);
+    prompts.answer(Prompt::No);   // MA5: do not save
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<frmProjectWizard*>(QApplication::activeModalWidget()))
+            d->cmdGo_Click();     // new system
+    });
+    window->mnuNew_Click();
+    EXPECT_EQ(LiveDescriptors().Count(), 0);
+    EXPECT_EQ(Slots().SlotModuleType[9], "NULL");
+    EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
+    EXPECT_EQ(window->windowTitle(), LangText("MAIN45") + " " + LangText("ML2"));
+    EXPECT_FALSE(window->button(5)->isEnabled());
+    EXPECT_FALSE(window->mnuSave->isEnabled());
+}
+
+} // namespace

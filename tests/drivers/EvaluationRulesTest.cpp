@@ -1,0 +1,115 @@
+// One engine, many callers: the same expression under each caller's rules.
+// Each row is one field text; each column the result under one caller's
+// rules, against the same driver file and the same live descriptors.
+#include "drivers/ExpressionEngine.h"
+#include "model/ProgramState.h"
+
+#include <gtest/gtest.h>
+#include <array>
+
+namespace {
+
+// Driver texts differ from the live values on purpose: record 1's driver
+// default is 2, its live default 7.
+const char* DriverXml = R"(<r>
+<T00_drv_en><Record_Number>1</Record_Number><Default_Value>2</Default_Value><Maximum_Value>200</Maximum_Value><Minimum_Value>-50</Minimum_Value></T00_drv_en>
+<T00_drv_en><Record_Number>2</Record_Number><Default_Value>#1.Default_Value</Default_Value><Maximum_Value>#1.Maximum_Value</Maximum_Value><Minimum_Value>#1.Minimum_Value</Minimum_Value></T00_drv_en>
+<T00_drv_en><Record_Number>3</Record_Number><Default_Value>10</Default_Value><Maximum_Value>100</Maximum_Value><Minimum_Value>0</Minimum_Value></T00_drv_en>
+</r>)";
+
+enum Caller { Loader, Reload, Resolver, Drop, ReadBack, Relation, WorkingSet, Callers };
+const char* Skip = "-";
+
+struct Row {
+    DriverField field;
+    const char* text;
+    std::array<const char*, Callers> expected;
+    const char* why;
+};
+
+using F = DriverField;
+const Row rows[] = {
+    //                                                      Loader   Reload   Resolver Drop    ReadBack Relation WorkingSet
+    {F::Maximum_Value, "100",                             {{"100",   "100",   "100",   "100",  "100",   "",      "100"}}, "a literal; the relation walk keeps the field"},
+    {F::Default_Value, "Off",                             {{"Off",   Skip,    "Off",   "Off",  "Off",   "OFF",   "Off"}}, "the relation walk starts from the upper-cased text"},
+    {F::Decimal_Points, "x",                              {{"x",     "x",     Skip,    "x",    "x",     "",      "x"}}, "the relation walk takes numbers only"},
+    {F::Maximum_Value, "#1.Maximum_Value/2",              {{"150",   "150",   "200",   "75",   "200",   "70",    "150"}}, "drop divides; resolver/read-back read the driver text; relation the raw value"},
+    {F::Maximum_Value, "#1.Default_Value+5",              {{"155",   "155",   "7",     "155",  "7",     "75",    "155"}}, "the named field matters only where the driver text is read"},
+    {F::Minimum_Value, "#2.Default_Value+1",              {{"-8",    "-8",    "-8",    "-8",   "-8",    "100",   "-8"}}, "a driver text holding '#' falls back to the live minimum"},
+    {F::Maximum_Value, "#IF(1.Default_Value=7)9#",        {{"",      "9",     "9",     "",     "9",     "9",     ""}}, "'=': driver text 2 or live value 7"},
+    {F::Default_Value, "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#", {{"", Skip, "3", "",  "",      "2",     ""}}, "the relation walk ends a default chain at '='"},
+    {F::Decimal_Points, "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#", {{"2", "2", Skip, "2", "2",     "2",     "2"}}, "decimal places: first '=' on the live value"},
+    {F::Default_Value, "#IF(3.Default_Value=10)1.Default_Value#", {{"7", Skip,   "2",     "7",    "2",     "7",     "7"}}, "result reference: live value or driver text"},
+    {F::Maximum_Value, "#IF(3.Default_Value<>1)5#",       {{"5",     "5",     "5",     "5",    "5",     "5",     ""}}, "the working set's maximum tests no '<>'"},
+    {F::Minimum_Value, "#IF(3.Default_Value<>1)5#",       {{"5",     "5",     "5",     "5",    "5",     "5",     "5"}}, "... its minimum does"},
+    {F::Maximum_Value, "#IF(3.Default_Value=10)2.Maximum_Value#", {{"R:A#B", "R:A#B", "#1.Maximum_Value", "A#B", "R:#1.Maximum_Value", "R:A#B", "A#B"}}, "leftovers: '#' anywhere or at the start"},
+    {F::Maximum_Value, "#If(3.Default_Value=10)1#",       {{"1",     "1",     "1",     "1",    "1",     "1",     "1"}}, "a chain in any letter case"},
+};
+
+EvaluationRules rulesFor(Caller c, DriverField f)
+{
+    switch (c) {
+    case Loader: return LoaderRules(f);
+    case Reload: return ReloadRules(f);
+    case Resolver: return ResolverRules(f);
+    case Drop: return DropRules(f);
+    case ReadBack: return ReadBackRules(f);
+    case Relation: return RelationRules(f);
+    case WorkingSet: return WorkingSetBuildRules(f);
+    case Callers: break;
+    }
+    return {};
+}
+
+TEST(EvaluationRules, TheCallersDifferOnlyInTheirRules)
+{
+    SetDecimalSeparator(".");
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    auto& live = LiveDescriptors();
+    live.Add(1, 1, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "150", "-40", "7", 1, "TEXT", "", "", "70");
+    live.Add(1, 2, 0, 0, 1, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "A#B", "-9", "9", 0, "TEXT", "", "", "99");
+    live.Add(1, 3, 0, 0, 2, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "100", "0", "10", 0, "TEXT", "", "", "10");
+    Slots().SlotFirstDescriptor[1] = 1;
+    Slots().SlotLastDescriptor[1] = 3;
+
+    auto doc = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(doc->load_string(DriverXml));
+    DriverDocument driver;
+    driver.adopt(doc, "T00");
+    EvaluationContext context = EvaluationContext::live(driver, 1);
+    context.resolve = [](DriverField, const QString& text) { return "R:" + text; };
+
+    const char* names[] = {"Loader", "Reload", "Resolver", "Drop", "ReadBack", "Relation", "WorkingSet"};
+    for (const Row& row : rows) {
+        for (int c = 0; c < Callers; ++c) {
+            if (QLatin1String(row.expected[c]) == QLatin1String(Skip))
+                continue;
+            SCOPED_TRACE(std::string(row.text) + " under " + names[c] + ": " + row.why);
+            const auto out = EvaluateExpression(row.field, row.text, rulesFor(Caller(c), row.field), context);
+            EXPECT_EQ(out.value, QString::fromUtf8(row.expected[c]));
+        }
+    }
+}
+
+TEST(EvaluationRules, WriteThroughCallersSeeEveryValueSet)
+{
+    SetDecimalSeparator(".");
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    LiveDescriptors().Add(1, 1, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "150", "-40", "7", 1, "TEXT", "", "", "70");
+    Slots().SlotFirstDescriptor[1] = 1;
+    auto doc = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(doc->load_string(DriverXml));
+    DriverDocument driver;
+    driver.adopt(doc, "T00");
+    EvaluationContext context = EvaluationContext::live(driver, 1);
+    QStringList seen;
+    context.onValue = [&](const QString& v) { seen << v; };
+    const auto out = EvaluateExpression(F::Maximum_Value, "#IF(1.Default_Value=7)1#IF(1.Default_Value=7)2#",
+                                        RelationRules(F::Maximum_Value), context);
+    EXPECT_EQ(out.value, "2");
+    EXPECT_TRUE(out.chainRan);
+    EXPECT_TRUE(out.matched);
+    EXPECT_EQ(seen, (QStringList{"1", "2"}));
+}
+
+} // namespace
