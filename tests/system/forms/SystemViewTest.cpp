@@ -425,4 +425,20 @@ TEST_F(SystemView, TrappedFailuresAreReported)
     EXPECT_EQ(view->slotTreeNode(2)->text(0), text("WZ12") + " [ GWENETIP ]");
 }
 
+TEST_F(SystemView, GroupImagesFollowTheExpandedState)
+{
+    QTreeWidgetItem* bus = view->driverNode("TopBCM");
+    QTreeWidgetItem* root = view->driverNode("Top");
+    bus->setExpanded(false);
+    view->trvMain_Click();
+    EXPECT_EQ(ImageOf(bus), 2);
+    EXPECT_EQ(ImageOf(view->driverNode("TopLCM")), 3);
+    EXPECT_EQ(ImageOf(root), 1);          // a click leaves the root alone
+    EXPECT_EQ(ImageOf(view->driverNode("BCM1")), 10);
+    trvMain()->setCurrentItem(root);
+    view->trvMain_DblClick();             // a double-click takes the root too
+    EXPECT_EQ(ImageOf(root), root->isExpanded() ? 3 : 2);
+    EXPECT_EQ(LiveDescriptors().Count(), 0);
+}
+
 } // namespace
