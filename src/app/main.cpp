@@ -7,6 +7,7 @@
 #include "platform/Help.h"
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
+#include "system/forms/SystemConfigurationView.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -26,6 +27,8 @@ int main(int argc, char* argv[])
     WidgetPrompter prompter;
     Prompt::install(&prompter);
     Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
+
+    InstallSystemConfigurationView();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();

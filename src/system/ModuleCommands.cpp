@@ -1,0 +1,221 @@
+#include "system/ModuleCommands.h"
+
+#include "model/ProgramRecordLists.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/Prompt.h"
+#include "system/ModuleDrop.h"
+#include "system/SystemSlots.h"
+
+void RenameModule(int slot, const QString& newName)
+{
+    Flags().ConfigurationModified = true;
+    if (slot < FirstSlot || slot > BusSlot)
+        throw Failure::subscriptOutOfRange();
+    Slots().SlotModuleName[slot] = newName;
+}
+
+bool DeleteModule(int slot)
+{
+    if (slot < FirstSlot || slot > BusSlot)
+        throw Failure::subscriptOutOfRange();
+    const QString question = LangText(QStringLiteral("MAIN53"));
+    if (Prompt::msgBox(question, Prompt::YesNo) != Prompt::Yes)
+        return false;
+    const QString diag54 = LangText(QStringLiteral("DIAG54"));
+    LangText(QStringLiteral("MAIN26")); // the node's text afterwards
+
+    Flags().ConfigurationModified = true;
+    Flags().SystemChanged = true;
+    Slots().SlotModuleType[slot] = QStringLiteral("NULL");
+    Slots().SlotModuleName[slot] = QStringLiteral("NULL");
+    FreeDataAssemblyEntries(slot);
+    FreeMonitorEntries(slot, diag54);
+    RemoveRecipeKeys(slot);
+    return true;
+}
+
+namespace {
+
+QString threeDigits(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
+
+// The slot a word parameter's key names: the text before its first "_".
+int wordOwner(const QString& key)
+{
+    const int u = key.indexOf(QLatin1Char('_'));
+    bool ok = false;
+    const int s = key.left(u < 0 ? 0 : u).toInt(&ok);
+    return ok ? s : -1;
+}
+
+// The slot a bit key names: the text between its first and second "_".
+int bitOwner(const QString& key)
+{
+    const int a = key.indexOf(QLatin1Char('_'));
+    if (a < 0)
+        return -1;
+    const int b = key.indexOf(QLatin1Char('_'), a + 1);
+    if (b < 0)
+        return -1;
+    bool ok = false;
+    const int s = key.mid(a + 1, b - a - 1).toInt(&ok);
+    return ok ? s : -1;
+}
+
+bool takenBit(const QString& key)
+{
+    return key.contains(QLatin1String("ChangedBit")) && !key.contains(QLatin1String("FreshBit"));
+}
+
+template <typename WordTable, typename BitTable>
+void freeArea(int slot, WordTable& keys, WordTable& values, WordTable& sources, BitTable& bitKeys,
+              BitTable& bitValues)
+{
+    DataAssemblyTables& a = Assemblies();
+    auto lower = [](qint16& counter) {
+        if (counter > 0)
+            --counter;
+    };
+    for (int n = 1; n <= 255; ++n) {
+        const QString key = keys[n].isEmpty() ? sources[n] : keys[n];
+        auto freeWord = [&] {
+            keys[n].clear();
+            values[n].clear();
+            sources[n].clear();
+            lower(a.DAWordsUsed);
+        };
+        if (key.contains(QLatin1String("ChangedBit"))) {
+            // A bit-populated word: bit 00 lives in the word tables, bits 01
+            // to 15 (and a copy of bit 00) in the bit tables.
+            bool bitZeroFreed = false;
+            int taken = 0;
+            if (takenBit(key)) {
+                if (bitOwner(key) == slot)
+                    bitZeroFreed = true;
+                else
+                    ++taken;
+            }
+            for (int b = 0; b <= 15; ++b) {
+                const int e = n * 100 + b;
+                if (!takenBit(bitKeys[e]))
+                    continue;
+                if (bitOwner(bitKeys[e]) == slot) {
+                    bitKeys[e].clear();
+                    bitValues[e].clear();
+                } else if (b > 0) {
+                    ++taken;
+                }
+            }
+            if (taken == 0) {
+                for (int b = 0; b <= 15; ++b) {
+                    bitKeys[n * 100 + b].clear();
+                    bitValues[n * 100 + b].clear();
+                }
+                lower(a.DABitWordCount);
+                freeWord();
+            } else if (bitZeroFreed) {
+                keys[n] = sources[n] = FreeBitZeroKey(n);
+                values[n] = QStringLiteral("BitParameter 00");
+            }
+        } else if (key.contains(QLatin1String("ChangedWord")) && wordOwner(key) == slot) {
+            freeWord();
+        }
+    }
+}
+
+} // namespace
+
+QString FreeBitZeroKey(int wordNumber)
+{
+    const QString nnn = threeDigits(wordNumber - 1);
+    return nnn + QStringLiteral("_0_FreshBit_ChangedBit_") + nnn + QStringLiteral("00");
+}
+
+void FreeDataAssemblyEntries(int slot)
+{
+    DataAssemblyTables& a = Assemblies();
+    freeArea(slot, a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, a.ReadBitKey, a.ReadBitValue);
+    freeArea(slot, a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, a.WriteBitKey, a.WriteBitValue);
+}
+
+void FreeMonitorEntries(int slot, const QString& diag54Text)
+{
+    auto& list = State().trvReadParams;
+    if (!list)
+        return;
+    const QVector<MonitorEntry> nodes = list->nodes();
+    for (int m = 0; m <= 127; ++m) {
+        const int i = m + 2; // node m + 3, counted from 1
+        if (i >= nodes.size())
+            break;
+        const QString& key = nodes[i].key;
+        const int dash = key.indexOf(QLatin1Char('-'));
+        if (dash < 0 || dash + 1 >= key.size())
+            continue;
+        const QChar c = key[dash + 1];
+        if (c.isDigit() && c.digitValue() == slot)
+            list->set(i, {QString::number(m) + QStringLiteral("_MonPar"),
+                          diag54Text + QLatin1Char(' ') + threeDigits(m)});
+    }
+}
+
+QVector<int> CloneTargets(int source)
+{
+    QVector<int> out;
+    const SlotTables& t = Slots();
+    const QString type = source >= FirstSlot && source <= BusSlot ? t.SlotModuleType[source] : QString();
+    for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
+        if (s == source)
+            continue;
+        const QString& other = t.SlotModuleType[s];
+        if (other.isEmpty() || other == QLatin1String("NULL") || other == type)
+            out << s;
+    }
+    return out;
+}
+
+void CloneModule(int source, int target)
+{
+    if (source < FirstSlot || source > BusSlot || target < FirstSlot || target > LastLoopSlot)
+        throw Failure::subscriptOutOfRange();
+    Flags().ConfigurationModified = true;
+    Flags().SystemChanged = true;
+    const QString name = SystemSlots::LoopModuleName(target);
+
+    coll_Descriptor& live = LiveDescriptors();
+    SlotTables& t = Slots();
+    const qint32 before = live.Count();
+    if (before + 1 > MaxDescriptorPosition)
+        throw Failure::overflow();
+    const qint32 first = t.SlotFirstDescriptor[source];
+    const qint32 last = t.SlotLastDescriptor[source];
+    const qint16 previousFirst = t.SlotFirstDescriptor[target];
+    auto restore = [&] {
+        while (live.Count() > before)
+            live.Remove(live.Count());
+        t.SlotFirstDescriptor[target] = previousFirst;
+    };
+    t.SlotFirstDescriptor[target] = static_cast<qint16>(before + 1);
+    try {
+        if (last > before)
+            throw Failure::subscriptOutOfRange();
+        if (last - first + 1 + before > MaxDescriptorPosition)
+            throw Failure::overflow();
+        for (qint32 p = first; p <= last; ++p) {
+            const DescriptorPtr d = live.Item(p);
+            const DescriptorPtr copy = live.AddCopy(*d);
+            copy->Key.clear();
+            copy->Module = static_cast<qint16>(target);
+            if (d->control_type == QLatin1String("HEX")) {
+                copy->default_value = QStringLiteral(" ");
+                copy->raw_Value = QStringLiteral(" ");
+            }
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    t.SlotLastDescriptor[target] = static_cast<qint16>(live.Count());
+    t.SlotModuleName[target] = name;
+    t.SlotModuleType[target] = t.SlotModuleType[source];
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The commands on fitted modules: rename, delete (with the data-assembly
+// words and bits and the monitor entries of the deleted module freed) and
+// the clone of a loop module into another loop slot.
+#include <QString>
+#include <QVector>
+
+// Stores a slot's new name exactly as given (an empty name included) and
+// marks the configuration modified. A slot outside 1 to 9 is a failure
+// (the configuration is then already marked modified).
+void RenameModule(int slot, const QString& newName);
+
+// Asks MAIN53 (Yes/No). On Yes empties the slot: its id and name become
+// "NULL", the data-assembly words and bits and the monitor entries that
+// belong to it are freed, its record keys are removed, and the configuration
+// is marked modified and the system changed. The slot's descriptors stay in
+// the live set and its range is kept. Returns true when the slot was emptied.
+// The language texts it needs are looked up before anything changes, so a
+// missing one changes nothing.
+bool DeleteModule(int slot);
+
+// Frees, in both data areas, what belongs to the slot's module: every word
+// holding one of its word parameters, and every bit of a bit-populated word
+// holding one of its bit parameters; a bit-populated word itself is freed
+// only when none of its bits stays taken. DAWordsUsed and DABitWordCount go
+// down by the words freed (never below 0). The area lengths stay.
+void FreeDataAssemblyEntries(int slot);
+
+// The key a bit-populated word keeps in its word tables while its bit 00 is
+// free and other bits are taken: NNN "_0_FreshBit_ChangedBit_" NNN "00".
+// It reads as a bit-populated word ("ChangedBit", NNN first) whose bit 00 is
+// free ("FreshBit") and belongs to no module (slot 0).
+QString FreeBitZeroKey(int wordNumber);
+
+// Frees every used monitor entry whose key names the slot right after its
+// first "-": key m "_MonPar", text `diag54Text` " " and m in three digits.
+void FreeMonitorEntries(int slot, const QString& diag54Text);
+
+// The loop slots a module of `source` can be cloned into: every slot 1 to 8
+// other than the source that is empty ("NULL" or the empty text) or holds a
+// module of the same type, ascending.
+QVector<int> CloneTargets(int source);
+
+// Copies the source slot's descriptors (current values) to the end of the
+// live set as the target slot's new range; a "HEX" parameter arrives with
+// " " as its value and raw value. The target gets the source's module id and
+// the name MAIN44 & " " & target. Marks the configuration modified and the
+// system changed. A failure leaves the live set and the target's range, id and
+// name as they were.
+void CloneModule(int source, int target);

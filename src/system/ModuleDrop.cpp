@@ -1,0 +1,206 @@
+#include "system/ModuleDrop.h"
+
+#include "drivers/DriverDocument.h"
+#include "drivers/DriverFieldEvaluation.h"
+#include "drivers/NumberText.h"
+#include "drivers/Resolvers.h"
+#include "model/Lookups.h"
+#include "model/ProgramRecordLists.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "platform/XmlFile.h"
+#include "system/SystemSlots.h"
+
+bool CheckDropKind(qint16 kind, int slot, const QString& busNodeText, bool& clearArm)
+{
+    clearArm = false;
+    QString refusal;
+    if (kind == DriverBus && slot != BusSlot) {
+        refusal = LangText(QStringLiteral("SYSCO9"));
+        clearArm = true;
+    } else if (kind == DriverLoop && slot == BusSlot) {
+        refusal = LangText(QStringLiteral("SYS10"));
+        clearArm = true;
+    } else if (kind == DriverLoop && busNodeText == SystemSlots::NoBusModuleText) {
+        refusal = LangText(QStringLiteral("SYS17"));
+    } else if (kind != DriverBus && kind != DriverLoop) {
+        // Only driver nodes start a drag; anything else fits nothing.
+        clearArm = true;
+        return false;
+    } else {
+        return true;
+    }
+    Prompt::msgBox(refusal, Prompt::OKOnly);
+    return false;
+}
+
+ReplaceAnswer AskReplace(const QString& moduleId, int slot, const QString& nodeText)
+{
+    if (SystemSlots::IsEmptySlotText(slot, nodeText))
+        return ReplaceAnswer::Fit;
+    const QString question = LangText(QStringLiteral("SYS11")) + QStringLiteral(" '") + moduleId + QStringLiteral("' ")
+        + LangText(QStringLiteral("SYS12")) + QStringLiteral(" '") + nodeText + QStringLiteral("' ");
+    if (slot == BusSlot) {
+        const auto a = Prompt::msgBox(question, Prompt::YesNo, QStringLiteral("Adding A Bus Module"));
+        return a == Prompt::Yes ? ReplaceAnswer::Fit : ReplaceAnswer::No;
+    }
+    const auto a = Prompt::msgBox(question + LangText(QStringLiteral("SYS13")) + QLatin1Char(' ') + QString::number(slot),
+                                  Prompt::YesNo, QStringLiteral("Adding A Loop Module"));
+    if (a != Prompt::Yes)
+        return ReplaceAnswer::No;
+    if (Prompt::msgBox(LangText(QStringLiteral("MAIN53")), Prompt::YesNo) != Prompt::Yes)
+        return ReplaceAnswer::NoToConfirm;
+    return ReplaceAnswer::Fit;
+}
+
+EvaluationOutcome EvaluateDropField(DriverField field, const pugi::xml_node& record, const QString& moduleId,
+                                    int slot, const DriverDocument& driver)
+{
+    return EvaluateDriverFieldOutcome(field, record, moduleId, static_cast<qint16>(slot), driver, DropRules(field));
+}
+
+QString DropListCode(const pugi::xml_document& valueLists, const QString& moduleId, const QString& recordNumber,
+                     const QString& shown)
+{
+    CheckQueryOperand(QStringLiteral("CM_Record_Number"), recordNumber);
+    const std::string query = ("descendant::" + ValueListRecordName(moduleId) + QStringLiteral("[CM_Record_Number=")
+                               + recordNumber + QLatin1Char(']')).toStdString();
+    pugi::xpath_node_set matches;
+    try {
+        matches = valueLists.document_element().select_nodes(query.c_str());
+    } catch (const pugi::xpath_exception& e) {
+        throw Failure(Failure::InvalidProcedureCall, QString::fromUtf8(e.what()));
+    }
+    matches.sort();
+    for (const pugi::xpath_node& m : matches) {
+        QString code;
+        if (WalkValueList(RequiredChild(m.node(), "Value_Description"), RequiredChild(m.node(), "Value_List"), shown,
+                          code))
+            return code;
+    }
+    return QString();
+}
+
+namespace {
+
+qint16 int16Child(const pugi::xml_node& record, const char* name)
+{
+    try {
+        return ToInt16(RequiredChild(record, name));
+    } catch (const Failure& f) {
+        throw Failure(f.number(), QStringLiteral("%1 in element %2").arg(f.description(), QString::fromUtf8(name)));
+    }
+}
+
+Failure inRecord(const std::exception& e, const QString& moduleId, const pugi::xml_node& record)
+{
+    const auto* f = dynamic_cast<const Failure*>(&e);
+    const QString text = f ? f->description() : QString::fromUtf8(e.what());
+    return Failure(f ? f->number() : Failure::InvalidProcedureCall,
+                   QStringLiteral("%1 (driver %2, record %3)")
+                       .arg(text, moduleId, Xml::childText(record, "Record_Number")),
+                   f ? f->source() : QString());
+}
+
+// Appends the descriptor of one record for the slot being fitted.
+void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slot, const DriverDocument& driver,
+                  const pugi::xml_document& valueLists, const QString& sep)
+{
+    const EvaluationOutcome dp = EvaluateDropField(DriverField::Decimal_Points, record, moduleId, slot, driver);
+    QString defaultValue = EvaluateDropField(DriverField::Default_Value, record, moduleId, slot, driver).value;
+    const QString maximum = EvaluateDropField(DriverField::Maximum_Value, record, moduleId, slot, driver).value;
+    const QString minimum = EvaluateDropField(DriverField::Minimum_Value, record, moduleId, slot, driver).value;
+
+    const QString controlType = RequiredChild(record, "Control_Type");
+    const bool list = controlType == QLatin1String("COMBO");
+    QString raw = list ? DropListCode(valueLists, moduleId, RequiredChild(record, "Record_Number"), defaultValue)
+                       : defaultValue;
+
+    // A Decimal_Points chain that matches nothing gives 0, as when the
+    // module is loaded from a file: the module can always be fitted.
+    const qint16 decimals = DecimalPointsOf(dp, 0);
+    // One decimal for a default written without one; a list parameter's
+    // device code stays the code its list gave.
+    if (decimals > 0 && !defaultValue.contains(sep)) {
+        defaultValue += sep + QLatin1Char('0');
+        if (!list)
+            raw = defaultValue;
+    }
+
+    LiveDescriptors().Add(static_cast<qint16>(slot), int16Child(record, "Record_Number"), int16Child(record, "Class"),
+                          int16Child(record, "Instance"), int16Child(record, "Parameter_Address"),
+                          RequiredChild(record, "Module_Name"), int16Child(record, "Version_Major"),
+                          int16Child(record, "Version_Minor"), RequiredChild(record, "Module_Type"),
+                          RequiredChild(record, "Data_Type"), int16Child(record, "Bit_Offset"),
+                          int16Child(record, "Number_of_Bits"), RequiredChild(record, "Attribute"),
+                          RequiredChild(record, "Storage_Location"), RequiredChild(record, "Expert_View_Access"),
+                          RequiredChild(record, "Configuration_Wizard_Access"),
+                          RequiredChild(record, "Data_Assembly_Access"), maximum, minimum, defaultValue, decimals,
+                          controlType, QString(), RequiredChild(record, "Help_Index"), raw);
+}
+
+} // namespace
+
+bool FitModule(const QString& moduleId, int slot, DriverKind kind)
+{
+    if (slot < FirstSlot || slot > BusSlot)
+        throw Failure::subscriptOutOfRange();
+    DriverDocument driver;
+    if (!driver.load(moduleId))
+        return false;
+    pugi::xml_document valueLists;
+    if (!Paths::isPlainName(moduleId) || !Xml::load(valueLists, DriverValueListFile(moduleId))) {
+        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        return false;
+    }
+
+    // The texts the slot will carry are looked up before anything changes.
+    const bool bus = slot == BusSlot && kind == DriverBus;
+    const bool loop = slot != BusSlot && kind == DriverLoop;
+    const QString name = bus ? LangText(QStringLiteral("WZ12")) : loop ? SystemSlots::LoopModuleName(slot) : QString();
+
+    if (!State().descriptors.LiveDescriptors)
+        State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    coll_Descriptor& live = LiveDescriptors();
+    SlotTables& tables = Slots();
+    const qint32 before = live.Count();
+    if (before + 1 > MaxDescriptorPosition)
+        throw Failure::overflow();
+    const qint16 previousFirst = tables.SlotFirstDescriptor[slot];
+    const QString sep = LocaleSeparator();
+
+    // A failure part-way leaves the live set and the slot's range as they were.
+    auto restore = [&] {
+        while (live.Count() > before)
+            live.Remove(live.Count());
+        tables.SlotFirstDescriptor[slot] = previousFirst;
+    };
+    tables.SlotFirstDescriptor[slot] = static_cast<qint16>(before + 1);
+    for (const pugi::xml_node& record : driver.records()) {
+        try {
+            appendRecord(record, moduleId, slot, driver, valueLists, sep);
+        } catch (const std::exception& e) {
+            restore();
+            throw inRecord(e, moduleId, record);
+        }
+    }
+    if (live.Count() > MaxDescriptorPosition) {
+        restore();
+        throw Failure::overflow();
+    }
+
+    const bool wasFitted = SystemSlots::IsFitted(slot) && !tables.SlotModuleType[slot].isEmpty();
+    tables.SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
+    Flags().ConfigurationModified = true;
+    Flags().SystemChanged = true;
+    if (bus || loop) {
+        tables.SlotModuleType[slot] = moduleId;
+        tables.SlotModuleName[slot] = name;
+    }
+    if (wasFitted)
+        RemoveRecipeKeys(slot);
+    SetRecipeKeysAfterDrop(slot);
+    return true;
+}

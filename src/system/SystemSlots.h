@@ -1,0 +1,43 @@
+#pragma once
+// The slots as the system tree shows them: node keys, node texts and
+// images, and the texts by which an empty slot is recognised.
+#include <QString>
+
+namespace SystemSlots {
+
+// An empty loop slot reads this (the text of MAIN26 must be exactly this);
+// an empty bus slot reads NoBusModuleText.
+inline const QString NoModuleText = QStringLiteral("No Module");
+inline const QString NoBusModuleText = QStringLiteral("No Bus Module");
+
+// Images of the system tree's image list.
+enum Image : int {
+    ImageRoot = 1,
+    ImageGroupCollapsed = 2,
+    ImageGroupExpanded = 3,
+    ImageEmptySlot = 4,
+    ImageBusModule = 10,
+    ImageLoopModule = 11,
+};
+
+// "<slot>_Mod"; slot 9 is the bus slot.
+QString NodeKey(int slot);
+// The numeric value of the key's first character; 0 for "Top" (or any key
+// that does not begin with a digit).
+int SlotOfKey(const QString& key);
+
+// A slot is fitted when its module id is not "NULL".
+bool IsFitted(int slot);
+// name & " [ " & id & " ]"
+QString FittedText(int slot);
+// The node text: the fitted text, or "No Bus Module" / the text of MAIN26.
+QString NodeText(int slot);
+int NodeImage(int slot);
+
+// True when a node text is the empty-slot text of its slot.
+bool IsEmptySlotText(int slot, const QString& text);
+
+// The name a loop module gets when it is fitted or cloned: MAIN44 & " " & slot.
+QString LoopModuleName(int slot);
+
+} // namespace SystemSlots

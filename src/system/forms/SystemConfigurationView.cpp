@@ -1,0 +1,541 @@
+#include "system/forms/SystemConfigurationView.h"
+
+#include "app/forms/MainHooks.h"
+#include "app/forms/frmMain.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "system/ModuleCommands.h"
+#include "system/ModuleDrop.h"
+#include "system/SystemSlots.h"
+#include "system/forms/SystemTreeImages.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace SystemTree;
+
+namespace {
+
+const char* const DragMime = "application/x-configurator-driver";
+
+QTreeWidgetItem* addNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& key, const QString& text, int image,
+                         int selectedImage)
+{
+    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    node->setData(0, KeyRole, key);
+    node->setText(0, text);
+    SetImages(node, image, selectedImage);
+    return node;
+}
+
+void report(const char* location) { ReportError(Flags().ShowErrorMessages, QString::fromLatin1(location)); }
+
+} // namespace
+
+SystemConfigurationView& SystemConfigurationView::of(frmMain& main)
+{
+    if (auto* view = main.findChild<SystemConfigurationView*>(QStringLiteral("SystemConfigurationView"),
+                                                               Qt::FindDirectChildrenOnly))
+        return *view;
+    return *new SystemConfigurationView(main);
+}
+
+SystemConfigurationView::SystemConfigurationView(frmMain& main)
+    : QObject(&main), main_(main), trvMain_(main.trvMain), ksdTree_(main.ksdTree)
+{
+    setObjectName(QStringLiteral("SystemConfigurationView"));
+    showPopup = [](QMenu* menu) { menu->exec(QCursor::pos()); };
+    runDrag = [this] {
+        auto* drag = new QDrag(trvMain_);
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(DragMime), DraggedModuleId.toUtf8());
+        drag->setMimeData(mime);
+        if (!dragIcon_.isNull()) {
+            drag->setPixmap(dragIcon_);
+            drag->setHotSpot(QPoint(dragIcon_.width() / 2, dragIcon_.height() / 2));
+        }
+        drag->exec(Qt::CopyAction);
+        setHighlight(nullptr);
+    };
+
+    trvMain_->viewport()->installEventFilter(this);
+    ksdTree_->viewport()->installEventFilter(this);
+    ksdTree_->installEventFilter(this);
+    ksdTree_->setAcceptDrops(true);
+    ksdTree_->viewport()->setAcceptDrops(true);
+    ksdTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    trvMain_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ksdTree_->setContextMenuPolicy(Qt::NoContextMenu);
+
+    connect(main.mnuRename, &QAction::triggered, this, [this] { mnuRename_Click(); });
+    connect(main.mnuDelete, &QAction::triggered, this, [this] { mnuDelete_Click(); });
+    connect(ksdTree_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { editEnded(); });
+}
+
+// ------------------------------------------------------------------ building
+
+void SystemConfigurationView::LoadViewSystemConfiguration()
+{
+    PressedDriverNode = nullptr;
+    highlight_ = nullptr;
+    renaming_ = false;
+    try {
+        const AppState& app = State().app;
+        trvMain_->clear();
+        QTreeWidgetItem* top = addNode(trvMain_, nullptr, QStringLiteral("Top"), LangText(QStringLiteral("SYSCO1")), 1, 1);
+        QTreeWidgetItem* bus = addNode(trvMain_, top, QStringLiteral("TopBCM"), LangText(QStringLiteral("SYSCO4")), 3, 0);
+        for (int i = 1; i <= qMin<int>(app.BusDriverCount, MaxBusDrivers); ++i)
+            if (!app.BusDriverList[i].isEmpty())
+                addNode(trvMain_, bus, QStringLiteral("BCM") + QString::number(i), app.BusDriverList[i], 10, 10);
+        QTreeWidgetItem* loop = addNode(trvMain_, top, QStringLiteral("TopLCM"), LangText(QStringLiteral("SYSCO5")), 3, 0);
+        for (int i = 1; i <= qMin<int>(app.LoopDriverCount, MaxLoopDrivers); ++i)
+            if (!app.LoopDriverList[i].isEmpty())
+                addNode(trvMain_, loop, QStringLiteral("Mod") + QString::number(i), app.LoopDriverList[i], 11, 11);
+
+        ksdTree_->clear();
+        QTreeWidgetItem* root = addNode(ksdTree_, nullptr, QStringLiteral("Top"), LangText(QStringLiteral("MAIN40")), 1, 1);
+        for (int slot : {9, 1, 2, 3, 4, 5, 6, 7, 8}) {
+            const int image = SystemSlots::NodeImage(slot);
+            addNode(ksdTree_, root, SystemSlots::NodeKey(slot), SystemSlots::NodeText(slot), image,
+                    image == SystemSlots::ImageEmptySlot ? image : image);
+        }
+        for (QTreeWidgetItemIterator it(trvMain_); *it; ++it)
+            (*it)->setExpanded(true);
+        root->setExpanded(true);
+    } catch (const std::exception&) {
+        report("ErrMainLoadViewConfigurationHandler");
+    }
+}
+
+QTreeWidgetItem* SystemConfigurationView::driverNode(const QString& key) const
+{
+    for (QTreeWidgetItemIterator it(trvMain_); *it; ++it)
+        if (KeyOf(*it) == key)
+            return *it;
+    return nullptr;
+}
+
+QTreeWidgetItem* SystemConfigurationView::slotTreeNode(int k) const
+{
+    int n = 0;
+    for (QTreeWidgetItemIterator it(ksdTree_); *it; ++it)
+        if (++n == k)
+            return *it;
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ driver tree
+
+void SystemConfigurationView::refreshGroupImages(bool fromRoot)
+{
+    bool first = true;
+    for (QTreeWidgetItemIterator it(trvMain_); *it; ++it) {
+        QTreeWidgetItem* node = *it;
+        const bool skip = first && !fromRoot;
+        first = false;
+        if (skip || node->childCount() == 0)
+            continue;
+        SetImages(node, node->isExpanded() ? 3 : 2, SelectedImageOf(node));
+    }
+}
+
+void SystemConfigurationView::loadDragIcon()
+{
+    const QString path = Paths::appFile(QStringLiteral("\\data\\core\\") + State().locale.NumberFormatFolder
+                                        + QStringLiteral("\\Images\\") + State().app.DragIconFile);
+    QPixmap picture;
+    if (State().app.DragIconFile.isEmpty() || !QFileInfo(path).isFile() || !picture.load(path))
+        throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
+    dragIcon_ = picture;
+}
+
+qint16 SystemConfigurationView::NodeType(const QTreeWidgetItem* node)
+{
+    qint16 result = -1;
+    try {
+        const QString key = KeyOf(node);
+        if (key.startsWith(QLatin1Char('B')))
+            result = 1;
+        if (key.left(3) == QLatin1String("Mod"))
+            result = 0;
+    } catch (const std::exception&) {
+        report("ErrMainNodeTypeHandler");
+    }
+    return result;
+}
+
+void SystemConfigurationView::trvMain_MouseDown(Qt::MouseButton, const QPoint& pos)
+{
+    try {
+        loadDragIcon();
+        PressedDriverNode = trvMain_->itemAt(pos);
+        if (!PressedDriverNode)
+            return;
+        const QString prefix = KeyOf(PressedDriverNode).left(3);
+        if (prefix == QLatin1String("Mod") || prefix == QLatin1String("BCM")) {
+            DriverDragArmed = true;
+            DraggedModuleId = PressedDriverNode->text(0);
+        } else {
+            DriverDragArmed = false;
+        }
+    } catch (const std::exception&) {
+        report("ErrMaintrvMainMouseDownHandler");
+    }
+}
+
+void SystemConfigurationView::trvMain_MouseMove(Qt::MouseButtons buttons)
+{
+    try {
+        if (!DriverDragArmed || buttons != Qt::LeftButton || !PressedDriverNode)
+            return;
+        DraggedNodeType = NodeType(PressedDriverNode);
+        trvMain_->setCurrentItem(PressedDriverNode);
+        if (runDrag)
+            runDrag();
+    } catch (const std::exception&) {
+        report("ErrMaintrvMainMouseMoveHandler");
+    }
+}
+
+void SystemConfigurationView::trvMain_Click() { refreshGroupImages(false); }
+
+void SystemConfigurationView::trvMain_DblClick()
+{
+    bool busy = false;
+    try {
+        refreshGroupImages(true);
+        PressedDriverNode = trvMain_->currentItem();
+        const QString key = KeyOf(PressedDriverNode);
+        if (!PressedDriverNode || key == QLatin1String("Top") || key == QLatin1String("TopBCM")
+            || key == QLatin1String("TopLCM"))
+            return;
+        main_.setBusy(true);
+        busy = true;
+        if (key.contains(QLatin1String("BCM"))) {
+            DraggedNodeType = DriverBus;
+            DropOnNode(slotTreeNode(2));
+        }
+        if (key.contains(QLatin1String("Mod"))) {
+            for (int k = 3; k <= 10; ++k) {
+                QTreeWidgetItem* node = slotTreeNode(k);
+                if (node && node->text(0) == SystemSlots::NoModuleText) {
+                    DraggedNodeType = DriverLoop;
+                    DropOnNode(node);
+                    break;
+                }
+            }
+        }
+        main_.setBusy(false);
+    } catch (const std::exception&) {
+        if (busy)
+            main_.setBusy(false);
+        report("ErrMaintrvDblClickHandler");
+    }
+}
+
+// ------------------------------------------------------------------ drop
+
+void SystemConfigurationView::setHighlight(QTreeWidgetItem* node)
+{
+    if (highlight_ == node)
+        return;
+    if (highlight_)
+        highlight_->setData(0, Qt::BackgroundRole, QVariant());
+    highlight_ = node;
+    if (highlight_)
+        highlight_->setBackground(0, ksdTree_->palette().brush(QPalette::Highlight).color().lighter(160));
+}
+
+void SystemConfigurationView::ksdTree_DragOver(const QPoint& pos)
+{
+    try {
+        if (QTreeWidgetItem* node = ksdTree_->itemAt(pos))
+            setHighlight(node);
+    } catch (const std::exception&) {
+        report("ErrMainksdTreeDragoverHandler");
+    }
+}
+
+void SystemConfigurationView::ksdTree_DragDrop(const QPoint& pos) { DropOnNode(ksdTree_->itemAt(pos)); }
+
+void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
+{
+    bool busy = false;
+    auto endDrop = [&] {
+        if (QTreeWidgetItem* first = trvMain_->topLevelItem(0))
+            trvMain_->setCurrentItem(first);
+        if (busy)
+            main_.setBusy(false);
+        busy = false;
+    };
+    try {
+        if (!node) {
+            DriverDragArmed = false;
+            return;
+        }
+        const int slot = SystemSlots::SlotOfKey(KeyOf(node));
+        if (slot == 0) {
+            DriverDragArmed = false;
+            return;
+        }
+        QTreeWidgetItem* busNode = slotTreeNode(2);
+        bool clearArm = false;
+        if (!CheckDropKind(DraggedNodeType, slot, busNode ? busNode->text(0) : QString(), clearArm)) {
+            if (clearArm)
+                DriverDragArmed = false;
+            return;
+        }
+        main_.setBusy(true);
+        busy = true;
+        const ReplaceAnswer answer = AskReplace(DraggedModuleId, slot, node->text(0));
+        if (answer == ReplaceAnswer::NoToConfirm) {
+            endDrop();
+            return;
+        }
+        DriverDragArmed = false;
+        if (answer == ReplaceAnswer::No) {
+            endDrop();
+            return;
+        }
+        if (!FitModule(DraggedModuleId, slot, static_cast<DriverKind>(DraggedNodeType))) {
+            main_.setBusy(false);
+            return;
+        }
+        if (SystemSlots::IsFitted(slot) && Slots().SlotModuleType[slot] == DraggedModuleId) {
+            node->setText(0, SystemSlots::FittedText(slot));
+            const int image = slot == BusSlot ? SystemSlots::ImageBusModule : SystemSlots::ImageLoopModule;
+            SetImages(node, image, image);
+        }
+        if (slot == BusSlot && DraggedNodeType == DriverBus) {
+            main_.setConfigurationItemsEnabled(true);
+            main_.enableViewButtons(true);
+        }
+        endDrop();
+    } catch (const std::exception&) {
+        if (busy)
+            main_.setBusy(false);
+        report("ErrMainksdtreeDragDropHandler");
+    }
+}
+
+// ------------------------------------------------------------------ module commands
+
+void SystemConfigurationView::ksdTree_MouseDown(Qt::MouseButton button, const QPoint& pos)
+{
+    try {
+        QTreeWidgetItem* node = ksdTree_->itemAt(pos);
+        if (!node || button != Qt::RightButton)
+            return;
+        if (KeyOf(node) == QLatin1String("Top"))
+            return;
+        ksdTree_->setCurrentItem(node);
+        SystemTreeSlot = static_cast<qint16>(SystemSlots::SlotOfKey(KeyOf(node)));
+        DisplayPopup();
+    } catch (const std::exception&) {
+        report("ErrMainksdtreeMouseDownHandler");
+    }
+}
+
+void SystemConfigurationView::DisplayPopup()
+{
+    try {
+        QTreeWidgetItem* node = ksdTree_->currentItem();
+        if (!node)
+            return;
+        const QString text = node->text(0);
+        const bool fitted = !(text == SystemSlots::NoModuleText
+                              || text.compare(SystemSlots::NoBusModuleText, Qt::CaseInsensitive) == 0);
+        main_.mnuRename->setEnabled(fitted);
+        main_.mnuDelete->setEnabled(fitted);
+        if (KeyOf(node) == QLatin1String("9_Mod")) {
+            main_.mnuRename->setEnabled(text != SystemSlots::NoBusModuleText);
+            main_.mnuDelete->setEnabled(false);
+        }
+        if (showPopup)
+            showPopup(main_.mnuSystemModules);
+        Flags().SystemChanged = true;
+    } catch (const std::exception&) {
+        report("ErrMainDisplayPopupHandler");
+    }
+}
+
+void SystemConfigurationView::ksdTree_KeyDown(int keyCode)
+{
+    try {
+        QTreeWidgetItem* node = ksdTree_->currentItem();
+        if (!node)
+            return;
+        const QString key = KeyOf(node);
+        const QString text = node->text(0);
+        if (key == QLatin1String("Top") || text.isEmpty() || text == SystemSlots::NoModuleText)
+            return;
+        if (keyCode == Qt::Key_Delete && key != QLatin1String("9_Mod")) {
+            SystemTreeSlot = static_cast<qint16>(SystemSlots::SlotOfKey(key));
+            mnuDelete_Click();
+        }
+        if (keyCode == Qt::Key_F2 && text != SystemSlots::NoBusModuleText) {
+            SystemTreeSlot = static_cast<qint16>(SystemSlots::SlotOfKey(key));
+            mnuRename_Click();
+        }
+        Flags().SystemChanged = true;
+    } catch (const std::exception&) {
+        report("ErrMainksdTreeKeyDownHandler");
+    }
+}
+
+void SystemConfigurationView::mnuRename_Click()
+{
+    try {
+        QTreeWidgetItem* node = ksdTree_->currentItem();
+        if (!node || node->text(0) == SystemSlots::NoModuleText || KeyOf(node) == QLatin1String("Top"))
+            return;
+        if (SystemTreeSlot < FirstSlot || SystemTreeSlot > BusSlot)
+            throw Failure::subscriptOutOfRange();
+        node->setText(0, Slots().SlotModuleName[SystemTreeSlot]);
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+        renaming_ = true;
+        ksdTree_->editItem(node);
+    } catch (const std::exception&) {
+        report("ErrMainmnuRenameClickHandler");
+    }
+}
+
+void SystemConfigurationView::editEnded()
+{
+    if (!renaming_)
+        return;
+    renaming_ = false;
+    QTreeWidgetItem* node = ksdTree_->currentItem();
+    const QString text = node ? node->text(0) : QString();
+    if (node)
+        node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+    // The trees are rebuilt once the editor has gone.
+    QTimer::singleShot(0, this, [this, text] { ksdTree_AfterLabelEdit(text); });
+}
+
+void SystemConfigurationView::ksdTree_AfterLabelEdit(const QString& newString)
+{
+    try {
+        RenameModule(SystemTreeSlot, newString);
+        main_.mnuSysConfig_Click();
+    } catch (const std::exception&) {
+        report("ErrMainksdtreeAfterLabelEditHandler");
+    }
+}
+
+void SystemConfigurationView::mnuDelete_Click()
+{
+    try {
+        if (!DeleteModule(SystemTreeSlot))
+            return;
+        QTreeWidgetItem* node = ksdTree_->currentItem();
+        if (!node || SystemSlots::SlotOfKey(KeyOf(node)) != SystemTreeSlot) {
+            for (QTreeWidgetItemIterator it(ksdTree_); *it; ++it)
+                if (KeyOf(*it) == SystemSlots::NodeKey(SystemTreeSlot))
+                    node = *it;
+        }
+        if (node) {
+            node->setText(0, SystemSlots::NodeText(SystemTreeSlot));
+            SetImages(node, SystemSlots::ImageEmptySlot, SystemSlots::ImageEmptySlot);
+        }
+    } catch (const std::exception&) {
+        report("ErrMainmnuDeleteClickHandler");
+    }
+}
+
+// ------------------------------------------------------------------ events
+
+bool SystemConfigurationView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == trvMain_->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            trvMain_MouseDown(e->button(), e->position().toPoint());
+            break;
+        }
+        case QEvent::MouseMove:
+            trvMain_MouseMove(static_cast<QMouseEvent*>(event)->buttons());
+            break;
+        case QEvent::MouseButtonRelease:
+            // After the tree has handled the click (expanding, selecting).
+            QTimer::singleShot(0, this, [this] { trvMain_Click(); });
+            break;
+        case QEvent::MouseButtonDblClick: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            trvMain_MouseDown(e->button(), e->position().toPoint());
+            QTimer::singleShot(0, this, [this] { trvMain_DblClick(); });
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+    if (watched == ksdTree_->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* e = static_cast<QDragEnterEvent*>(event);
+            if (e->mimeData()->hasFormat(QString::fromLatin1(DragMime))) {
+                e->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::DragMove: {
+            auto* e = static_cast<QDragMoveEvent*>(event);
+            ksdTree_DragOver(e->position().toPoint());
+            e->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (!e->mimeData()->hasFormat(QString::fromLatin1(DragMime)))
+                break;
+            e->acceptProposedAction();
+            const QPoint pos = e->position().toPoint();
+            // The drop may ask questions: run it once the drag has ended.
+            QTimer::singleShot(0, this, [this, pos] { ksdTree_DragDrop(pos); });
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::RightButton) {
+                const QPoint pos = e->position().toPoint();
+                QTimer::singleShot(0, this, [this, pos] { ksdTree_MouseDown(Qt::RightButton, pos); });
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+    if (watched == ksdTree_ && event->type() == QEvent::KeyPress && !renaming_) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        ksdTree_KeyDown(key);
+        return key == Qt::Key_Delete || key == Qt::Key_F2;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void InstallSystemConfigurationView()
+{
+    Hooks().LoadViewSystemConfiguration = [](frmMain& main) {
+        SystemConfigurationView::of(main).LoadViewSystemConfiguration();
+    };
+}

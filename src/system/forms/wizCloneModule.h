@@ -1,0 +1,31 @@
+#pragma once
+// The clone-module wizard: copies the loop module of CurrentSlot, with the
+// current values of its parameters, into another loop slot that is empty or
+// holds a module of the same type. One screen; Finish does the work.
+#include <QDialog>
+
+class frmMain;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class wizCloneModule : public QDialog {
+    Q_OBJECT
+public:
+    explicit wizCloneModule(frmMain& main);
+
+    QLabel *WizPBlabel1, *lblDesc, *lblModule, *lblPosition;
+    QLineEdit* curModule;
+    QComboBox* FreePosition;
+    QPushButton *cmdCalibHelp, *cmdCalibCancel, *cmdCalibPrev, *cmdCalibNext, *cmdCalibFinish;
+
+    void cmdCalibFinish_Click();
+
+private:
+    void Form_Load();
+    frmMain& main_;
+};
+
+// Loads the wizard and shows it modally (the wizards view's clone node).
+void ShowCloneModuleWizard(frmMain& main);

@@ -1,0 +1,229 @@
+// Rename, delete (with the data-assembly entries and monitor entries of the
+// deleted module freed) and clone, on the program-wide tables.
+#include "support/SystemFixture.h"
+
+#include "documents/RecipeApplier.h"
+#include "platform/Failure.h"
+#include "system/ModuleCommands.h"
+#include "system/ModuleDrop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString text(const char* key) { return LangText(QString::fromLatin1(key)); }
+
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Fit(Samples::EtherNetIP, 9));
+        ASSERT_TRUE(Fit(Samples::SingleLoop, 1));
+        ASSERT_TRUE(Fit(Samples::SingleLoop, 3));
+        Flags().ConfigurationModified = false;
+        Flags().SystemChanged = false;
+    }
+    SystemInstallation inst;
+};
+
+TEST_F(Commands, RenameStoresTheTextAsItIs)
+{
+    RenameModule(3, "  Quench  ");
+    EXPECT_EQ(Slots().SlotModuleName[3], "  Quench  ");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    RenameModule(9, "");
+    EXPECT_EQ(Slots().SlotModuleName[9], "");
+    Flags().ConfigurationModified = false;
+    EXPECT_THROW(RenameModule(0, "x"), Failure);
+    EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
+// Read area: words 1 to 5, write area: words 1 and 2, monitor entries 0, 1, 5.
+void fillAssemblies()
+{
+    DataAssemblyTables& a = Assemblies();
+    auto word = [](auto& keys, auto& values, auto& sources, int n, const QString& key) {
+        keys[n] = sources[n] = key;
+        values[n] = "text of " + key.left(12);
+    };
+    word(a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, 1, "3_6-Input-0#T-Range High-RW_ChangedWord000");
+    word(a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, 2, "1_17-Control-0#T-Setpoint-RW_ChangedWord001");
+    // Bit 00 of slot 3, bit 01 of slot 1.
+    word(a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, 3, "002_3_22-Control-0#F-Autotune-RW_ChangedBit_00200");
+    a.ReadBitKey[301] = "002_1_22-Control-0#F-Autotune-RW_ChangedBit_00201";
+    a.ReadBitValue[301] = "Zone 1 Autotune";
+    // Bit 00 of slot 1, bit 05 of slot 3.
+    word(a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, 4, "003_1_23-Control-0#F-Hold-RW_ChangedBit_00300");
+    a.ReadBitKey[405] = "003_3_23-Control-0#F-Hold-RW_ChangedBit_00305";
+    a.ReadBitValue[405] = "Zone 3 Hold";
+    // Bits 00 and 02 of slot 3 only (bit 00 also in the bit table).
+    word(a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, 5, "004_3_24-Control-0#F-Run-RW_ChangedBit_00400");
+    a.ReadBitKey[500] = a.ReadWordKey[5];
+    a.ReadBitValue[500] = "Zone 3 Run";
+    a.ReadBitKey[502] = "004_3_25-Control-0#F-Stop-RW_ChangedBit_00402";
+    a.ReadBitValue[502] = "Zone 3 Stop";
+    word(a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, 1, "3_15-Control-0#T-Setpoint-RW_ChangedWord000");
+    word(a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, 2, "1_44-Control-1#T-Setpoint-RW_ChangedWord001");
+    a.RDALength = 5;
+    a.WDALength = 2;
+    a.DAWordsUsed = 7;
+    a.DABitWordCount = 3;
+
+    EnsureMonitorList();
+    MonitorList& m = *State().trvReadParams;
+    m.set(2, {"0_ReadParam-3-Par-6-Input-0#T-Range High-RW", "Zone 3 -> Range High"});
+    m.set(3, {"1_ReadParam-1-Par-17-Control-0#T-Setpoint-RW", "Zone 1 -> Setpoint"});
+    m.set(7, {"5_ReadParam-3-Par-44-Control-1#T-Setpoint-RW", "Zone 3 -> Setpoint 2"});
+}
+
+TEST_F(Commands, DeleteFreesWhatBelongsToTheSlot)
+{
+    fillAssemblies();
+    const qint32 count = LiveDescriptors().Count();
+    const qint16 first = Slots().SlotFirstDescriptor[3], last = Slots().SlotLastDescriptor[3];
+    inst.prompter.answer(Prompt::Yes);
+    ASSERT_TRUE(DeleteModule(3));
+    ASSERT_EQ(inst.prompter.shown.size(), 1);
+    EXPECT_EQ(inst.prompter.shown[0].text, text("MAIN53"));
+    EXPECT_EQ(inst.prompter.shown[0].style, Prompt::YesNo);
+
+    EXPECT_EQ(Slots().SlotModuleType[3], "NULL");
+    EXPECT_EQ(Slots().SlotModuleName[3], "NULL");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_TRUE(Flags().SystemChanged);
+    // The descriptors and the range stay.
+    EXPECT_EQ(LiveDescriptors().Count(), count);
+    EXPECT_EQ(Slots().SlotFirstDescriptor[3], first);
+    EXPECT_EQ(Slots().SlotLastDescriptor[3], last);
+
+    const DataAssemblyTables& a = Assemblies();
+    // Word parameters of slot 3 freed in both areas; slot 1's stay.
+    EXPECT_TRUE((a.ReadWordKey[1] + a.ReadWordValue[1] + a.ReadWordSource[1]).isEmpty());
+    EXPECT_TRUE((a.WriteWordKey[1] + a.WriteWordValue[1] + a.WriteWordSource[1]).isEmpty());
+    EXPECT_EQ(a.ReadWordKey[2], "1_17-Control-0#T-Setpoint-RW_ChangedWord001");
+    EXPECT_EQ(a.WriteWordKey[2], "1_44-Control-1#T-Setpoint-RW_ChangedWord001");
+    // Word 3: bit 00 freed, the word stays for slot 1's bit 01.
+    EXPECT_EQ(a.ReadWordKey[3], FreeBitZeroKey(3));
+    EXPECT_EQ(a.ReadWordSource[3], FreeBitZeroKey(3));
+    EXPECT_EQ(a.ReadWordKey[3], "002_0_FreshBit_ChangedBit_00200");
+    EXPECT_EQ(a.ReadBitKey[301], "002_1_22-Control-0#F-Autotune-RW_ChangedBit_00201");
+    // Word 4: slot 3's bit 05 freed, the word (slot 1's bit 00) stays.
+    EXPECT_EQ(a.ReadWordKey[4], "003_1_23-Control-0#F-Hold-RW_ChangedBit_00300");
+    EXPECT_TRUE((a.ReadBitKey[405] + a.ReadBitValue[405]).isEmpty());
+    // Word 5: every bit was slot 3's, so the word goes.
+    EXPECT_TRUE((a.ReadWordKey[5] + a.ReadWordValue[5] + a.ReadWordSource[5]).isEmpty());
+    for (int e : {500, 502})
+        EXPECT_TRUE((a.ReadBitKey[e] + a.ReadBitValue[e]).isEmpty()) << e;
+    EXPECT_EQ(a.DAWordsUsed, 4);
+    EXPECT_EQ(a.DABitWordCount, 2);
+    EXPECT_EQ(a.RDALength, 5);
+    EXPECT_EQ(a.WDALength, 2);
+
+    const auto& nodes = State().trvReadParams->nodes();
+    EXPECT_EQ(nodes[2].key, "0_MonPar");
+    EXPECT_EQ(nodes[2].text, text("DIAG54") + " 000");
+    EXPECT_EQ(nodes[3].key, "1_ReadParam-1-Par-17-Control-0#T-Setpoint-RW");
+    EXPECT_EQ(nodes[7].key, "5_MonPar");
+    EXPECT_EQ(nodes[7].text, text("DIAG54") + " 005");
+
+    // The word whose bit 00 was freed goes when its last bit goes.
+    inst.prompter.answer(Prompt::Yes);
+    ASSERT_TRUE(DeleteModule(1));
+    EXPECT_TRUE((a.ReadWordKey[3] + a.ReadBitKey[301]).isEmpty());
+    EXPECT_TRUE((a.ReadWordKey[4] + a.ReadWordKey[2] + a.WriteWordKey[2]).isEmpty());
+    EXPECT_EQ(a.DAWordsUsed, 0);
+    EXPECT_EQ(a.DABitWordCount, 0);
+}
+
+TEST_F(Commands, DeleteAnsweredNoOrWithoutItsTextsChangesNothing)
+{
+    fillAssemblies();
+    const QString before = Assemblies().ReadWordKey[1] + State().trvReadParams->nodes()[2].key;
+    inst.prompter.answer(Prompt::No);
+    EXPECT_FALSE(DeleteModule(3));
+    EXPECT_EQ(Slots().SlotModuleType[3], Samples::SingleLoop);
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_FALSE(Flags().SystemChanged);
+
+    for (const char* key : {"MAIN26", "DIAG54"}) {
+        SCOPED_TRACE(key);
+        const QString saved = State().LanguageTexts.take(key);
+        inst.prompter.answer(Prompt::Yes);
+        EXPECT_THROW(DeleteModule(3), Failure);
+        State().LanguageTexts.insert(key, saved);
+        EXPECT_EQ(Slots().SlotModuleType[3], Samples::SingleLoop);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        EXPECT_EQ(Assemblies().ReadWordKey[1] + State().trvReadParams->nodes()[2].key, before);
+    }
+}
+
+TEST_F(Commands, CloneTargets)
+{
+    Slots().SlotModuleType[4] = "";
+    Slots().SlotModuleType[5] = Samples::ThreeLoop;
+    Slots().SlotModuleType[6] = Samples::SingleLoop;
+    EXPECT_EQ(CloneTargets(3), (QVector<int>{1, 2, 4, 6, 7, 8}));
+    EXPECT_EQ(CloneTargets(5), (QVector<int>{2, 4, 7, 8}));
+    for (int s = 1; s <= 8; ++s)
+        Slots().SlotModuleType[s] = Samples::ThreeLoop;
+    Slots().SlotModuleType[2] = Samples::SingleLoop;
+    EXPECT_TRUE(CloneTargets(2).isEmpty());
+}
+
+TEST_F(Commands, CloneCopiesTheCurrentValues)
+{
+    SlotRecord(3, 4)->default_value = "Type K";  // an edit since the drop
+    const qint32 count = LiveDescriptors().Count();
+    const int size = Slots().SlotLastDescriptor[3] - Slots().SlotFirstDescriptor[3] + 1;
+    CloneModule(3, 5);
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_TRUE(Flags().SystemChanged);
+    EXPECT_EQ(LiveDescriptors().Count(), count + size);
+    EXPECT_EQ(Slots().SlotFirstDescriptor[5], count + 1);
+    EXPECT_EQ(Slots().SlotLastDescriptor[5], count + size);
+    EXPECT_EQ(Slots().SlotModuleType[5], Samples::SingleLoop);
+    EXPECT_EQ(Slots().SlotModuleName[5], text("MAIN44") + " 5");
+    int hex = 0;
+    for (int i = 0; i < size; ++i) {
+        const clsDescriptor& from = *LiveDescriptors().Item(Slots().SlotFirstDescriptor[3] + i);
+        const clsDescriptor& to = *LiveDescriptors().Item(Slots().SlotFirstDescriptor[5] + i);
+        clsDescriptor expected = from;
+        expected.Module = 5;
+        if (from.control_type == "HEX") {
+            expected.default_value = expected.raw_Value = " ";
+            ++hex;
+        }
+        EXPECT_EQ(DescriptorLine(to), DescriptorLine(expected));
+    }
+    EXPECT_GT(hex, 0);
+    EXPECT_EQ(SlotRecord(5, 4)->default_value, "Type K");
+    // Over a module of the same type: a new range, the old copies stay.
+    Slots().SlotModuleName[1] = "Renamed";
+    const qint32 before = LiveDescriptors().Count();
+    CloneModule(3, 1);
+    EXPECT_EQ(Slots().SlotFirstDescriptor[1], before + 1);
+    EXPECT_EQ(Slots().SlotModuleName[1], text("MAIN44") + " 1");
+}
+
+TEST_F(Commands, CloneFailureLeavesTheTargetAsItWas)
+{
+    coll_Descriptor& live = LiveDescriptors();
+    const qint16 first = Slots().SlotFirstDescriptor[5], last = Slots().SlotLastDescriptor[5];
+    // A source range that reaches past the set.
+    const qint16 sourceLast = Slots().SlotLastDescriptor[3];
+    Slots().SlotLastDescriptor[3] = static_cast<qint16>(live.Count() + 5);
+    const qint32 count = live.Count();
+    EXPECT_THROW(CloneModule(3, 5), Failure);
+    EXPECT_EQ(live.Count(), count);
+    Slots().SlotLastDescriptor[3] = sourceLast;
+    // Copies that would take the set past the 16-bit positions.
+    while (live.Count() < MaxDescriptorPosition - 10)
+        live.Add(8, 1, 0, 0, 0, "", 0, 0, "", "", 0, 0, "", "", "", "", "", "", "", "", 0, "", "", "", "");
+    EXPECT_THROW(CloneModule(3, 5), Failure);
+    EXPECT_EQ(live.Count(), MaxDescriptorPosition - 10);
+    EXPECT_EQ(Slots().SlotFirstDescriptor[5], first);
+    EXPECT_EQ(Slots().SlotLastDescriptor[5], last);
+    EXPECT_EQ(Slots().SlotModuleType[5], "NULL");
+}
+
+} // namespace
