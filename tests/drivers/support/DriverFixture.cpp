@@ -1,6 +1,7 @@
 #include "DriverFixture.h"
 
 #include "model/Descriptor.h"
+#include "support/MadeUpModule.h"
 
 DriverInstallation::DriverInstallation(const QString& separator)
 {
@@ -12,42 +13,20 @@ DriverInstallation::DriverInstallation(const QString& separator)
 
 void DriverInstallation::writeModule(const QString& moduleId, const QString& records, const QString& valueLists) const
 {
-    const QString v = State().locale.NumberFormatFolder;
-    const QString folder = QStringLiteral("data/Drivers/%1/%2/").arg(moduleId, v);
-    install.write(folder + moduleId + QStringLiteral("_drv_") + v + QStringLiteral(".xml"),
-                  (QStringLiteral("<?xml version=\"1.0\"?>\n<dataroot>\n") + records + QStringLiteral("</dataroot>\n")).toUtf8());
-    install.write(folder + moduleId + QStringLiteral("_prmv_") + v + QStringLiteral(".xml"),
-                  (QStringLiteral("<?xml version=\"1.0\"?>\n<dataroot>\n") + valueLists + QStringLiteral("</dataroot>\n")).toUtf8());
+    MadeUpModule::write(install, moduleId, records, valueLists);
 }
 
 QString DriverInstallation::record(const QString& moduleId, int number, const QString& decimalPoints,
                                    const QString& defaultValue, const QString& maximum, const QString& minimum,
                                    const QString& controlType, const QString& extra)
 {
-    const QString name = moduleId + QStringLiteral("_drv_") + State().locale.NumberFormatFolder.toLower();
-    auto esc = [](QString s) { return s.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;"); };
-    return QStringLiteral("<%1><Record_Number>%2</Record_Number><Class>0</Class><Instance>0</Instance>"
-                          "<Parameter_Address>%2</Parameter_Address><Module_Name>Test</Module_Name>"
-                          "<Version_Major>1</Version_Major><Version_Minor>0</Version_Minor>"
-                          "<Module_Type>LCM</Module_Type><Data_Type>WORD</Data_Type><Bit_Offset>0</Bit_Offset>"
-                          "<Number_of_Bits>16</Number_of_Bits><Attribute>RW</Attribute>"
-                          "<Storage_Location>EEPROM</Storage_Location><Expert_View_Access>RW</Expert_View_Access>"
-                          "<Configuration_Wizard_Access>RW</Configuration_Wizard_Access>"
-                          "<Data_Assembly_Access>RW</Data_Assembly_Access>"
-                          "<Maximum_Value>%3</Maximum_Value><Minimum_Value>%4</Minimum_Value>"
-                          "<Default_Value>%5</Default_Value><Decimal_Points>%6</Decimal_Points>"
-                          "<Control_Type>%7</Control_Type><Help_Index>1</Help_Index><Relations>#</Relations>%8</%1>\n")
-        .arg(name, QString::number(number), esc(maximum), esc(minimum), esc(defaultValue), esc(decimalPoints),
-             controlType, extra);
+    return MadeUpModule::record(moduleId, number, decimalPoints, defaultValue, maximum, minimum, controlType, QStringLiteral("0"), extra);
 }
 
 QString DriverInstallation::valueList(const QString& moduleId, int number, const QString& descriptions,
                                       const QString& codes)
 {
-    const QString name = moduleId + QStringLiteral("_prmv_") + State().locale.NumberFormatFolder.toLower();
-    return QStringLiteral("<%1><CM_Record_Number>%2</CM_Record_Number><Value_Description>%3</Value_Description>"
-                          "<Value_List>%4</Value_List></%1>\n")
-        .arg(name, QString::number(number), descriptions, codes);
+    return MadeUpModule::valueList(moduleId, number, descriptions, codes);
 }
 
 DescriptorPtr SlotView::record(int r) const
