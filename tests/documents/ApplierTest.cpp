@@ -11,6 +11,7 @@
 #include "support/TempInstallation.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace DocumentFixtures;
@@ -384,6 +385,45 @@ TEST_F(Applier, NoDocumentIsATrappedFailure)
     State().documents.ConfigurationDocument.reset();
     LoadXMLRecipe();
     EXPECT_EQ(prompter.boxTexts(), QStringList{"Error In RecipeLoadXMLRecipeHandler"});
+}
+
+} // namespace
+
+namespace {
+
+// A decimal number written with "." in a descriptor's value texts, written
+// with "," instead; anything else as it is.
+QStringList withComma(const QStringList& lines)
+{
+    QStringList out;
+    static const QRegularExpression number("(^|\\|)(-?\\d+)\\.(\\d+)(?=\\||$)");
+    for (QString line : lines) {
+        // Twice: adjacent fields share their "|".
+        line.replace(number, "\\1\\2,\\3");
+        line.replace(number, "\\1\\2,\\3");
+        out << line;
+    }
+    return out;
+}
+
+TEST_F(Applier, EuSampleOpensLikeTheEnSampleWithCommas)
+{
+    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
+    const Snapshot en = snapshot();
+
+    ResetProgramState();
+    setLanguage();
+    SetDecimalSeparator(",");
+    newConfiguration();
+    ASSERT_TRUE(openAndApply(install.path("data/full-system-eu.qrv")));
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
+    const Snapshot eu = snapshot();
+
+    EXPECT_EQ(eu.descriptors, withComma(en.descriptors));
+    EXPECT_EQ(eu.assemblies, en.assemblies);
+    EXPECT_EQ(eu.monitor, en.monitor);
+    EXPECT_EQ(eu.slotTables, en.slotTables);
+    EXPECT_TRUE(eu.descriptors.join('\n').contains("|12,5|")) << "a stored decimal value";
 }
 
 } // namespace
