@@ -97,9 +97,9 @@ private:
                     out_ += c;
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                    out_ += "&#" + QByteArray::number(static_cast<unsigned char>(c)) + ';';
-                else
+                // Other control characters cannot stand in an XML file, not
+                // even as references: a file holding one would not open again.
+                if (static_cast<unsigned char>(c) >= 0x20)
                     out_ += c;
             }
         }

@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QDir>
+#include <pugixml.hpp>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -221,6 +222,34 @@ TEST(RecipeWriter, FailureIsSilentWhileErrorDisplayIsOff)
     newConfiguration();
     EXPECT_FALSE(SaveRecipe("/nonexistent-folder/cfg.qrv"));
     EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecipeWriter, EveryTextReadsBackAsWrittenAndTheFileAlwaysLoads)
+{
+    setLanguage();
+    buildHandmadeState();
+    const QString name = QString("Zone \"A\" <1> & 'B'\tC\r\nD") + QChar(0x01) + QChar(0x1F) + QString::fromUtf8("é");
+    Slots().SlotModuleName[1] = name;
+    LiveDescriptors().Item(2)->default_value = name;
+    const QByteArray bytes = BuildRecipeDocument(GoldenDate);
+    // Well-formed XML holds no other control character, not even as a reference.
+    EXPECT_FALSE(bytes.contains("&#1;") || bytes.contains("&#31;") || bytes.contains('\x01'));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(bytes.constData(), bytes.size(), pugi::parse_default | pugi::parse_comments))
+        << bytes.constData();
+    const pugi::xml_node module = doc.child("QRV6827").first_child();
+    QString expected = name;
+    expected.remove(QChar(0x01)).remove(QChar(0x1F));
+    EXPECT_EQ(QString::fromUtf8(module.attribute("ModName").value()), expected);
+    bool found = false;
+    for (const pugi::xml_node p : module.children("Parameter"))
+        if (QString::fromUtf8(p.child("Text").child_value()).startsWith("Zone"))
+            found = QString::fromUtf8(p.child("Text").child_value()) == expected;
+    EXPECT_TRUE(found);
 }
 
 } // namespace
