@@ -2,6 +2,7 @@
 // the time beside the time pugixml alone takes to read and parse the same
 // files (driver file and value-list file of each slot).
 #include "drivers/DriverDocument.h"
+#include "model/Lookups.h"
 #include "drivers/DriverLoader.h"
 #include "platform/XmlFile.h"
 #include "model/ProgramState.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
             for (const QString& id : slotModules) {
                 DriverDocument driver;
                 pugi::xml_document lists;
-                if (!driver.load(id) || !Xml::load(lists, DriverValueListFile(id)))
+                if (!driver.load(id) || !Xml::load(lists, ValueListFile(id)))
                     return 1;
             }
         }

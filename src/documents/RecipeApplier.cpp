@@ -29,26 +29,11 @@ std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& node)
 
 // Every element of that name below node (not node itself) with a Name
 // attribute when `needName`, in document order.
-std::vector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name, bool needName = false)
+QVector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name, bool needName = false)
 {
-    std::vector<pugi::xml_node> out;
-    if (!node)
-        return out;
-    pugi::xml_node cur = node.first_child();
-    while (cur) {
-        if (cur.type() == pugi::node_element && std::strcmp(cur.name(), name) == 0
-            && (!needName || cur.attribute("Name")))
-            out.push_back(cur);
-        if (cur.first_child()) {
-            cur = cur.first_child();
-            continue;
-        }
-        while (cur && cur != node && !cur.next_sibling())
-            cur = cur.parent();
-        if (!cur || cur == node)
-            break;
-        cur = cur.next_sibling();
-    }
+    QVector<pugi::xml_node> out = Xml::elementsNamed(node, name);
+    if (needName)
+        out.removeIf([](const pugi::xml_node& e) { return !e.attribute("Name"); });
     return out;
 }
 
@@ -115,7 +100,7 @@ private:
     bool loaded_ = false;
     bool ok_ = false;
     pugi::xml_document doc_;
-    std::vector<pugi::xml_node> records_;
+    QVector<pugi::xml_node> records_;
 };
 
 class Applier {
@@ -174,7 +159,7 @@ public:
             skip(QStringLiteral("the monitor list: no MonitorParameters element"));
             return;
         }
-        const std::vector<pugi::xml_node> entries = descendants(mp, "MonParams");
+        const auto entries = descendants(mp, "MonParams");
         EnsureMonitorList();
         const auto& host = State().documents.host;
         if (host.rebuildMonitorParameterTree)
@@ -238,7 +223,7 @@ private:
 
     void slot(int s, const QString& id, const pugi::xml_node& e)
     {
-        const std::vector<pugi::xml_node> parameters = descendants(e, "Parameter", true);
+        const auto parameters = descendants(e, "Parameter", true);
         const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(id);
         if (s != BusSlot && loopDrivers_.isEmpty())
             loopDrivers_ = InstalledLoopDrivers();

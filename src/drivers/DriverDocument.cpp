@@ -48,39 +48,12 @@ QString DriverFile(const QString& moduleId)
                           + QStringLiteral(".xml"));
 }
 
-QString DriverValueListFile(const QString& moduleId)
-{
-    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
-                          + QLatin1Char('\\') + moduleId + QStringLiteral("_prmv_") + variant()
-                          + QStringLiteral(".xml"));
-}
-
 QString DriverRecordName(const QString& moduleId) { return moduleId + QStringLiteral("_drv_") + variant().toLower(); }
 
 QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::string& name)
 {
-    QVector<pugi::xml_node> out;
-    const pugi::xml_node root = doc.document_element();
-    if (!root)
-        return out;
-    // Iterative pre-order walk below the root element.
-    pugi::xml_node n = root.first_child();
-    while (n) {
-        const bool match = n.type() == pugi::node_element && name == n.name();
-        if (match)
-            out.push_back(n);
-        // The fields of a record are not searched for further records.
-        if (!match && n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && !n.next_sibling() && n != root)
-            n = n.parent();
-        if (!n || n == root)
-            break;
-        n = n.next_sibling();
-    }
-    return out;
+    // The fields of a record are not searched for further records.
+    return Xml::elementsNamed(doc.document_element(), name.c_str(), false);
 }
 
 QString RequiredChild(const pugi::xml_node& record, const char* name)

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-// <app>\data\drivers\<id>\<En|Eu>\<id>_drv_<en|eu>.xml and the value-list file.
+// <app>\data\drivers\<id>\<En|Eu>\<id>_drv_<en|eu>.xml (the value-list file
+// is ValueListFile of model/Lookups.h).
 QString DriverFile(const QString& moduleId);
-QString DriverValueListFile(const QString& moduleId);
 // <id>_drv_<en|eu>: the name of the record elements of the driver file.
 QString DriverRecordName(const QString& moduleId);
 

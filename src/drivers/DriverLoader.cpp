@@ -138,7 +138,7 @@ private:
 
 bool loadValueLists(XmlFileDocument& file, const QString& moduleId)
 {
-    if (Paths::isPlainName(moduleId) && file.load(DriverValueListFile(moduleId)))
+    if (Paths::isPlainName(moduleId) && file.load(ValueListFile(moduleId)))
         return true;
     Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
     return false;

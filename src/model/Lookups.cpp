@@ -23,27 +23,6 @@ QString requiredChild(const pugi::xml_node& record, const char* name)
     return Xml::text(child);
 }
 
-// Every element of that exact name at any depth below the root, in
-// document order.
-template <typename F>
-void forEachElement(const pugi::xml_document& doc, const std::string& name, F&& f)
-{
-    pugi::xml_node root = doc.document_element();
-    struct Walker : pugi::xml_tree_walker {
-        const std::string* name;
-        F* f;
-        bool for_each(pugi::xml_node& node) override
-        {
-            if (node.type() == pugi::node_element && *name == node.name())
-                return (*f)(node);
-            return true;
-        }
-    } walker;
-    walker.name = &name;
-    walker.f = &f;
-    root.traverse(walker);
-}
-
 // A whole number from the DatabaseID text; blanks around and leading zeros
 // do not matter. Anything else is a conversion failure.
 qint64 numberOf(const QString& text)
@@ -78,7 +57,9 @@ QString DriverFolder(const QString& moduleId)
 
 QString ValueListFile(const QString& moduleId)
 {
-    return Paths::appFile(QStringLiteral("\\data\\drivers\\") + moduleId + QLatin1Char('\\') + folder()
+    // Names match without regard to case; the installed spelling is found
+    // without a folder search.
+    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + folder()
                           + QLatin1Char('\\') + moduleId + QStringLiteral("_prmv_") + folder()
                           + QStringLiteral(".xml"));
 }
@@ -95,19 +76,13 @@ QString GetModuleNameFromLookup(qint16 moduleTypeCode, bool busModule)
         return QStringLiteral("NULL");
     const QString role = busModule ? QStringLiteral("Bus Module") : QStringLiteral("Loop Module");
     QString result = QStringLiteral("NULL");
-    bool found = false;
-    forEachElement(doc, "driver_lookup", [&](const pugi::xml_node& record) {
+    for (const pugi::xml_node& record : Xml::elementsNamed(doc.document_element(), "driver_lookup")) {
         const QString id = requiredChild(record, "DatabaseID");
         const QString type = requiredChild(record, "Module_Type");
-        const qint64 number = numberOf(id);
-        if (number == moduleTypeCode && type == role) {
-            result = requiredChild(record, "Module_Name");
-            found = true;
-            return false;
-        }
-        return true;
-    });
-    return found ? result : QStringLiteral("NULL");
+        if (numberOf(id) == moduleTypeCode && type == role)
+            return requiredChild(record, "Module_Name");
+    }
+    return result;
 }
 
 QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName)
@@ -118,11 +93,9 @@ QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName)
         return QString();
     const std::string element = Xml::utf8(elementName);
     try {
-        forEachElement(doc, "driver_lookup", [&](const pugi::xml_node& record) {
+        for (const pugi::xml_node& record : Xml::elementsNamed(doc.document_element(), "driver_lookup"))
             if (requiredChild(record, "Module_Name") == moduleId)
                 result = requiredChild(record, element.c_str());
-            return true;
-        });
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrLoad_Driver_Lookup"));
     }
@@ -162,17 +135,17 @@ QString valueListLookup(const QString& moduleId, const QString& recordNumber, co
     }
     const std::string name = Xml::utf8(ValueListRecordName(moduleId));
     try {
-        forEachElement(doc, name, [&](const pugi::xml_node& record) {
+        for (const pugi::xml_node& record : Xml::elementsNamed(doc.document_element(), name.c_str())) {
             if (requiredChild(record, "CM_Record_Number") != recordNumber)
-                return true;
+                continue;
             const QString descriptions = requiredChild(record, "Value_Description");
             const QString codes = requiredChild(record, "Value_List");
             QString found;
             if (byCode ? WalkValueList(codes, descriptions, wanted, found)
                        : WalkValueList(descriptions, codes, wanted, found))
                 result = found;
-            return false;
-        });
+            break;
+        }
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, location);
         return QString();

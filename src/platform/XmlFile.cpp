@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 namespace Xml {
 
 QString loadFailureText() { return QStringLiteral("Failed to load xml data from file."); }
@@ -49,6 +51,30 @@ QString innerText(const pugi::xml_node& node)
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata || child.type() == pugi::node_element)
             out += innerText(child);
+    }
+    return out;
+}
+
+QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* name, bool searchInsideMatches)
+{
+    QVector<pugi::xml_node> out;
+    if (!node)
+        return out;
+    // Iterative pre-order walk below node.
+    pugi::xml_node cur = node.first_child();
+    while (cur) {
+        const bool match = cur.type() == pugi::node_element && std::strcmp(cur.name(), name) == 0;
+        if (match)
+            out.push_back(cur);
+        if (cur.first_child() && (searchInsideMatches || !match)) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && cur != node && !cur.next_sibling())
+            cur = cur.parent();
+        if (!cur || cur == node)
+            break;
+        cur = cur.next_sibling();
     }
     return out;
 }

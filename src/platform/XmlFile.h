@@ -3,6 +3,7 @@
 // validation and no external entities, element texts kept exactly as stored
 // (a text of blanks survives), names matched exactly.
 #include <QString>
+#include <QVector>
 #include <pugixml.hpp>
 
 namespace Xml {
@@ -28,6 +29,12 @@ QString text(const pugi::xml_node& node);
 QString childText(const pugi::xml_node& node, const char* name);
 // All text below node, concatenated in document order.
 QString innerText(const pugi::xml_node& node);
+
+// Every element named `name` below `node` (not node itself), in document
+// order. With searchInsideMatches false, the content of a matching element
+// is not searched for further matches.
+QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* name,
+                                      bool searchInsideMatches = true);
 
 // UTF-8 for pugixml.
 inline std::string utf8(const QString& s) { return s.toStdString(); }

@@ -151,7 +151,7 @@ bool FitModule(const QString& moduleId, int slot, DriverKind kind)
     if (!driver.load(moduleId))
         return false;
     pugi::xml_document valueLists;
-    if (!Paths::isPlainName(moduleId) || !Xml::load(valueLists, DriverValueListFile(moduleId))) {
+    if (!Paths::isPlainName(moduleId) || !Xml::load(valueLists, ValueListFile(moduleId))) {
         Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
         return false;
     }
