@@ -57,50 +57,22 @@ std::optional<qint64> wholeNumber(const QString& text)
 
 QString nameOf(const pugi::xml_node& e) { return QString::fromUtf8(e.first_attribute().value()); }
 
-// The value list of one module, loaded once, looked up the way GetComboRaw
-// does: the first record of that record number, its descriptions walked
-// against its codes.
+// The value list of one module, loaded at its first use and then kept for
+// the slot's other list values.
 class ValueList {
 public:
     explicit ValueList(const QString& moduleId) : moduleId_(moduleId) {}
 
     QString raw(const QString& recordNumber, const QString& description)
     {
-        if (!loaded_) {
-            loaded_ = true;
-            ok_ = Xml::loadOrReport(doc_, ValueListFile(moduleId_));
-            if (ok_)
-                records_ = descendants(doc_, Xml::utf8(ValueListRecordName(moduleId_)).c_str());
-        }
-        if (!ok_)
-            return QString();
-        try {
-            for (const pugi::xml_node& record : records_) {
-                const pugi::xml_node number = record.child("CM_Record_Number");
-                if (!number)
-                    throw Failure::objectRequired();
-                if (Xml::text(number) != recordNumber)
-                    continue;
-                const pugi::xml_node descriptions = record.child("Value_Description");
-                const pugi::xml_node codes = record.child("Value_List");
-                if (!descriptions || !codes)
-                    throw Failure::objectRequired();
-                QString found;
-                WalkValueList(Xml::text(descriptions), Xml::text(codes), description, found);
-                return found;
-            }
-        } catch (const std::exception&) {
-            ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrGetComboRawHandler"));
-        }
-        return QString();
+        if (!doc_)
+            doc_.emplace(moduleId_);
+        return doc_->raw(recordNumber, description);
     }
 
 private:
     QString moduleId_;
-    bool loaded_ = false;
-    bool ok_ = false;
-    pugi::xml_document doc_;
-    QVector<pugi::xml_node> records_;
+    std::optional<ValueListDocument> doc_;
 };
 
 class Applier {

@@ -120,22 +120,24 @@ bool WalkValueList(QString searched, QString returned, const QString& wanted, QS
     }
 }
 
-namespace {
-
-// The shared body of the two value-list lookups.
-QString valueListLookup(const QString& moduleId, const QString& recordNumber, const QString& wanted,
-                        bool byCode, const QString& location)
+ValueListDocument::ValueListDocument(const QString& moduleId)
 {
-    QString result;
-    pugi::xml_document doc;
-    if (!Paths::isPlainName(moduleId) || !Xml::loadOrReport(doc, ValueListFile(moduleId))) {
-        if (!Paths::isPlainName(moduleId))
-            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
-        return QString();
+    if (!Paths::isPlainName(moduleId)) {
+        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        return;
     }
-    const std::string name = Xml::utf8(ValueListRecordName(moduleId));
+    loaded_ = Xml::loadOrReport(doc_, ValueListFile(moduleId));
+    if (loaded_)
+        records_ = Xml::elementsNamed(doc_.document_element(), Xml::utf8(ValueListRecordName(moduleId)).c_str());
+}
+
+QString ValueListDocument::lookup(const QString& recordNumber, const QString& wanted, bool byCode,
+                                  const QString& location) const
+{
+    if (!loaded_)
+        return QString();
     try {
-        for (const pugi::xml_node& record : Xml::elementsNamed(doc.document_element(), name.c_str())) {
+        for (const pugi::xml_node& record : records_) {
             if (requiredChild(record, "CM_Record_Number") != recordNumber)
                 continue;
             const QString descriptions = requiredChild(record, "Value_Description");
@@ -143,24 +145,31 @@ QString valueListLookup(const QString& moduleId, const QString& recordNumber, co
             QString found;
             if (byCode ? WalkValueList(codes, descriptions, wanted, found)
                        : WalkValueList(descriptions, codes, wanted, found))
-                result = found;
-            break;
+                return found;
+            return QString();
         }
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, location);
-        return QString();
     }
-    return result;
+    return QString();
 }
 
-} // namespace
+QString ValueListDocument::raw(const QString& recordNumber, const QString& shownText) const
+{
+    return lookup(recordNumber, shownText, false, QStringLiteral("ErrGetComboRawHandler"));
+}
+
+QString ValueListDocument::value(const QString& recordNumber, const QString& deviceCode) const
+{
+    return lookup(recordNumber, deviceCode, true, QStringLiteral("ErrGetComboValueHandler"));
+}
 
 QString GetComboValue(const QString& moduleId, const QString& recordNumber, const QString& deviceCode)
 {
-    return valueListLookup(moduleId, recordNumber, deviceCode, true, QStringLiteral("ErrGetComboValueHandler"));
+    return ValueListDocument(moduleId).value(recordNumber, deviceCode);
 }
 
 QString GetComboRaw(const QString& moduleId, const QString& recordNumber, const QString& shownText)
 {
-    return valueListLookup(moduleId, recordNumber, shownText, false, QStringLiteral("ErrGetComboRawHandler"));
+    return ValueListDocument(moduleId).raw(recordNumber, shownText);
 }

@@ -2,6 +2,8 @@
 // The driver lookup (driver_lookup.xml) and the value-list lookups of a
 // module's value-list file. Every call reads its file anew.
 #include <QString>
+#include <QVector>
+#include <pugixml.hpp>
 
 // File locations for the current locale variant.
 QString DriverLookupFile();                       // <app>\data\core\<En|Eu>\driver_lookup.xml
@@ -24,6 +26,23 @@ QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName);
 // value-list record of that record number; the empty text when not found.
 QString GetComboValue(const QString& moduleId, const QString& recordNumber, const QString& deviceCode);
 QString GetComboRaw(const QString& moduleId, const QString& recordNumber, const QString& shownText);
+
+// A module's value-list file loaded once, for many lookups with the rules of
+// GetComboValue and GetComboRaw (a file that does not load is reported when
+// it is loaded, and every lookup then gives the empty text).
+class ValueListDocument {
+public:
+    explicit ValueListDocument(const QString& moduleId);
+    bool loaded() const { return loaded_; }
+    QString value(const QString& recordNumber, const QString& deviceCode) const;
+    QString raw(const QString& recordNumber, const QString& shownText) const;
+
+private:
+    QString lookup(const QString& recordNumber, const QString& wanted, bool byCode, const QString& location) const;
+    pugi::xml_document doc_;
+    QVector<pugi::xml_node> records_;
+    bool loaded_ = false;
+};
 
 // The walk of two parallel ";"-separated lists closed by "#": the item of
 // `returned` at the first position where `searched` holds `wanted`.
