@@ -11,6 +11,7 @@
 #include "platform/XmlFile.h"
 
 #include <QSet>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace {

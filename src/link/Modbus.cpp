@@ -1,5 +1,7 @@
 #include "link/Modbus.h"
 
+#include <functional>
+
 #include "link/Crc16.h"
 #include "link/SerialPort.h"
 #include "model/ErrorReporting.h"
@@ -99,6 +101,30 @@ bool isAnswer(const QString& reply, const QString& wire)
     return lengthFits(bytes, static_cast<quint8>(bytes.at(1)));
 }
 
+// Discards pending input, then writes the frame up to Tries times and reads
+// the reply after each write; true, with the reply, as soon as one answers
+// the request. afterWrite runs after each write, onMiss after each try that
+// got no answer (with what was read). CommsFailed tells the last try.
+bool exchange(const QString& wire, QString& reply, const std::function<void()>& afterWrite,
+              const std::function<void(const QString& missed)>& onMiss)
+{
+    auto& l = link();
+    FlushPort();
+    for (int t = 1; t <= Tries; ++t) {
+        SendPortString(wire);
+        if (afterWrite)
+            afterWrite();
+        reply = ReadPort();
+        if (isAnswer(reply, wire)) {
+            l.CommsFailed = false;
+            return true;
+        }
+        l.CommsFailed = true;
+        onMiss(reply);
+    }
+    return false;
+}
+
 qint32 signed16(int high, int low)
 {
     const int v = (high << 8) | low;
@@ -172,26 +198,20 @@ void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 register
     for (int k = 1; k <= 8; ++k)
         l.ResponseBytes[k] = QStringLiteral("X");
     logSent();
-    FlushPort();
     QString reply;
-    bool answered = false;
-    for (int t = 1; t <= Tries; ++t) {
-        SendPortString(wire);
-        processPendingInput();
-        if (l.ProgressBarCounter < 100)
-            l.ProgressBarCounter = static_cast<qint16>(l.ProgressBarCounter + 5);
-        reply = ReadPort();
-        if (isAnswer(reply, wire)) {
-            l.CommsFailed = false;
-            answered = true;
-            break;
-        }
-        l.CommsFailed = true;
-        QString diag4;
-        if (langText(QStringLiteral("DIAG4"), &diag4))
-            log(CrLf + diag4);
-        logSent();
-    }
+    const bool answered = exchange(
+        wire, reply,
+        [&] {
+            processPendingInput();
+            if (l.ProgressBarCounter < 100)
+                l.ProgressBarCounter = static_cast<qint16>(l.ProgressBarCounter + 5);
+        },
+        [&](const QString&) {
+            QString diag4;
+            if (langText(QStringLiteral("DIAG4"), &diag4))
+                log(CrLf + diag4);
+            logSent();
+        });
     if (!answered)
         return; // ResponseBytes 1 to 8 "X", LastReadValue unchanged
 
@@ -265,20 +285,10 @@ void writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 startRegist
         for (int k = 1; k <= 256; ++k)
             l.ResponseBytes[k] = QStringLiteral("00");
         log(CrLf + QStringLiteral("Sent:         ") + pieces.join(QLatin1Char(',')));
-        FlushPort();
         QString reply;
-        bool answered = false;
-        for (int t = 1; t <= Tries; ++t) {
-            SendPortString(wire);
-            reply = ReadPort();
-            if (isAnswer(reply, wire)) {
-                l.CommsFailed = false;
-                answered = true;
-                break;
-            }
-            l.CommsFailed = true;
+        const bool answered = exchange(wire, reply, nullptr, [&](const QString& missed) {
             QString text;
-            if (checkReplyCrc && reply.left(4) == wire.left(4) && !HexFrameCrcOk(reply)
+            if (checkReplyCrc && missed.left(4) == wire.left(4) && !HexFrameCrcOk(missed)
                 && langText(QStringLiteral("DIAG13"), &text))
                 log(CrLf + CrLf + text);
             if (langText(QStringLiteral("DIAG4"), &text)) {
@@ -286,7 +296,7 @@ void writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 startRegist
                 if (l.hooks.sendStatus)
                     l.hooks.sendStatus(text);
             }
-        }
+        });
         if (!answered)
             return; // nothing that did not answer is ever taken as the reply
         QStringList list;
