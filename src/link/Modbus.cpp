@@ -1,7 +1,5 @@
 #include "link/Modbus.h"
 
-#include <functional>
-
 #include "link/Crc16.h"
 #include "link/SerialPort.h"
 #include "model/ErrorReporting.h"
@@ -11,6 +9,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTime>
+#include <functional>
 
 namespace {
 
