@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open %s\n", qPrintable(device.portPath()));
         return 1;
     }
-    const LinkTiming& t = State().link.timing;
+    const LinkTiming& t = SerialLink().timing;
     const double pauseFloor = 2.0 * t.sendPauseMs;
     const double exchangeFloor = pauseFloor + t.readIntervalMs;
 
@@ -76,19 +76,19 @@ int main(int argc, char** argv)
         measure("single requests (function 3)", 20,
                 [&](int i) {
                     SendModbusGeneral(60, 3, 0x0100 + (i % 64), 1, 1, "bench");
-                    failures += State().link.CommsFailed || State().link.LastReadValue != (i % 64) * 3;
+                    failures += SerialLink().CommsFailed || SerialLink().LastReadValue != (i % 64) * 3;
                 }),
         measure("single requests (function 6)", 10,
                 [&](int i) {
                     SendModbusGeneral(60, 6, 0x0200 + i, 1, i, "bench");
-                    failures += State().link.CommsFailed;
+                    failures += SerialLink().CommsFailed;
                 }),
         measure("block writes of 64 registers", 10,
                 [&](int i) {
                     for (int k = 1; k <= 64; ++k)
-                        State().link.BlockWriteValues[k] = i * 100 + k;
+                        SerialLink().BlockWriteValues[k] = i * 100 + k;
                     SendModBusString(10, 60, 0xE400, 64, "temp");
-                    failures += State().link.CommsFailed;
+                    failures += SerialLink().CommsFailed;
                 }),
     };
     ClosePort();

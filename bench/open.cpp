@@ -2,6 +2,7 @@
 // tables, driver loads, stored values, limits, data assemblies, monitor
 // list), timed beside pugixml alone parsing the files that open reads.
 #include "documents/RecipeApplier.h"
+#include "documents/DocumentState.h"
 #include "documents/RecipeOpener.h"
 #include "drivers/DriverLoader.h"
 #include "model/Lookups.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
     prepare();
     State().file.CommandLineFile = sample;
     OpenRecipe();
-    if (!State().documents.OpenSucceeded) {
+    if (!Documents().OpenSucceeded) {
         std::fprintf(stderr, "the sample did not open\n");
         return 1;
     }
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
         const qint64 opened = timer.nsecsElapsed();
         const QStringList skipped = LoadXMLRecipe();
         const qint64 applied = timer.nsecsElapsed();
-        if (!State().documents.OpenSucceeded || !skipped.isEmpty() || LiveDescriptors().Count() == 0) {
+        if (!Documents().OpenSucceeded || !skipped.isEmpty() || LiveDescriptors().Count() == 0) {
             std::fprintf(stderr, "the sample did not apply cleanly\n");
             return 1;
         }

@@ -29,3 +29,6 @@ struct AppState {
     QString ProductVariant;          // shown by the wizards view
     bool ProjectWizardOpen = false;  // the start dialog exists and was not closed by its close box
 };
+
+// The program-wide AppState, reset by ResetProgramState.
+AppState& App();

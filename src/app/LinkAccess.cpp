@@ -1,4 +1,5 @@
 #include "app/LinkAccess.h"
+#include "link/LinkState.h"
 
 #include "link/Modbus.h"
 #include "link/SerialPort.h"
@@ -11,8 +12,8 @@ LinkAccess& Link()
 }
 
 namespace LinkOps {
-qint16 commPort() { return Link().commPort ? Link().commPort() : State().link.GNVComm.CommPort; }
-QString commSettings() { return Link().commSettings ? Link().commSettings() : State().link.GNVComm.Settings; }
+qint16 commPort() { return Link().commPort ? Link().commPort() : SerialLink().GNVComm.CommPort; }
+QString commSettings() { return Link().commSettings ? Link().commSettings() : SerialLink().GNVComm.Settings; }
 bool openPort(const QString& portName, const QString& settings)
 {
     return Link().openPort ? Link().openPort(portName, settings) : OpenPort(portName, settings);
@@ -24,6 +25,6 @@ void closePort()
     else
         ClosePort();
 }
-bool portOpen() { return Link().portOpen ? Link().portOpen() : State().link.PortOpen; }
+bool portOpen() { return Link().portOpen ? Link().portOpen() : SerialLink().PortOpen; }
 bool loopBackOnce() { return Link().loopBackOnce ? Link().loopBackOnce() : LoopBackOnce(); }
 } // namespace LinkOps

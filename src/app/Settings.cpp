@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "app/AppState.h"
 
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -35,7 +36,7 @@ bool LoadInitialConfiguratorDriver()
     for (const auto& picked : doc.select_nodes("//config_gen/*"))
         children.push_back(picked.node());
 
-    auto& app = State().app;
+    auto& app = App();
     size_t i = 0;
     while (i < children.size()) {
         const QString key = Xml::innerText(children[i]);

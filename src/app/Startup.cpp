@@ -1,4 +1,6 @@
 #include "app/Startup.h"
+#include "app/AppState.h"
+#include "link/LinkState.h"
 
 #include "app/Settings.h"
 #include "link/PortSettings.h"
@@ -54,7 +56,7 @@ bool ChangeDisplayResolution(qint32&, qint32&)
 
 void LoadDataFromAccess(const std::function<void(const QString&)>& status)
 {
-    auto& app = State().app;
+    auto& app = App();
     QStringList leftOut;
     try {
         const QDir drivers(Paths::appFile(QStringLiteral("\\data\\Drivers")));
@@ -130,8 +132,8 @@ void call(const std::function<void(const QString&)>& f, const QString& text)
 QSize measure(StartupHooks& hooks)
 {
     const QSize size = hooks.screenSize ? hooks.screenSize() : QSize(1024, 768);
-    State().app.ScreenResolutionX = size.width();
-    State().app.ScreenResolutionY = size.height();
+    App().ScreenResolutionX = size.width();
+    App().ScreenResolutionY = size.height();
     return size;
 }
 
@@ -154,7 +156,7 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
         Prompt::msgBox(SettingsFailureText(), Prompt::Critical);
         return StartupResult::Failed;
     }
-    s.app.ProgramHelpFile = Paths::appPath() + QStringLiteral("\\data\\core\\") + s.locale.NumberFormatFolder +
+    App().ProgramHelpFile = Paths::appPath() + QStringLiteral("\\data\\core\\") + s.locale.NumberFormatFolder +
                             QStringLiteral("\\help.chm");
     s.LanguageTexts.clear();
     LoadSecondaryConfiguratorDriver();
@@ -183,14 +185,14 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
         Get_INI_Values();
 
         if (!commandLine.isEmpty()) {
-            s.app.HasCommandLineFile = true;
+            App().HasCommandLineFile = true;
             s.file.CommandLineFile = commandLine;
         }
 
         QSize screen = measure(hooks);
         call(hooks.splashStatus, LangText(QStringLiteral("START12")));
         if (screen.width() < 800 && screen.height() < 600) {
-            s.app.ScreenClass = 0;
+            App().ScreenClass = 0;
             const auto answer = Prompt::msgBox(LangText(QStringLiteral("START2")) + QStringLiteral("\r\n") +
                                                    LangText(QStringLiteral("START3")),
                                                Prompt::YesNoCancel, LangText(QStringLiteral("START4")));
@@ -206,9 +208,9 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
         }
         screen = measure(hooks);
         if (screen.width() == 800 && screen.height() == 600)
-            s.app.ScreenClass = 1;
+            App().ScreenClass = 1;
         else if (screen.width() >= 1024 && screen.height() >= 768)
-            s.app.ScreenClass = 2;
+            App().ScreenClass = 2;
 
         for (int slot = 1; slot <= 9; ++slot)
             s.slotTables.SlotModuleType[slot] = QStringLiteral("NULL");
@@ -219,7 +221,7 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
         LoadDataFromAccess(hooks.splashStatus);
 
         SetCommunicationDefaults();
-        s.comm.CommPortNumber = s.link.GNVComm.CommPort;
+        s.comm.CommPortNumber = SerialLink().GNVComm.CommPort;
 
         Delay(10);
         call(hooks.splashStatus, LangText(QStringLiteral("START14")));
@@ -231,10 +233,10 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
 
     if (hooks.createMainWindow)
         hooks.createMainWindow();
-    if (s.file.CommandLineFile.isEmpty() && !s.app.HasCommandLineFile) {
+    if (s.file.CommandLineFile.isEmpty() && !App().HasCommandLineFile) {
         if (hooks.showStartDialog)
             hooks.showStartDialog();
-    } else if (!s.file.CommandLineFile.isEmpty() && s.app.HasCommandLineFile) {
+    } else if (!s.file.CommandLineFile.isEmpty() && App().HasCommandLineFile) {
         if (hooks.openCommandLineFile)
             hooks.openCommandLineFile();
     }

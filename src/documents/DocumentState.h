@@ -39,3 +39,6 @@ struct DocumentState {
     Prompt::FileDialog cboLoadRecipe;
     DocumentHost host;
 };
+
+// The program-wide DocumentState, reset by ResetProgramState.
+DocumentState& Documents();

@@ -1,4 +1,5 @@
 #include "documents/RecipeApplier.h"
+#include "documents/DocumentState.h"
 
 #include "documents/RecipeOpener.h"
 #include "drivers/DriverLoader.h"
@@ -134,7 +135,7 @@ public:
         }
         const auto entries = descendants(mp, "MonParams");
         EnsureMonitorList();
-        const auto& host = State().documents.host;
+        const auto& host = Documents().host;
         if (host.rebuildMonitorParameterTree)
             host.rebuildMonitorParameterTree();
         MonitorList& list = *State().trvReadParams;
@@ -360,7 +361,7 @@ QStringList LoadXMLRecipe()
 {
     Applier applier;
     try {
-        const auto doc = State().documents.ConfigurationDocument;
+        const auto doc = Documents().ConfigurationDocument;
         if (!doc || !doc->document_element())
             throw Failure::objectRequired();
         const pugi::xml_node root = doc->document_element();
@@ -378,7 +379,7 @@ void ReplaceRecordLists() { RenewRecipeLists(); }
 
 void ReloadChangedRecipe()
 {
-    const auto& host = State().documents.host;
+    const auto& host = Documents().host;
     try {
         if (host.setBusyPointer)
             host.setBusyPointer(true);

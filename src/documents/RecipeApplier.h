@@ -1,5 +1,5 @@
 #pragma once
-// Applying an opened configuration document (State().documents.
+// Applying an opened configuration document (Documents().
 // ConfigurationDocument) after OpenExistingRecipeFile or OpenRecipe has
 // succeeded and ReDeclareVars has emptied the data-assembly tables and the
 // monitor list.

@@ -1,4 +1,5 @@
 #include "documents/RecipeOpener.h"
+#include "documents/DocumentState.h"
 
 #include "model/Delay.h"
 #include "model/ProgramState.h"
@@ -41,7 +42,7 @@ void showOpenFailure()
 
 void setStatus(const QString& text)
 {
-    const auto& host = State().documents.host;
+    const auto& host = Documents().host;
     if (host.setStatusText)
         host.setStatusText(text);
 }
@@ -121,7 +122,7 @@ OpenResult openFile(const QString& path, const QString& statusName)
         t.SlotModuleType[s] = read[s - 1].type;
         t.SlotModuleName[s] = read[s - 1].name;
     }
-    State().documents.ConfigurationDocument = doc;
+    Documents().ConfigurationDocument = doc;
     for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
         const QString id = t.SlotModuleType[s];
         if (id == Null || loopDrivers.contains(id))
@@ -130,7 +131,7 @@ OpenResult openFile(const QString& path, const QString& statusName)
         t.SlotModuleType[s] = Null;
     }
 
-    const auto& host = State().documents.host;
+    const auto& host = Documents().host;
     if (host.loadAllViewSimple)
         host.loadAllViewSimple();
     if (host.showSystemConfiguration)
@@ -214,7 +215,7 @@ bool IsInstalledDriver(const QString& id)
 
 void OpenExistingRecipeFile()
 {
-    auto& docs = State().documents;
+    auto& docs = Documents();
     auto& f = State().file;
     Prompt::FileDialog& dialog = docs.cboLoadRecipe;
     dialog.title = QStringLiteral("Load The Configuration File");
@@ -240,7 +241,7 @@ void OpenExistingRecipeFile()
 
 void OpenRecipe()
 {
-    auto& docs = State().documents;
+    auto& docs = Documents();
     auto& f = State().file;
     QString path = f.CommandLineFile;
     // A quoted path loses its quotes; a missing closing quote costs nothing.

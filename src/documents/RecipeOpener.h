@@ -17,7 +17,7 @@ std::optional<QString> SecondLine(const QByteArray& bytes);
 int VersionDigit(const QString& line);
 
 // Asks for a file with the open dialog ("Load The Configuration File") and
-// opens it. Result in State().documents.OpenSucceeded. On success the slot
+// opens it. Result in Documents().OpenSucceeded. On success the slot
 // tables name the file's modules, ConfigurationPath, ConfigurationDocument
 // and CaptionFileSuffix are set, and the main window has rebuilt its views
 // and shows System Configuration. Cancel or failure: OpenSucceeded false,

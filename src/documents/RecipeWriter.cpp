@@ -1,4 +1,5 @@
 #include "documents/RecipeWriter.h"
+#include "documents/DocumentState.h"
 
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -278,7 +279,7 @@ bool SaveRecipe(const QString& path)
         return false;
     }
     // The file is saved: a missing status text does not make it a failure.
-    const auto& host = State().documents.host;
+    const auto& host = Documents().host;
     try {
         if (host.setStatusText)
             host.setStatusText(LangText(QStringLiteral("SAV3")));

@@ -73,3 +73,6 @@ struct LinkState {
 
 // ProgressBarCounter clamped to 0..100, for a progress bar.
 int ProgressPercent();
+
+// The program-wide LinkState, reset by ResetProgramState.
+LinkState& SerialLink();

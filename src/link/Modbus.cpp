@@ -1,4 +1,5 @@
 #include "link/Modbus.h"
+#include "link/LinkState.h"
 
 #include "link/Crc16.h"
 #include "link/SerialPort.h"
@@ -16,7 +17,7 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 constexpr int Tries = 5;
 
-LinkState& link() { return State().link; }
+LinkState& link() { return SerialLink(); }
 
 void log(const QString& text) { State().diagnosticsLog.write(text); }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Modbus client: single requests, register block writes, module header
 // writes and the loop-back test. Every exchange leaves its outcome in the
-// link results (State().link: CommsFailed, ResponseBytes, LastReadValue)
+// link results (SerialLink(): CommsFailed, ResponseBytes, LastReadValue)
 // and writes its lines to the session log.
 //
 // Slave addresses and function codes are passed in digit form: the decimal
@@ -11,6 +11,7 @@
 // One exchange runs at a time: a request started while another runs (from a
 // timer or a handler run during a wait) is refused as no answer.
 #include "model/IndexedArray.h"
+#include "link/LinkState.h"
 
 #include <QString>
 #include <array>

@@ -14,7 +14,7 @@
 
 const QString NoPortsAvailable = QStringLiteral("No Ports Available");
 
-int ProgressPercent() { return std::clamp<int>(State().link.ProgressBarCounter, 0, 100); }
+int ProgressPercent() { return std::clamp<int>(SerialLink().ProgressBarCounter, 0, 100); }
 
 QStringList AvailablePortEntries()
 {
@@ -51,7 +51,7 @@ void NormaliseParityText()
 
 void Get_INI_Values()
 {
-    auto& holder = State().link.GNVComm;
+    auto& holder = SerialLink().GNVComm;
     try {
         const QString text = ReadIniValue(KilnyardIniPath(), QStringLiteral("Connection"), QStringLiteral("Port"),
                                           QStringLiteral("<no value>"));
@@ -83,7 +83,7 @@ void Get_INI_Values()
 bool StoreCommunicationProperties(const PropertyTexts& texts, QString* failure)
 {
     auto& s = State();
-    auto& holder = s.link.GNVComm;
+    auto& holder = SerialLink().GNVComm;
     const qint16 oldPort = holder.CommPort;
     bool ok = false;
     const int newPort = texts.port.mid(3).trimmed().toInt(&ok);
@@ -95,7 +95,7 @@ bool StoreCommunicationProperties(const PropertyTexts& texts, QString* failure)
     }
     if (newPort != oldPort)
         holder.CommPort = static_cast<qint16>(newPort);
-    Delay(static_cast<float>(s.link.timing.propertiesOkPauseMs));
+    Delay(static_cast<float>(SerialLink().timing.propertiesOkPauseMs));
 
     // After the checkpoints a step that fails is skipped and the next runs.
     bool n = false;
@@ -112,8 +112,8 @@ bool StoreCommunicationProperties(const PropertyTexts& texts, QString* failure)
     s.comm.CommPortNumber = static_cast<qint16>(newPort);
     holder.Settings = BuildSettingsString();
     s.comm.ProtocolName = QStringLiteral("ModBus");
-    if (s.link.hooks.connectionLabelsChanged)
-        s.link.hooks.connectionLabelsChanged();
+    if (SerialLink().hooks.connectionLabelsChanged)
+        SerialLink().hooks.connectionLabelsChanged();
     WriteIniValue(KilnyardIniPath(), QStringLiteral("Connection"), QStringLiteral("Port"),
                   QString::number(s.comm.CommPortNumber));
     return true;
@@ -133,23 +133,23 @@ void CommsAutoDetect()
 {
     auto& s = State();
     auto status = [&s](const QString& text) {
-        if (s.link.hooks.sendCommsSettings)
-            s.link.hooks.sendCommsSettings(text);
-        if (s.link.hooks.readCommsSettings)
-            s.link.hooks.readCommsSettings(text);
+        if (SerialLink().hooks.sendCommsSettings)
+            SerialLink().hooks.sendCommsSettings(text);
+        if (SerialLink().hooks.readCommsSettings)
+            SerialLink().hooks.readCommsSettings(text);
     };
     try {
         constexpr int first = 7, last = 7;
         for (int index = first; index <= last; ++index) {
             const QString candidate = AutoDetectCandidate(index);
-            s.link.GNVComm.Settings = candidate;
+            SerialLink().GNVComm.Settings = candidate;
             status(QStringLiteral("Checking LoopBack At: ") + candidate);
-            Delay(static_cast<float>(s.link.timing.autoDetectPauseMs));
+            Delay(static_cast<float>(SerialLink().timing.autoDetectPauseMs));
             // A closed port cannot answer: open it for the test, with the
             // candidate, and close it again after.
             bool openedHere = false;
-            if (!s.link.PortOpen)
-                openedHere = OpenPort(PortName(s.link.GNVComm.CommPort), candidate);
+            if (!SerialLink().PortOpen)
+                openedHere = OpenPort(PortName(SerialLink().GNVComm.CommPort), candidate);
             const bool answered = LoopBackTest();
             if (openedHere)
                 ClosePort();
@@ -159,7 +159,7 @@ void CommsAutoDetect()
                 status(QStringLiteral("Detected Settings At: ") + candidate);
                 return;
             }
-            if (s.link.hooks.sendCancelled && s.link.hooks.sendCancelled())
+            if (SerialLink().hooks.sendCancelled && SerialLink().hooks.sendCancelled())
                 break;
         }
         status(QStringLiteral("No Device Detected"));

@@ -1,4 +1,5 @@
 #include "link/SerialPort.h"
+#include "link/LinkState.h"
 
 #include "link/Crc16.h"
 #include "link/IniFile.h"
@@ -19,7 +20,7 @@ constexpr int MaxFrameDigits = 512;
 constexpr int ReadChunk = 128;
 constexpr int InvalidParameterCode = 87;
 
-LinkState& link() { return State().link; }
+LinkState& link() { return SerialLink(); }
 
 QSerialPort* openPort()
 {

@@ -2,9 +2,22 @@
 
 #include "model/ErrorReporting.h"
 
+#include <vector>
+
 namespace {
 ProgramState* g_state = nullptr;
+
+std::vector<void (*)()>& layerResets()
+{
+    static std::vector<void (*)()> resets;
+    return resets;
+}
 } // namespace
+
+void RegisterStateReset(void (*reset)())
+{
+    layerResets().push_back(reset);
+}
 
 ProgramState& State()
 {
@@ -18,6 +31,8 @@ void ResetProgramState()
     State().diagnosticsLog.close();
     delete g_state;
     g_state = new ProgramState;
+    for (auto reset : layerResets())
+        reset();
 }
 
 QString LangText(const QString& key)

@@ -4,13 +4,10 @@
 // anything writes it, a text is empty, a number 0, a flag false and a
 // collection reference null. ResetProgramState() returns to that start
 // (tests use it between cases).
-#include "app/AppState.h"
-#include "documents/DocumentState.h"
 #include "model/Descriptor.h"
 #include "model/DiagnosticsLog.h"
 #include "model/IndexedArray.h"
 #include "model/MonitorList.h"
-#include "link/LinkState.h"
 #include "model/ProgramRecordLists.h"
 #include "platform/Prompt.h"
 
@@ -95,8 +92,6 @@ struct ProgramState {
     ProgramFlags flags;
     LocaleState locale;
     CommunicationSettings comm;
-    // The serial link: settings holder, port, results of the last exchange.
-    LinkState link;
     ConfigurationFile file;
 
     qint16 CurrentSlot = 0;
@@ -117,19 +112,37 @@ struct ProgramState {
 
     MainDialogs dialogs;
 
-    // The open configuration document and the main window's hooks for it.
-    DocumentState documents;
-
     // Recipe, base-parameter, wizard-menu and bit-word lists and their key ranges.
     ProgramRecordLists recordLists;
-
-    // Start-up and main window.
-    AppState app;
 };
 
 ProgramState& State();
-// Back to the program's start values (everything empty, 0, false, null).
+// Back to the program's start values (everything empty, 0, false, null),
+// the state of the higher layers included.
 void ResetProgramState();
+
+// The higher layers (link, documents, start-up and main window) keep their
+// program-wide state with them, each behind its own accessor. Each registers
+// here how to return it to the start, so ResetProgramState resets the whole
+// program from this one place.
+void RegisterStateReset(void (*reset)());
+
+// One layer's program-wide state of type T: made on first use, reset to a
+// fresh T by ResetProgramState. Each layer defines its accessor with it in
+// one source file.
+template <class T>
+T& LayerState()
+{
+    static T* state = nullptr;
+    static const bool registered = (RegisterStateReset([] {
+        delete state;
+        state = nullptr;
+    }), true);
+    (void)registered;
+    if (!state)
+        state = new T;
+    return *state;
+}
 
 // Short names for the state used everywhere.
 inline SlotTables& Slots() { return State().slotTables; }

@@ -1,4 +1,6 @@
 #include "app/Settings.h"
+#include "app/AppState.h"
+#include "link/LinkState.h"
 #include "app/Startup.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
@@ -67,11 +69,11 @@ TEST_F(StartupFixture, SettingsFileWalk)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        State().app.DragIconFile.clear();
+        App().DragIconFile.clear();
         inst.write("data/core/config_gen.xml", settingsXml(c.texts));
         ScriptedPrompter prompts;
         EXPECT_EQ(LoadInitialConfiguratorDriver(), c.goesOn);
-        EXPECT_EQ(State().app.DragIconFile, QString::fromUtf8(c.dragIcon));
+        EXPECT_EQ(App().DragIconFile, QString::fromUtf8(c.dragIcon));
         EXPECT_TRUE(prompts.shown.isEmpty());
     }
 }
@@ -82,14 +84,14 @@ TEST_F(StartupFixture, SettingsFileMissingIsReportedAndStartGoesOn)
     ScriptedPrompter prompts;
     EXPECT_TRUE(LoadInitialConfiguratorDriver());
     EXPECT_EQ(prompts.boxTexts(), QStringList{"Failed to load xml data from file."});
-    EXPECT_TRUE(State().app.DragIconFile.isEmpty());
+    EXPECT_TRUE(App().DragIconFile.isEmpty());
 }
 
 TEST_F(StartupFixture, SampleSettingsGiveTheDragIcon)
 {
     ScriptedPrompter prompts;
     EXPECT_TRUE(LoadInitialConfiguratorDriver());
-    EXPECT_EQ(State().app.DragIconFile, "drag_driver.gif");
+    EXPECT_EQ(App().DragIconFile, "drag_driver.gif");
     EXPECT_TRUE(QFileInfo::exists(inst.path("data/core/En/Images/drag_driver.gif")));
 }
 
@@ -239,7 +241,7 @@ TEST_F(StartupFixture, IniPortCasesThroughTheStartup)
         ScriptedPrompter prompts;
         StartRun run;
         ASSERT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Running);
-        EXPECT_EQ(State().link.GNVComm.CommPort, r.port);
+        EXPECT_EQ(SerialLink().GNVComm.CommPort, r.port);
         EXPECT_EQ(State().comm.CommPortNumber, r.port);
         if (r.message) {
             const QString expected = QString::fromLatin1(r.message).startsWith("Error")
@@ -262,7 +264,7 @@ TEST_F(StartupFixture, DriverInventoryKindsByName)
     loadTexts();
     QStringList statuses;
     LoadDataFromAccess([&](const QString& s) { statuses << s; });
-    const auto& app = State().app;
+    const auto& app = App();
     EXPECT_EQ(app.LoopDriverCount, 2);
     EXPECT_EQ(app.LoopDriverList[1], "LCM1A12");
     EXPECT_EQ(app.LoopDriverList[2], "LCM4801");
@@ -287,7 +289,7 @@ TEST_F(StartupFixture, DriverInventoryBeyondTheCapsTakesTheFirstByNameAndReports
     loadTexts();
     ScriptedPrompter prompts;
     LoadDataFromAccess();
-    const auto& app = State().app;
+    const auto& app = App();
     EXPECT_EQ(app.LoopDriverCount, 15);
     EXPECT_EQ(app.LoopDriverList[15], "LCM25");
     EXPECT_EQ(app.BusDriverCount, 8);
@@ -323,7 +325,7 @@ TEST_F(StartupFixture, StartupEnAndEuVariants)
         ASSERT_EQ(RunStartup(QString(), QLocale(QString::fromLatin1(loc)), nullptr, run.hooks), StartupResult::Running);
         const bool en = QString::fromLatin1(loc) == "en_US";
         EXPECT_EQ(State().locale.NumberFormatFolder, en ? "En" : "Eu");
-        EXPECT_EQ(State().app.ProgramHelpFile, Paths::appPath() + (en ? "\\data\\core\\En\\help.chm" : "\\data\\core\\Eu\\help.chm"));
+        EXPECT_EQ(App().ProgramHelpFile, Paths::appPath() + (en ? "\\data\\core\\En\\help.chm" : "\\data\\core\\Eu\\help.chm"));
         EXPECT_EQ(Flags().ShowErrorMessages, 1);
         EXPECT_EQ(run.calls, (QStringList{"splash", "splash", "main", "start dialog"}));
         EXPECT_EQ(run.statuses.first(), LangText("START10"));
@@ -333,7 +335,7 @@ TEST_F(StartupFixture, StartupEnAndEuVariants)
         EXPECT_EQ(State().comm.DeviceAddress, 96);
         EXPECT_EQ(State().comm.ProtocolName, "Modbus");
         EXPECT_EQ(Slots().SlotModuleType[9], "NULL");
-        EXPECT_EQ(State().app.ScreenClass, 2);
+        EXPECT_EQ(App().ScreenClass, 2);
         EXPECT_TRUE(State().descriptors.LiveDescriptors);
         EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
     }
@@ -372,7 +374,7 @@ TEST_F(StartupFixture, ScreenSizeCases)
         run.screen = r.screen;
         run.afterSwitch = r.afterSwitch;
         EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), r.result);
-        EXPECT_EQ(State().app.ScreenClass, r.screenClass);
+        EXPECT_EQ(App().ScreenClass, r.screenClass);
         if (r.answer) {
             ASSERT_EQ(prompts.shown.size(), 1);
             EXPECT_EQ(prompts.shown[0].text, LangText("START2") + "\r\n" + LangText("START3"));
@@ -444,7 +446,7 @@ TEST_F(StartupFixture, CommandLineFileOpensWithoutTheStartDialog)
         StartRun run;
         ASSERT_EQ(RunStartup(CommandLineText(args), QLocale(QStringLiteral("en_US")), nullptr, run.hooks),
                   StartupResult::Running);
-        EXPECT_TRUE(State().app.HasCommandLineFile);
+        EXPECT_TRUE(App().HasCommandLineFile);
         EXPECT_EQ(State().file.CommandLineFile, file);
         EXPECT_EQ(run.calls.mid(run.calls.indexOf("main")), (QStringList{"main", "open command line"}));
         EXPECT_TRUE(prompts.shown.isEmpty());

@@ -2,6 +2,7 @@
 // limits, data assemblies and the monitor list; the sample files; the round
 // trip through the writer; and elements that cannot be applied.
 #include "documents/RecipeApplier.h"
+#include "documents/DocumentState.h"
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
 #include "model/ProgramRecordLists.h"
@@ -70,7 +71,7 @@ protected:
         State().file.CommandLineFile = path;
         ReDeclareVars();
         OpenRecipe();
-        if (!State().documents.OpenSucceeded)
+        if (!Documents().OpenSucceeded)
             return false;
         LoadXMLRecipe();
         return true;
@@ -368,7 +369,7 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
 TEST_F(Applier, ReloadChangedRecipeShowsTheBusyPointerAndLeavesSystemChanged)
 {
     QStringList pointer;
-    State().documents.host.setBusyPointer = [&](bool busy) { pointer << (busy ? "busy" : "default"); };
+    Documents().host.setBusyPointer = [&](bool busy) { pointer << (busy ? "busy" : "default"); };
     Flags().SystemChanged = true;
     CreateRecordLists();
     const auto recipes = State().recordLists.RecipeList;
@@ -382,7 +383,7 @@ TEST_F(Applier, ReloadChangedRecipeShowsTheBusyPointerAndLeavesSystemChanged)
 
 TEST_F(Applier, NoDocumentIsATrappedFailure)
 {
-    State().documents.ConfigurationDocument.reset();
+    Documents().ConfigurationDocument.reset();
     LoadXMLRecipe();
     EXPECT_EQ(prompter.boxTexts(), QStringList{"Error In RecipeLoadXMLRecipeHandler"});
 }

@@ -2,6 +2,7 @@
 // slot tables by position, the installed-module test, and what a file that
 // cannot be opened leaves behind.
 #include "documents/RecipeOpener.h"
+#include "documents/DocumentState.h"
 #include "documents/RecipeWriter.h"
 #include "model/ProgramState.h"
 #include "documents/support/DocumentFixtures.h"
@@ -51,7 +52,7 @@ protected:
             install.write(QString("data/Drivers/%1/En/marker.txt").arg(id), "x");
         setLanguage();
         newConfiguration();
-        auto& host = State().documents.host;
+        auto& host = Documents().host;
         host.setStatusText = [this](const QString& t) { statuses << t; };
         host.loadAllViewSimple = [this] { calls << "views"; };
         host.showSystemConfiguration = [this] { calls << "system"; };
@@ -61,7 +62,7 @@ protected:
         // A configuration that is open already.
         fitSlot(2, "TCM02", "Earlier", 0, 0);
         State().file.ConfigurationPath = "/earlier.qrv";
-        State().documents.ConfigurationDocument = earlierDocument;
+        Documents().ConfigurationDocument = earlierDocument;
     }
 
     QString put(const QString& name, const QByteArray& content) { return install.write("data/" + name, content); }
@@ -69,12 +70,12 @@ protected:
     // The state an open that did not succeed must leave.
     void expectUnchanged()
     {
-        EXPECT_FALSE(State().documents.OpenSucceeded);
+        EXPECT_FALSE(Documents().OpenSucceeded);
         EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
         EXPECT_EQ(Slots().SlotModuleType[2], "TCM02");
         EXPECT_EQ(Slots().SlotModuleName[2], "Earlier");
         EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
-        EXPECT_EQ(State().documents.ConfigurationDocument, earlierDocument);
+        EXPECT_EQ(Documents().ConfigurationDocument, earlierDocument);
         EXPECT_FALSE(calls.contains("views"));
     }
 
@@ -106,7 +107,7 @@ TEST_F(Opener, OpensAFileThroughTheDialog)
     prompter.answerFile(path);
     OpenExistingRecipeFile();
 
-    ASSERT_TRUE(State().documents.OpenSucceeded);
+    ASSERT_TRUE(Documents().OpenSucceeded);
     ASSERT_EQ(prompter.shown.size(), 1);
     const auto& dialog = prompter.shown[0].dialog;
     EXPECT_EQ(prompter.shown[0].kind, "open");
@@ -126,7 +127,7 @@ TEST_F(Opener, OpensAFileThroughTheDialog)
     }
     EXPECT_EQ(Slots().SlotModuleType[9], "GWBUS");
     EXPECT_EQ(Slots().SlotModuleName[9], "Gateway");
-    EXPECT_NE(State().documents.ConfigurationDocument, earlierDocument);
+    EXPECT_NE(Documents().ConfigurationDocument, earlierDocument);
     EXPECT_EQ(calls, (QStringList{"views", "system"}));
     EXPECT_EQ(statuses, (QStringList{"Loading configuration file Site 1.qrv", "Loading configuration file Site 1.qrv"}));
 }
@@ -143,12 +144,12 @@ TEST_F(Opener, VersionDigitsThreeToNineAreAccepted)
     for (const char* line : {"Ver: 1.0.3", "Ver: 1.0.9", "Ver: 1.0.6"}) {
         prompter.answerFile(put("v.qrv", file().replace("Ver: 1.0.6", line)));
         OpenExistingRecipeFile();
-        EXPECT_TRUE(State().documents.OpenSucceeded) << line;
+        EXPECT_TRUE(Documents().OpenSucceeded) << line;
     }
     // The writer's own files open.
     prompter.answerFile(put("own.qrv", BuildRecipeDocument(QDate::currentDate())));
     OpenExistingRecipeFile();
-    EXPECT_TRUE(State().documents.OpenSucceeded);
+    EXPECT_TRUE(Documents().OpenSucceeded);
     EXPECT_TRUE(prompter.boxTexts().isEmpty());
 }
 
@@ -213,7 +214,7 @@ TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)
     prompter.answerFile(put("x.qrv", file(elements)));
     OpenExistingRecipeFile();
 
-    EXPECT_TRUE(State().documents.OpenSucceeded);
+    EXPECT_TRUE(Documents().OpenSucceeded);
     const QString sel21 = "This configuration uses a loop module that is not installed: ";
     EXPECT_EQ(prompter.boxTexts(), (QStringList{sel21 + "TCM99", sel21 + "../../etc", sel21 + "tcm02", sel21 + "GWBUS"}));
     const char* names[] = {"Zone A", "Zone B", "Zone C", "Zone D"};
@@ -230,7 +231,7 @@ TEST_F(Opener, AttributesAreTakenByPosition)
 {
     prompter.answerFile(put("x.qrv", file(slots9("<Module ModName=\"Zone A\" Name=\"TCM01\"/>")).replace("QRV6827", "Other")));
     OpenExistingRecipeFile();
-    EXPECT_TRUE(State().documents.OpenSucceeded);
+    EXPECT_TRUE(Documents().OpenSucceeded);
     EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
     EXPECT_EQ(Slots().SlotModuleName[1], "TCM01");
     EXPECT_EQ(prompter.boxTexts(), QStringList{"This configuration uses a loop module that is not installed: Zone A"});
@@ -249,7 +250,7 @@ TEST_F(Opener, CommandLineFile)
         statuses.clear();
         State().file.CommandLineFile = c.commandLine;
         OpenRecipe();
-        EXPECT_TRUE(State().documents.OpenSucceeded);
+        EXPECT_TRUE(Documents().OpenSucceeded);
         EXPECT_EQ(State().file.ConfigurationPath, path);
         EXPECT_EQ(statuses.value(0), "Loading configuration file " + c.commandLine);
         EXPECT_FALSE(calls.contains("close"));
@@ -280,7 +281,7 @@ TEST_F(Opener, CommandLineFailuresEndTheProgramExceptANonXmlFile)
     calls.clear();
     State().file.CommandLineFile.clear();
     OpenRecipe();
-    EXPECT_FALSE(State().documents.OpenSucceeded);
+    EXPECT_FALSE(Documents().OpenSucceeded);
     EXPECT_TRUE(calls.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The configuration-file writer: the bytes it writes, which descriptors it
 // saves, and how a save that cannot complete leaves the old file.
 #include "documents/RecipeWriter.h"
+#include "documents/DocumentState.h"
 #include "model/ProgramState.h"
 #include "documents/support/DocumentFixtures.h"
 #include "support/ScriptedPrompter.h"
@@ -111,7 +112,7 @@ TEST(RecipeWriter, UnreadableStateFailsAndLeavesFileAlone)
     const QString path = dir.filePath("cfg.qrv");
     ASSERT_TRUE(writeFile(path, "old contents"));
     QString status;
-    State().documents.host.setStatusText = [&](const QString& t) { status = t; };
+    Documents().host.setStatusText = [&](const QString& t) { status = t; };
 
     // A slot range beyond the descriptors.
     newConfiguration();
@@ -136,7 +137,7 @@ TEST(RecipeWriter, SaveWritesFileAndStatus)
     const QString path = dir.filePath("cfg.qrv");
     ASSERT_TRUE(writeFile(path, "old contents"));
     QString status;
-    State().documents.host.setStatusText = [&](const QString& t) { status = t; };
+    Documents().host.setStatusText = [&](const QString& t) { status = t; };
     State().file.ConfigurationPath = "/elsewhere/x.qrv";
     Flags().ConfigurationModified = true;
 
@@ -173,7 +174,7 @@ TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
                                           | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
     QString status;
-    State().documents.host.setStatusText = [&](const QString& t) { status = t; };
+    Documents().host.setStatusText = [&](const QString& t) { status = t; };
 
     // A folder that does not exist.
     EXPECT_FALSE(SaveRecipe(dir.filePath("missing/cfg.qrv")));

@@ -25,14 +25,14 @@ protected:
         shortenTimings();
         mapPort(3, device.portPath());
         ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
-        State().link.hooks.sendStatus = [this](const QString& t) { statuses << t; };
+        SerialLink().hooks.sendStatus = [this](const QString& t) { statuses << t; };
     }
     void TearDown() override
     {
         ClosePort();
         unmapAllPorts();
     }
-    LinkState& link() { return State().link; }
+    LinkState& link() { return SerialLink(); }
     // The "Sent:" line's byte texts.
     QStringList sentBytes()
     {

@@ -67,7 +67,7 @@ TEST_F(Interop, LoopBack)
 
 TEST_F(Interop, ReadAndWriteSingleRegistersAndCoils)
 {
-    auto& l = State().link;
+    auto& l = SerialLink();
     server->setData(QModbusDataUnit::HoldingRegisters, 1, 42);
     SendModbusGeneral(60, 3, 1, 1, 1, "x");
     EXPECT_FALSE(l.CommsFailed);
@@ -99,7 +99,7 @@ TEST_F(Interop, ReadAndWriteSingleRegistersAndCoils)
 
 TEST_F(Interop, RegisterBlockWrites)
 {
-    auto& l = State().link;
+    auto& l = SerialLink();
     for (int k = 1; k <= 64; ++k)
         l.BlockWriteValues[k] = 1000 + k;
     SendModBusString(10, 60, 0x40, 64, "temp");

@@ -36,7 +36,7 @@ protected:
         ClosePort();
         unmapAllPorts();
     }
-    LinkState& link() { return State().link; }
+    LinkState& link() { return SerialLink(); }
     QString responseBytes(int from, int to)
     {
         QStringList l;
@@ -251,7 +251,7 @@ TEST_F(LinkOnDevice, ARequestStartedDuringARequestIsRefused)
     bool nestedLoopBack = true;
     QTimer::singleShot(0, [&] {
         SendModbusGeneral(60, 3, 2, 1, 1, "x");
-        nestedFailed = State().link.CommsFailed;
+        nestedFailed = SerialLink().CommsFailed;
         nestedLoopBack = LoopBackOnce();
     });
     SendModbusGeneral(60, 3, 1, 1, 1, "x");

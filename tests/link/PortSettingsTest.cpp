@@ -86,30 +86,30 @@ TEST_F(PortSettings, OpenPortOutcomes)
     mapPort(3, device.portPath());
     // A port that does not exist: false, no message.
     EXPECT_FALSE(OpenPort("Com4:", "57600,N,8,1"));
-    EXPECT_FALSE(State().link.PortOpen);
+    EXPECT_FALSE(SerialLink().PortOpen);
     EXPECT_TRUE(prompter.shown.isEmpty());
     // Settings that cannot be used: the message names them; the port is closed.
     EXPECT_FALSE(OpenPort("Com3:", "57600,X,8,1"));
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].text, "Unable to build Comm DCB..Exceptional Case.. 57600,X,8,1 Error: 87");
-    EXPECT_FALSE(State().link.PortOpen);
+    EXPECT_FALSE(SerialLink().PortOpen);
     // A port that someone else holds: false after two attempts, no message.
     {
         QSerialPort other;
         other.setPortName(device.portPath());
         ASSERT_TRUE(other.open(QIODevice::ReadWrite));
         EXPECT_FALSE(OpenPort("Com3:", "57600,N,8,1"));
-        EXPECT_FALSE(State().link.PortOpen);
+        EXPECT_FALSE(SerialLink().PortOpen);
         EXPECT_EQ(prompter.shown.size(), 1);
     }
     // Opening again while this program holds the port releases it and opens.
     EXPECT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
     EXPECT_TRUE(OpenPort("Com3:", "9600,N,8,1")); // a pty refuses parity
-    EXPECT_TRUE(State().link.PortOpen);
+    EXPECT_TRUE(SerialLink().PortOpen);
     ClosePort();
-    EXPECT_FALSE(State().link.PortOpen);
+    EXPECT_FALSE(SerialLink().PortOpen);
     ClosePort();
-    EXPECT_FALSE(State().link.PortOpen);
+    EXPECT_FALSE(SerialLink().PortOpen);
 }
 
 TEST_F(PortSettings, SettingsStrings)
@@ -154,7 +154,7 @@ TEST_F(PortSettings, StartUpReadsThePortFromTheIni)
     ASSERT_TRUE(present.open());
     ScriptedPrompter prompter;
     Flags().ShowErrorMessages = 1;
-    auto& holder = State().link.GNVComm;
+    auto& holder = SerialLink().GNVComm;
 
     install.write("data/core/Protected/Kilnyard.ini", "[Connection]\r\nPort=5\r\n");
     mapPort(5, present.fileName());
@@ -183,10 +183,10 @@ TEST_F(PortSettings, StartUpReadsThePortFromTheIni)
 
 TEST_F(PortSettings, PropertiesOkStoresEverything)
 {
-    auto& holder = State().link.GNVComm;
+    auto& holder = SerialLink().GNVComm;
     holder.CommPort = 1;
     int labelsRefreshed = 0;
-    State().link.hooks.connectionLabelsChanged = [&] { ++labelsRefreshed; };
+    SerialLink().hooks.connectionLabelsChanged = [&] { ++labelsRefreshed; };
     QString failure;
     ASSERT_TRUE(StoreCommunicationProperties({"Com3", "57600", "None", "8", "1"}, &failure));
     EXPECT_EQ(State().comm.CommPortNumber, 3);
@@ -213,35 +213,35 @@ TEST_F(PortSettings, AutoDetectOpensAClosedPortForItsTestAndClosesIt)
     ScriptedDevice device;
     mapPort(3, device.portPath());
     QStringList sendLabel, readLabel;
-    State().link.hooks.sendCommsSettings = [&](const QString& t) { sendLabel << t; };
-    State().link.hooks.readCommsSettings = [&](const QString& t) { readLabel << t; };
-    State().link.GNVComm.CommPort = 3;
-    State().link.GNVComm.Settings = "9600,E,8,1";
+    SerialLink().hooks.sendCommsSettings = [&](const QString& t) { sendLabel << t; };
+    SerialLink().hooks.readCommsSettings = [&](const QString& t) { readLabel << t; };
+    SerialLink().GNVComm.CommPort = 3;
+    SerialLink().GNVComm.Settings = "9600,E,8,1";
     State().comm.ParityText = "None";
     CommsAutoDetect();
     EXPECT_EQ(sendLabel, QStringList({"Checking LoopBack At: 57600,N,8,1", "Detected Settings At: 57600,N,8,1"}));
     EXPECT_EQ(readLabel, sendLabel);
     EXPECT_EQ(State().comm.BaudRate, 57600);
     EXPECT_EQ(State().comm.ParityText, "N");
-    EXPECT_FALSE(State().link.PortOpen);
+    EXPECT_FALSE(SerialLink().PortOpen);
     EXPECT_EQ(device.requestCount(), 1);
 
     // Silent device: no detection, settings left at the candidate.
     device.setAlways({DeviceFault::Silent});
     sendLabel.clear();
-    State().link.GNVComm.Settings = "9600,E,8,1";
+    SerialLink().GNVComm.Settings = "9600,E,8,1";
     State().comm.BaudRate = 9600;
     CommsAutoDetect();
     EXPECT_EQ(sendLabel.last(), "No Device Detected");
-    EXPECT_EQ(State().link.GNVComm.Settings, "57600,N,8,1");
+    EXPECT_EQ(SerialLink().GNVComm.Settings, "57600,N,8,1");
     EXPECT_EQ(State().comm.BaudRate, 9600);
-    EXPECT_FALSE(State().link.PortOpen);
+    EXPECT_FALSE(SerialLink().PortOpen);
 
     // An open port stays open.
     device.setAlways({});
     ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
     CommsAutoDetect();
-    EXPECT_TRUE(State().link.PortOpen);
+    EXPECT_TRUE(SerialLink().PortOpen);
     EXPECT_EQ(sendLabel.last(), "Detected Settings At: 57600,N,8,1");
 }
 

@@ -1,4 +1,6 @@
 #include "app/forms/frmMain.h"
+#include "documents/DocumentState.h"
+#include "app/AppState.h"
 
 #include "app/LinkAccess.h"
 #include "app/Startup.h"
@@ -57,7 +59,7 @@ std::function<void()> MainHooks::defaultOpenExistingRecipeFile() { return [] { :
 std::function<void()> MainHooks::defaultOpenRecipe() { return [] { ::OpenRecipe(); }; }
 std::function<void()> MainHooks::defaultLoadXMLRecipe() { return [] { ::LoadXMLRecipe(); }; }
 std::function<void()> MainHooks::defaultReloadChangedRecipe() { return [] { ::ReloadChangedRecipe(); }; }
-std::function<bool()> MainHooks::defaultOpenSucceeded() { return [] { return State().documents.OpenSucceeded; }; }
+std::function<bool()> MainHooks::defaultOpenSucceeded() { return [] { return Documents().OpenSucceeded; }; }
 
 namespace {
 
@@ -178,7 +180,7 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
     qApp->installEventFilter(this);
 
     // What the configuration-file routines reach of the window.
-    auto& host = State().documents.host;
+    auto& host = Documents().host;
     host.setStatusText = [this](const QString& text) { setStatusText(1, text); };
     host.loadAllViewSimple = [this] { LoadAllViewSimple(); };
     host.showSystemConfiguration = [this] { mnuSysConfig_Click(); };
@@ -196,7 +198,7 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
 
 frmMain::~frmMain()
 {
-    State().documents.host = DocumentHost{};
+    Documents().host = DocumentHost{};
     qApp->removeEventFilter(this);
     if (busy_)
         QApplication::restoreOverrideCursor();
@@ -447,7 +449,7 @@ void frmMain::Form_Load()
         const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
                                                                : QRect(0, 0, 1024, 768);
         const int W = screen.width(), H = screen.height();
-        if (State().app.ScreenClass == 2)
+        if (App().ScreenClass == 2)
             move(W / 8, H / 8);
         else
             move(0, 0);
@@ -984,7 +986,7 @@ void frmMain::mnuNew_Click()
         s.file.CaptionFileSuffix.clear();
         ReDeclareVars();
         showStartDialog();
-        if (emptied && !s.app.ProjectWizardOpen) {
+        if (emptied && !App().ProjectWizardOpen) {
             // The start dialog was closed without a choice: no slot may go on
             // naming descriptors that are gone.
             for (int slot = 1; slot <= 9; ++slot) {
@@ -1006,7 +1008,7 @@ void frmMain::mnuOpen_Click()
 {
     try {
         takeOffline();
-        State().app.ProductVariant = QStringLiteral("QRV6827Plus");
+        App().ProductVariant = QStringLiteral("QRV6827Plus");
         setConfigurationItemsEnabled(true);
         setBusy(true);
         if (Hooks().OpenExistingRecipeFile)

@@ -1,4 +1,5 @@
 #include "documents/forms/frmProjectWizard.h"
+#include "app/AppState.h"
 
 #include "app/forms/MainHooks.h"
 #include "app/forms/frmMain.h"
@@ -91,7 +92,7 @@ void frmProjectWizard::Form_Load()
         setWindowTitle(LangText(QStringLiteral("MAIN51")));
         const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + State().locale.NumberFormatFolder +
                                                QStringLiteral("\\Images\\frm_Project_Wizard_Image_2.gif"));
-        State().app.ProjectWizardOpen = true;
+        App().ProjectWizardOpen = true;
         QPixmap pm;
         if (!QFileInfo(picture).isFile() || !pm.load(picture))
             throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
@@ -104,7 +105,7 @@ void frmProjectWizard::Form_Load()
         optConnectedDevice->setText(LangText(QStringLiteral("SEL13")));
         lblHeading->setText(LangText(QStringLiteral("SEL1")));
     } catch (const std::exception&) {
-        State().app.ProjectWizardOpen = true;
+        App().ProjectWizardOpen = true;
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectFormLoadHandler"));
     }
 }
@@ -126,7 +127,7 @@ void frmProjectWizard::cmdGo_Click()
             s.slotTables.SlotModuleType[slot] = QStringLiteral("NULL");
             s.slotTables.SlotModuleName[slot] = QStringLiteral("NULL");
         }
-        s.app.ProductVariant = QStringLiteral("QRV6827Plus");
+        App().ProductVariant = QStringLiteral("QRV6827Plus");
 
         if (optSysConfig->isChecked()) {
             main_->setConfigurationItemsEnabled(false);
@@ -149,7 +150,7 @@ void frmProjectWizard::cmdGo_Click()
             cmdGo->setEnabled(false);
             busy_ = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (s.app.HasCommandLineFile) {
+            if (App().HasCommandLineFile) {
                 if (Hooks().OpenRecipe)
                     Hooks().OpenRecipe();
             } else if (Hooks().OpenExistingRecipeFile) {
@@ -225,6 +226,6 @@ void frmProjectWizard::reject()
 {
     // The close box (or the read dialog closing it while no button runs).
     if (!handlingButton_)
-        State().app.ProjectWizardOpen = false;
+        App().ProjectWizardOpen = false;
     QDialog::reject();
 }

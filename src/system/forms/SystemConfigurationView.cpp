@@ -1,4 +1,5 @@
 #include "system/forms/SystemConfigurationView.h"
+#include "app/AppState.h"
 
 #include "app/forms/MainHooks.h"
 #include "app/forms/frmMain.h"
@@ -95,7 +96,7 @@ void SystemConfigurationView::LoadViewSystemConfiguration()
     highlight_ = nullptr;
     renaming_ = false;
     try {
-        const AppState& app = State().app;
+        const AppState& app = App();
         trvMain_->clear();
         QTreeWidgetItem* top = addNode(trvMain_, nullptr, QStringLiteral("Top"), LangText(QStringLiteral("SYSCO1")), 1, 1);
         QTreeWidgetItem* bus = addNode(trvMain_, top, QStringLiteral("TopBCM"), LangText(QStringLiteral("SYSCO4")), 3, 0);
@@ -157,9 +158,9 @@ void SystemConfigurationView::refreshGroupImages(bool fromRoot)
 void SystemConfigurationView::loadDragIcon()
 {
     const QString path = Paths::appFile(QStringLiteral("\\data\\core\\") + State().locale.NumberFormatFolder
-                                        + QStringLiteral("\\Images\\") + State().app.DragIconFile);
+                                        + QStringLiteral("\\Images\\") + App().DragIconFile);
     QPixmap picture;
-    if (State().app.DragIconFile.isEmpty() || !QFileInfo(path).isFile() || !picture.load(path))
+    if (App().DragIconFile.isEmpty() || !QFileInfo(path).isFile() || !picture.load(path))
         throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
     dragIcon_ = picture;
 }

@@ -1,4 +1,5 @@
 #include "app/LinkAccess.h"
+#include "app/AppState.h"
 #include "app/Settings.h"
 #include "app/forms/MainHooks.h"
 #include "app/forms/frmAbout.h"
@@ -446,7 +447,7 @@ TEST_F(MainWindowFixture, NewThenStartDialogClosedLeavesNoSlotOnLostDescriptors)
     prompts.answer(Prompt::No);
     onStartDialog([](frmProjectWizard* d) { d->close(); });
     m.mnuNew_Click();
-    EXPECT_FALSE(State().app.ProjectWizardOpen);
+    EXPECT_FALSE(App().ProjectWizardOpen);
     EXPECT_EQ(LiveDescriptors().Count(), 0);
     EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
     EXPECT_EQ(Slots().SlotFirstDescriptor[1], 0);
@@ -678,7 +679,7 @@ TEST_F(MainWindowFixture, OpenCancelledAndCompleted)
         prompts.answerFile(inst.path("data/plant.qrv"));
         m.mnuOpen_Click();
         EXPECT_EQ(calls, (QStringList{"open file", "apply", "wizards", "expert", "assemblies", "sysconfig"}));
-        EXPECT_EQ(State().app.ProductVariant, "QRV6827Plus");
+        EXPECT_EQ(App().ProductVariant, "QRV6827Plus");
         EXPECT_EQ(m.statusText(1), text("SBAR9"));
         EXPECT_EQ(m.MainView(), ViewSystemConfiguration);
         for (int i = 5; i <= 14; ++i)
@@ -778,7 +779,7 @@ TEST_F(MainWindowFixture, StartDialogOpensWithTextsAndFirstChoice)
     EXPECT_EQ(d.cmdGo->text(), text("COMM3"));
     EXPECT_EQ(d.optConnectedDevice->text(), text("SEL13"));
     EXPECT_FALSE(d.imgSelect->pixmap().isNull());
-    EXPECT_TRUE(State().app.ProjectWizardOpen);
+    EXPECT_TRUE(App().ProjectWizardOpen);
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
@@ -800,8 +801,8 @@ TEST_F(MainWindowFixture, StartDialogNewSystem)
     EXPECT_EQ(m.MainView(), ViewSystemConfiguration);
     EXPECT_EQ(m.statusText(1), text("SBAR27"));
     EXPECT_TRUE(calls.contains("sysconfig"));
-    EXPECT_EQ(State().app.ProductVariant, "QRV6827Plus");
-    EXPECT_TRUE(State().app.ProjectWizardOpen);   // stays after its own confirm
+    EXPECT_EQ(App().ProductVariant, "QRV6827Plus");
+    EXPECT_TRUE(App().ProjectWizardOpen);   // stays after its own confirm
 }
 
 TEST_F(MainWindowFixture, StartDialogExitAndEsc)
@@ -883,14 +884,14 @@ TEST_F(MainWindowFixture, StartDialogCloseBox)
     frmProjectWizard d(&m);
     d.show();
     d.close();
-    EXPECT_FALSE(State().app.ProjectWizardOpen);
+    EXPECT_FALSE(App().ProjectWizardOpen);
     EXPECT_EQ(Slots().SlotModuleType[4], "LCM4801");
 }
 
 TEST_F(MainWindowFixture, CommandLineFileOpensWithoutShowingTheDialog)
 {
     frmMain& m = main();
-    State().app.HasCommandLineFile = true;
+    App().HasCommandLineFile = true;
     State().file.CommandLineFile = "/tmp/x.qrv";
     m.openCommandLineFile();
     EXPECT_TRUE(calls.contains("open /tmp/x.qrv"));

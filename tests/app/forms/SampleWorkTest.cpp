@@ -1,6 +1,9 @@
 // The main window with the real configuration-file routines on a copy of the
 // sample installation.
 #include "app/Settings.h"
+#include "documents/DocumentState.h"
+#include "app/AppState.h"
+#include "link/LinkState.h"
 #include "app/Startup.h"
 #include "app/forms/MainHooks.h"
 #include "app/forms/frmMain.h"
@@ -50,7 +53,7 @@ protected:
     }
     void openFull()
     {
-        State().app.HasCommandLineFile = true;
+        App().HasCommandLineFile = true;
         State().file.CommandLineFile = inst.path("data/full-system.qrv");
         window->openCommandLineFile();
     }
@@ -65,7 +68,7 @@ TEST_F(SampleWork, CommandLineOpenOfTheFullSampleAndItsFiveViews)
 {
     openFull();
     frmMain& m = *window;
-    ASSERT_TRUE(State().documents.OpenSucceeded) << prompts.boxTexts().join('|').toStdString();
+    ASSERT_TRUE(Documents().OpenSucceeded) << prompts.boxTexts().join('|').toStdString();
     EXPECT_NE(Slots().SlotModuleType[9], "NULL");
     EXPECT_GT(LiveDescriptors().Count(), 0);
     EXPECT_TRUE(m.windowTitle().endsWith(" - full-system.qrv")) << m.windowTitle().toStdString();
@@ -98,7 +101,7 @@ TEST_F(SampleWork, CommandLineOpenOfTheFullSampleAndItsFiveViews)
 TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
 {
     openFull();
-    ASSERT_TRUE(State().documents.OpenSucceeded);
+    ASSERT_TRUE(Documents().OpenSucceeded);
     EXPECT_TRUE(Flags().ConfigurationModified);   // driver loading marks it
     const QString target = inst.path("data/copy.qrv");
     prompts.answerFile(target);
@@ -115,7 +118,7 @@ TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
 TEST_F(SampleWork, SaveThatCannotBeWrittenKeepsEverything)
 {
     openFull();
-    ASSERT_TRUE(State().documents.OpenSucceeded);
+    ASSERT_TRUE(Documents().OpenSucceeded);
     // A "folder" that is a file: nothing can be written below it, not even by root.
     const QString blocked = inst.write("blocked", "a file") + "/x.qrv";
     const QString before = window->windowTitle();
@@ -138,19 +141,19 @@ TEST_F(SampleWork, SaveThatCannotBeWrittenKeepsEverything)
 TEST_F(SampleWork, WorkOnlineOnAPortThatDoesNotExist)
 {
     qputenv("CONFIGURATOR_COM1", inst.path("no-such-port").toLocal8Bit());
-    State().link.GNVComm.CommPort = 1;
+    SerialLink().GNVComm.CommPort = 1;
     window->mnuWorkOnline_Click();
     qunsetenv("CONFIGURATOR_COM1");
     EXPECT_EQ(prompts.boxTexts(), QStringList{LangText("START9")});
     EXPECT_FALSE(window->mnuWorkOnline->isChecked());
-    EXPECT_FALSE(State().link.PortOpen);
+    EXPECT_FALSE(SerialLink().PortOpen);
     EXPECT_FALSE(window->tmrMonParameters->isActive());
 }
 
 TEST_F(SampleWork, NewAfterOpenEmptiesTheDescriptorsAndStartsANewSystem)
 {
     openFull();
-    ASSERT_TRUE(State().documents.OpenSucceeded);
+    ASSERT_TRUE(Documents().OpenSucceeded);
     prompts.answer(Prompt::No);   // MA5: do not save
     QTimer::singleShot(0, [] {
         if (auto* d = qobject_cast<frmProjectWizard*>(QApplication::activeModalWidget()))

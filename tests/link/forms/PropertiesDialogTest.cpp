@@ -37,8 +37,8 @@ protected:
         mapPort(2, present.fileName());
         mapPort(5, present.fileName());
         State().comm.CommPortNumber = 5;
-        State().link.GNVComm.CommPort = 5;
-        State().link.timing.propertiesOkPauseMs = 0;
+        SerialLink().GNVComm.CommPort = 5;
+        SerialLink().timing.propertiesOkPauseMs = 0;
     }
     void TearDown() override { unmapAllPorts(); }
     QString iniPort() { return ReadIniValue(KilnyardIniPath(), "Connection", "Port", "<none>"); }
@@ -83,7 +83,7 @@ TEST_F(PropertiesDialog, NoPortAvailable)
 TEST_F(PropertiesDialog, OkWritesTheSettingsTheHolderAndTheIni)
 {
     int refreshed = 0;
-    State().link.hooks.connectionLabelsChanged = [&] { ++refreshed; };
+    SerialLink().hooks.connectionLabelsChanged = [&] { ++refreshed; };
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<frmProperties*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
@@ -94,8 +94,8 @@ TEST_F(PropertiesDialog, OkWritesTheSettingsTheHolderAndTheIni)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(iniPort(), "2");
     EXPECT_EQ(State().comm.CommPortNumber, 2);
-    EXPECT_EQ(State().link.GNVComm.CommPort, 2);
-    EXPECT_EQ(State().link.GNVComm.Settings, "57600,N,8,1");
+    EXPECT_EQ(SerialLink().GNVComm.CommPort, 2);
+    EXPECT_EQ(SerialLink().GNVComm.Settings, "57600,N,8,1");
     EXPECT_EQ(State().comm.ProtocolName, "ModBus");
     EXPECT_EQ(refreshed, 1);
 
@@ -111,7 +111,7 @@ TEST_F(PropertiesDialog, OkWritesTheSettingsTheHolderAndTheIni)
 TEST_F(PropertiesDialog, CancelAndEscChangeNothing)
 {
     State().comm.ParityText = "N"; // as auto-detection leaves it
-    State().link.GNVComm.Settings = "9600,E,8,1";
+    SerialLink().GNVComm.Settings = "9600,E,8,1";
     QFile::remove(KilnyardIniPath()); // the installation's own INI file
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way ? "Esc" : "Cancel");
@@ -129,8 +129,8 @@ TEST_F(PropertiesDialog, CancelAndEscChangeNothing)
         EXPECT_EQ(iniPort(), "<none>");
         EXPECT_FALSE(QFile::exists(KilnyardIniPath()));
         EXPECT_EQ(State().comm.CommPortNumber, 5);
-        EXPECT_EQ(State().link.GNVComm.CommPort, 5);
-        EXPECT_EQ(State().link.GNVComm.Settings, "9600,E,8,1");
+        EXPECT_EQ(SerialLink().GNVComm.CommPort, 5);
+        EXPECT_EQ(SerialLink().GNVComm.Settings, "9600,E,8,1");
         EXPECT_EQ(State().comm.ProtocolName, "Modbus");
     }
     // Opening turned the parity letter back into its word.

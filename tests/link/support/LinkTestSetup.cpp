@@ -1,4 +1,5 @@
 #include "LinkTestSetup.h"
+#include "link/LinkState.h"
 
 #include "model/ProgramState.h"
 
@@ -17,7 +18,7 @@ void installLanguageTexts()
 
 void shortenTimings()
 {
-    auto& t = State().link.timing;
+    auto& t = SerialLink().timing;
     t.sendPauseMs = 1;
     t.readTotalMs = 150;
     t.readIntervalMs = 40;

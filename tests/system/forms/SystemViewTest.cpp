@@ -3,6 +3,7 @@
 // popup, rename (F2), delete (Del) and the clone wizard, with the saved file
 // after each command.
 #include "system/support/SystemFixture.h"
+#include "app/AppState.h"
 
 #include "app/forms/MainHooks.h"
 #include "app/forms/frmMain.h"
@@ -130,9 +131,9 @@ TEST_F(SystemView, TreesAsBuilt)
 
     // A gap in the inventory leaves a gap in the keys; a fitted slot shows
     // its name and id, an empty name included.
-    State().app.BusDriverList[2] = "";
-    State().app.BusDriverList[3] = Samples::Profibus;
-    State().app.BusDriverCount = 3;
+    App().BusDriverList[2] = "";
+    App().BusDriverList[3] = Samples::Profibus;
+    App().BusDriverCount = 3;
     Slots().SlotModuleType[9] = Samples::EtherNetIP;
     Slots().SlotModuleName[9] = "";
     view->LoadViewSystemConfiguration();

@@ -1,0 +1,8 @@
+#include "app/AppState.h"
+
+#include "model/ProgramState.h"
+
+AppState& App()
+{
+    return LayerState<AppState>();
+}

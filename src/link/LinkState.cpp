@@ -1,0 +1,8 @@
+#include "link/LinkState.h"
+
+#include "model/ProgramState.h"
+
+LinkState& SerialLink()
+{
+    return LayerState<LinkState>();
+}
