@@ -435,3 +435,30 @@ bool SendHeader(qint16 slot, const RecipeHeaderTables& tables)
         return false;
     }
 }
+
+ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot,
+                          qint32 value, const QString& parameterId)
+{
+    auto& l = link();
+    ModbusReply reply;
+    if (l.ExchangeBusy) {
+        reply.kind = ModbusReply::Kind::Refused;
+        return reply;
+    }
+    for (int k = 1; k <= 8; ++k)
+        l.ResponseBytes[k] = QStringLiteral("X");
+    SendModbusGeneral(slaveAddress, functionCode, registerAddress, slot, value, parameterId);
+    if (l.ResponseBytes[1] == QLatin1String("X")) {
+        reply.kind = ModbusReply::Kind::NoAnswer;
+        return reply;
+    }
+    const int fc = byteAt(l.ResponseBytes[2]);
+    if (fc & 0x80) {
+        reply.kind = ModbusReply::Kind::Exception;
+        reply.exceptionCode = static_cast<quint8>(byteAt(l.ResponseBytes[3]));
+        return reply;
+    }
+    reply.kind = ModbusReply::Kind::Answer;
+    reply.value = l.LastReadValue;
+    return reply;
+}

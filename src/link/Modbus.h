@@ -30,6 +30,25 @@ QString ErrFormat(const QString& piece);
 void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot,
                        qint32 value, const QString& parameterId);
 
+// The outcome of one request, typed: what a sequence checks instead of the
+// shared link results (which are still set as above).
+struct ModbusReply {
+    enum class Kind {
+        Answer,       // an intact answer: value holds the decoded value
+        NoAnswer,     // no intact answer after every try
+        Exception,    // the device answered with an exception (function + 0x80)
+        Refused,      // the frame could not be built, or another exchange runs
+    };
+    Kind kind = Kind::NoAnswer;
+    qint32 value = 0;           // the decoded value of an answer (as LastReadValue)
+    quint8 exceptionCode = 0;   // for Kind::Exception
+    bool ok() const { return kind == Kind::Answer; }
+};
+
+// SendModbusGeneral with its outcome returned.
+ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot,
+                          qint32 value, const QString& parameterId);
+
 // Writes entries 1 to count (0 to 64) of BlockWriteValues from startRegister
 // on with function 16.
 void SendModBusString(qint16 functionCode, qint16 slaveAddress, qint32 startRegister, qint16 count,
