@@ -1,0 +1,59 @@
+#include "support/TestViewHost.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStackedWidget>
+
+TestViewHost::TestViewHost()
+{
+    pages_ = new QStackedWidget(this);
+    for (int k = 0; k < 8; ++k)
+        pages_->addWidget(new QWidget(pages_));
+    setCentralWidget(pages_);
+    resize(1000, 700);
+}
+
+TestViewHost::~TestViewHost() = default;
+
+QWidget* TestViewHost::page(ViewPage view) const
+{
+    return pages_->widget(static_cast<int>(view));
+}
+
+void TestViewHost::switchToView(ViewPage view)
+{
+    switches << view;
+    current_ = view;
+    pages_->setCurrentIndex(static_cast<int>(view));
+}
+
+void TestViewHost::setStatusText(int panel, const QString& text)
+{
+    if (panel >= 1 && panel <= 2)
+        status_[panel] = text;
+}
+
+QString TestViewHost::statusText(int panel) const
+{
+    return panel >= 1 && panel <= 2 ? status_[panel] : QString();
+}
+
+QAction* TestViewHost::action(const QString& name) const
+{
+    auto*& a = actions_[name];
+    if (!a) {
+        a = new QAction(name, const_cast<TestViewHost*>(this));
+        a->setObjectName(name);
+    }
+    return a;
+}
+
+QMenu* TestViewHost::menu(const QString& name) const
+{
+    auto*& m = menus_[name];
+    if (!m) {
+        m = new QMenu(const_cast<TestViewHost*>(this));
+        m->setObjectName(name);
+    }
+    return m;
+}
