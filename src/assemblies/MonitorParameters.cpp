@@ -20,22 +20,6 @@ MonitorList& list()
 
 bool isFree(const QString& key) { return key.contains(QLatin1String("MonPar")); }
 
-// The live descriptor of record r of slot s passes when it holds that
-// record number.
-bool liveRecordExists(int s, const QString& r)
-{
-    bool ok = false;
-    const int record = r.toInt(&ok);
-    if (!ok || !State().descriptors.LiveDescriptors)
-        return false;
-    const qint32 first = Slots().SlotFirstDescriptor[s];
-    const coll_Descriptor& live = LiveDescriptors();
-    if (first < 1 || first > live.Count())
-        return false;
-    const qint32 p = first + record - live.Item(first)->Record_number;
-    return p >= 1 && p <= live.Count() && live.Item(p)->Record_number == record;
-}
-
 } // namespace
 
 std::optional<MonitorKeyParts> ParseMonitorKey(const QString& key)
@@ -88,6 +72,22 @@ std::optional<QString> MonitorParameterText(const QString& slotText)
 
 void EnsureMonitorSlots() { EnsureMonitorList(); }
 
+DescriptorPtr LiveRecord(int s, const QString& r)
+{
+    bool ok = false;
+    const int record = r.toInt(&ok);
+    if (!ok || s < FirstSlot || s > BusSlot || !State().descriptors.LiveDescriptors)
+        return nullptr;
+    const qint32 first = Slots().SlotFirstDescriptor[s];
+    const coll_Descriptor& live = LiveDescriptors();
+    if (first < 1 || first > live.Count())
+        return nullptr;
+    const qint32 p = first + record - live.Item(first)->Record_number;
+    if (p < 1 || p > live.Count() || live.Item(p)->Record_number != record)
+        return nullptr;
+    return live.Item(p);
+}
+
 MonitorDropOutcome DropOnMonitorList(int position, const QString& leafKey, const QString& leafText, bool workOnline)
 {
     MonitorDropOutcome out;
@@ -111,7 +111,7 @@ MonitorDropOutcome DropOnMonitorList(int position, const QString& leafKey, const
         if (!texts.load(Slots().SlotModuleType[parameter->slot]))
             return out;
         const ParameterListDocument::Entry* e = texts.byText(parameter->recordNumber);
-        if (e && liveRecordExists(parameter->slot, parameter->recordNumber)) {
+        if (e && LiveRecord(parameter->slot, parameter->recordNumber)) {
             const QString n = target.key.left(target.key.indexOf(QLatin1Char('_')) + 1);
             l.set(position - 1, {n + QStringLiteral("ReadParam-") + leafKey, MonitorSlotText(*parameter, leafText)});
             Flags().ConfigurationModified = true;

@@ -11,6 +11,7 @@
 // or, with a value read,
 //   module name " -> " class "-" i + 1 " -> " parameter text " [ " value " ] ".
 #include "assemblies/ParameterKey.h"
+#include "model/Descriptor.h"
 
 #include <QString>
 #include <optional>
@@ -37,6 +38,11 @@ std::optional<QString> MonitorParameterText(const QString& slotText);
 
 // The list built when it has fewer than 2 nodes (the view load).
 void EnsureMonitorSlots();
+
+// The live descriptor of record r of slot s: the one at the slot's first
+// position + r - the first descriptor's record number, when it holds record
+// r; none otherwise.
+DescriptorPtr LiveRecord(int s, const QString& r);
 
 struct MonitorDropOutcome {
     bool placed = false;

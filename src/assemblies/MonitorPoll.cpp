@@ -26,23 +26,6 @@ struct Target {
 
 enum class Found { Read, Skip, End };
 
-// The live descriptor of record r of slot s, when it holds that record.
-DescriptorPtr liveRecord(int s, const QString& r)
-{
-    bool ok = false;
-    const int record = r.toInt(&ok);
-    if (!ok || !State().descriptors.LiveDescriptors)
-        return nullptr;
-    const qint32 first = Slots().SlotFirstDescriptor[s];
-    const coll_Descriptor& live = LiveDescriptors();
-    if (first < 1 || first > live.Count())
-        return nullptr;
-    const qint32 p = first + record - live.Item(first)->Record_number;
-    if (p < 1 || p > live.Count() || live.Item(p)->Record_number != record)
-        return nullptr;
-    return live.Item(p);
-}
-
 // The filled slot at p, ready to read; Skip when it cannot be read.
 Found prepare(int p, Target& t)
 {
@@ -64,7 +47,7 @@ Found prepare(int p, Target& t)
         return Found::Skip;
     }
     const DescriptorPtr d = texts.byText(parts->parameter.recordNumber)
-        ? liveRecord(s, parts->parameter.recordNumber) : nullptr;
+        ? LiveRecord(s, parts->parameter.recordNumber) : nullptr;
     if (!d)
         return Found::Skip;
     t.position = p;
