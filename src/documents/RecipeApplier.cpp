@@ -157,10 +157,7 @@ public:
             const QString key = Xml::text(children[0]);
             const QString t = Xml::text(children[1]);
             const int p = t.indexOf(QLatin1Char('[')) + 1;
-            if (key.isEmpty()) {
-                skip(what + QStringLiteral(": empty Key"));
-                continue;
-            }
+            // An empty Key is read back as the writer wrote it.
             if (p < 2) {
                 skip(what + QStringLiteral(": a text without a parameter name and \"[\""));
                 continue;
@@ -169,8 +166,9 @@ public:
                 skip(what + QStringLiteral(": a duplicate entry"));
                 continue;
             }
+            // No key is no key: only a key that is there must be unique.
             bool taken = false;
-            for (int c = 1; c <= list.count() && !taken; ++c)
+            for (int c = 1; c <= list.count() && !taken && !key.isEmpty(); ++c)
                 taken = c != k && list.nodes()[c - 1].key == key;
             if (taken) {
                 skip(what + QStringLiteral(": a duplicate key"));
@@ -333,8 +331,10 @@ private:
         }
         key = Xml::text(children[0]);
         value = Xml::text(children[1]);
-        if (key.isEmpty()) {
-            skip(what + QStringLiteral(": empty Key"));
+        // The writer writes an entry that has a Key or a Value; either may
+        // be empty, not both.
+        if (key.isEmpty() && value.isEmpty()) {
+            skip(what + QStringLiteral(": neither Key nor Value"));
             return false;
         }
         seen.insert(n);

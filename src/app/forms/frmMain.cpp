@@ -23,22 +23,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 #include <cmath>
 
 MainHooks& Hooks()
@@ -47,9 +42,9 @@ MainHooks& Hooks()
     return hooks;
 }
 
-std::function<void(frmMain&)> MainHooks::defaultShowCommsProperties()
+std::function<void(ViewHost&)> MainHooks::defaultShowCommsProperties()
 {
-    return [](frmMain& main) { ShowCommunicationProperties(&main); };
+    return [](ViewHost& host) { ShowCommunicationProperties(host.window()); };
 }
 std::function<bool(const QString&)> MainHooks::defaultSaveRecipe()
 {
@@ -95,48 +90,6 @@ QString withoutAccelerator(QString text)
     text.remove(QLatin1Char('&'));
     text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
     return text;
-}
-
-QTreeWidget* newTree(const QString& name)
-{
-    auto* t = new QTreeWidget;
-    t->setObjectName(name);
-    t->setHeaderHidden(true);
-    t->setMinimumWidth(120);
-    return t;
-}
-
-QLabel* headerLabel(const QString& name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(name);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setFixedHeight(25);   // the header labels keep their height
-    l->setStyleSheet(QStringLiteral("QLabel { background: #1d3f6e; color: white; padding-left: 6px; }"));
-    return l;
-}
-
-QWidget* pageWith(const QList<QPair<QLabel*, QWidget*>>& columns, const QList<int>& stretch)
-{
-    auto* page = new QWidget;
-    auto* split = new QSplitter(Qt::Horizontal, page);
-    for (int i = 0; i < columns.size(); ++i) {
-        auto* col = new QWidget;
-        auto* v = new QVBoxLayout(col);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
-        if (columns[i].first)
-            v->addWidget(columns[i].first);
-        v->addWidget(columns[i].second, 1);
-        split->addWidget(col);
-        split->setStretchFactor(i, stretch.value(i, 1));
-    }
-    auto* lay = new QVBoxLayout(page);
-    lay->setContentsMargins(4, 4, 4, 4);
-    lay->addWidget(split);
-    return page;
 }
 
 } // namespace
@@ -349,84 +302,20 @@ void frmMain::buildToolbar()
 
 void frmMain::buildPages()
 {
+    // Eight empty pages; each view fills its own (ViewHost::page). Pages 2
+    // to 4 (Diagnostics, Manage Device Drivers, Contents) no command shows.
     SSTabMain = new QStackedWidget(this);
     SSTabMain->setObjectName(QStringLiteral("SSTabMain"));
-
-    // 0 Configuration Wizards
-    trvWizards = newTree(QStringLiteral("trvWizards"));
-    auto* summary = new QWidget;
-    summary->setObjectName(QStringLiteral("SSTabConfiguration"));
-    {
-        auto* v = new QVBoxLayout(summary);
-        v->setContentsMargins(0, 0, 0, 0);
-        auto* tabTitle = new QLabel;
-        tabTitle->setObjectName(QStringLiteral("SSTabConfigurationTab"));
-        v->addWidget(tabTitle);
-        auto* grid = new QHBoxLayout;
-        auto* names = new QVBoxLayout;
-        auto* values = new QVBoxLayout;
-        const char* labelNames[] = {"lblModuleName", "lblModuleType", "lblModuleVersion"};
-        QLabel** zone[] = {&lblZoneName, &lblZoneType, &lblZoneVersion};
-        const char* zoneNames[] = {"lblZoneName", "lblZoneType", "lblZoneVersion"};
-        for (int i = 0; i < 3; ++i) {
-            auto* l = new QLabel;
-            l->setObjectName(QString::fromLatin1(labelNames[i]));
-            names->addWidget(l);
-            *zone[i] = new QLabel;
-            (*zone[i])->setObjectName(QString::fromLatin1(zoneNames[i]));
-            values->addWidget(*zone[i]);
-        }
-        grid->addLayout(names);
-        grid->addLayout(values, 1);
-        v->addLayout(grid);
-        flxConfiguration = new QTableWidget(1, 3);
-        flxConfiguration->setObjectName(QStringLiteral("flxConfiguration"));
-        FlxSetUp = new QTableWidget(1, 3);
-        FlxSetUp->setObjectName(QStringLiteral("FlxSetUp"));
-        v->addWidget(flxConfiguration, 1);
-        v->addWidget(FlxSetUp, 1);
-    }
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblConfigurationWizards1")), trvWizards},
-                                   {headerLabel(QStringLiteral("lblConfigurationWizards2")), summary}},
-                                  {1, 2}));
-    // 1 Expert View
-    trvExpert = newTree(QStringLiteral("trvExpert"));
-    MSFlexExpertData = new QTableWidget(1, 10);
-    MSFlexExpertData->setObjectName(QStringLiteral("MSFlexExpertData"));
-    MSFlexExpertData->setStyleSheet(QStringLiteral("QTableWidget { background: #FFFFFF; }"));
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblExpertOne")), trvExpert},
-                                   {headerLabel(QStringLiteral("lblExpertTwo")), MSFlexExpertData}},
-                                  {1, 3}));
-    // 2 Diagnostics, 3 Manage Device Drivers, 4 Contents: no command shows them.
-    for (const char* name : {"pageDiagnostics", "pageDeviceDrivers", "pageContents"}) {
+    for (const char* name : {"pageConfigurationWizards", "pageExpert", "pageDiagnostics", "pageDeviceDrivers",
+                             "pageContents", "pageSystemConfiguration", "pageDataAssemblies", "pageMonitorParameters"}) {
         auto* w = new QWidget;
         w->setObjectName(QString::fromLatin1(name));
         SSTabMain->addWidget(w);
     }
-    // 5 System Configuration
-    trvMain = newTree(QStringLiteral("trvMain"));
-    ksdTree = newTree(QStringLiteral("ksdTree"));
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblSysConfig1")), trvMain},
-                                   {headerLabel(QStringLiteral("lblSysConfig2")), ksdTree}},
-                                  {3300, 8460}));
-    // 6 Data Assemblies
-    trvData = newTree(QStringLiteral("trvData"));
-    trvRead = newTree(QStringLiteral("trvRead"));
-    trvWrite = newTree(QStringLiteral("trvWrite"));
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblDAssembly1")), trvData},
-                                   {headerLabel(QStringLiteral("lblDAssembly2")), trvRead},
-                                   {headerLabel(QStringLiteral("lblDAssembly3")), trvWrite}},
-                                  {1, 1, 1}));
-    // 7 Monitor Parameters
-    trvMonParams = newTree(QStringLiteral("trvMonParams"));
-    trvReadParams = newTree(QStringLiteral("trvReadParams"));
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblMonitor1")), trvMonParams},
-                                   {headerLabel(QStringLiteral("lblMonitor2")), trvReadParams}},
-                                  {1, 1}));
     setCentralWidget(SSTabMain);
 }
 
-void frmMain::call(const std::function<void(frmMain&)>& hook)
+void frmMain::call(const std::function<void(ViewHost&)>& hook)
 {
     if (hook)
         hook(*this);
@@ -496,23 +385,12 @@ void frmMain::Form_Load()
                                                 {14, "ME34"}, {15, "ME35"}, {17, "ME29"}};
         for (const auto& t : tips)
             buttons_[t.first]->setToolTip(withoutAccelerator(LangText(QString::fromLatin1(t.second))));
-        findChild<QLabel*>(QStringLiteral("lblModuleName"))->setText(LangText(QStringLiteral("MAIN23")));
-        findChild<QLabel*>(QStringLiteral("lblModuleType"))->setText(LangText(QStringLiteral("MAIN24")));
-        findChild<QLabel*>(QStringLiteral("lblModuleVersion"))->setText(LangText(QStringLiteral("MAIN25")));
-        findChild<QLabel*>(QStringLiteral("SSTabConfigurationTab"))->setText(LangText(QStringLiteral("WZ2")));
-        // Page headers: the views' titles.
-        const QPair<const char*, const char*> headers[] = {
-            {"lblConfigurationWizards1", "ML3"}, {"lblExpertOne", "ML5"}, {"lblSysConfig1", "ML2"},
-            {"lblDAssembly1", "ML4"}, {"lblMonitor1", "ML8"}};
-        for (const auto& h : headers)
-            findChild<QLabel*>(QString::fromLatin1(h.first))->setText(LangText(QString::fromLatin1(h.second)));
-
         status("START14");
         Delay(10);
         status("START18");
         Delay(1);
         call(Hooks().LoadViewWizards);
-        SSTabMain->setCurrentIndex(ViewSystemConfiguration);
+        showPage(ViewPage::SystemConfiguration);
         setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
                        State().file.CaptionFileSuffix);
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
@@ -540,13 +418,16 @@ void frmMain::resizeEvent(QResizeEvent* event)
 void frmMain::ResizeSpecialElements()
 {
     try {
-        if (SSTabMain->currentIndex() != ViewExpert)
+        if (currentView() != ViewPage::Expert)
+            return;
+        auto* grid = page(ViewPage::Expert)->findChild<QTableView*>(QStringLiteral("MSFlexExpertData"));
+        if (!grid)
             return;
         const double tpp = twipsPerPixel(this);
-        const double W = MSFlexExpertData->viewport()->width() * tpp;
+        const double W = grid->viewport()->width() * tpp;
         const bool all = mnuShowAll->isChecked();
         auto set = [&](int column, double twips) {
-            MSFlexExpertData->setColumnWidth(column, static_cast<int>(std::nearbyint(std::nearbyint(twips) / tpp)));
+            grid->setColumnWidth(column, static_cast<int>(std::nearbyint(std::nearbyint(twips) / tpp)));
         };
         if (all) {
             set(0, W / 5 - 1000);
@@ -570,9 +451,33 @@ void frmMain::ResizeSpecialElements()
 
 int frmMain::MainView() const { return SSTabMain->currentIndex(); }
 
-void frmMain::showPage(int page) { SSTabMain->setCurrentIndex(page); }
+ViewPage frmMain::currentView() const { return static_cast<ViewPage>(SSTabMain->currentIndex()); }
 
-QWidget* frmMain::page(int page) const { return SSTabMain->widget(page); }
+void frmMain::showPage(ViewPage view) { SSTabMain->setCurrentIndex(static_cast<int>(view)); }
+
+QWidget* frmMain::page(ViewPage view) const { return SSTabMain->widget(static_cast<int>(view)); }
+
+void frmMain::switchToView(ViewPage view)
+{
+    switch (view) {
+    case ViewPage::SystemConfiguration: mnuSysConfig_Click(); break;
+    case ViewPage::ConfigurationWizards: mnuConWizard_Click(); break;
+    case ViewPage::DataAssemblies: mnuDataAssemblies_Click(); break;
+    case ViewPage::Expert: mnuExpertView_Click(); break;
+    case ViewPage::MonitorParameters: mnuMonitorParams_Click(); break;
+    default: break;   // no command brings pages 2 to 4 to the front
+    }
+}
+
+QAction* frmMain::action(const QString& name) const
+{
+    return name.isEmpty() ? nullptr : findChild<QAction*>(name);
+}
+
+QMenu* frmMain::menu(const QString& name) const
+{
+    return name.isEmpty() ? nullptr : findChild<QMenu*>(name);
+}
 
 void frmMain::setStatusText(int panel, const QString& text)
 {
@@ -635,7 +540,7 @@ void frmMain::mnuSysConfig_Click()
         setCaptionForView(QStringLiteral("ML2"));
         for (QAction* a : {mnuPrint, mnuPrintPreview, mnuSave, mnuSaveAs})
             a->setEnabled(false);
-        SSTabMain->setCurrentIndex(ViewSystemConfiguration);
+        showPage(ViewPage::SystemConfiguration);
         setStatusText(1, LangText(QStringLiteral("SBAR27")));
         call(Hooks().LoadViewSystemConfiguration);
         for (int slot = 1; slot <= 9; ++slot) {
@@ -659,14 +564,10 @@ void frmMain::mnuConWizard_Click()
         setCaptionForView(QStringLiteral("ML3"));
         mnuSave->setEnabled(true);
         mnuSaveAs->setEnabled(true);
-        SSTabMain->setCurrentIndex(ViewConfigurationWizards);
+        showPage(ViewPage::ConfigurationWizards);
         setStatusText(1, LangText(QStringLiteral("SBAR5")));
+        // The wizards view's loader leaves its module summary empty.
         call(Hooks().LoadViewWizards);
-        lblZoneName->clear();
-        lblZoneType->clear();
-        lblZoneVersion->clear();
-        flxConfiguration->setRowCount(1);
-        FlxSetUp->setRowCount(1);
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuConWizardClickHandler"));
     }
@@ -687,7 +588,7 @@ void frmMain::mnuDataAssemblies_Click()
             call(Hooks().LoadViewDataAssembly);
         }
         setButton15ByFileType();
-        SSTabMain->setCurrentIndex(ViewDataAssemblies);
+        showPage(ViewPage::DataAssemblies);
         mnuPrint->setEnabled(false);
         mnuPrintPreview->setEnabled(false);
         mnuSave->setEnabled(true);
@@ -715,7 +616,7 @@ void frmMain::mnuExpertView_Click()
         mnuPrintPreview->setEnabled(false);
         mnuSave->setEnabled(true);
         mnuSaveAs->setEnabled(true);
-        SSTabMain->setCurrentIndex(ViewExpert);
+        showPage(ViewPage::Expert);
         setStatusText(1, LangText(QStringLiteral("SBAR6")));
         call(Hooks().LoadViewExpert);
         ResizeSpecialElements();
@@ -739,7 +640,7 @@ void frmMain::mnuMonitorParams_Click()
             tmrMonParameters->start();
         else
             tmrMonParameters->stop();
-        SSTabMain->setCurrentIndex(ViewMonitorParameters);
+        showPage(ViewPage::MonitorParameters);
         setBusy(false);
     } catch (const std::exception&) {
         setBusy(false);
@@ -782,11 +683,11 @@ void frmMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
         if (keyCode != KeyF1)
             return;
         QString topic;
-        switch (MainView()) {
-        case ViewConfigurationWizards: topic = QStringLiteral("Views\\WizardPage.html"); break;
-        case ViewExpert: topic = QStringLiteral("Views\\ExpertView.html"); break;
-        case ViewSystemConfiguration: topic = QStringLiteral("Views\\SystemConfiguration.html"); break;
-        case ViewDataAssemblies: topic = QStringLiteral("Views\\DataAssemblies.html"); break;
+        switch (currentView()) {
+        case ViewPage::ConfigurationWizards: topic = QStringLiteral("Views\\WizardPage.html"); break;
+        case ViewPage::Expert: topic = QStringLiteral("Views\\ExpertView.html"); break;
+        case ViewPage::SystemConfiguration: topic = QStringLiteral("Views\\SystemConfiguration.html"); break;
+        case ViewPage::DataAssemblies: topic = QStringLiteral("Views\\DataAssemblies.html"); break;
         default: return;
         }
         ShowHelpTopic(Paths::appPath() + QStringLiteral("\\KSDManual.chm"), topic);
@@ -860,7 +761,7 @@ void frmMain::mnuWorkOnline_Click()
             return;
         }
         mnuWorkOnline->setChecked(true);
-        if (MainView() == ViewExpert)
+        if (currentView() == ViewPage::Expert)
             Prompt::msgBox(LangText(QStringLiteral("MAIN46")), Prompt::Information,
                            QStringLiteral("Warning"));
         // A port that is open already (a transfer left it so) is used as it is.
@@ -1018,7 +919,7 @@ void frmMain::mnuOpen_Click()
             return;
         }
         ReDeclareVars();
-        SSTabMain->setCurrentIndex(ViewSystemConfiguration);
+        showPage(ViewPage::SystemConfiguration);
         if (Hooks().LoadXMLRecipe)
             Hooks().LoadXMLRecipe();
         LoadAllViews();
@@ -1144,13 +1045,13 @@ void frmMain::LoadAllViewSimple()
 
 void frmMain::showStartDialog()
 {
-    frmProjectWizard dialog(this);
+    frmProjectWizard dialog(this, [this] { endProgramAtOnce(); });
     dialog.exec();
 }
 
 void frmMain::openCommandLineFile()
 {
-    frmProjectWizard dialog(this);
+    frmProjectWizard dialog(this, [this] { endProgramAtOnce(); });
     dialog.optRecipe->setChecked(true);
     dialog.cmdGo_Click();
 }

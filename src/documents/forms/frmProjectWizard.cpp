@@ -2,12 +2,12 @@
 #include "app/AppState.h"
 
 #include "app/forms/MainHooks.h"
-#include "app/forms/frmMain.h"
 #include "model/ErrorReporting.h"
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/forms/ViewHost.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -27,10 +27,10 @@ QPointer<frmProjectWizard> g_open;
 
 frmProjectWizard* OpenStartDialog() { return g_open.data(); }
 
-frmProjectWizard::frmProjectWizard(frmMain* main)
-    : QDialog(main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+frmProjectWizard::frmProjectWizard(ViewHost* host, std::function<void()> endAtOnce)
+    : QDialog(host ? host->window() : nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                         Qt::CustomizeWindowHint),
-      main_(main)
+      endProgramAtOnce(std::move(endAtOnce)), host_(host)
 {
     setObjectName(QStringLiteral("frmProjectWizard"));
     setFixedSize(450, 272);
@@ -130,23 +130,23 @@ void frmProjectWizard::cmdGo_Click()
         App().ProductVariant = QStringLiteral("QRV6827Plus");
 
         if (optSysConfig->isChecked()) {
-            main_->setConfigurationItemsEnabled(false);
-            main_->enableViewButtons(false);
+            host_->setConfigurationItemsEnabled(false);
+            host_->enableViewButtons(false);
             if (Hooks().LoadViewSystemConfiguration)
-                Hooks().LoadViewSystemConfiguration(*main_);
-            main_->showPage(ViewSystemConfiguration);
-            main_->setStatusText(1, LangText(QStringLiteral("SBAR27")));
+                Hooks().LoadViewSystemConfiguration(*host_);
+            host_->showPage(ViewPage::SystemConfiguration);
+            host_->setStatusText(1, LangText(QStringLiteral("SBAR27")));
             accept();
         } else if (optConnectedDevice->isChecked()) {
-            main_->setConfigurationItemsEnabled(true);
-            main_->enableViewButtons(true);
+            host_->setConfigurationItemsEnabled(true);
+            host_->enableViewButtons(true);
             s.diagnosticsLog.write(QStringLiteral("\r\n") + LangText(QStringLiteral("DIAG3")) + QLatin1Char(' ') +
                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
             cmdGo->setEnabled(true);
             if (Hooks().ShowReadRecipe)
-                Hooks().ShowReadRecipe(*main_);
+                Hooks().ShowReadRecipe(*host_);
         } else if (optRecipe->isChecked()) {
-            main_->setConfigurationItemsEnabled(true);
+            host_->setConfigurationItemsEnabled(true);
             cmdGo->setEnabled(false);
             busy_ = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -164,15 +164,15 @@ void frmProjectWizard::cmdGo_Click()
                 handlingButton_ = false;
                 return;
             }
-            main_->showPage(ViewSystemConfiguration);
+            host_->showPage(ViewPage::SystemConfiguration);
             if (Hooks().LoadXMLRecipe)
                 Hooks().LoadXMLRecipe();
-            main_->LoadAllViews();
-            main_->setStatusText(1, LangText(QStringLiteral("SBAR9")));
+            host_->loadAllViews();
+            host_->setStatusText(1, LangText(QStringLiteral("SBAR9")));
             accept();
             busy_ = false;
             QApplication::restoreOverrideCursor();
-            main_->enableViewButtons(true);
+            host_->enableViewButtons(true);
         }
     } catch (const std::exception&) {
         if (busy_) {
@@ -180,7 +180,7 @@ void frmProjectWizard::cmdGo_Click()
             QApplication::restoreOverrideCursor();
         }
         try {
-            main_->setStatusText(1, LangText(QStringLiteral("SBAR28")));
+            host_->setStatusText(1, LangText(QStringLiteral("SBAR28")));
         } catch (const std::exception&) {
         }
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectcmdGoClickHandler"));
@@ -195,8 +195,8 @@ void frmProjectWizard::cmdExit_Click()
         const auto answer = Prompt::msgBox(LangText(QStringLiteral("SEL22")), Prompt::YesNo, LangText(QStringLiteral("SEL25")));
         if (answer == Prompt::Yes) {
             QDialog::reject();
-            if (main_->endProgramAtOnce)
-                main_->endProgramAtOnce();
+            if (endProgramAtOnce)
+                endProgramAtOnce();
         }
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectcmdExitClickHandler"));

@@ -32,6 +32,13 @@ public:
     // (caption, buttons, history, loading).
     virtual ViewPage currentView() const = 0;
     virtual void switchToView(ViewPage view) = 0;
+    // A page to the front without a switch (no caption, buttons or loading),
+    // as the start dialog and File > Open show System Configuration.
+    virtual void showPage(ViewPage view) = 0;
+    // Every view rebuilt: after an open applied its document (with the
+    // page-setup margins), and the simple form after the openers and a read.
+    virtual void loadAllViews() = 0;
+    virtual void loadAllViewSimple() = 0;
 
     // Status bar panels 1 and 2.
     virtual void setStatusText(int panel, const QString& text) = 0;

@@ -11,6 +11,7 @@
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
+#include "system/forms/SystemConfigurationView.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +34,7 @@ protected:
     {
         installClock(&clock);
         Hooks() = MainHooks{};
+        InstallSystemConfigurationView();
         SetDecimalSeparator(QStringLiteral("."));
         Flags().ShowErrorMessages = 1;
         LoadSecondaryConfiguratorDriver();
@@ -78,6 +81,11 @@ TEST_F(SampleWork, CommandLineOpenOfTheFullSampleAndItsFiveViews)
     EXPECT_EQ(m.button(15)->isEnabled(),
               !Load_Driver_Lookup(Slots().SlotModuleType[9], "File_Type").isEmpty());
     EXPECT_TRUE(m.mnuSave->isEnabled());
+    // The System Configuration view on its page of the window shows the system.
+    auto* slotTree = m.page(ViewPage::SystemConfiguration)->findChild<QTreeWidget*>("ksdTree");
+    ASSERT_NE(slotTree, nullptr);
+    EXPECT_EQ(SystemConfigurationView::of(m).ksdTree(), slotTree);
+    EXPECT_TRUE(slotTree->topLevelItem(0)->child(0)->text(0).endsWith(" [ " + Slots().SlotModuleType[9] + " ]"));
 
     // Pictures of the five views: into CONFIGURATOR_SHOTS when set.
     const QString shots = qEnvironmentVariable("CONFIGURATOR_SHOTS", inst.path("shots"));
