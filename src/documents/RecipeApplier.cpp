@@ -110,6 +110,11 @@ public:
             return;
         }
         DataAssemblyTables& a = Assemblies();
+        // The counters start from 0 for the opened file; the view's rebuild
+        // counts the words and bit-populated words again from the tables.
+        a.RDALength = a.WDALength = a.RDAHighWater = a.WDAHighWater = 0;
+        a.DAWordsUsed = a.DABitWordCount = 0;
+        a.CurrentDAGReadWord = a.CurrentDAGWriteWord = a.CurrentDAGReadBit = a.CurrentDAGWriteBit = 0;
         const pugi::xml_node rda = firstDescendant(da, "RDA", "ReadDAssemblies");
         if (!rda) {
             skip(QStringLiteral("the read data assembly: no RDA element"));
