@@ -75,11 +75,12 @@ OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const 
         const qint16 address = DirectModuleAddress(slot);
         const qint32 identityRegister = Calc_Address(id.Class, id.Instance, id.parameter_address, IdentityModuleField(slot));
 
-        const ModbusReply identity = ModbusRequest(address, 3, identityRegister, 1, 1, QStringLiteral("Temp"));
+        const ModbusReply identity = ModbusRequest(address, 3, identityRegister, 1);
         if (!identity.ok())
             return fail(O::NoIdentityAnswer);
         // The word read as an unsigned decimal number.
-        const QString read = QString::number(static_cast<quint16>(identity.value));
+        const quint16 word = identity.registers.isEmpty() ? static_cast<quint16>(identity.value) : identity.registers[0];
+        const QString read = QString::number(word);
         if (!record || read != expected) {
             show(1, "MOP2");
             return fail(O::IdentityMismatch);
@@ -87,8 +88,7 @@ OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const 
 
         setProgress(75);
         const ModbusReply written =
-            ModbusRequest(address, static_cast<qint16>(write.functionCode), write.registerAddress, slot, write.value,
-                          QStringLiteral("Temp"));
+            ModbusRequest(address, static_cast<qint16>(write.functionCode), write.registerAddress, write.value);
         if (!written.ok())
             return fail(O::NoWriteAnswer);
         setProgress(100);
