@@ -5,10 +5,10 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "platform/XmlFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <pugixml.hpp>
 
@@ -84,13 +84,10 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries)
 // status bar.
 OpenResult openFile(const QString& path, const QString& statusName)
 {
-    QFile file(Paths::resolve(path));
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // Regular files only: a FIFO, folder or device is refused at once.
+    QByteArray bytes;
+    if (path.isEmpty() || !WholeFile::read(Paths::resolve(path), bytes))
         return OpenResult::Failed;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return OpenResult::Failed;
-    file.close();
 
     const std::optional<QString> versionLine = SecondLine(bytes);
     if (!versionLine)

@@ -10,9 +10,11 @@
 #include <QString>
 #include <QVector>
 
+// Entry k of Value_Description (what the user sees) and entry k of
+// Value_List (what the device gets).
 struct ValueListEntry {
-    QString text;  // entry of Value_Description: what the user sees
-    QString code;  // the entry at the same place of Value_List: what the device gets
+    QString description;
+    QString code;
 };
 
 class ValueListIndex {
