@@ -115,19 +115,6 @@ bool mayReplace(const QString& path)
     return Prompt::msgBox(text, Prompt::YesNo) == Prompt::Yes;
 }
 
-void updateCaption()
-{
-    auto& file = State().file;
-    file.CaptionFileSuffix = QStringLiteral(" - ") + QFileInfo(file.ConfigurationPath).fileName();
-    if (!host().caption || !host().setCaption) {
-        ReportMissingHook(QStringLiteral("caption"));
-        return;
-    }
-    const QString caption = host().caption();
-    const int at = caption.indexOf(QLatin1String(" - "));
-    host().setCaption((at >= 0 ? caption.left(at) : caption) + file.CaptionFileSuffix);
-}
-
 enum class SaveKind {
     Save,           // File > Save: the known path at once
     SaveAs,         // File > Save As and the close request: always a name
@@ -179,7 +166,7 @@ SaveOutcome saveConfiguration(SaveKind kind)
     }
     file.ConfigurationPath = path;
     if (kind != SaveKind::BeforeLeaving) {
-        updateCaption();
+        ShowFileInCaption(path);
         Flags().ConfigurationModified = false;
     }
     return SaveOutcome::Saved;

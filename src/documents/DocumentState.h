@@ -80,3 +80,8 @@ struct DocumentState {
 
 // The program-wide DocumentState, reset by ResetProgramState.
 DocumentState& Documents();
+
+// After a file was opened or saved: CaptionFileSuffix becomes " - " and the
+// file's name, and the window's caption keeps its part before the first
+// " - " followed by that suffix.
+void ShowFileInCaption(const QString& path);
