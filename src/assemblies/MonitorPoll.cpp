@@ -175,7 +175,7 @@ void PollMonitorParameters(MonitorPollHost& host)
     const int s = t.parts.parameter.slot;
     const clsDescriptor& d = t.descriptor;
     const qint32 reg = Calc_Address(d.Class, d.Instance, d.parameter_address, s);
-    const ModbusReply reply = ModbusRequest(qint16(60 + s), 3, reg, qint16(s), 1, t.parts.parameterKey);
+    const ModbusReply reply = ModbusRequest(qint16(60 + s), 3, reg, 1);
     host.setLinkStatus(LangText(QStringLiteral("SBAR3")));
     if (!reply.ok()) {
         showSlot(t, std::nullopt);
@@ -192,6 +192,7 @@ void PollMonitorParameters(MonitorPollHost& host)
             host.setTimerInterval(MonitorIntervalHiddenMs);
         return;
     }
-    showSlot(t, MonitorValueText(d, quint16(reply.value & 0xFFFF), t.moduleId));
+    const quint16 word = reply.registers.isEmpty() ? quint16(reply.value & 0xFFFF) : reply.registers.first();
+    showSlot(t, MonitorValueText(d, word, t.moduleId));
     poll.PollStaticIndex = p + 1;
 }
