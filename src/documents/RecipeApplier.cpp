@@ -110,6 +110,11 @@ public:
             return;
         }
         DataAssemblyTables& a = Assemblies();
+        // The counters start from 0 for the opened file; the view's rebuild
+        // counts the words and bit-populated words again from the tables.
+        a.RDALength = a.WDALength = a.RDAHighWater = a.WDAHighWater = 0;
+        a.DAWordsUsed = a.DABitWordCount = 0;
+        a.CurrentDAGReadWord = a.CurrentDAGWriteWord = a.CurrentDAGReadBit = a.CurrentDAGWriteBit = 0;
         const pugi::xml_node rda = firstDescendant(da, "RDA", "ReadDAssemblies");
         if (!rda) {
             skip(QStringLiteral("the read data assembly: no RDA element"));
@@ -135,9 +140,7 @@ public:
         }
         const auto entries = descendants(mp, "MonParams");
         EnsureMonitorList();
-        const auto& host = Documents().host;
-        if (host.rebuildMonitorParameterTree)
-            host.rebuildMonitorParameterTree();
+        CallHook(Documents().host.rebuildMonitorParameterTree, "rebuildMonitorParameterTree");
         MonitorList& list = *State().trvReadParams;
         const QString mop3 = LangText(QStringLiteral("MOP3"));
         QSet<int> used;
@@ -381,14 +384,11 @@ void ReloadChangedRecipe()
 {
     const auto& host = Documents().host;
     try {
-        if (host.setBusyPointer)
-            host.setBusyPointer(true);
+        CallHook(host.setBusyPointer, "setBusyPointer", true);
         ReplaceRecordLists();
-        if (host.setBusyPointer)
-            host.setBusyPointer(false);
+        CallHook(host.setBusyPointer, "setBusyPointer", false);
     } catch (const std::exception&) {
-        if (host.setBusyPointer)
-            host.setBusyPointer(false);
+        CallHook(host.setBusyPointer, "setBusyPointer", false);
         ShowTrappedError(QStringLiteral("Error In ErrReloadChangedRecipeHandler"));
     }
 }
