@@ -140,9 +140,7 @@ public:
         }
         const auto entries = descendants(mp, "MonParams");
         EnsureMonitorList();
-        const auto& host = Documents().host;
-        if (host.rebuildMonitorParameterTree)
-            host.rebuildMonitorParameterTree();
+        CallHook(Documents().host.rebuildMonitorParameterTree, "rebuildMonitorParameterTree");
         MonitorList& list = *State().trvReadParams;
         const QString mop3 = LangText(QStringLiteral("MOP3"));
         QSet<int> used;
@@ -386,14 +384,11 @@ void ReloadChangedRecipe()
 {
     const auto& host = Documents().host;
     try {
-        if (host.setBusyPointer)
-            host.setBusyPointer(true);
+        CallHook(host.setBusyPointer, "setBusyPointer", true);
         ReplaceRecordLists();
-        if (host.setBusyPointer)
-            host.setBusyPointer(false);
+        CallHook(host.setBusyPointer, "setBusyPointer", false);
     } catch (const std::exception&) {
-        if (host.setBusyPointer)
-            host.setBusyPointer(false);
+        CallHook(host.setBusyPointer, "setBusyPointer", false);
         ShowTrappedError(QStringLiteral("Error In ErrReloadChangedRecipeHandler"));
     }
 }

@@ -1,5 +1,6 @@
 #include "documents/RecipeOpener.h"
 #include "documents/DocumentState.h"
+#include "model/ErrorReporting.h"
 
 #include "model/Delay.h"
 #include "model/ProgramState.h"
@@ -42,9 +43,7 @@ void showOpenFailure()
 
 void setStatus(const QString& text)
 {
-    const auto& host = Documents().host;
-    if (host.setStatusText)
-        host.setStatusText(text);
+    CallHook(Documents().host.setStatusText, "setStatusText", text);
 }
 
 struct SlotEntry {
@@ -129,21 +128,10 @@ OpenResult openFile(const QString& path, const QString& statusName)
     }
 
     const auto& host = Documents().host;
-    if (host.loadAllViewSimple)
-        host.loadAllViewSimple();
-    if (host.showSystemConfiguration)
-        host.showSystemConfiguration();
+    CallHook(host.loadAllViewSimple, "loadAllViewSimple");
+    CallHook(host.showSystemConfiguration, "showSystemConfiguration");
     setStatus(status);
-
-    auto& f = State().file;
-    f.CaptionFileSuffix = QStringLiteral(" - ") + QFileInfo(path).fileName();
-    if (host.caption && host.setCaption) {
-        QString caption = host.caption();
-        const int cut = caption.indexOf(QLatin1String(" - "));
-        if (cut >= 0)
-            caption.truncate(cut);
-        host.setCaption(caption + f.CaptionFileSuffix);
-    }
+    ShowFileInCaption(path);
     return OpenResult::Opened;
 }
 
@@ -260,6 +248,6 @@ void OpenRecipe()
     f.ConfigurationPath.clear();
     if (r != OpenResult::Rejected)
         showOpenFailure();
-    if (r != OpenResult::NotXml && docs.host.closeProgram)
-        docs.host.closeProgram();
+    if (r != OpenResult::NotXml)
+        CallHook(docs.host.closeProgram, "closeProgram");
 }

@@ -248,10 +248,8 @@ bool SaveRecipe(const QString& path)
         return false;
     }
     // The file is saved: a missing status text does not make it a failure.
-    const auto& host = Documents().host;
     try {
-        if (host.setStatusText)
-            host.setStatusText(LangText(QStringLiteral("SAV3")));
+        CallHook(Documents().host.setStatusText, "setStatusText", LangText(QStringLiteral("SAV3")));
     } catch (const std::exception&) {
     }
     return true;
