@@ -7,6 +7,7 @@
 #include "platform/Help.h"
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
+#include "expert/forms/ExpertView.h"
 #include "system/forms/SystemConfigurationView.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
 
     InstallSystemConfigurationView();
+    InstallExpertView();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
