@@ -1,6 +1,7 @@
 // The Configurator program: the splash window runs the start-up, then the
 // main window takes over.
 #include "app/Startup.h"
+#include "assemblies/forms/AssemblyViews.h"
 #include "app/forms/frmMain.h"
 #include "app/forms/frmSplash.h"
 #include "model/ProgramState.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
 
     InstallSystemConfigurationView();
+    InstallDataAssemblyViews();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
