@@ -1,8 +1,12 @@
 #pragma once
 // The driver lookup (driver_lookup.xml) and the value-list lookups of a
 // module's value-list file. Every call reads its file anew.
+#include "platform/XmlFile.h"
+
+#include <QHash>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <pugixml.hpp>
 
 // File locations for the current locale variant.
@@ -27,21 +31,53 @@ QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName);
 QString GetComboValue(const QString& moduleId, const QString& recordNumber, const QString& deviceCode);
 QString GetComboRaw(const QString& moduleId, const QString& recordNumber, const QString& shownText);
 
-// A module's value-list file loaded once, for many lookups with the rules of
-// GetComboValue and GetComboRaw (a file that does not load is reported when
-// it is loaded, and every lookup then gives the empty text).
+// A module's value-list file loaded once, for many look-ups. Its records are
+// found through maps built once per file at the first look-up, never by a
+// walk over the records.
 class ValueListDocument {
 public:
-    explicit ValueListDocument(const QString& moduleId);
+    // Loads the file now; with report, a file that does not load shows
+    // "Failed to load xml data from file.", and every look-up then gives the
+    // empty text.
+    explicit ValueListDocument(const QString& moduleId, bool report = true);
+
+    // The file for the running operation: parsed once within an open
+    // FileScope and shared by every request of the operation, parsed afresh
+    // outside one. A file that does not load is reported at each request, as
+    // a fresh load would. Never null.
+    static std::shared_ptr<const ValueListDocument> open(const QString& moduleId);
+
     bool loaded() const { return loaded_; }
+
+    // The rules of GetComboValue and GetComboRaw: the first record whose
+    // CM_Record_Number text is the record number, exactly; a failure on the
+    // way is reported and gives the empty text.
     QString value(const QString& recordNumber, const QString& deviceCode) const;
     QString raw(const QString& recordNumber, const QString& shownText) const;
 
+    // The device code of a list parameter as the loader and the drop find it:
+    // of the records whose CM_Record_Number is, read as a number, the driver
+    // record's Record_Number text (a record query
+    // "[CM_Record_Number=" recordNumber "]"), in document order, the first
+    // whose descriptions hold `shown` gives its code; the empty text when
+    // none does. A record number that cannot stand in a record query, a
+    // record without its lists and a malformed list are failures.
+    QString code(const QString& recordNumber, const QString& shown) const;
+
 private:
     QString lookup(const QString& recordNumber, const QString& wanted, bool byCode, const QString& location) const;
-    pugi::xml_document doc_;
+    void indexByText() const;
+    void indexByNumber() const;
+
+    XmlFileDocument file_;
     QVector<pugi::xml_node> records_;
     bool loaded_ = false;
+    // Built at the first look-up of each kind.
+    mutable bool byTextBuilt_ = false;
+    mutable QHash<QString, qsizetype> byText_;   // CM_Record_Number text -> first record
+    mutable qsizetype firstWithoutNumber_ = -1; // the first record without CM_Record_Number
+    mutable bool byNumberBuilt_ = false;
+    mutable QHash<double, QVector<qsizetype>> byNumber_; // numeric value -> records in document order
 };
 
 // The walk of two parallel ";"-separated lists closed by "#": the item of

@@ -2,6 +2,7 @@
 // Loading XML files the program's way: a fresh document at each use, no
 // validation and no external entities, element texts kept exactly as stored
 // (a text of blanks survives), names matched exactly.
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <pugixml.hpp>
@@ -41,3 +42,21 @@ inline std::string utf8(const QString& s) { return s.toStdString(); }
 inline QString qstr(const char* s) { return QString::fromUtf8(s); }
 
 } // namespace Xml
+
+// The text of a required child element of a record; a missing child is a
+// failure ("Record without element" and its name).
+QString RequiredChild(const pugi::xml_node& record, const char* name);
+QString RequiredChild(const pugi::xml_node& record, const QString& name);
+
+// Fails unless `r` can stand as the right-hand side of a query predicate
+// ("[" field "=" r "]").
+void CheckQueryOperand(const QString& field, QStringView r);
+
+// An XML document parsed in place from the bytes of its file, which it keeps.
+// Loaded with the program's options (Xml::LoadOptions); a file that is
+// missing, unreadable or not well formed does not load.
+struct XmlFileDocument {
+    QByteArray bytes;
+    pugi::xml_document doc;
+    bool load(const QString& path);
+};
