@@ -62,15 +62,15 @@ bool DriverDocument::load(const QString& moduleId, bool report)
 {
     moduleId_ = moduleId;
     loaded_ = false;
-    file_ = std::make_shared<XmlFileDocument>();
+    // Within an operation, the operation's parse of the file.
+    file_ = Paths::isPlainName(moduleId) ? Xml::parsedFile(DriverFile(moduleId)) : std::make_shared<XmlFileDocument>();
     // The document lives inside the file holder.
     doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
     records_.clear();
     byValue_.clear();
     byText_.clear();
     indexed_ = false;
-    const bool ok = Paths::isPlainName(moduleId) && file_->load(DriverFile(moduleId));
-    if (!ok) {
+    if (!file_->loaded()) {
         if (report)
             Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
         return false;

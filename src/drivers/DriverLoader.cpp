@@ -4,6 +4,7 @@
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/NumberText.h"
 #include "drivers/Resolvers.h"
+#include "drivers/ValueLists.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
@@ -199,7 +200,7 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
         return false;
     }
     const DriverDocument& driver = *driverFile;
-    const auto lists = ValueListDocument::open(moduleId);
+    const auto lists = ValueListIndex::open(moduleId);
     if (!lists->loaded()) {
         emptyRange();
         return false;
@@ -231,7 +232,7 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
 
             const QString controlType = fields.shared(F::Control_Type, texts);
             const bool list = controlType == QLatin1String("COMBO");
-            QString raw = list ? lists->code(fields.text(F::Record_Number), defaultValue) : defaultValue;
+            QString raw = list ? lists->codeOf(fields.text(F::Record_Number), defaultValue) : defaultValue;
 
             // One decimal for a default without one. A list parameter's
             // device code stays the code the list gave.
@@ -281,7 +282,7 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot)
         return false;
     const DriverDocument& driver = *driverFile;
     // Nothing is read from the value-list file, but it must load.
-    if (!ValueListDocument::open(moduleId)->loaded())
+    if (!ValueListIndex::open(moduleId)->loaded())
         return false;
     const DescriptorView view = DescriptorView::live(slot);
     const EvaluationContext context = DriverFieldContext(driver, moduleId, slot);

@@ -123,13 +123,15 @@ bool WalkValueList(QString searched, QString returned, const QString& wanted, QS
 
 ValueListDocument::ValueListDocument(const QString& moduleId, bool report)
 {
-    loaded_ = Paths::isPlainName(moduleId) && file_.load(ValueListFile(moduleId));
+    if (Paths::isPlainName(moduleId))
+        file_ = Xml::parsedFile(ValueListFile(moduleId));
+    loaded_ = file_ && file_->loaded();
     if (!loaded_) {
         if (report)
             Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
         return;
     }
-    records_ = Xml::elementsNamed(file_.doc.document_element(), Xml::utf8(ValueListRecordName(moduleId)).c_str());
+    records_ = Xml::elementsNamed(file_->doc.document_element(), Xml::utf8(ValueListRecordName(moduleId)).c_str());
 }
 
 std::shared_ptr<const ValueListDocument> ValueListDocument::open(const QString& moduleId)
@@ -142,9 +144,9 @@ std::shared_ptr<const ValueListDocument> ValueListDocument::open(const QString& 
     return lists;
 }
 
-void ValueListDocument::indexByText() const
+void ValueListDocument::index() const
 {
-    byTextBuilt_ = true;
+    indexed_ = true;
     for (qsizetype i = 0; i < records_.size(); ++i) {
         const pugi::xml_node n = records_[i].child("CM_Record_Number");
         if (!n) {
@@ -158,27 +160,33 @@ void ValueListDocument::indexByText() const
     }
 }
 
+pugi::xml_node ValueListDocument::record(const QString& recordNumber) const
+{
+    if (!indexed_)
+        index();
+    // The first record of that number; a record without a number met before
+    // it fails, as a walk over the records would meet it.
+    const qsizetype i = byText_.value(recordNumber, -1);
+    if (firstWithoutNumber_ >= 0 && (i < 0 || firstWithoutNumber_ < i))
+        throw Failure::objectRequired();
+    return i < 0 ? pugi::xml_node() : records_[i];
+}
+
 QString ValueListDocument::lookup(const QString& recordNumber, const QString& wanted, bool byCode,
                                   const QString& location) const
 {
     if (!loaded_)
         return QString();
     try {
-        if (!byTextBuilt_)
-            indexByText();
-        // The first record of that number; a record without a number met
-        // before it is a failure, as a walk over the records would meet it.
-        const qsizetype i = byText_.value(recordNumber, -1);
-        if (firstWithoutNumber_ >= 0 && (i < 0 || firstWithoutNumber_ < i))
-            throw Failure::objectRequired();
-        if (i < 0)
+        const pugi::xml_node found = record(recordNumber);
+        if (!found)
             return QString();
-        const QString descriptions = requiredChild(records_[i], "Value_Description");
-        const QString codes = requiredChild(records_[i], "Value_List");
-        QString found;
-        if (byCode ? WalkValueList(codes, descriptions, wanted, found)
-                   : WalkValueList(descriptions, codes, wanted, found))
-            return found;
+        const QString descriptions = requiredChild(found, "Value_Description");
+        const QString codes = requiredChild(found, "Value_List");
+        QString result;
+        if (byCode ? WalkValueList(codes, descriptions, wanted, result)
+                   : WalkValueList(descriptions, codes, wanted, result))
+            return result;
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, location);
     }
@@ -193,84 +201,6 @@ QString ValueListDocument::raw(const QString& recordNumber, const QString& shown
 QString ValueListDocument::value(const QString& recordNumber, const QString& deviceCode) const
 {
     return lookup(recordNumber, deviceCode, true, QStringLiteral("ErrGetComboValueHandler"));
-}
-
-namespace {
-
-// The number a record query's comparison reads from a text: blanks around,
-// an optional minus, digits with an optional "." fraction; NaN for anything
-// else.
-double queryNumber(const QString& text)
-{
-    // The common case: a plain record number.
-    if (!text.isEmpty() && text.size() <= 9) {
-        qint32 v = 0;
-        bool digits = true;
-        for (const QChar c : text) {
-            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            v = v * 10 + (c.unicode() - '0');
-        }
-        if (digits)
-            return v;
-    }
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nan("");
-    int i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
-    int digits = 0;
-    bool dot = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digits;
-        else if (c == QLatin1Char('.') && !dot)
-            dot = true;
-        else
-            return std::nan("");
-    }
-    return digits ? t.toDouble() : std::nan("");
-}
-
-} // namespace
-
-void ValueListDocument::indexByNumber() const
-{
-    byNumberBuilt_ = true;
-    // A record answers a query for the number of any of its
-    // CM_Record_Number elements.
-    for (qsizetype i = 0; i < records_.size(); ++i) {
-        for (pugi::xml_node n = records_[i].child("CM_Record_Number"); n; n = n.next_sibling("CM_Record_Number")) {
-            const double key = queryNumber(Xml::text(n));
-            if (std::isnan(key))
-                continue;
-            QVector<qsizetype>& at = byNumber_[key];
-            if (at.isEmpty() || at.back() != i)
-                at.push_back(i);
-        }
-    }
-}
-
-QString ValueListDocument::code(const QString& recordNumber, const QString& shown) const
-{
-    const double key = queryNumber(recordNumber);
-    if (std::isnan(key)) {
-        CheckQueryOperand(QStringLiteral("CM_Record_Number"), recordNumber);
-        return QString();
-    }
-    if (!loaded_)
-        return QString();
-    if (!byNumberBuilt_)
-        indexByNumber();
-    const auto it = byNumber_.constFind(key);
-    if (it == byNumber_.cend())
-        return QString();
-    for (const qsizetype i : it.value()) {
-        QString found;
-        if (WalkValueList(RequiredChild(records_[i], "Value_Description"), RequiredChild(records_[i], "Value_List"),
-                          shown, found))
-            return found;
-    }
-    return QString();
 }
 
 QString GetComboValue(const QString& moduleId, const QString& recordNumber, const QString& deviceCode)

@@ -31,53 +31,41 @@ QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName);
 QString GetComboValue(const QString& moduleId, const QString& recordNumber, const QString& deviceCode);
 QString GetComboRaw(const QString& moduleId, const QString& recordNumber, const QString& shownText);
 
-// A module's value-list file loaded once, for many look-ups. Its records are
-// found through maps built once per file at the first look-up, never by a
-// walk over the records.
+// A module's value-list file loaded once, for many look-ups with the rules
+// of GetComboValue and GetComboRaw. Its records are found through a map of
+// record numbers built at the first look-up, never by a walk over the file.
 class ValueListDocument {
 public:
-    // Loads the file now; with report, a file that does not load shows
-    // "Failed to load xml data from file.", and every look-up then gives the
-    // empty text.
+    // Loads the file (within an open FileScope: the operation's parse of
+    // it); with report, a file that does not load shows "Failed to load xml
+    // data from file.", and every look-up then gives the empty text.
     explicit ValueListDocument(const QString& moduleId, bool report = true);
 
-    // The file for the running operation: parsed once within an open
-    // FileScope and shared by every request of the operation, parsed afresh
-    // outside one. A file that does not load is reported at each request, as
-    // a fresh load would. Never null.
+    // The file for the running operation: made once within an open FileScope
+    // and shared by every request of the operation, made afresh outside one.
+    // A file that does not load is reported at each request, as a fresh load
+    // would. Never null.
     static std::shared_ptr<const ValueListDocument> open(const QString& moduleId);
 
     bool loaded() const { return loaded_; }
-
-    // The rules of GetComboValue and GetComboRaw: the first record whose
-    // CM_Record_Number text is the record number, exactly; a failure on the
-    // way is reported and gives the empty text.
     QString value(const QString& recordNumber, const QString& deviceCode) const;
     QString raw(const QString& recordNumber, const QString& shownText) const;
-
-    // The device code of a list parameter as the loader and the drop find it:
-    // of the records whose CM_Record_Number is, read as a number, the driver
-    // record's Record_Number text (a record query
-    // "[CM_Record_Number=" recordNumber "]"), in document order, the first
-    // whose descriptions hold `shown` gives its code; the empty text when
-    // none does. A record number that cannot stand in a record query, a
-    // record without its lists and a malformed list are failures.
-    QString code(const QString& recordNumber, const QString& shown) const;
+    // The first record whose CM_Record_Number text equals recordNumber
+    // exactly; a null node when none (or the file did not load). A record
+    // without CM_Record_Number met before the match throws a Failure.
+    pugi::xml_node record(const QString& recordNumber) const;
 
 private:
     QString lookup(const QString& recordNumber, const QString& wanted, bool byCode, const QString& location) const;
-    void indexByText() const;
-    void indexByNumber() const;
+    void index() const;
 
-    XmlFileDocument file_;
+    std::shared_ptr<XmlFileDocument> file_;
     QVector<pugi::xml_node> records_;
     bool loaded_ = false;
-    // Built at the first look-up of each kind.
-    mutable bool byTextBuilt_ = false;
+    // Built at the first look-up.
+    mutable bool indexed_ = false;
     mutable QHash<QString, qsizetype> byText_;   // CM_Record_Number text -> first record
     mutable qsizetype firstWithoutNumber_ = -1; // the first record without CM_Record_Number
-    mutable bool byNumberBuilt_ = false;
-    mutable QHash<double, QVector<qsizetype>> byNumber_; // numeric value -> records in document order
 };
 
 // The walk of two parallel ";"-separated lists closed by "#": the item of

@@ -1,6 +1,7 @@
 #include "platform/XmlFile.h"
 
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 
@@ -141,4 +142,13 @@ bool XmlFileDocument::load(const QString& path)
         return false;
     }
     return true;
+}
+
+std::shared_ptr<XmlFileDocument> Xml::parsedFile(const QString& path)
+{
+    return FileScope::shared<XmlFileDocument>(Paths::resolve(path), [&] {
+        auto file = std::make_shared<XmlFileDocument>();
+        file->load(path);
+        return file;
+    });
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <pugixml.hpp>
 
 namespace Xml {
@@ -59,4 +60,16 @@ struct XmlFileDocument {
     QByteArray bytes;
     pugi::xml_document doc;
     bool load(const QString& path);
+    bool loaded() const { return bool(doc.document_element()); }
 };
+
+namespace Xml {
+
+// The file at path parsed for the running operation: within an open
+// FileScope (platform/FileScope.h) the first request parses it and the
+// operation's later requests share that parse; outside one every request
+// parses it afresh. Never null; loaded() tells whether the file loaded. What
+// is shared must not be changed.
+std::shared_ptr<XmlFileDocument> parsedFile(const QString& path);
+
+} // namespace Xml

@@ -62,9 +62,9 @@ EvaluationOutcome EvaluateDropField(DriverField field, const pugi::xml_node& rec
     return EvaluateDriverFieldOutcome(field, record, moduleId, static_cast<qint16>(slot), driver, DropRules(field));
 }
 
-QString DropListCode(const ValueListDocument& valueLists, const QString& recordNumber, const QString& shown)
+QString DropListCode(const ValueListIndex& valueLists, const QString& recordNumber, const QString& shown)
 {
-    return valueLists.code(recordNumber, shown);
+    return valueLists.codeOf(recordNumber, shown);
 }
 
 namespace {
@@ -90,7 +90,7 @@ Failure inRecord(const std::exception& e, const QString& moduleId, const pugi::x
 
 // Appends the descriptor of one record for the slot being fitted.
 void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slot, const DriverDocument& driver,
-                  const ValueListDocument& valueLists, const QString& sep)
+                  const ValueListIndex& valueLists, const QString& sep)
 {
     const EvaluationOutcome dp = EvaluateDropField(DriverField::Decimal_Points, record, moduleId, slot, driver);
     QString defaultValue = EvaluateDropField(DriverField::Default_Value, record, moduleId, slot, driver).value;
@@ -136,7 +136,7 @@ bool FitModule(const QString& moduleId, int slot, DriverKind kind)
     if (!driverFile->loaded())
         return false;
     const DriverDocument& driver = *driverFile;
-    const auto valueLists = ValueListDocument::open(moduleId);
+    const auto valueLists = ValueListIndex::open(moduleId);
     if (!valueLists->loaded())
         return false;
 
