@@ -28,10 +28,24 @@ inline void prepareLanguage()
     t[QStringLiteral("MAIN26")] = QStringLiteral("No Module");
 }
 
+// What the open asks of the main window, done by nobody here.
+inline void installWindowlessHost()
+{
+    auto& host = Documents().host;
+    host.setStatusText = [](const QString&) {};
+    host.statusText = [] { return QString(); };
+    host.loadAllViewSimple = [] {};
+    host.showSystemConfiguration = [] {};
+    host.caption = [] { return QString(); };
+    host.setCaption = [](const QString&) {};
+    host.rebuildMonitorParameterTree = [] {};
+}
+
 // A fresh program with an empty configuration, the way start-up leaves it.
 inline void startProgram(const QString& separator = QStringLiteral("."))
 {
     ResetProgramState();
+    installWindowlessHost();
     SetDecimalSeparator(separator);
     prepareLanguage();
     CreateRecordLists();
