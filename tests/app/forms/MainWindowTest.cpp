@@ -403,6 +403,7 @@ TEST_F(MainWindowFixture, F1HelpPerView)
         if (r.topic) {
             EXPECT_EQ(Help::lastRequest().topic, r.topic);
             EXPECT_EQ(Help::lastRequest().helpFile, Paths::appPath() + "\\KSDManual.chm");
+            EXPECT_FALSE(Help::lastRequest().page.isEmpty());   // the installation has the page
         } else {
             EXPECT_EQ(Help::lastRequest().topic, "reset");
         }
