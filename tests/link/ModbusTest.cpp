@@ -326,7 +326,7 @@ TEST_F(LinkOnDevice, AnExchangeStartedDuringAnExchangeIsRefused)
         EXPECT_EQ(link().LastReadValue, 10);
         EXPECT_EQ(device.requestCount(), 1);
     }
-    // The Parts' forms see the same refusal.
+    // The untyped forms see the same refusal.
     bool nestedFailed = false;
     bool nestedLoopBack = true;
     QTimer::singleShot(0, [&] {
