@@ -27,3 +27,15 @@ public:
     TempInstallation install;
     ScriptedPrompter prompter;
 };
+
+// Readable failure messages for texts and lists of texts.
+#include <QStringList>
+#include <ostream>
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{\n";
+    for (const QString& s : l)
+        *os << "  \"" << s.toStdString() << "\"\n";
+    *os << "}";
+}
