@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
     Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
 
     InstallSystemConfigurationView();
+    InstallWizardsView();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
