@@ -20,6 +20,7 @@ DATA = os.path.join(ROOT, "data")
 LOOP1 = "TCMSGL100000"   # one loop, two outputs, no heater-break alarms
 LOOP3 = "TCMTRI300000"   # three loops, six outputs, heater-break alarms
 LOOPX = "TCMPRO100011"   # one loop, third output, heater-break alarms
+LOOPU = "TCMUNT100001"   # one loop, two outputs, heater-break alarms, selectable temperature units
 BUS_EIP = "GWENETIP"     # EtherNet/IP gateway (bus module)
 BUS_PB = "GWPROFIB"      # Profibus DP gateway (bus module)
 
@@ -27,6 +28,8 @@ MODULES = {
     LOOP1: dict(code=17, kind="Loop Module", name="Single loop controller", loops=1, outputs=2, hb=False),
     LOOP3: dict(code=19, kind="Loop Module", name="Three loop controller", loops=3, outputs=6, hb=True),
     LOOPX: dict(code=18, kind="Loop Module", name="Single loop controller, three outputs", loops=1, outputs=3, hb=True),
+    LOOPU: dict(code=20, kind="Loop Module", name="Single loop controller, selectable units", loops=1, outputs=2,
+                hb=True, units=True),
     BUS_EIP: dict(code=33, kind="Bus Module", name="EtherNet/IP gateway", fieldbus="eip"),
     BUS_PB: dict(code=34, kind="Bus Module", name="Profibus DP gateway", fieldbus="pb"),
 }
@@ -124,9 +127,20 @@ def loop_module(module_id, info):
     ranges = {}
     # Input class: sensor, resolution, range, offset, filter.
     for i in range(loops):
-        sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
-        res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
-                    values=(["Whole Degrees", "Tenths"], ["0", "1"]))
+        units = None
+        if info.get("units"):
+            # Resolution first: the range's decimal places test it. Then the
+            # sensor, the units and the range, in the order the expert grid's
+            # unit rule reads them (input type, units, range high, range low).
+            res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
+                        values=(["Whole Degrees", "Tenths"], ["0", "1"]))
+            sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
+            units = b.add(0, i, 6, "Temperature Units", default="Degrees Celsius", control="COMBO",
+                          values=(["Degrees Celsius", "Degrees Fahrenheit"], ["0", "1"]))
+        else:
+            sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
+            res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
+                        values=(["Whole Degrees", "Tenths"], ["0", "1"]))
         # Decimal places follow the resolution the user chose (an "=" test on
         # the current value); default and limits follow the sensor's driver text.
         high = b.add(0, i, 2, "Range High", units="degC",
@@ -142,6 +156,9 @@ def loop_module(module_id, info):
         b.add(0, i, 5, "Input Filter", units="s", dp="1", default="0{D}5", maximum="60{D}0", minimum="0{D}0")
         b.set_relations(sensor, [high, low])
         b.set_relations(res, [high, low, offset])
+        if units:
+            # Back to Celsius the range is worked out again from the sensor.
+            b.set_relations(units, [high, low])
         ranges[i] = (sensor, res, high, low)
     # Outputs class: function and cycle time for each output.
     functions = (["Off", "Heat", "Cool", "Alarm"], ["0", "1", "2", "3"])
@@ -223,10 +240,11 @@ def bus_module(module_id, info):
     if info["fieldbus"] == "eip":
         dhcp = b.add(0, 0, 0, "Address Assignment", default="Fixed", control="COMBO",
                      values=(["Fixed", "DHCP", "BOOTP"], ["0", "1", "2"]), assembly="NA")
-        b.add(0, 0, 1, "IP Address High", default="192{D}168", control="IP", assembly="NA", maximum="", minimum="")
-        b.add(0, 0, 2, "IP Address Low", default="1{D}20", control="IP", assembly="NA", maximum="", minimum="")
-        b.add(0, 0, 3, "Subnet Mask High", default="255{D}255", control="IP", assembly="NA", maximum="", minimum="")
-        b.add(0, 0, 4, "Subnet Mask Low", default="255{D}0", control="IP", assembly="NA", maximum="", minimum="")
+        # IP halves are written with "." in every variant.
+        b.add(0, 0, 1, "IP Address High", default="192.168", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 2, "IP Address Low", default="1.20", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 3, "Subnet Mask High", default="255.255", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 4, "Subnet Mask Low", default="255.0", control="IP", assembly="NA", maximum="", minimum="")
         b.add(0, 0, 5, "Connection Timeout", units="ms", default="#IF(%d{S}Default_Value=Fixed)1000#IF(%d{S}Default_Value<>Fixed)2500#" % (dhcp, dhcp),
               maximum="60000", minimum="100", assembly="NA")
         b.set_relations(dhcp, [dhcp + 5])

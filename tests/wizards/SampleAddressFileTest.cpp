@@ -42,8 +42,9 @@ TEST_P(SampleAddressFile, ItemsNameTheRecordsTheirWizardsEdit)
     ASSERT_TRUE(LoadWizardAddressBuffer());
     EXPECT_TRUE(sample.prompter.shown.isEmpty());
 
-    const QStringList heater = {"TCMPRO100011", "TCMTRI300000"};   // the modules with a heater-current node
-    const QStringList loops = {"TCMPRO100011", "TCMSGL100000", "TCMTRI300000"};
+    // the modules with a heater-current node, and all loop modules
+    const QStringList heater = {"TCMPRO100011", "TCMTRI300000", "TCMUNT100001"};
+    const QStringList loops = {"TCMPRO100011", "TCMSGL100000", "TCMTRI300000", "TCMUNT100001"};
     EXPECT_EQ(modulesWith("DBID"), (QStringList{"GWENETIP", "GWPROFIB"} + loops));
     EXPECT_EQ(modulesWith("WizLCB1"), loops);
     for (const char* id : {"WizHC1", "WizHC2", "WizHC3", "WizHC4", "WizHC5", "WizHC12"})

@@ -1,8 +1,9 @@
 #pragma once
 // The operations of other subsystems that the main window runs: the view
-// loaders, the dialogs its commands open, and the configuration-file
-// routines. Each subsystem installs its own; an operation not installed does
-// nothing (a view stays an empty page, a command opens nothing).
+// loaders and the dialogs its commands open. Each subsystem installs its own;
+// one that a caller needs but nobody installed is reported (ReportMissingHook)
+// and does nothing else (a view stays an empty page, a command opens nothing).
+// Program-wide state: ResetProgramState empties them.
 #include <QString>
 #include <functional>
 
@@ -33,21 +34,7 @@ struct MainHooks {
     std::function<void(ViewHost&)> ShowGSDEditor;       // device-description editor
     std::function<void(ViewHost&)> ShowCommsProperties = defaultShowCommsProperties(); // communication properties
 
-    // Configuration files (the configuration-file subsystem's own by default).
-    std::function<bool(const QString&)> SaveRecipe = defaultSaveRecipe();  // true when written
-    std::function<void()> OpenExistingRecipeFile = defaultOpenExistingRecipeFile();
-    std::function<void()> OpenRecipe = defaultOpenRecipe();                // the command-line file
-    std::function<void()> LoadXMLRecipe = defaultLoadXMLRecipe();          // applies the opened document
-    std::function<void()> ReloadChangedRecipe = defaultReloadChangedRecipe();
-    std::function<bool()> OpenSucceeded = defaultOpenSucceeded();          // result of the last open
-
     static std::function<void(ViewHost&)> defaultShowCommsProperties();
-    static std::function<bool(const QString&)> defaultSaveRecipe();
-    static std::function<void()> defaultOpenExistingRecipeFile();
-    static std::function<void()> defaultOpenRecipe();
-    static std::function<void()> defaultLoadXMLRecipe();
-    static std::function<void()> defaultReloadChangedRecipe();
-    static std::function<bool()> defaultOpenSucceeded();
 };
 
 MainHooks& Hooks();

@@ -1,6 +1,7 @@
 #include "app/forms/frmMain.h"
-#include "documents/DocumentState.h"
 #include "app/AppState.h"
+#include "documents/DocumentCommands.h"
+#include "documents/DocumentState.h"
 
 #include "app/LinkAccess.h"
 #include "app/Startup.h"
@@ -37,25 +38,12 @@
 #include <QToolBar>
 #include <cmath>
 
-MainHooks& Hooks()
-{
-    static MainHooks hooks;
-    return hooks;
-}
+MainHooks& Hooks() { return LayerState<MainHooks>(); }
 
 std::function<void(ViewHost&)> MainHooks::defaultShowCommsProperties()
 {
     return [](ViewHost& host) { ShowCommunicationProperties(host.window()); };
 }
-std::function<bool(const QString&)> MainHooks::defaultSaveRecipe()
-{
-    return [](const QString& path) { return ::SaveRecipe(path); };
-}
-std::function<void()> MainHooks::defaultOpenExistingRecipeFile() { return [] { ::OpenExistingRecipeFile(); }; }
-std::function<void()> MainHooks::defaultOpenRecipe() { return [] { ::OpenRecipe(); }; }
-std::function<void()> MainHooks::defaultLoadXMLRecipe() { return [] { ::LoadXMLRecipe(); }; }
-std::function<void()> MainHooks::defaultReloadChangedRecipe() { return [] { ::ReloadChangedRecipe(); }; }
-std::function<bool()> MainHooks::defaultOpenSucceeded() { return [] { return Documents().OpenSucceeded; }; }
 
 namespace {
 
@@ -135,20 +123,33 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
     // F1 reaches the window before the control that has the focus.
     qApp->installEventFilter(this);
 
-    // What the configuration-file routines reach of the window.
+    // What the configuration-file routines and the file commands reach of
+    // the window.
     auto& host = Documents().host;
     host.setStatusText = [this](const QString& text) { setStatusText(1, text); };
+    host.statusText = [this] { return statusText(1); };
     host.loadAllViewSimple = [this] { LoadAllViewSimple(); };
+    host.loadAllViews = [this] { LoadAllViews(); };
     host.showSystemConfiguration = [this] { mnuSysConfig_Click(); };
+    host.showSystemConfigurationPage = [this] { showPage(ViewPage::SystemConfiguration); };
     host.caption = [this] { return windowTitle(); };
     host.setCaption = [this](const QString& text) { setWindowTitle(text); };
     host.setBusyPointer = [this](bool busy) { setBusy(busy); };
-    host.rebuildMonitorParameterTree = [this] { call(Hooks().LoadViewMonitorParams); };
+    host.rebuildMonitorParameterTree = [this] { call(Hooks().LoadViewMonitorParams, "LoadViewMonitorParams"); };
     host.closeProgram = [this] {
         if (auto* dialog = OpenStartDialog())
             dialog->done(QDialog::Rejected);
         close();
     };
+    host.takeOffline = [this] { takeOffline(); };
+    host.clearWorkOnline = [this] { mnuWorkOnline->setChecked(false); };
+    host.showStartDialog = [this] {
+        showStartDialog();
+        return Documents().ProjectWizardOpen;
+    };
+    host.setConfigurationItemsEnabled = [this](bool enabled) { setConfigurationItemsEnabled(enabled); };
+    host.enableViewButtons = [this](bool enabled) { enableViewButtons(enabled); };
+    host.refreshExpertGrid = [this] { call(Hooks().trvExpert_Click, "trvExpert_Click"); };
     Form_Load();
 }
 
@@ -318,10 +319,9 @@ void frmMain::buildPages()
     setCentralWidget(SSTabMain);
 }
 
-void frmMain::call(const std::function<void(ViewHost&)>& hook)
+void frmMain::call(const std::function<void(ViewHost&)>& hook, const char* name)
 {
-    if (hook)
-        hook(*this);
+    CallHook(hook, name, static_cast<ViewHost&>(*this));
 }
 
 // ------------------------------------------------------------------ set-up
@@ -350,8 +350,7 @@ void frmMain::Form_Load()
 
         mnuWorkOnline->setChecked(false);
         status("START16");
-        if (Hooks().SetPageSetupMargins)
-            Hooks().SetPageSetupMargins(QStringLiteral("20"));
+        CallHook(Hooks().SetPageSetupMargins, "SetPageSetupMargins", QStringLiteral("20"));
         setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
                        State().file.CaptionFileSuffix);
 
@@ -392,7 +391,7 @@ void frmMain::Form_Load()
         Delay(10);
         status("START18");
         Delay(1);
-        call(Hooks().LoadViewWizards);
+        call(Hooks().LoadViewWizards, "LoadViewWizards");
         showPage(ViewPage::SystemConfiguration);
         setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
                        State().file.CaptionFileSuffix);
@@ -545,7 +544,7 @@ void frmMain::mnuSysConfig_Click()
             a->setEnabled(false);
         showPage(ViewPage::SystemConfiguration);
         setStatusText(1, LangText(QStringLiteral("SBAR27")));
-        call(Hooks().LoadViewSystemConfiguration);
+        call(Hooks().LoadViewSystemConfiguration, "LoadViewSystemConfiguration");
         for (int slot = 1; slot <= 9; ++slot) {
             if (Slots().SlotModuleType[slot] != QLatin1String("NULL")) {
                 mnuSave->setEnabled(true);
@@ -562,15 +561,15 @@ void frmMain::mnuConWizard_Click()
 {
     try {
         pressViewButton(6);
-        if (Flags().SystemChanged && Hooks().ReloadChangedRecipe)
-            Hooks().ReloadChangedRecipe();
+        if (Flags().SystemChanged)
+            DocumentOps::reloadChangedRecipe();
         setCaptionForView(QStringLiteral("ML3"));
         mnuSave->setEnabled(true);
         mnuSaveAs->setEnabled(true);
         showPage(ViewPage::ConfigurationWizards);
         setStatusText(1, LangText(QStringLiteral("SBAR5")));
         // The wizards view's loader leaves its module summary empty.
-        call(Hooks().LoadViewWizards);
+        call(Hooks().LoadViewWizards, "LoadViewWizards");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuConWizardClickHandler"));
     }
@@ -578,17 +577,15 @@ void frmMain::mnuConWizard_Click()
 
 void frmMain::mnuDataAssemblies_Click()
 {
-    bool busySet = false;
     try {
         pressViewButton(7);
         setCaptionForView(QStringLiteral("ML4"));
-        setBusy(true);
-        busySet = true;
+        // The pointer comes back however the switch ends.
+        BusyGuard busy(*this);
         if (Flags().SystemChanged) {
-            if (Hooks().ReloadChangedRecipe)
-                Hooks().ReloadChangedRecipe();
+            DocumentOps::reloadChangedRecipe();
             Flags().SystemChanged = false;
-            call(Hooks().LoadViewDataAssembly);
+            call(Hooks().LoadViewDataAssembly, "LoadViewDataAssembly");
         }
         setButton15ByFileType();
         showPage(ViewPage::DataAssemblies);
@@ -597,11 +594,7 @@ void frmMain::mnuDataAssemblies_Click()
         mnuSave->setEnabled(true);
         mnuSaveAs->setEnabled(true);
         setStatusText(1, LangText(QStringLiteral("SBAR26")));
-        setBusy(false);
     } catch (const std::exception&) {
-        // A busy pointer already set is given back: the window must not stay busy.
-        if (busySet)
-            setBusy(false);
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuDataAssembliesClickHandler"));
     }
 }
@@ -611,9 +604,9 @@ void frmMain::mnuExpertView_Click()
     try {
         setCaptionForView(QStringLiteral("ML5"));
         pressViewButton(8);
-        setBusy(true);
-        if (Flags().SystemChanged && Hooks().ReloadChangedRecipe)
-            Hooks().ReloadChangedRecipe();
+        BusyGuard busy(*this);
+        if (Flags().SystemChanged)
+            DocumentOps::reloadChangedRecipe();
         Flags().SystemChanged = true;
         mnuPrint->setEnabled(false);
         mnuPrintPreview->setEnabled(false);
@@ -621,11 +614,9 @@ void frmMain::mnuExpertView_Click()
         mnuSaveAs->setEnabled(true);
         showPage(ViewPage::Expert);
         setStatusText(1, LangText(QStringLiteral("SBAR6")));
-        call(Hooks().LoadViewExpert);
+        call(Hooks().LoadViewExpert, "LoadViewExpert");
         ResizeSpecialElements();
-        setBusy(false);
     } catch (const std::exception&) {
-        setBusy(false);
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuExpertViewClickHandler"));
     }
 }
@@ -635,18 +626,16 @@ void frmMain::mnuMonitorParams_Click()
     try {
         pressViewButton(9);
         setCaptionForView(QStringLiteral("ML8"));
-        setBusy(true);
+        BusyGuard busy(*this);
         setStatusText(1, LangText(QStringLiteral("SBAR55")));
         Flags().SystemChanged = true;
-        call(Hooks().LoadViewMonitorParams);
+        call(Hooks().LoadViewMonitorParams, "LoadViewMonitorParams");
         if (mnuWorkOnline->isChecked())
             tmrMonParameters->start();
         else
             tmrMonParameters->stop();
         showPage(ViewPage::MonitorParameters);
-        setBusy(false);
     } catch (const std::exception&) {
-        setBusy(false);
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuMonitorParams"));
     }
 }
@@ -664,9 +653,9 @@ void frmMain::Toolbar1_ButtonClick(int index)
     case 7: mnuDataAssemblies_Click(); break;
     case 8: mnuExpertView_Click(); break;
     case 9: mnuMonitorParams_Click(); break;
-    case 11: call(Hooks().ShowReadRecipe); break;
-    case 12: call(Hooks().ShowSendRecipe); break;
-    case 14: call(Hooks().ShowSummary); break;
+    case 11: call(Hooks().ShowReadRecipe, "ShowReadRecipe"); break;
+    case 12: call(Hooks().ShowSendRecipe, "ShowSendRecipe"); break;
+    case 14: call(Hooks().ShowSummary, "ShowSummary"); break;
     case 15: ShowGSDEditor(); break;
     default: break;
     }
@@ -675,9 +664,9 @@ void frmMain::Toolbar1_ButtonClick(int index)
 void frmMain::ShowGSDEditor()
 {
     if (!State().PLCProductName.isEmpty())
-        call(Hooks().ShowGSDEditor);
+        call(Hooks().ShowGSDEditor, "ShowGSDEditor");
     else
-        call(Hooks().ShowPLCDetails);
+        call(Hooks().ShowPLCDetails, "ShowPLCDetails");
 }
 
 void frmMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
@@ -744,7 +733,7 @@ void frmMain::mnuOptions_Click()
 void frmMain::mnuCommsProperties_Click()
 {
     try {
-        call(Hooks().ShowCommsProperties);
+        call(Hooks().ShowCommsProperties, "ShowCommsProperties");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"));
     }
@@ -760,7 +749,7 @@ void frmMain::mnuWorkOnline_Click()
             mnuWorkOnline->setChecked(false);
             tmrMonParameters->stop();
             setStatusText(2, LangText(QStringLiteral("SBAR17")));
-            call(Hooks().RelabelMonitorList);
+            call(Hooks().RelabelMonitorList, "RelabelMonitorList");
             return;
         }
         mnuWorkOnline->setChecked(true);
@@ -781,11 +770,11 @@ void frmMain::mnuWorkOnline_Click()
             tmrMonParameters->setInterval(250);
         } else {
             setStatusText(2, LangText(QStringLiteral("SBAR17")));
-            call(Hooks().RelabelMonitorList);
+            call(Hooks().RelabelMonitorList, "RelabelMonitorList");
             tmrMonParameters->setInterval(3000);
         }
         tmrMonParameters->start();
-        call(Hooks().RelabelMonitorList);
+        call(Hooks().RelabelMonitorList, "RelabelMonitorList");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuWorkOnlineClickHandler"));
     }
@@ -802,211 +791,11 @@ void frmMain::takeOffline()
 
 // ------------------------------------------------------------------ file commands
 
-bool frmMain::overwriteQuestion(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const QString text = LangText(QStringLiteral("SAVE1")) + name + LangText(QStringLiteral("SAVE2")) +
-                         QStringLiteral("\r\n") + LangText(QStringLiteral("SAVE3"));
-    return Prompt::msgBox(text, Prompt::YesNo) == Prompt::Yes;
-}
-
-namespace {
-Prompt::FileDialog& saveDialog()
-{
-    auto& d = State().dialogs.cdlgSaveRecipeFile;
-    d.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
-    d.filter = QStringLiteral("Configuration Files(*.qrv)|*.qrv");
-    d.fileName.clear();
-    d.title.clear();
-    d.overwritePrompt = false;
-    d.fileMustExist = false;
-    d.cancelError = false;
-    return d;
-}
-
-// The chosen name with the dialog's default extension.
-QString chosenPath(const Prompt::FileDialog& d)
-{
-    QString path = d.fileName;
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".qrv");
-    return path;
-}
-} // namespace
-
-bool frmMain::writeConfiguration(const QString& path)
-{
-    return Hooks().SaveRecipe ? Hooks().SaveRecipe(path) : false;
-}
-
-void frmMain::captionUpdate()
-{
-    State().file.CaptionFileSuffix = QStringLiteral(" - ") + QFileInfo(State().file.ConfigurationPath).fileName();
-    const QString caption = windowTitle();
-    const int at = caption.indexOf(QLatin1String(" - "));
-    setWindowTitle((at >= 0 ? caption.left(at) : caption) + State().file.CaptionFileSuffix);
-}
-
-void frmMain::mnuNew_Click()
-{
-    try {
-        takeOffline();
-        auto& s = State();
-        const bool modified = s.flags.ConfigurationModified;
-        Prompt::Answer answer;
-        if (modified)
-            answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel, LangText(QStringLiteral("MA6")));
-        else
-            answer = Prompt::msgBox(LangText(QStringLiteral("MA7")), Prompt::YesNo, LangText(QStringLiteral("MA6")));
-        if ((modified && answer == Prompt::Cancel) || (!modified && answer == Prompt::No))
-            return;
-        if (modified && answer == Prompt::Yes) {
-            setStatusText(1, LangText(QStringLiteral("SBAR16")));
-            QString path = s.file.ConfigurationPath;
-            if (path.isEmpty()) {
-                auto& d = saveDialog();
-                Prompt::current().showSave(d);
-                path = chosenPath(d);
-                if (path.isEmpty())
-                    return;
-                // A file of that name is not replaced without asking.
-                if (QFileInfo::exists(path) && !overwriteQuestion(path))
-                    return;
-            }
-            const bool saved = writeConfiguration(path);
-            setBusy(false);
-            if (!saved)
-                return;   // nothing is discarded after a failed save
-            s.file.ConfigurationPath = path;
-        }
-        const bool emptied = modified;
-        if (emptied) {
-            auto& live = LiveDescriptors();
-            const int count = live.Count();
-            for (int i = 1; i <= count; ++i)
-                live.Remove(1);
-        }
-        s.file.ConfigurationPath.clear();
-        s.file.CaptionFileSuffix.clear();
-        ReDeclareVars();
-        showStartDialog();
-        if (emptied && !App().ProjectWizardOpen) {
-            // The start dialog was closed without a choice: no slot may go on
-            // naming descriptors that are gone.
-            for (int slot = 1; slot <= 9; ++slot) {
-                Slots().SlotModuleType[slot] = QStringLiteral("NULL");
-                Slots().SlotModuleName[slot] = QStringLiteral("NULL");
-                Slots().SlotFirstDescriptor[slot] = 0;
-                Slots().SlotLastDescriptor[slot] = 0;
-            }
-        }
-        mnuWorkOnline->setChecked(false);
-        mnuSysConfig_Click();
-    } catch (const std::exception&) {
-        setBusy(false);
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuNewClickHandler"));
-    }
-}
-
-void frmMain::mnuOpen_Click()
-{
-    try {
-        takeOffline();
-        App().ProductVariant = QStringLiteral("QRV6827Plus");
-        setConfigurationItemsEnabled(true);
-        setBusy(true);
-        if (Hooks().OpenExistingRecipeFile)
-            Hooks().OpenExistingRecipeFile();
-        if (!(Hooks().OpenSucceeded && Hooks().OpenSucceeded())) {
-            setBusy(false);
-            return;
-        }
-        ReDeclareVars();
-        showPage(ViewPage::SystemConfiguration);
-        if (Hooks().LoadXMLRecipe)
-            Hooks().LoadXMLRecipe();
-        LoadAllViews();
-        setBusy(false);
-        setStatusText(1, LangText(QStringLiteral("SBAR9")));
-        enableViewButtons(true);
-    } catch (const std::exception&) {
-        setBusy(false);
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuOpenClickHandler"));
-    }
-}
-
-void frmMain::mnuSave_Click()
-{
-    try {
-        auto& file = State().file;
-        const QString previousPath = file.ConfigurationPath;
-        if (file.ConfigurationPath.isEmpty()) {
-            auto& d = saveDialog();
-            Prompt::current().showSave(d);
-            file.ConfigurationPath = chosenPath(d);
-            if (file.ConfigurationPath.isEmpty())
-                return;
-            if (QFileInfo::exists(file.ConfigurationPath) && !overwriteQuestion(file.ConfigurationPath)) {
-                mnuSaveAs_Click();
-                return;
-            }
-        }
-        call(Hooks().trvExpert_Click);
-        setBusy(true);
-        setStatusText(1, LangText(QStringLiteral("SBAR16")));
-        if (!writeConfiguration(file.ConfigurationPath)) {
-            // The configuration stays as it was: modified, same caption and path.
-            file.ConfigurationPath = previousPath;
-            setBusy(false);
-            return;
-        }
-        captionUpdate();
-        setBusy(false);
-        Flags().ConfigurationModified = false;
-    } catch (const std::exception&) {
-        setBusy(false);
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuSaveClickHandler"));
-    }
-}
-
-void frmMain::mnuSaveAs_Click()
-{
-    try {
-        SaveAsCancelled = 0;
-        auto& file = State().file;
-        const QString previousPath = file.ConfigurationPath;
-        setStatusText(1, LangText(QStringLiteral("SBAR16")));
-        auto& d = saveDialog();
-        Prompt::current().showSave(d);
-        file.ConfigurationPath = chosenPath(d);
-        if (!file.ConfigurationPath.isEmpty() && QFileInfo::exists(file.ConfigurationPath) &&
-            !overwriteQuestion(file.ConfigurationPath)) {
-            mnuSaveAs_Click();
-            return;
-        }
-        if (file.ConfigurationPath.isEmpty()) {
-            SaveAsCancelled = 1;
-            return;
-        }
-        Delay(5);
-        setBusy(true);
-        if (!writeConfiguration(file.ConfigurationPath)) {
-            // Not saved: path, caption and the modified mark stay, and the
-            // shutdown does not go on.
-            file.ConfigurationPath = previousPath;
-            SaveAsCancelled = 1;
-            setBusy(false);
-            return;
-        }
-        captionUpdate();
-        setBusy(false);
-        Flags().ConfigurationModified = false;
-    } catch (const std::exception&) {
-        setBusy(false);
-        SaveAsCancelled = 1;
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuSaveAsClickHandler"));
-    }
-}
+// What they ask and write is the document commands' business.
+void frmMain::mnuNew_Click() { DocumentCommands::New(); }
+void frmMain::mnuOpen_Click() { DocumentCommands::Open(); }
+void frmMain::mnuSave_Click() { DocumentCommands::Save(); }
+void frmMain::mnuSaveAs_Click() { DocumentCommands::SaveAs(); }
 
 void frmMain::mnuExit_Click()
 {
@@ -1020,12 +809,11 @@ void frmMain::mnuExit_Click()
 void frmMain::LoadAllViews()
 {
     try {
-        if (Hooks().SetPageSetupMargins)
-            Hooks().SetPageSetupMargins(QStringLiteral("20"));
-        call(Hooks().LoadViewWizards);
-        call(Hooks().LoadViewExpert);
-        call(Hooks().LoadViewDataAssembly);
-        call(Hooks().LoadViewSystemConfiguration);
+        CallHook(Hooks().SetPageSetupMargins, "SetPageSetupMargins", QStringLiteral("20"));
+        call(Hooks().LoadViewWizards, "LoadViewWizards");
+        call(Hooks().LoadViewExpert, "LoadViewExpert");
+        call(Hooks().LoadViewDataAssembly, "LoadViewDataAssembly");
+        call(Hooks().LoadViewSystemConfiguration, "LoadViewSystemConfiguration");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainLoadAllViewsHandler"));
     }
@@ -1034,11 +822,11 @@ void frmMain::LoadAllViews()
 void frmMain::LoadAllViewSimple()
 {
     try {
-        call(Hooks().LoadViewWizards);
-        call(Hooks().LoadViewExpert);
-        call(Hooks().LoadViewSystemConfiguration);
-        call(Hooks().LoadViewDataAssembly);
-        call(Hooks().LoadViewMonitorParams);
+        call(Hooks().LoadViewWizards, "LoadViewWizards");
+        call(Hooks().LoadViewExpert, "LoadViewExpert");
+        call(Hooks().LoadViewSystemConfiguration, "LoadViewSystemConfiguration");
+        call(Hooks().LoadViewDataAssembly, "LoadViewDataAssembly");
+        call(Hooks().LoadViewMonitorParams, "LoadViewMonitorParams");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainLoadAllViewsSimpleHandler"));
     }
@@ -1064,16 +852,8 @@ void frmMain::openCommandLineFile()
 bool frmMain::Form_Unload()
 {
     try {
-        if (Flags().ConfigurationModified) {
-            const auto answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
-            if (answer == Prompt::Cancel)
-                return false;
-            if (answer == Prompt::Yes) {
-                mnuSaveAs_Click();
-                if (SaveAsCancelled == 1)
-                    return false;
-            }
-        }
+        if (!DocumentCommands::MayClose())
+            return false;
         if (LinkOps::portOpen())
             LinkOps::closePort();
         State().diagnosticsLog.close();

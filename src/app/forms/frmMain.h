@@ -40,7 +40,6 @@ public:
     void mnuExit_Click();
     void LoadAllViews();
     void LoadAllViewSimple();
-    int SaveAsCancelled = 0;
 
     // ---- settings, help
     void mnuWorkOnline_Click();
@@ -117,10 +116,7 @@ private:
     void setCaptionForView(const QString& titleKey);
     void pressViewButton(int index);
     void takeOffline();
-    void captionUpdate();
-    bool overwriteQuestion(const QString& path);
-    bool writeConfiguration(const QString& path);
-    void call(const std::function<void(ViewHost&)>& hook);
+    void call(const std::function<void(ViewHost&)>& hook, const char* name);
 
     std::function<void(const QString&)> splashStatus_;
     QVector<QAction*> buttons_;

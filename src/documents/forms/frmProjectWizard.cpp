@@ -2,6 +2,8 @@
 #include "app/AppState.h"
 
 #include "app/forms/MainHooks.h"
+#include "documents/DocumentCommands.h"
+#include "documents/DocumentState.h"
 #include "model/ErrorReporting.h"
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
@@ -92,7 +94,7 @@ void frmProjectWizard::Form_Load()
         setWindowTitle(LangText(QStringLiteral("MAIN51")));
         const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + State().locale.NumberFormatFolder +
                                                QStringLiteral("\\Images\\frm_Project_Wizard_Image_2.gif"));
-        App().ProjectWizardOpen = true;
+        Documents().ProjectWizardOpen = true;
         QPixmap pm;
         if (!QFileInfo(picture).isFile() || !pm.load(picture))
             throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
@@ -105,7 +107,7 @@ void frmProjectWizard::Form_Load()
         optConnectedDevice->setText(LangText(QStringLiteral("SEL13")));
         lblHeading->setText(LangText(QStringLiteral("SEL1")));
     } catch (const std::exception&) {
-        App().ProjectWizardOpen = true;
+        Documents().ProjectWizardOpen = true;
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectFormLoadHandler"));
     }
 }
@@ -127,13 +129,12 @@ void frmProjectWizard::cmdGo_Click()
             s.slotTables.SlotModuleType[slot] = QStringLiteral("NULL");
             s.slotTables.SlotModuleName[slot] = QStringLiteral("NULL");
         }
-        App().ProductVariant = QStringLiteral("QRV6827Plus");
+        Documents().ProductVariant = QStringLiteral("QRV6827Plus");
 
         if (optSysConfig->isChecked()) {
             host_->setConfigurationItemsEnabled(false);
             host_->enableViewButtons(false);
-            if (Hooks().LoadViewSystemConfiguration)
-                Hooks().LoadViewSystemConfiguration(*host_);
+            CallHook(Hooks().LoadViewSystemConfiguration, "LoadViewSystemConfiguration", *host_);
             host_->showPage(ViewPage::SystemConfiguration);
             host_->setStatusText(1, LangText(QStringLiteral("SBAR27")));
             accept();
@@ -143,20 +144,17 @@ void frmProjectWizard::cmdGo_Click()
             s.diagnosticsLog.write(QStringLiteral("\r\n") + LangText(QStringLiteral("DIAG3")) + QLatin1Char(' ') +
                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
             cmdGo->setEnabled(true);
-            if (Hooks().ShowReadRecipe)
-                Hooks().ShowReadRecipe(*host_);
+            CallHook(Hooks().ShowReadRecipe, "ShowReadRecipe", *host_);
         } else if (optRecipe->isChecked()) {
             host_->setConfigurationItemsEnabled(true);
             cmdGo->setEnabled(false);
             busy_ = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (App().HasCommandLineFile) {
-                if (Hooks().OpenRecipe)
-                    Hooks().OpenRecipe();
-            } else if (Hooks().OpenExistingRecipeFile) {
-                Hooks().OpenExistingRecipeFile();
-            }
-            const bool opened = Hooks().OpenSucceeded && Hooks().OpenSucceeded();
+            if (App().HasCommandLineFile)
+                DocumentOps::openRecipe();
+            else
+                DocumentOps::openExistingRecipeFile();
+            const bool opened = Documents().OpenSucceeded;
             if (!opened) {
                 cmdGo->setEnabled(true);
                 busy_ = false;
@@ -165,8 +163,7 @@ void frmProjectWizard::cmdGo_Click()
                 return;
             }
             host_->showPage(ViewPage::SystemConfiguration);
-            if (Hooks().LoadXMLRecipe)
-                Hooks().LoadXMLRecipe();
+            DocumentOps::loadXMLRecipe();
             host_->loadAllViews();
             host_->setStatusText(1, LangText(QStringLiteral("SBAR9")));
             accept();
@@ -226,6 +223,6 @@ void frmProjectWizard::reject()
 {
     // The close box (or the read dialog closing it while no button runs).
     if (!handlingButton_)
-        App().ProjectWizardOpen = false;
+        Documents().ProjectWizardOpen = false;
     QDialog::reject();
 }

@@ -4,6 +4,7 @@
 #include "app/forms/MainHooks.h"
 #include "app/forms/frmAbout.h"
 #include "app/forms/frmMain.h"
+#include "documents/DocumentState.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "model/ProgramState.h"
 #include "platform/Help.h"
@@ -84,19 +85,21 @@ protected:
             const QString n = QString::fromLatin1(name);
             *hook = [this, n](ViewHost&) { calls << n; };
         }
-        Hooks().ReloadChangedRecipe = [this] { calls << "reload"; };
-        Hooks().SaveRecipe = [this](const QString& path) {
+        auto& routines = Documents().routines;
+        routines.ReloadChangedRecipe = [this] { calls << "reload"; };
+        routines.SaveRecipe = [this](const QString& path) {
             calls << "save " + QFileInfo(path).fileName();
             if (saveFails)
                 return false;
             QFile f(path);
             return f.open(QIODevice::WriteOnly) && f.write("<qrv/>") > 0;
         };
-        Hooks().OpenExistingRecipeFile = [this] {
+        routines.OpenExistingRecipeFile = [this] {
             calls << "open file";
             Prompt::FileDialog d;
             Prompt::current().showOpen(d);
             opened = !d.fileName.isEmpty();
+            Documents().OpenSucceeded = opened;
             if (opened) {
                 State().file.ConfigurationPath = d.fileName;
                 Slots().SlotModuleType[9] = openedBus;
@@ -104,9 +107,11 @@ protected:
                 State().file.ConfigurationPath.clear();
             }
         };
-        Hooks().OpenRecipe = [this] { calls << "open " + State().file.CommandLineFile; opened = true; };
-        Hooks().OpenSucceeded = [this] { return opened; };
-        Hooks().LoadXMLRecipe = [this] { calls << "apply"; };
+        routines.OpenRecipe = [this] {
+            calls << "open " + State().file.CommandLineFile;
+            opened = Documents().OpenSucceeded = true;
+        };
+        routines.LoadXMLRecipe = [this] { calls << "apply"; };
     }
     void TearDown() override
     {
@@ -505,7 +510,7 @@ TEST_F(MainWindowFixture, NewThenStartDialogClosedLeavesNoSlotOnLostDescriptors)
     prompts.answer(Prompt::No);
     onStartDialog([](frmProjectWizard* d) { d->close(); });
     m.mnuNew_Click();
-    EXPECT_FALSE(App().ProjectWizardOpen);
+    EXPECT_FALSE(Documents().ProjectWizardOpen);
     EXPECT_EQ(LiveDescriptors().Count(), 0);
     EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
     EXPECT_EQ(Slots().SlotFirstDescriptor[1], 0);
@@ -525,7 +530,7 @@ TEST_F(MainWindowFixture, SaveWithKnownPathWritesAtOnce)
     EXPECT_EQ(calls, (QStringList{"expert click", "save plant.qrv"}));
     EXPECT_FALSE(Flags().ConfigurationModified);
     EXPECT_EQ(m.windowTitle(), caption("ML2", " - plant.qrv"));
-    EXPECT_EQ(m.statusText(1), text("SBAR16"));
+    EXPECT_EQ(m.statusText(1), "Ready");   // "saving" was shown while it wrote
 }
 
 TEST_F(MainWindowFixture, SaveCases)
@@ -568,7 +573,7 @@ TEST_F(MainWindowFixture, SaveCases)
                 saves << c;
         EXPECT_EQ(saves, r.saved);
         EXPECT_EQ(Flags().ConfigurationModified, r.modifiedAfter);
-        EXPECT_EQ(m.SaveAsCancelled, r.saveAsCancelled);
+        EXPECT_EQ(Documents().SaveAsCancelled, r.saveAsCancelled);
         EXPECT_EQ(State().file.ConfigurationPath, r.pathAfter);
         int dialogs = 0;
         for (const auto& s : prompts.shown)
@@ -597,16 +602,16 @@ TEST_F(MainWindowFixture, SaveAsTwiceNoThenNewNameWritesOneFile)
     Flags().ConfigurationModified = true;
     m.mnuSaveAs_Click();
     EXPECT_EQ(calls, QStringList{"save fresh.qrv"});   // Save As runs no tree click
-    EXPECT_EQ(m.SaveAsCancelled, 0);
+    EXPECT_EQ(Documents().SaveAsCancelled, 0);
     EXPECT_FALSE(Flags().ConfigurationModified);
     // A cancelled Save As, then a completed one.
     prompts.answerFile("");
     m.mnuSaveAs_Click();
-    EXPECT_EQ(m.SaveAsCancelled, 1);
+    EXPECT_EQ(Documents().SaveAsCancelled, 1);
     EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
     prompts.answerFile(inst.path("data/again.qrv"));
     m.mnuSaveAs_Click();
-    EXPECT_EQ(m.SaveAsCancelled, 0);
+    EXPECT_EQ(Documents().SaveAsCancelled, 0);
 }
 
 TEST_F(MainWindowFixture, CaptionUpdateKeepsThePartBeforeTheFirstDash)
@@ -637,7 +642,7 @@ TEST_F(MainWindowFixture, FailedSaveKeepsFlagCaptionAndPath)
     EXPECT_TRUE(Flags().ConfigurationModified);
     EXPECT_EQ(State().file.ConfigurationPath, path);
     EXPECT_EQ(State().file.CaptionFileSuffix, " - plant.qrv");
-    EXPECT_EQ(m.SaveAsCancelled, 1);
+    EXPECT_EQ(Documents().SaveAsCancelled, 1);
     EXPECT_FALSE(m.isBusy());
 }
 
@@ -737,7 +742,7 @@ TEST_F(MainWindowFixture, OpenCancelledAndCompleted)
         prompts.answerFile(inst.path("data/plant.qrv"));
         m.mnuOpen_Click();
         EXPECT_EQ(calls, (QStringList{"open file", "apply", "wizards", "expert", "assemblies", "sysconfig"}));
-        EXPECT_EQ(App().ProductVariant, "QRV6827Plus");
+        EXPECT_EQ(Documents().ProductVariant, "QRV6827Plus");
         EXPECT_EQ(m.statusText(1), text("SBAR9"));
         EXPECT_EQ(m.currentView(), ViewPage::SystemConfiguration);
         for (int i = 5; i <= 14; ++i)
@@ -837,7 +842,7 @@ TEST_F(MainWindowFixture, StartDialogOpensWithTextsAndFirstChoice)
     EXPECT_EQ(d.cmdGo->text(), text("COMM3"));
     EXPECT_EQ(d.optConnectedDevice->text(), text("SEL13"));
     EXPECT_FALSE(d.imgSelect->pixmap().isNull());
-    EXPECT_TRUE(App().ProjectWizardOpen);
+    EXPECT_TRUE(Documents().ProjectWizardOpen);
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
@@ -859,8 +864,8 @@ TEST_F(MainWindowFixture, StartDialogNewSystem)
     EXPECT_EQ(m.currentView(), ViewPage::SystemConfiguration);
     EXPECT_EQ(m.statusText(1), text("SBAR27"));
     EXPECT_TRUE(calls.contains("sysconfig"));
-    EXPECT_EQ(App().ProductVariant, "QRV6827Plus");
-    EXPECT_TRUE(App().ProjectWizardOpen);   // stays after its own confirm
+    EXPECT_EQ(Documents().ProductVariant, "QRV6827Plus");
+    EXPECT_TRUE(Documents().ProjectWizardOpen);   // stays after its own confirm
 }
 
 TEST_F(MainWindowFixture, StartDialogExitAndEsc)
@@ -942,7 +947,7 @@ TEST_F(MainWindowFixture, StartDialogCloseBox)
     frmProjectWizard d(&m);
     d.show();
     d.close();
-    EXPECT_FALSE(App().ProjectWizardOpen);
+    EXPECT_FALSE(Documents().ProjectWizardOpen);
     EXPECT_EQ(Slots().SlotModuleType[4], "LCM4801");
 }
 

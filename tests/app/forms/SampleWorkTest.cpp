@@ -114,10 +114,11 @@ TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
     const QString target = inst.path("data/copy.qrv");
     prompts.answerFile(target);
     window->mnuSaveAs_Click();
-    EXPECT_EQ(window->SaveAsCancelled, 0);
+    EXPECT_EQ(Documents().SaveAsCancelled, 0);
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_FALSE(Flags().ConfigurationModified);
     EXPECT_TRUE(window->windowTitle().endsWith(" - copy.qrv"));
+    EXPECT_EQ(window->statusText(1), LangText("SAV3"));   // the writer's word, not "saving"
     Flags().ConfigurationModified = true;
     window->mnuSave_Click();
     EXPECT_FALSE(Flags().ConfigurationModified);
@@ -136,7 +137,10 @@ TEST_F(SampleWork, SaveThatCannotBeWrittenKeepsEverything)
     EXPECT_TRUE(Flags().ConfigurationModified);
     EXPECT_EQ(window->windowTitle(), before);
     EXPECT_EQ(State().file.ConfigurationPath, path);
-    EXPECT_EQ(window->SaveAsCancelled, 1);
+    EXPECT_EQ(Documents().SaveAsCancelled, 1);
+    // Nothing says it is still saving.
+    EXPECT_NE(window->statusText(1), LangText("SBAR16"));
+    EXPECT_FALSE(window->isBusy());
     // So the close request keeps the window open.
     prompts.answer(Prompt::Yes);
     prompts.answerFile(blocked);
