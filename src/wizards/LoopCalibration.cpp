@@ -86,8 +86,8 @@ CalibrationEnding sequence(const CalibrationRun& run, const std::function<bool()
     qint64 identity = 0;
     if (!expectedIdentity(run.slot, identity))
         return E::Failure;
-    const ModbusReply id = ModbusRequest(address, 3, IdentityRegister(run.slot), 9, 1, QStringLiteral("temp"));
-    if (!id.ok() || qint64(quint16(id.value)) != identity)
+    const ModbusReply id = ModbusRequest(address, 3, IdentityRegister(run.slot), 1);
+    if (!id.ok() || id.registers.isEmpty() || qint64(id.registers.first()) != identity)
         return E::Failure;
     const QString started = LangText(QStringLiteral("LCBWZ1")) + QStringLiteral("  STARTED ");
     log(started + TimeOfDayText());
@@ -104,7 +104,7 @@ CalibrationEnding sequence(const CalibrationRun& run, const std::function<bool()
     if (cancelled && cancelled())
         return E::Cancelled;
 
-    const ModbusReply written = ModbusRequest(address, 6, PhaseRegister(loop), 1, phase, QStringLiteral("Temp"));
+    const ModbusReply written = ModbusRequest(address, 6, PhaseRegister(loop), phase);
     if (!written.ok())
         return E::Failure;
     if (!echoes(written, PhaseRegister(loop), phase))
@@ -114,7 +114,7 @@ CalibrationEnding sequence(const CalibrationRun& run, const std::function<bool()
     quint16 code = 0;
     if (!HexWord(run.accessCode, code))
         return E::Failure;
-    if (!ModbusRequest(address, 6, CodeRegister(loop), 1, code, QStringLiteral("Temp")).ok())
+    if (!ModbusRequest(address, 6, CodeRegister(loop), code).ok())
         return E::Failure;
     if (!wait(t.settleMs, cancelled))
         return E::Cancelled;
@@ -122,10 +122,10 @@ CalibrationEnding sequence(const CalibrationRun& run, const std::function<bool()
     Clock& clock = programClock();
     const quint32 pollStart = clock.nowMs();
     for (;;) {
-        const ModbusReply status = ModbusRequest(address, 3, CodeRegister(loop), 1, 1, QStringLiteral("Temp"));
-        if (!status.ok())
+        const ModbusReply status = ModbusRequest(address, 3, CodeRegister(loop), 1);
+        if (!status.ok() || status.registers.isEmpty())
             return E::Failure;
-        switch (quint16(status.value)) {
+        switch (status.registers.first()) {
         case StatusDone: return E::Success;
         case StatusFailed: return E::DeviceFailure;
         case StatusRunning:

@@ -1,6 +1,6 @@
 #include "wizards/forms/WizardsView.h"
 
-#include "app/AppState.h"
+#include "documents/DocumentState.h"
 #include "app/forms/MainHooks.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
@@ -175,7 +175,7 @@ void WizardsView::LoadViewWizards()
     setTexts();
     clearSummary();
     if (host_.currentView() != ViewPage::ConfigurationWizards)
-        lblZoneName_->setText(App().ProductVariant);
+        lblZoneName_->setText(Documents().ProductVariant);
     const QSignalBlocker block(trvWizards_);
     trvWizards_->clear();
     QVector<WizardNode> nodes;
