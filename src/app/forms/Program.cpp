@@ -7,6 +7,7 @@
 #include "platform/Help.h"
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
+#include "assemblies/forms/AssemblyViews.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "wizards/forms/WizardsView.h"
 
@@ -30,6 +31,7 @@ int RunProgram(QApplication& app)
 
     InstallSystemConfigurationView();
     InstallWizardsView();
+    InstallDataAssemblyViews();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
