@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "expert/forms/ExpertView.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "wizards/forms/WizardsView.h"
 
@@ -31,6 +32,7 @@ int RunProgram(QApplication& app)
 
     InstallSystemConfigurationView();
     InstallWizardsView();
+    InstallExpertView();
     InstallDataAssemblyViews();
 
     InstanceLock lock;
