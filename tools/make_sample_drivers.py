@@ -67,7 +67,9 @@ class Builder:
         n = self.next_number()
         self.records.append({
             "Record_Number": str(n), "Class": str(cls), "Instance": str(inst), "Parameter_Address": str(addr),
-            "Module_Name": self.info["name"], "Version_Major": "1", "Version_Minor": "2",
+            # The module id: the expert grid shows a record only when its
+            # Module_Name names the slot's module.
+            "Module_Name": self.id, "Version_Major": "1", "Version_Minor": "2",
             "Module_Type": "LCM" if self.info["kind"] == "Loop Module" else "BCM",
             "Data_Type": data_type, "Bit_Offset": str(bit_offset), "Number_of_Bits": str(bits),
             "Attribute": attrib, "Storage_Location": storage, "Expert_View_Access": expert,

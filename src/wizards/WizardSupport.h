@@ -6,6 +6,7 @@
 // wizards' boxes and the range check of a number box. No widgets here: the
 // wizard windows (src/wizards/forms/WizardFrame.h and the other subsystems'
 // wizards) put what these return into their controls.
+#include "drivers/ValueLists.h"
 #include "model/Descriptor.h"
 
 #include <QHash>
@@ -91,12 +92,8 @@ WizardItemMatch FindWizardItemIn(const coll_Descriptor& set, const QString& item
                                  std::optional<qint16> instance = {});
 
 // ---------------------------------------------------------------------------
-// Value lists behind the wizards' drop-down lists
-
-struct ValueListEntry {
-    QString description;
-    QString code;
-};
+// Value lists behind the wizards' drop-down lists (ValueListEntry: the
+// entry of drivers/ValueLists.h)
 
 // Which entries a list takes (the output wizard offers only codes within the
 // record's limits); null accepts every entry.

@@ -5,6 +5,7 @@
 #include "link/Modbus.h"
 #include "link/SerialPort.h"
 #include "model/ProgramState.h"
+#include "support/DeviceFixture.h"
 #include "support/LinkTestSetup.h"
 #include "support/ScriptedDevice.h"
 #include "support/ScriptedPrompter.h"
@@ -15,24 +16,13 @@ using namespace LinkTestSetup;
 
 namespace {
 
-class BlockWrites : public ::testing::Test {
+class BlockWrites : public DeviceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(device.ok());
-        installLanguageTexts();
-        SetCommunicationDefaults();
-        shortenTimings();
-        mapPort(3, device.portPath());
-        ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
+        DeviceFixture::SetUp();
         SerialLink().hooks.sendStatus = [this](const QString& t) { statuses << t; };
     }
-    void TearDown() override
-    {
-        ClosePort();
-        unmapAllPorts();
-    }
-    LinkState& link() { return SerialLink(); }
     // The "Sent:" line's byte texts.
     QStringList sentBytes()
     {
@@ -45,7 +35,6 @@ protected:
         return line.split(',');
     }
 
-    ScriptedDevice device;
     QStringList statuses;
 };
 

@@ -6,6 +6,7 @@
 #include "link/SerialPort.h"
 #include "model/Delay.h"
 #include "model/ProgramState.h"
+#include "support/DeviceFixture.h"
 #include "support/LinkTestSetup.h"
 #include "support/ScriptedDevice.h"
 #include "support/ScriptedPrompter.h"
@@ -21,33 +22,7 @@ namespace {
 
 const QString Diag4 = QStringLiteral("\r\nNo response from the device");
 
-class LinkOnDevice : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(device.ok());
-        installLanguageTexts();
-        SetCommunicationDefaults();
-        shortenTimings();
-        mapPort(3, device.portPath());
-        ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
-    }
-    void TearDown() override
-    {
-        ClosePort();
-        unmapAllPorts();
-    }
-    LinkState& link() { return SerialLink(); }
-    QString responseBytes(int from, int to)
-    {
-        QStringList l;
-        for (int k = from; k <= to; ++k)
-            l << link().ResponseBytes[k];
-        return l.join(',');
-    }
-
-    ScriptedDevice device;
-};
+using LinkOnDevice = DeviceFixture;
 
 TEST_F(LinkOnDevice, WorkedExampleByteForByte)
 {

@@ -50,7 +50,8 @@ void ExpertInstallation::writeModule(const QString& moduleId, const QVector<Fixt
                               "<Version_Major>1</Version_Major><Version_Minor>0</Version_Minor>"
                               "<Module_Type>LCM</Module_Type><Data_Type>%8</Data_Type><Bit_Offset>%9</Bit_Offset>")
                    .arg(moduleId, low, n, QString::number(r.cls), QString::number(r.instance),
-                        QString::number(r.address < 0 ? r.number : r.address), esc(r.moduleName), r.dataType,
+                        QString::number(r.address < 0 ? r.number : r.address),
+                        esc(r.moduleName.isEmpty() ? moduleId : r.moduleName), r.dataType,
                         QString::number(r.bitOffset))
             + QStringLiteral("<Number_of_Bits>16</Number_of_Bits><Attribute>RW</Attribute>"
                              "<Storage_Location>EEPROM</Storage_Location><Expert_View_Access>%1</Expert_View_Access>"
@@ -98,11 +99,22 @@ void ExpertInstallation::place(qint16 slot, const QString& moduleId, const QVect
     Slots().SlotFirstDescriptor[slot] = static_cast<qint16>(live.Count() + 1);
     for (const FixtureRecord& r : records)
         live.Add(slot, static_cast<qint16>(r.number), static_cast<qint16>(r.cls), static_cast<qint16>(r.instance),
-                 static_cast<qint16>(r.address < 0 ? r.number : r.address), r.moduleName, 1, 0, QStringLiteral("LCM"),
+                 static_cast<qint16>(r.address < 0 ? r.number : r.address),
+                 r.moduleName.isEmpty() ? moduleId : r.moduleName, 1, 0, QStringLiteral("LCM"),
                  r.dataType, static_cast<qint16>(r.bitOffset), 16, QStringLiteral("RW"), QStringLiteral("EEPROM"),
                  r.access, QStringLiteral("RW"), QStringLiteral("RW"), filled(r.max), filled(r.min), filled(r.def),
                  static_cast<qint16>(r.dp.toInt()), r.control, QString(), QStringLiteral("1"), filled(r.def));
     Slots().SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
+}
+
+void ExpertInstallation::writeClassLookup(const QVector<ClassRow>& rows) const
+{
+    QString body;
+    for (const ClassRow& r : rows)
+        body += QStringLiteral("<class_lookup><Module_Type>%1</Module_Type><Class_Number>%2</Class_Number>"
+                               "<Class_Name>%3</Class_Name></class_lookup>\n")
+                    .arg(QString::fromUtf8(r.type), QString::fromUtf8(r.number), QString::fromUtf8(r.name));
+    install.write(QStringLiteral("data/core/%1/Class_Lookup.xml").arg(variant()), document(body));
 }
 
 void ExpertInstallation::writeAddressLookup(const QString& dbidAddress) const

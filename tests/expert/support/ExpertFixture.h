@@ -29,7 +29,7 @@ struct FixtureRecord {
     QString access = QStringLiteral("RW");
     QString screenText;                        // empty: "Parameter <n>"
     QString units = QStringLiteral("NULL");
-    QString moduleName = QStringLiteral("Test module");
+    QString moduleName;                        // empty: the module id
 };
 
 struct FixtureList {
@@ -58,6 +58,13 @@ public:
     // Adds descriptors for the records to the live set as the slot's range
     // without evaluating anything (the texts are taken as the values).
     static void place(qint16 slot, const QString& moduleId, const QVector<FixtureRecord>& records);
+    // Writes Class_Lookup.xml: (module type "BCM"/"LCM", class number text, name).
+    struct ClassRow {
+        const char* type;
+        const char* number;
+        const char* name;
+    };
+    void writeClassLookup(const QVector<ClassRow>& rows) const;
     // Writes wizard_address_lookup.xml with the module-identity item "DBID".
     void writeAddressLookup(const QString& dbidAddress = QStringLiteral("15.0.9")) const;
 };
