@@ -1,6 +1,7 @@
 #include "wizards/WorkingSet.h"
 
 #include "drivers/DriverFieldEvaluation.h"
+#include "drivers/DriverRecordFields.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ValueLists.h"
@@ -9,6 +10,7 @@
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/XmlFile.h"
 #include "wizards/WizardState.h"
 #include "wizards/WorkingSetResolvers.h"
 
@@ -157,28 +159,34 @@ bool BuildWorkingSetFromDriver(DescriptorCollectionPtr& target, const QString& m
 
     const auto& rules = presets<WorkingSetBuildRules>();
     using F = DriverField;
+    using R = RecordFields;
+    R::PreviousTexts texts;
     for (const pugi::xml_node& record : driver.records()) {
-        const QString number = RequiredChild(record, "Record_Number");
-        forRecord(moduleId, number, [&] {
-            const auto evaluate = [&](F f, const EvaluationContext& context) {
-                return EvaluateExpression(f, RequiredChild(record, FieldElementName(f)), rulesFor(rules, f), context);
+        const R fields(record);
+        try {
+            const auto evaluate = [&](F f, R::Id id, const EvaluationContext& context) {
+                return EvaluateExpression(f, fields.text(id), rulesFor(rules, f), context);
             };
-            const qint16 places = DecimalPointsOf(evaluate(F::Decimal_Points, decimals), 0);
-            const QString value = evaluate(F::Default_Value, values).value;
-            const QString maximum = evaluate(F::Maximum_Value, values).value;
-            const QString minimum = evaluate(F::Minimum_Value, values).value;
-            const QString controlType = RequiredChild(record, "Control_Type");
-            const QString raw = controlType == QLatin1String("COMBO") ? lists.codeOf(number, value) : value;
-            const auto whole = [&](const char* name) { return ToInt16(RequiredChild(record, name)); };
-            set->Add(slot, ToInt16(number), whole("Class"), whole("Instance"), whole("Parameter_Address"),
-                     RequiredChild(record, "Module_Name"), whole("Version_Major"), whole("Version_Minor"),
-                     RequiredChild(record, "Module_Type"), RequiredChild(record, "Data_Type"), whole("Bit_Offset"),
-                     whole("Number_of_Bits"), RequiredChild(record, "Attribute"),
-                     RequiredChild(record, "Storage_Location"), RequiredChild(record, "Expert_View_Access"),
-                     RequiredChild(record, "Configuration_Wizard_Access"),
-                     RequiredChild(record, "Data_Assembly_Access"), maximum, minimum, value, places, controlType,
-                     QString(), RequiredChild(record, "Help_Index"), raw);
-        });
+            const qint16 places = DecimalPointsOf(evaluate(F::Decimal_Points, R::Decimal_Points, decimals), 0);
+            const QString value = evaluate(F::Default_Value, R::Default_Value, values).value;
+            const QString maximum = evaluate(F::Maximum_Value, R::Maximum_Value, values).value;
+            const QString minimum = evaluate(F::Minimum_Value, R::Minimum_Value, values).value;
+            const QString controlType = fields.shared(R::Control_Type, texts);
+            const QString raw =
+                controlType == QLatin1String("COMBO") ? lists.codeOf(fields.text(R::Record_Number), value) : value;
+            set->Add(slot, fields.int16(R::Record_Number), fields.int16(R::Class), fields.int16(R::Instance),
+                     fields.int16(R::Parameter_Address), fields.shared(R::Module_Name, texts),
+                     fields.int16(R::Version_Major), fields.int16(R::Version_Minor),
+                     fields.shared(R::Module_Type, texts), fields.shared(R::Data_Type, texts),
+                     fields.int16(R::Bit_Offset), fields.int16(R::Number_of_Bits), fields.shared(R::Attribute, texts),
+                     fields.shared(R::Storage_Location, texts), fields.shared(R::Expert_View_Access, texts),
+                     fields.shared(R::Configuration_Wizard_Access, texts),
+                     fields.shared(R::Data_Assembly_Access, texts), maximum, minimum, value, places, controlType,
+                     QString(), fields.text(R::Help_Index), raw);
+        } catch (const std::exception&) {
+            // The failure again, naming the record.
+            forRecord(moduleId, Xml::childText(record, "Record_Number"), [] { throw; });
+        }
     }
     return true;
 }
@@ -189,6 +197,16 @@ bool LCLoadDriverValues(const QString& moduleId)
         WizardBusyPointer busy;
         return BuildWorkingSetFromDriver(WorkingSetOf(WizardSet::Loop), moduleId, State().CurrentSlot);
     });
+}
+
+bool LoadLoopWizardWorkingSet(const QString& moduleLoopCount)
+{
+    const qint16 slot = State().CurrentSlot;
+    if (ReadAsNumber(moduleLoopCount) == 1)
+        return LCLoadCurrentValues(QString::number(slot));
+    // A slot outside 1 to 9 names no module: the build's own trap reports it.
+    const QString moduleId = slot >= FirstSlot && slot <= BusSlot ? Slots().SlotModuleType[slot] : QString();
+    return LCLoadDriverValues(moduleId);
 }
 
 // ---------------------------------------------------------------------------

@@ -72,6 +72,12 @@ bool BuildWorkingSetFromDriver(DescriptorCollectionPtr& target, const QString& m
 // "ErrWizLCLoadDriverValuesHandler"), with the busy pointer on.
 bool LCLoadDriverValues(const QString& moduleId);
 
+// The loop wizard's opening build for CurrentSlot: a one-loop module
+// (moduleLoopCount read as a number is 1) starts from its current values
+// (LCLoadCurrentValues), any other from its driver's (LCLoadDriverValues with
+// the slot's module id).
+bool LoadLoopWizardWorkingSet(const QString& moduleLoopCount);
+
 // ---------------------------------------------------------------------------
 // Relation updates
 
