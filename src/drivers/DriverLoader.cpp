@@ -9,6 +9,7 @@
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
@@ -88,13 +89,17 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
         tables.SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
     };
 
-    DriverDocument driver;
-    if (!driver.load(moduleId)) {
+    // The operation's files: those of a load within an open are shared with
+    // the rest of the open.
+    const FileScope scope;
+    const auto driverFile = DriverDocument::open(moduleId);
+    if (!driverFile->loaded()) {
         emptyRange();
         return false;
     }
-    ValueListIndex lists;
-    if (!lists.load(moduleId)) {
+    const DriverDocument& driver = *driverFile;
+    const auto lists = ValueListIndex::open(moduleId);
+    if (!lists->loaded()) {
         emptyRange();
         return false;
     }
@@ -125,7 +130,7 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
 
             const QString controlType = fields.shared(F::Control_Type, texts);
             const bool list = controlType == QLatin1String("COMBO");
-            QString raw = list ? lists.codeOf(fields.text(F::Record_Number), defaultValue) : defaultValue;
+            QString raw = list ? lists->codeOf(fields.text(F::Record_Number), defaultValue) : defaultValue;
 
             // One decimal for a default without one. A list parameter's
             // device code stays the code the list gave.
@@ -169,11 +174,13 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot)
 {
     if (slot == 0)
         return true;
-    DriverDocument driver;
-    if (!driver.load(moduleId))
+    const FileScope scope;
+    const auto driverFile = DriverDocument::open(moduleId);
+    if (!driverFile->loaded())
         return false;
-    ValueListIndex valueLists;
-    if (!valueLists.load(moduleId))
+    const DriverDocument& driver = *driverFile;
+    // Nothing is read from the value-list file, but it must load.
+    if (!ValueListIndex::open(moduleId)->loaded())
         return false;
     const DescriptorView view = DescriptorView::live(slot);
     const EvaluationContext context = DriverFieldContext(driver, moduleId, slot);

@@ -53,7 +53,8 @@ double twipsPerPixel(const QWidget* w)
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
-// A toolbar picture: a coloured tile with a short sign.
+// A toolbar picture where the installation has none: a coloured tile with a
+// short sign.
 QIcon tileIcon(const QColor& colour, const QString& sign)
 {
     QPixmap pm(24, 24);
@@ -263,19 +264,29 @@ void frmMain::buildToolbar()
     Toolbar1->setIconSize(QSize(24, 24));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     addToolBar(Qt::TopToolBarArea, Toolbar1);
-    struct B { bool separator; QColor colour; const char* sign; };
+    // Each button's picture from the installation (tools/make-pictures.sh
+    // draws them); a lettered tile where one is missing.
+    struct B { bool separator; const char* picture; QColor colour; const char* sign; };
     const B design[] = {
         {}, // index 0 unused
-        {false, QColor(0x4f, 0x86, 0xc6), "N"},  {false, QColor(0xd9, 0x9a, 0x2b), "O"},
-        {false, QColor(0x2e, 0x7d, 0x4f), "S"},  {true, {}, ""},
-        {false, QColor(0x1d, 0x3f, 0x6e), "SC"}, {false, QColor(0x7a, 0x4f, 0xa8), "CW"},
-        {false, QColor(0x2b, 0x8c, 0x9a), "DA"}, {false, QColor(0x8c, 0x3b, 0x2b), "EV"},
-        {false, QColor(0x4a, 0x70, 0x2b), "MP"}, {true, {}, ""},
-        {false, QColor(0x33, 0x55, 0x99), "\u2193"}, {false, QColor(0x99, 0x33, 0x33), "\u2191"},
-        {true, {}, ""},
-        {false, QColor(0x55, 0x55, 0x55), "\u03A3"}, {false, QColor(0x6e, 0x5a, 0x1d), "GSD"},
-        {true, {}, ""},
-        {false, QColor(0x4f, 0x86, 0xc6), "?"},
+        {false, "new", QColor(0x4f, 0x86, 0xc6), "N"},  {false, "open", QColor(0xd9, 0x9a, 0x2b), "O"},
+        {false, "save", QColor(0x2e, 0x7d, 0x4f), "S"},  {true, nullptr, {}, ""},
+        {false, "sysconfig", QColor(0x1d, 0x3f, 0x6e), "SC"}, {false, "wizards", QColor(0x7a, 0x4f, 0xa8), "CW"},
+        {false, "assemblies", QColor(0x2b, 0x8c, 0x9a), "DA"}, {false, "expert", QColor(0x8c, 0x3b, 0x2b), "EV"},
+        {false, "monitor", QColor(0x4a, 0x70, 0x2b), "MP"}, {true, nullptr, {}, ""},
+        {false, "read", QColor(0x33, 0x55, 0x99), "\u2193"}, {false, "send", QColor(0x99, 0x33, 0x33), "\u2191"},
+        {true, nullptr, {}, ""},
+        {false, "summary", QColor(0x55, 0x55, 0x55), "\u03A3"}, {false, "devicefile", QColor(0x6e, 0x5a, 0x1d), "GSD"},
+        {true, nullptr, {}, ""},
+        {false, "help", QColor(0x4f, 0x86, 0xc6), "?"},
+    };
+    auto picture = [](const B& b) {
+        const QString path = Paths::appFile(QStringLiteral("\\data\\core\\Toolbar\\") + QString::fromLatin1(b.picture)
+                                            + QStringLiteral(".png"));
+        QPixmap pm;
+        if (QFileInfo(path).isFile() && pm.load(path))
+            return QIcon(pm);
+        return tileIcon(b.colour, QString::fromUtf8(b.sign));
     };
     buttons_.resize(18);
     for (int i = 1; i <= 17; ++i) {
@@ -283,7 +294,7 @@ void frmMain::buildToolbar()
         if (design[i].separator) {
             a = Toolbar1->addSeparator();
         } else {
-            a = Toolbar1->addAction(tileIcon(design[i].colour, QString::fromUtf8(design[i].sign)), QString());
+            a = Toolbar1->addAction(picture(design[i]), QString());
             connect(a, &QAction::triggered, this, [this, i] { Toolbar1_ButtonClick(i); });
         }
         a->setObjectName(QStringLiteral("Toolbar1_%1").arg(i));
