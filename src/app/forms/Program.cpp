@@ -7,6 +7,7 @@
 #include "platform/Help.h"
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
+#include "assemblies/forms/AssemblyViews.h"
 #include "system/forms/SystemConfigurationView.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int RunProgram(QApplication& app)
     Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
 
     InstallSystemConfigurationView();
+    InstallDataAssemblyViews();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();

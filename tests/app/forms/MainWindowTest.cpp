@@ -5,6 +5,7 @@
 #include "app/forms/frmAbout.h"
 #include "app/forms/frmMain.h"
 #include "documents/DocumentState.h"
+#include "model/ErrorReporting.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "model/ProgramState.h"
 #include "platform/Help.h"
@@ -303,6 +304,28 @@ TEST_F(MainWindowFixture, HostGivesItsPagesMenusAndActionsByName)
     EXPECT_FALSE(m.isBusy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(m.statusText(1), "before");
+}
+
+TEST_F(MainWindowFixture, HooksAreProgramStateAndAMissingOneIsReported)
+{
+    frmMain& m = main();
+    Hooks().LoadViewExpert = nullptr;   // nobody installed the expert view
+    m.mnuExpertView_Click();
+    EXPECT_EQ(m.currentView(), ViewPage::Expert);   // the switch ends on its page all the same
+    EXPECT_EQ(MissingHooks().count("LoadViewExpert"), 1);
+    EXPECT_FALSE(MissingHooks().contains("LoadViewWizards"));   // installed
+    m.mnuExpertView_Click();
+    EXPECT_EQ(MissingHooks().count("LoadViewExpert"), 1);   // reported once
+
+    // The window's operations and the link access are reset with the rest.
+    window.reset();
+    Link().portOpen = [] { return true; };
+    ResetProgramState();
+    EXPECT_FALSE(Hooks().LoadViewWizards);
+    EXPECT_FALSE(Link().portOpen);
+    EXPECT_TRUE(Hooks().ShowCommsProperties);   // its default again
+    EXPECT_FALSE(Documents().routines.SaveRecipe);
+    EXPECT_TRUE(MissingHooks().isEmpty());
 }
 
 TEST_F(MainWindowFixture, SystemChangedRules)
