@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "expert/forms/ExpertView.h"
 #include "system/forms/SystemConfigurationView.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int RunProgram(QApplication& app)
     Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
 
     InstallSystemConfigurationView();
+    InstallExpertView();
     InstallDataAssemblyViews();
 
     InstanceLock lock;
