@@ -261,8 +261,15 @@ void WizardsView::trvWizards_DblClick()
             opener = launchers.byKind.value(kind);
             break;
         }
-        if (opener)
+        if (opener) {
+            // While the wizard is open its logic (the working-set builds)
+            // shows the busy pointer through this view's host.
+            struct BusyHook {
+                explicit BusyHook(ViewHost& host) { Wizards().setBusyPointer = [&host](bool on) { host.setBusy(on); }; }
+                ~BusyHook() { Wizards().setBusyPointer = nullptr; }
+            } hook(host_);
             opener(host_, key);
+        }
     } catch (const std::exception&) {
         report("ErrMaintrvWizardsdblClickHandler");
     }
