@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "devicefiles/forms/WizPLCDetails.h"
 #include "expert/forms/ExpertView.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "wizards/forms/WizardsView.h"
@@ -34,6 +35,7 @@ int RunProgram(QApplication& app)
     InstallWizardsView();
     InstallExpertView();
     InstallDataAssemblyViews();
+    InstallDeviceFiles();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
