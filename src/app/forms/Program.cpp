@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int RunProgram(QApplication& app)
 
     InstallSystemConfigurationView();
     InstallDataAssemblyViews();
+    InstallReports();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();

@@ -1,0 +1,85 @@
+#include "reports/forms/frmShowSummary.h"
+
+#include "model/ProgramState.h"
+#include "platform/forms/ViewHost.h"
+#include "reports/SaveCopy.h"
+#include "reports/Summary.h"
+#include "reports/forms/RichTextPrinting.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+namespace {
+
+constexpr double TwipsPerPixel = 15.0;
+
+int px(int twips) { return int(twips / TwipsPerPixel + 0.5); }
+
+} // namespace
+
+frmShowSummary::frmShowSummary(ViewHost& host, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmShowSummary"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(px(10785), px(7800));
+    setWindowTitle(LangText(QStringLiteral("GSD1")));
+
+    DAsummary = new QTextBrowser(this);
+    DAsummary->setObjectName(QStringLiteral("DAsummary"));
+    DAsummary->setGeometry(0, 0, px(10815), px(7095));
+    DAsummary->setOpenLinks(false);
+    cmdSave = new QPushButton(LangText(QStringLiteral("GSD3")), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setGeometry(px(7920), px(7320), px(850), px(375));
+    cmdPrint = new QPushButton(LangText(QStringLiteral("GSD4")), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setGeometry(px(8880), px(7320), px(850), px(375));
+    cmdExit = new QPushButton(LangText(QStringLiteral("GSD5")), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setGeometry(px(9840), px(7320), px(850), px(375));
+    for (QPushButton* b : {cmdSave, cmdPrint, cmdExit})
+        b->setAutoDefault(false);
+
+    connect(cmdSave, &QPushButton::clicked, this, &frmShowSummary::cmdSave_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmShowSummary::cmdPrint_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+
+    BusyGuard busy(host);
+    page_ = buildSummaryHtml(SummaryStampOf(PrintingNow()));
+    const SummaryWrite written = WriteSummaryFile(page_);
+    if (written.ok) {
+        pageFile_ = written.path;
+    } else {
+        const QString where = written.path.isEmpty() ? QString() : QStringLiteral(" to ") + QDir::toNativeSeparators(written.path);
+        Prompt::msgBox(QStringLiteral("The summary page could not be written%1: %2.\r\nIt is shown from memory; Save "
+                                      "and Print work as usual.")
+                           .arg(where, written.reason),
+                       Prompt::OKOnly | Prompt::Exclamation);
+    }
+    DAsummary->setHtml(page_);
+}
+
+void frmShowSummary::cmdSave_Click() { SaveGeneratedCopy(SummaryFileBytes(page_), QStringLiteral("htm"), cdlgSavesummaryFile); }
+
+void frmShowSummary::cmdPrint_Click()
+{
+    // The page prints as the page view lays it out; the page-setup margins
+    // play no part.
+    std::unique_ptr<QPrinter> printer = DefaultPrinter();
+    if (!printer)
+        return;
+    printer->setFullPage(false);
+    PrinterChoice choice;
+    if (!ChoosePrinter(*printer, 0, choice, this))
+        return;
+    DAsummary->document()->print(printer.get());
+}
+
+void ShowSummary(ViewHost& host)
+{
+    frmShowSummary dialog(host, host.window());
+    dialog.exec();
+}
