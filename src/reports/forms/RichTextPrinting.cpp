@@ -65,8 +65,13 @@ void PagedText::drawPage(QPainter& painter, int page) const
     painter.save();
     painter.translate(body_.left(), body_.top() - (page - 1) * h);
     painter.setClipRect(clip);
+    // The lines to draw are those that intersect the page less one device
+    // pixel at either edge: a line that starts on the next page, exactly at
+    // this page's lower edge, or ends exactly at its upper edge, belongs to
+    // the other page (the painter's clip would hide it, but its text would
+    // still be in the print).
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = clip;
+    context.clip = clip.adjusted(0, 1, 0, -1);
     context.palette.setColor(QPalette::Text, Qt::black);
     doc_->documentLayout()->draw(&painter, context);
     painter.restore();

@@ -139,6 +139,8 @@ frmPreview::frmPreview(ViewHost& host, QWidget* parent) : QDialog(parent), host_
     updatePageButtons();
 
     connect(PicZ, &QPrintPreviewWidget::paintRequested, this, &frmPreview::paintPages);
+    // The pages are drawn now, once; page and zoom changes only show them.
+    PicZ->updatePreview();
     connect(PicZ, &QPrintPreviewWidget::previewChanged, this, &frmPreview::followPreview);
     connect(cboPageNo, qOverload<int>(&QComboBox::activated), this, &frmPreview::pageChosen);
     connect(cboScale, qOverload<int>(&QComboBox::activated), this, [this](int index) { setZoomLevel(index + 1); });
@@ -239,6 +241,9 @@ void frmPreview::DocPrintProc()
         return;
     }
     if (Prompt::msgBox(QStringLiteral("Proceed to print"), Prompt::YesNo | Prompt::Question) != Prompt::Yes)
+        return;
+    // An empty log leaves nothing to print once the pass would start.
+    if (doc_->isEmpty())
         return;
     printer->setFullPage(true);
     const MarginsTwips margins = previewMargins();
