@@ -166,12 +166,17 @@ frmPageSetup::frmPageSetup(QWidget* parent) : QDialog(parent)
     txtLeftMargin = makeBox("txtLeftMargin", lblLeftMargin, "PG8", QStringLiteral("Left:"), 2);
     txtRightMargin = makeBox("txtRightMargin", lblRightMargin, "PG9", QStringLiteral("Right:"), 3);
 
-    auto* pageLayout = new QGridLayout(page);
-    pageLayout->addWidget(lblSize, 0, 0);
-    pageLayout->addWidget(picThumb, 1, 0, 2, 1);
-    pageLayout->addWidget(fraOrientation, 0, 1, 2, 1);
-    pageLayout->addWidget(fraMargins, 2, 1);
-    pageLayout->setColumnStretch(0, 1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(lblSize);
+    left->addWidget(picThumb);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(fraOrientation);
+    right->addWidget(fraMargins);
+    right->addStretch();
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->addLayout(left, 1);
+    pageLayout->addLayout(right);
 
     Label1 = new QLabel(caption("PG1", QStringLiteral("Page")) + QLatin1Char(' ') + caption("PG2", QStringLiteral("Header")), headers);
     Label2 = new QLabel(caption("PG1", QStringLiteral("Page")) + QLatin1Char(' ') + caption("PG3", QStringLiteral("Footer")), headers);

@@ -59,7 +59,18 @@ frmShowSummary::frmShowSummary(ViewHost& host, QWidget* parent) : QDialog(parent
                            .arg(where, written.reason),
                        Prompt::OKOnly | Prompt::Exclamation);
     }
-    DAsummary->setHtml(page_);
+    DAsummary->setHtml(SummaryViewHtml(page_));
+}
+
+QString SummaryViewHtml(const QString& page)
+{
+    // The page view lays a table's height out as a fixed height, which would
+    // draw the read table over the lengths table; a web browser takes it as
+    // a least height. The page file keeps it.
+    QString shown = page;
+    shown.replace(QStringLiteral("<table width=\"672\" height=\"70\" border=\"0\">"),
+                  QStringLiteral("<table width=\"672\" border=\"0\">"));
+    return shown;
 }
 
 void frmShowSummary::cmdSave_Click() { SaveGeneratedCopy(SummaryFileBytes(page_), QStringLiteral("htm"), cdlgSavesummaryFile); }

@@ -33,5 +33,8 @@ private:
     Prompt::FileDialog cdlgSavesummaryFile;
 };
 
+// The page as the page view shows it (the same content as the file).
+QString SummaryViewHtml(const QString& page);
+
 // Toolbar button 14: the dialog opened modally over the host's window.
 void ShowSummary(ViewHost& host);
