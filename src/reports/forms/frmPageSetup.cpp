@@ -3,6 +3,7 @@
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
 #include "reports/PrintState.h"
+#include "reports/forms/FormText.h"
 #include "reports/forms/RichTextPrinting.h"
 
 #include <QApplication>
@@ -22,20 +23,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr double TwipsPerPixel = 15.0;
-
-QString caption(const char* key, const QString& designed)
-{
-    try {
-        return LangText(QLatin1String(key));
-    } catch (const std::exception&) {
-        return designed;
-    }
-}
-
-} // namespace
+using namespace ReportForms;
 
 // The page thumbnail: the paper (portrait 1335 × 1935 twips, landscape the
 // other way round) with its grey shadow, the area inside the margins drawn

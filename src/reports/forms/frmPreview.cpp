@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/forms/ViewHost.h"
 #include "reports/PrintState.h"
+#include "reports/forms/FormText.h"
 #include "reports/forms/RichTextPrinting.h"
 
 #include <QComboBox>
@@ -21,19 +22,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+using namespace ReportForms;
+
 namespace {
 
-constexpr double TwipsPerPixel = 15.0;
 const char* const ZoomEntries[] = {"150", "57", "75", "50", "25"};
 
-QString caption(const char* key, const QString& designed)
-{
-    try {
-        return LangText(QLatin1String(key));
-    } catch (const std::exception&) {
-        return designed;
-    }
-}
 
 MarginsTwips previewMargins()
 {

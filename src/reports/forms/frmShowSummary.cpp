@@ -4,6 +4,7 @@
 #include "platform/forms/ViewHost.h"
 #include "reports/SaveCopy.h"
 #include "reports/Summary.h"
+#include "reports/forms/FormText.h"
 #include "reports/forms/RichTextPrinting.h"
 
 #include <QDir>
@@ -12,34 +13,28 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
-namespace {
-
-constexpr double TwipsPerPixel = 15.0;
-
-int px(int twips) { return int(twips / TwipsPerPixel + 0.5); }
-
-} // namespace
+using ReportForms::pixels;
 
 frmShowSummary::frmShowSummary(ViewHost& host, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmShowSummary"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(px(10785), px(7800));
+    setFixedSize(pixels(10785), pixels(7800));
     setWindowTitle(LangText(QStringLiteral("GSD1")));
 
     DAsummary = new QTextBrowser(this);
     DAsummary->setObjectName(QStringLiteral("DAsummary"));
-    DAsummary->setGeometry(0, 0, px(10815), px(7095));
+    DAsummary->setGeometry(0, 0, pixels(10815), pixels(7095));
     DAsummary->setOpenLinks(false);
     cmdSave = new QPushButton(LangText(QStringLiteral("GSD3")), this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setGeometry(px(7920), px(7320), px(850), px(375));
+    cmdSave->setGeometry(pixels(7920), pixels(7320), pixels(850), pixels(375));
     cmdPrint = new QPushButton(LangText(QStringLiteral("GSD4")), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdPrint->setGeometry(px(8880), px(7320), px(850), px(375));
+    cmdPrint->setGeometry(pixels(8880), pixels(7320), pixels(850), pixels(375));
     cmdExit = new QPushButton(LangText(QStringLiteral("GSD5")), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    cmdExit->setGeometry(px(9840), px(7320), px(850), px(375));
+    cmdExit->setGeometry(pixels(9840), pixels(7320), pixels(850), pixels(375));
     for (QPushButton* b : {cmdSave, cmdPrint, cmdExit})
         b->setAutoDefault(false);
 

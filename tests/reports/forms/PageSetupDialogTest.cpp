@@ -8,6 +8,7 @@
 #include "reports/forms/InstallReports.h"
 #include "reports/forms/RichTextPrinting.h"
 #include "reports/forms/frmPageSetup.h"
+#include "reports/forms/A4Pdf.h"
 #include "reports/support/ReportFixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -31,12 +32,7 @@ protected:
     {
         ReportFixtures::setLanguage();
         SetDecimalSeparator(QStringLiteral("."));
-        PrintSeams().makePrinter = [] {
-            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setPageSize(QPageSize(QPageSize::A4));
-            return p;
-        };
+        PrintSeams().makePrinter = [] { return a4PdfPrinter(); };
         main.statusBar()->setObjectName(QStringLiteral("sbarMain"));
         InstallReports();
         Hooks().SetPageSetupMargins(QStringLiteral("20"));

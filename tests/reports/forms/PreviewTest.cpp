@@ -8,6 +8,7 @@
 #include "reports/forms/RichTextPrinting.h"
 #include "reports/forms/frmPreview.h"
 #include "reports/support/PdfFile.h"
+#include "reports/forms/A4Pdf.h"
 #include "reports/support/ReportFixtures.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestViewHost.h"
@@ -42,13 +43,7 @@ public:
         ReportFixtures::setLanguage();
         Flags().ShowErrorMessages = 1;
         Printing().MarginLeft = Printing().MarginRight = Printing().MarginTop = Printing().MarginBottom = 20;
-        PrintSeams().makePrinter = [this] {
-            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(pdf);
-            p->setPageSize(QPageSize(QPageSize::A4));
-            return p;
-        };
+        PrintSeams().makePrinter = [this] { return a4PdfPrinter(pdf); };
         pdf = dir.filePath(QStringLiteral("printed.pdf"));
     }
     void log(int lines) { State().diagnosticsLog.write(numberedLog(lines)); }

@@ -5,6 +5,7 @@
 #include "reports/PrintState.h"
 #include "reports/forms/RichTextPrinting.h"
 #include "reports/support/PdfFile.h"
+#include "reports/forms/A4Pdf.h"
 #include "reports/support/ReportFixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -18,15 +19,6 @@
 namespace {
 
 constexpr qint32 Mm20 = 20 * 57;   // twips
-
-std::unique_ptr<QPrinter> pdfPrinter(const QString& path)
-{
-    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(path);
-    p->setPageSize(QPageSize(QPageSize::A4));
-    return p;
-}
 
 // Numbered lines, every tenth one long enough to wrap.
 QString numberedLines(int count)
@@ -85,7 +77,7 @@ TEST_F(RichTextPrinting, OneAndThreePagesInsideTwentyMillimetreMargins)
     for (const Row& r : {Row{"one.pdf", 20, 1}, Row{"three.pdf", 150, 3}}) {
         SCOPED_TRACE(r.file);
         const auto doc = LogDocument(numberedLines(r.lines));
-        auto printer = pdfPrinter(pdf(r.file));
+        auto printer = a4PdfPrinter(pdf(r.file));
         EXPECT_EQ(PagedText(*doc, *printer, {Mm20, Mm20, Mm20, Mm20}).pageCount(), r.pages);
         ASSERT_TRUE(PrintRichText(*doc, *printer, {Mm20, Mm20, Mm20, Mm20}));
         printer.reset();
@@ -107,7 +99,7 @@ TEST_F(RichTextPrinting, OneAndThreePagesInsideTwentyMillimetreMargins)
 TEST_F(RichTextPrinting, WiderMarginsMoveTheWordsIn)
 {
     const auto doc = LogDocument(numberedLines(40));
-    auto printer = pdfPrinter(pdf("wide.pdf"));
+    auto printer = a4PdfPrinter(pdf("wide.pdf"));
     const qint32 mm45 = 45 * 57;
     ASSERT_TRUE(PrintRichText(*doc, *printer, {mm45, mm45, mm45, mm45}));
     printer.reset();
@@ -117,13 +109,13 @@ TEST_F(RichTextPrinting, WiderMarginsMoveTheWordsIn)
 TEST_F(RichTextPrinting, ASpanOfPagesPrintsThosePagesOnly)
 {
     const auto doc = LogDocument(numberedLines(200));
-    auto all = pdfPrinter(pdf("all.pdf"));
+    auto all = a4PdfPrinter(pdf("all.pdf"));
     ASSERT_TRUE(PrintRichText(*doc, *all, {Mm20, Mm20, Mm20, Mm20}));
     all.reset();
     const int pages = PdfFile::renderedPages(pdf("all.pdf"));
     ASSERT_GE(pages, 4);
 
-    auto some = pdfPrinter(pdf("some.pdf"));
+    auto some = a4PdfPrinter(pdf("some.pdf"));
     ASSERT_TRUE(PrintRichText(*doc, *some, {Mm20, Mm20, Mm20, Mm20}, PageSpan{2, 3}));
     some.reset();
     EXPECT_EQ(PdfFile::renderedPages(pdf("some.pdf")), 2);
@@ -134,7 +126,7 @@ TEST_F(RichTextPrinting, ASpanOfPagesPrintsThosePagesOnly)
 TEST_F(RichTextPrinting, AnEmptyTextPrintsOneBlankPage)
 {
     const auto doc = LogDocument(QString());
-    auto printer = pdfPrinter(pdf("empty.pdf"));
+    auto printer = a4PdfPrinter(pdf("empty.pdf"));
     ASSERT_TRUE(PrintRichText(*doc, *printer, {Mm20, Mm20, Mm20, Mm20}));
     printer.reset();
     EXPECT_EQ(PdfFile::renderedPages(pdf("empty.pdf")), 1);
@@ -153,7 +145,7 @@ TEST_F(RichTextPrinting, APageThatLaysOutNothingNewEndsWithPrintError)
     };
     for (const Row& r : rows) {
         prompter.clear();
-        auto printer = pdfPrinter(pdf("none.pdf"));
+        auto printer = a4PdfPrinter(pdf("none.pdf"));
         EXPECT_FALSE(PrintRichText(*doc, *printer, r.margins)) << r.why;
         printer.reset();
         EXPECT_EQ(prompter.boxTexts(), QStringList{"Print Error"}) << r.why;
@@ -162,7 +154,7 @@ TEST_F(RichTextPrinting, APageThatLaysOutNothingNewEndsWithPrintError)
     // Errors not shown: the same failure, silently.
     Flags().ShowErrorMessages = 0;
     prompter.clear();
-    auto printer = pdfPrinter(pdf("none.pdf"));
+    auto printer = a4PdfPrinter(pdf("none.pdf"));
     EXPECT_FALSE(PrintRichText(*doc, *printer, {Mm20, 8400, Mm20, 8400}));
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
@@ -187,7 +179,7 @@ TEST_F(RichTextPrinting, DiagnosticsLogWithThePageSetupMargins)
 {
     State().diagnosticsLog.write(QStringLiteral("\r\n12:00:01 Sent: 60 08 00 00 12 34\r\n12:00:01 Received: 60 08"));
     const QString path = pdf("log.pdf");
-    PrintSeams().makePrinter = [&] { return pdfPrinter(path); };
+    PrintSeams().makePrinter = [&] { return a4PdfPrinter(path); };
     Printing().MarginLeft = Printing().MarginRight = Printing().MarginTop = Printing().MarginBottom = 20;
     ASSERT_EQ(PageSetupMarginsTwips()->left, 1140);
     PrintDiagnostics();

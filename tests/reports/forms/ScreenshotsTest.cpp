@@ -8,6 +8,7 @@
 #include "reports/forms/frmPageSetup.h"
 #include "reports/forms/frmPreview.h"
 #include "reports/forms/frmShowSummary.h"
+#include "reports/forms/A4Pdf.h"
 #include "reports/support/ReportFixtures.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
@@ -59,12 +60,7 @@ TEST(Screenshots, SummaryPageSetupAndPreview)
     LoadSecondaryConfiguratorDriver();
     Slots().SlotModuleType[9] = QStringLiteral("GWENETIP");
     ScriptedPrompter prompter;
-    PrintSeams().makePrinter = [] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setPageSize(QPageSize(QPageSize::A4));
-        return p;
-    };
+    PrintSeams().makePrinter = [] { return a4PdfPrinter(); };
     SetPageSetupMargins(QStringLiteral("20"));
     TestViewHost host;
 

@@ -9,6 +9,7 @@
 #include "reports/forms/RichTextPrinting.h"
 #include "reports/forms/frmShowSummary.h"
 #include "reports/support/PdfFile.h"
+#include "reports/forms/A4Pdf.h"
 #include "reports/support/ReportFixtures.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
@@ -41,12 +42,7 @@ protected:
         ReportFixtures::fillSmallFixture();
         Slots().SlotModuleType[9] = QStringLiteral("GWENETIP");
         PrintSeams().now = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 31)); };
-        PrintSeams().makePrinter = [this] {
-            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(out.filePath(QStringLiteral("summary.pdf")));
-            return p;
-        };
+        PrintSeams().makePrinter = [this] { return a4PdfPrinter(out.filePath(QStringLiteral("summary.pdf"))); };
         PrintSeams().choosePrinter = [](QPrinter&, int, PrinterChoice&) { return true; };
     }
     QString pageFile() const { return inst.path("data/Drivers/GWENETIP/En/Summary.htm"); }
