@@ -11,6 +11,7 @@
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
 #include "documents/forms/frmProjectWizard.h"
+#include "link/LinkHold.h"
 #include "link/forms/PropertiesDialog.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
@@ -110,6 +111,8 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
     tmrMonParameters->setObjectName(QStringLiteral("tmrMonParameters"));
     tmrMonParameters->setInterval(10);
     connect(tmrMonParameters, &QTimer::timeout, this, [this] {
+        if (LinkHeld())
+            return;   // a sequence holds the link: this tick skips
         if (Hooks().MonitorPoll) {
             Hooks().MonitorPoll(*this);
         } else if (!mnuWorkOnline->isChecked()) {
@@ -221,14 +224,13 @@ void frmMain::buildMenus()
     });
     mnuShowAll = item(mnuSettings, "mnuShowAll", "Show all in &Expert View", {});
     mnuShowAll->setCheckable(true);
-    // The expert view's command toggles the tick and reloads its grid; until
-    // it is installed the tick alone changes, with the column widths.
+    // The expert view's command toggles the tick and reloads its grid (the
+    // grid sizes its columns itself); until it is installed the tick alone
+    // changes.
     connect(mnuShowAll, &QAction::triggered, this, [this](bool checkedNow) {
         if (Hooks().mnuShowAll_Click) {
             mnuShowAll->setChecked(!checkedNow);
             Hooks().mnuShowAll_Click(*this);
-        } else {
-            ResizeSpecialElements();
         }
     });
     mnuCommsProperties = item(mnuSettings, "mnuCommsProperties", "&Communication Properties",
@@ -419,43 +421,6 @@ void frmMain::Form_Load()
 
 // ------------------------------------------------------------------ layout
 
-void frmMain::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    ResizeSpecialElements();
-}
-
-void frmMain::ResizeSpecialElements()
-{
-    try {
-        if (currentView() != ViewPage::Expert)
-            return;
-        auto* grid = page(ViewPage::Expert)->findChild<QTableView*>(QStringLiteral("MSFlexExpertData"));
-        if (!grid)
-            return;
-        const double tpp = twipsPerPixel(this);
-        const double W = grid->viewport()->width() * tpp;
-        const bool all = mnuShowAll->isChecked();
-        auto set = [&](int column, double twips) {
-            grid->setColumnWidth(column, static_cast<int>(std::nearbyint(std::nearbyint(twips) / tpp)));
-        };
-        if (all) {
-            set(0, W / 5 - 1000);
-            set(1, W / 5 + 1000);
-            set(2, W / 5 + 400);
-            set(3, W / 5 - 300);
-        } else {
-            for (int c = 0; c <= 3; ++c)
-                set(c, W / 4);
-        }
-        for (int c = 4; c <= 8; ++c)
-            set(c, 2);
-        if (all)
-            set(9, W / 5 - 120);
-    } catch (const std::exception&) {
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainResizeSpecialElementsHandler"));
-    }
-}
 
 // ------------------------------------------------------------------ small parts
 
@@ -623,7 +588,6 @@ void frmMain::mnuExpertView_Click()
         showPage(ViewPage::Expert);
         setStatusText(1, LangText(QStringLiteral("SBAR6")));
         call(Hooks().LoadViewExpert, "LoadViewExpert");
-        ResizeSpecialElements();
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuExpertViewClickHandler"));
     }

@@ -5,6 +5,7 @@
 #include "app/forms/frmAbout.h"
 #include "app/forms/frmMain.h"
 #include "documents/DocumentState.h"
+#include "link/LinkHold.h"
 #include "model/ErrorReporting.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "model/ProgramState.h"
@@ -447,35 +448,6 @@ TEST_F(MainWindowFixture, F1HelpPerView)
     EXPECT_EQ(Help::lastRequest().helpFile, Paths::appPath() + "\\data\\core\\\\QRVManual.chm");
     EXPECT_EQ(Help::lastRequest().topic, "index.htm");
     EXPECT_TRUE(prompts.shown.isEmpty());
-}
-
-TEST_F(MainWindowFixture, ExpertColumnWidths)
-{
-    frmMain& m = main();
-    m.resize(1000, 700);
-    // The grid an expert view puts on its page, found by its name.
-    QWidget* page = m.page(ViewPage::Expert);
-    auto* grid = new QTableWidget(1, 10, page);
-    grid->setObjectName("MSFlexExpertData");
-    grid->resize(800, 400);
-    m.show();
-    QApplication::processEvents();
-    grid->setColumnWidth(9, 77);
-    m.mnuSysConfig_Click();
-    m.ResizeSpecialElements();   // not in front: nothing changes
-    EXPECT_EQ(grid->columnWidth(9), 77);
-    EXPECT_NE(grid->columnWidth(4), 0);
-    m.mnuExpertView_Click();
-    const int w = grid->viewport()->width();
-    for (int c = 0; c <= 3; ++c)
-        EXPECT_NEAR(grid->columnWidth(c), w / 4.0, 1.0);
-    for (int c = 4; c <= 8; ++c)
-        EXPECT_EQ(grid->columnWidth(c), 0);
-    EXPECT_EQ(grid->columnWidth(9), 77);   // unchanged without the tick
-    m.mnuShowAll->trigger();   // no expert view installed: the tick and the widths
-    EXPECT_TRUE(m.mnuShowAll->isChecked());
-    EXPECT_NEAR(grid->columnWidth(1) - grid->columnWidth(0), 2000 / 15.0, 1.0);
-    EXPECT_NEAR(grid->columnWidth(9), (w * 15 / 5.0 - 120) / 15.0, 1.0);
 }
 
 // ------------------------------------------------------------------ New
@@ -1057,3 +1029,19 @@ TEST_F(MainWindowFixture, AboutBox)
 }
 
 } // namespace
+
+TEST_F(MainWindowFixture, TheMonitorTickSkipsWhileASequenceHoldsTheLink)
+{
+    frmMain& m = main();
+    int polls = 0;
+    Hooks().MonitorPoll = [&](ViewHost&) { ++polls; };
+    m.tmrMonParameters->start(1);
+    {
+        const LinkHold hold;   // a calibration between two of its requests
+        QTest::qWait(40);
+        EXPECT_EQ(polls, 0);
+    }
+    QTest::qWait(40);
+    EXPECT_GT(polls, 0);
+    m.tmrMonParameters->stop();
+}
