@@ -10,6 +10,7 @@
 #include "assemblies/forms/AssemblyViews.h"
 #include "devicefiles/forms/WizPLCDetails.h"
 #include "expert/forms/ExpertView.h"
+#include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "wizards/forms/WizardsView.h"
 
@@ -36,6 +37,7 @@ int RunProgram(QApplication& app)
     InstallExpertView();
     InstallDataAssemblyViews();
     InstallDeviceFiles();
+    InstallReports();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
