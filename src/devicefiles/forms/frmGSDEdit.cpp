@@ -2,7 +2,9 @@
 
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
+#include "platform/Failure.h"
 #include "platform/forms/ViewHost.h"
+#include "reports/forms/RichTextPrinting.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -12,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,20 +109,20 @@ void frmGSDEdit::cmdSave_Click()
     }
 }
 
+// Prints the text as the user sees it inside the page-setup margins; a
+// margin beyond 16 bits of twips (above 574 mm) is an error and prints
+// nothing.
 void frmGSDEdit::cmdPrint_Click()
 {
     try {
-        if (DeviceFilePrint())
-            DeviceFilePrint()(text());
+        const auto margins = PageSetupMarginsTwips();
+        if (!margins)
+            throw Failure::overflow();
+        const auto doc = LogDocument(text());
+        PrintRichText(*doc, margins->left, margins->top, margins->right, margins->bottom);
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrGSDEditPrintClickHandler"));
     }
-}
-
-DeviceFilePrinter& DeviceFilePrint()
-{
-    static DeviceFilePrinter printer;
-    return printer;
 }
 
 void ShowDeviceDescriptionDialog(ViewHost& host)

@@ -36,8 +36,3 @@ private:
 
 // Loads the dialog and shows it modally over the host's window.
 void ShowDeviceDescriptionDialog(ViewHost& host);
-
-// How the dialog's Print prints its text with the page-setup margins; none
-// installed prints nothing.
-using DeviceFilePrinter = std::function<void(const QString& text)>;
-DeviceFilePrinter& DeviceFilePrint();

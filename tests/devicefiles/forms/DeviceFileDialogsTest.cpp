@@ -7,6 +7,9 @@
 
 #include "app/forms/MainHooks.h"
 #include "model/ProgramState.h"
+#include "reports/PrintState.h"
+#include "reports/forms/A4Pdf.h"
+#include "reports/forms/RichTextPrinting.h"
 #include "support/TestViewHost.h"
 
 #include <QApplication>
@@ -16,6 +19,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -250,4 +255,32 @@ TEST_F(DeviceFileWindows, WizardWithoutVendorFile)
     w2.cmdCalibFinish->click();
     EXPECT_EQ(w2.result(), QDialog::Accepted);
     EXPECT_EQ(State().PLCProductName, "");
+}
+
+TEST_F(DeviceFileWindows, PrintGoesToThePrinterWithTheMargins)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath("gsd.pdf");
+    PrintSeams().makePrinter = [&] { return a4PdfPrinter(pdf); };
+    PrintState& p = Printing();
+    p.MarginLeft = p.MarginRight = p.MarginTop = p.MarginBottom = 20;
+    DeviceFileInstallation::fitBus("c5793-pb", 70, 6);
+    frmGSDEdit dialog(nullptr);
+    dialog.Form_Load();
+    dialog.cmdPrint->click();
+    EXPECT_TRUE(fixture.prompter.shown.isEmpty());
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("#Profibus_DP")) << printed.left(200).toStdString();
+    EXPECT_TRUE(printed.contains("Module = \"Write Parameters 4\" 0x80, 0x0B")) << printed.right(300).toStdString();
+    EXPECT_TRUE(printed.trimmed().endsWith(";"));
+
+    // A margin beyond 16 bits of twips prints nothing and is reported.
+    QFile::remove(pdf);
+    p.MarginTop = 575;
+    dialog.cmdPrint->click();
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList({"Error In ErrGSDEditPrintClickHandler"}));
+    EXPECT_FALSE(QFile::exists(pdf));
 }
