@@ -1,6 +1,7 @@
 #include "fieldbus/BusWizardModel.h"
 
 #include "drivers/NumberText.h"
+#include "expert/ExpertEditing.h"
 #include "expert/ValueEdit.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -62,10 +63,11 @@ QString CheckAddressText(const QString& typed, const QString& minimum, const QSt
     return value > high || value < low ? stored : typed;
 }
 
-bool OctetAccepted(const QString& text)
+bool WizardOctetAccepted(const QString& text)
 {
+    // The expert view's octet rule, less 255.
     qint64 v = 0;
-    return wholeNumber(text, v) && v >= 0 && v <= 254;
+    return OctetAccepted(text) && wholeNumber(text.trimmed(), v) && v != 255;
 }
 
 std::optional<StoredIpHalf> ReadStoredIpHalf(const QString& stored)
@@ -241,7 +243,7 @@ QString BusWizardModel::leaveAddress(const QString& control, const QString& type
 
 QString BusWizardModel::leaveOctet(const QString& control, const QString& typed) const
 {
-    if (typed.isEmpty() || OctetAccepted(typed))
+    if (typed.isEmpty() || WizardOctetAccepted(typed))
         return typed;
     const BusItem* item = d_.itemOfControl(control);
     if (!item || item->kind != BusItemKind::IpHalf)
@@ -273,7 +275,7 @@ std::optional<BusFinishOutcome> BusWizardModel::refusal(const BusItem& item)
         return std::nullopt;
     if (item.kind == BusItemKind::IpHalf) {
         for (const QString& box : {item.control, item.secondControl})
-            if (!OctetAccepted(text(box)))
+            if (!WizardOctetAccepted(text(box)))
                 return BusFinishOutcome{false, box, OctetRefusal};
     }
     if (item.wholePort) {

@@ -31,9 +31,9 @@ QString CheckAddressText(const QString& typed, const QString& minimum, const QSt
                          const QString& stored, bool limitsInLocale);
 
 // An octet box's text is taken when it is a whole number, an optional sign
-// and digits, from 0 to 254 ("+12", "-0" and "007" are; "+", "1-2" and 255
-// are not).
-bool OctetAccepted(const QString& text);
+// and at most three digits, from 0 to 254 ("+12", "-0" and "007" are; "+",
+// "1-2" and 255 are not): the expert view's octet rule less 255.
+bool WizardOctetAccepted(const QString& text);
 
 // The two octets of a stored IP half, split at its first "." (at the
 // locale's separator when it has no "."); a text with neither goes whole
