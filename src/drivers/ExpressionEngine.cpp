@@ -76,6 +76,15 @@ private:
         return rules_.productOperands ? calc_defValueWithProducts(value, operand) : calc_defValue(value, operand);
     }
 
+    // A value of a live descriptor, told to the caller that watches reads.
+    QString read(const DescriptorPtr& d, DescriptorProperty p) const
+    {
+        QString v = ReadProperty(*d, p);
+        if (ctx_.onRead)
+            ctx_.onRead(d, p, v);
+        return v;
+    }
+
     const DriverDocument& driver() const
     {
         if (!ctx_.driver)
@@ -111,14 +120,14 @@ private:
             return;
         QString base;
         if (rules_.referenceSource == EvaluationRules::ReferenceSource::Descriptor) {
-            base = ReadProperty(*ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty);
+            base = read(ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty);
         } else {
             const auto& found = driver().recordsNumbered(recordPart);
             if (found.isEmpty())
                 return;
             const QString t = RequiredChild(found.first(), fieldPart);
             base = t.contains(QLatin1Char('#'))
-                ? ReadProperty(*ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty)
+                ? read(ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty)
                 : t;
         }
         out_.referenced = true;
@@ -211,7 +220,10 @@ private:
             resolveResult(result, resultText);
             if (holds(t.op, testRecord, tail, value)) {
                 out_.matched = true;
-                set(result.toString());
+                if (t.op == u"<>" && !rules_.notEqualWrites)
+                    out_.value = result.toString(); // held, not written
+                else
+                    set(result.toString());
                 if (t.op == u"=" && rules_.equalEndsChain)
                     return true;
             }
@@ -238,7 +250,7 @@ private:
             DescriptorProperty p;
             if (!d || double(d->Record_number) != r || !namedValue(field, p))
                 return;
-            named = ReadProperty(*d, p);
+            named = read(d, p);
         } else {
             const auto& found = driver().recordsNumbered(record);
             if (found.isEmpty())
@@ -266,12 +278,13 @@ private:
         if (op == u"=") {
             switch (rules_.equalTest) {
             case E::DescriptorDefault:
-                return ctx_.conditions.at(ReadAsNumber(testRecord))->default_value == value;
+                return read(ctx_.conditions.at(ReadAsNumber(testRecord)), DescriptorProperty::Default) == value;
             case E::DriverText:
                 break;
             case E::DriverRecordThenDefault:
                 for (const pugi::xml_node& rec : driver().recordsNumbered(testRecord))
-                    if (ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number")))->default_value == value)
+                    if (read(ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))),
+                             DescriptorProperty::Default) == value)
                         return true;
                 return false;
             case E::DriverRecordThenNamedValue: {
@@ -280,7 +293,7 @@ private:
                 if (found.isEmpty() || !namedValue(field, p))
                     return false;
                 for (const pugi::xml_node& rec : found)
-                    if (ReadProperty(*ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))), p) == value)
+                    if (read(ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))), p) == value)
                         return true;
                 return false;
             }
@@ -548,5 +561,49 @@ EvaluationRules WorkingSetBuildRules(DriverField field)
     r.testNotEqual = field == DriverField::Minimum_Value;
     r.leftover = R::Leftover::BeginsWithHash;
     r.leftoverAfterEachClause = true;
+    return r;
+}
+
+// The loop wizard's relation update: every block writes through (onValue)
+// into the working set; a plain text writes nothing. References of the
+// value blocks read the working set's default_value whatever field they
+// name; "=" compares the working set's default_value; a "<>" match is only
+// held; what a clause leaves holding "#" is resolved after that clause.
+EvaluationRules WorkingSetRelationRules(DriverField field)
+{
+    R r = decimalPointsBase();
+    r.start = R::Start::Empty;
+    r.referenceGate = R::ReferenceGate::NotAChainAndNumber;
+    if (field == DriverField::Decimal_Points)
+        return r;
+    r.referenceProperty = DescriptorProperty::Default;
+    r.equalEndsChain = false;
+    r.notEqualWrites = false;
+    r.leftover = R::Leftover::ContainsHash;
+    r.leftoverAfterEachClause = true;
+    return r;
+}
+
+// The output wizard's relation update: as the loop wizard's, but a "<>"
+// match writes like the others and a leftover is resolved once, after the
+// whole chain.
+EvaluationRules OutputRelationRules(DriverField field)
+{
+    R r = WorkingSetRelationRules(field);
+    if (field == DriverField::Decimal_Points)
+        return r;
+    r.notEqualWrites = true;
+    r.leftoverAfterEachClause = false;
+    return r;
+}
+
+// The working-set resolvers: as the slot resolvers, but "=" compares the
+// driver text like the other operators, and only a reference to a record
+// number applies.
+EvaluationRules WorkingSetResolverRules(DriverField field)
+{
+    R r = ResolverRules(field);
+    r.referenceGate = R::ReferenceGate::NotAChainAndNumber;
+    r.equalTest = R::EqualTest::DriverText;
     return r;
 }

@@ -10,6 +10,7 @@
 #include "assemblies/forms/AssemblyViews.h"
 #include "expert/forms/ExpertView.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -30,6 +31,7 @@ int RunProgram(QApplication& app)
     Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
 
     InstallSystemConfigurationView();
+    InstallWizardsView();
     InstallExpertView();
     InstallDataAssemblyViews();
 

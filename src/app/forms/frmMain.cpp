@@ -11,6 +11,7 @@
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
 #include "documents/forms/frmProjectWizard.h"
+#include "link/LinkHold.h"
 #include "link/forms/PropertiesDialog.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
@@ -110,6 +111,8 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
     tmrMonParameters->setObjectName(QStringLiteral("tmrMonParameters"));
     tmrMonParameters->setInterval(10);
     connect(tmrMonParameters, &QTimer::timeout, this, [this] {
+        if (LinkHeld())
+            return;   // a sequence holds the link: this tick skips
         if (Hooks().MonitorPoll) {
             Hooks().MonitorPoll(*this);
         } else if (!mnuWorkOnline->isChecked()) {

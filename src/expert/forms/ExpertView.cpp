@@ -16,6 +16,8 @@
 #include "system/forms/SystemTreeImages.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -82,6 +84,9 @@ void ExpertView::buildPage()
     trvExpert_->setMinimumWidth(120);
     trvExpert_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     trvExpert_->setDragEnabled(false);
+    // Long module names scroll rather than being cut short.
+    trvExpert_->header()->setStretchLastSection(false);
+    trvExpert_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     model_ = new ExpertGridModel(this);
     grid_ = new QTableView;
@@ -101,9 +106,8 @@ void ExpertView::buildPage()
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
     rv->addWidget(grid_);
-    header_ = BuildTwoColumnPage(host_.page(ViewPage::Expert), "splitExpert", "lblExpertOne", trvExpert_,
-                                 "lblExpertTwo", right)
-                  .first;
+    std::tie(header_, gridHeader_) = BuildTwoColumnPage(host_.page(ViewPage::Expert), "splitExpert", "lblExpertOne",
+                                                        trvExpert_, "lblExpertTwo", right);
     layoutColumns();
 
     txtValue_ = new QLineEdit(grid_->viewport());
@@ -117,7 +121,10 @@ void ExpertView::buildPage()
     auto* box = new ListEditorBox(grid_->viewport());
     box->setObjectName(QStringLiteral("cboValue"));
     box->setEditable(false);
-    box->setStyleSheet(QStringLiteral("QComboBox { background: #FFFFFF; }"));
+    QPalette white = box->palette();
+    white.setColor(QPalette::Button, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    box->setPalette(white);
     box->hide();
     box->installEventFilter(this);
     box->onPopupHidden = [this] {
@@ -234,6 +241,7 @@ void ExpertView::LoadViewExpert()
         closeEditors();
         model_->clear();
         header_->setText(text("ML5"));
+        gridHeader_->clear();
         trvExpert_->clear();
         highlight_ = nullptr;
         const ExpertTree tree = LoadExpertTree(host_.currentView() == ViewPage::DataAssemblies);
@@ -296,12 +304,16 @@ void ExpertView::trvExpert_Click()
     if (outcome == GridFillOutcome::Failed)
         return;
     if (model_->rowCount() > 0 && !grid_->currentIndex().isValid())
-        grid_->setCurrentIndex(model_->index(0, ColAddress));
+        grid_->selectionModel()->setCurrentIndex(model_->index(0, ColAddress), QItemSelectionModel::NoUpdate);
     if (oldTop > 0 && model_->rowCount() > oldTop && grid_->rowAt(0) != oldTop)
         grid_->scrollTo(model_->index(oldTop, ColAddress), QAbstractItemView::PositionAtTop);
     if (txtValue_->isVisible() && TextEditRow == 0)
         txtValue_->hide();
-    header_->setText(text("ML5") + QStringLiteral(" - ") + selected->text(0));
+    // The right-hand header names the module, class and instance shown.
+    QStringList path;
+    for (QTreeWidgetItem* n = selected; n && n->parent(); n = n->parent())
+        path.prepend(n->text(0));
+    gridHeader_->setText(path.join(QStringLiteral("  \u203a  ")));
 }
 
 void ExpertView::mnuShowAll_Click()
@@ -561,7 +573,8 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
             if (t.size() == 1 && t[0].isPrint() && !TextEditorKeyPasses(t[0], LocaleSeparator(), engineering))
                 return true;
         } else if (event->type() == QEvent::FocusOut) {
-            if (TextEditRow != 0)
+            // Another window in front leaves the edit open.
+            if (TextEditRow != 0 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
                 txtValue_LostFocus();
         }
     } else if (watched == cboValue_) {
@@ -576,7 +589,13 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && cboValue_->isVisible())
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // The list's own drop-down taking the focus is no leaving.
+            const QWidget* popup = cboValue_->view()->window();
+            const QWidget* now = QApplication::focusWidget();
+            const bool intoList = popup->isVisible() || (now && (now == popup || popup->isAncestorOf(now)));
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !intoList
+                && cboValue_->isVisible())
                 closeListEditor(true);
         }
     }

@@ -94,6 +94,7 @@ private:
 
     ViewHost& host_;
     QLabel* header_ = nullptr;
+    QLabel* gridHeader_ = nullptr;
     QTreeWidget* trvExpert_ = nullptr;
     QTableView* grid_ = nullptr;
     ExpertGridModel* model_ = nullptr;

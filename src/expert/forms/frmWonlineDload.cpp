@@ -31,6 +31,7 @@ frmWonlineDload::frmWonlineDload(QWidget* parent) : QDialog(parent)
     layout->addWidget(lblWorkOnline);
     layout->addWidget(pbarWonlineDload);
     layout->addWidget(btnOK, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     tmrPbar = new QTimer(this);
     tmrPbar->setInterval(20);
     connect(tmrPbar, &QTimer::timeout, this, [this] { pbarWonlineDload->setValue(ProgressPercent()); });

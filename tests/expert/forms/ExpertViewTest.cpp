@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -468,3 +470,81 @@ TEST_F(ExpertViewEu, NumbersWithACommaAndIpHalvesWithAPoint)
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ pictures
+
+// Screenshots of the grid and of each editor open, for looking at: run
+// under an X server (tools/shot-expert-view.sh); skipped otherwise.
+class ExpertViewShots : public ExpertViewFixture {
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("CONFIGURATOR_SHOTS");
+        if (folder.isEmpty() || QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "set CONFIGURATOR_SHOTS and run under X (tools/shot-expert-view.sh)";
+        ExpertViewFixture::SetUp();
+        host->setGeometry(0, 0, 1000, 680);
+    }
+    void shot(const QString& name)
+    {
+        for (int k = 0; k < 10; ++k) {
+            QApplication::processEvents();
+            QTest::qWait(30);
+        }
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(screen.save(folder + "/" + name + ".png")) << name.toStdString();
+    }
+    // Shows a dialog where the user would see it, takes the picture, closes it.
+    std::function<int(QDialog*)> picture(const QString& name)
+    {
+        return [this, name](QDialog* d) {
+            d->adjustSize();
+            d->move(host->geometry().center() - QPoint(d->width() / 2, d->height() / 2));
+            d->show();
+            shot(name);
+            d->hide();
+            return int(QDialog::Rejected);
+        };
+    }
+    QString folder;
+};
+
+TEST_F(ExpertViewShots, GridsAndEditors)
+{
+    clickNode("1_Ins0-0");
+    shot("expert-loop-grid");
+    clickNode("9_Ins0");
+    shot("expert-bus-grid");
+    view->execDialog = picture("expert-ip-editor");
+    clickValue("IP Address High");
+
+    clickNode("1_Ins2-0");
+    clickValue("Proportional Band");
+    type(view->textEditor(), "12.5");
+    shot("expert-text-editor");
+    QTest::keyClick(view->textEditor(), Qt::Key_Escape);
+    view->execDialog = picture("expert-alarm-editor");
+    clickValue("Alarm Enable Word");
+
+    clickNode("3_Ins0-0");
+    clickValue("Temperature Units");
+    view->listEditor()->showPopup();
+    shot("expert-list-editor");
+    view->listEditor()->hidePopup();
+    view->listEditor()->setCurrentIndex(view->listEditor()->findText("Degrees Fahrenheit"));
+    QTest::keyClick(view->listEditor(), Qt::Key_Return);
+    view->mnuShowAll_Click();
+    shot("expert-fahrenheit-show-all");
+    view->mnuShowAll_Click();
+
+    // The progress window after a failed write (no device on the line).
+    host->action("mnuWorkOnline")->setChecked(true);
+    LinkTestSetup::shortenTimings();
+    clickNode("1_Ins2-0");
+    clickValue("Integral Time");
+    type(view->textEditor(), "300");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    if (view->progressWindow())
+        view->progressWindow()->move(host->geometry().center() - QPoint(160, 60));
+    shot("expert-online-write-failed");
+}
