@@ -9,8 +9,6 @@
 #include "platform/FileScope.h"
 #include "wizards/WizardSupport.h"
 
-#include <utility>
-#include <vector>
 
 // ---------------------------------------------------------------------------
 // Numbers of the boxes
@@ -91,43 +89,6 @@ QString JoinIpHalf(const QString& first, const QString& second)
 // ---------------------------------------------------------------------------
 
 namespace {
-
-// Slot 9's descriptors and the flags as they were, to put back when Finish
-// is refused or fails part-way.
-class SlotBackup {
-public:
-    explicit SlotBackup(int slot) : flags_(Flags())
-    {
-        const qint32 first = Slots().SlotFirstDescriptor[slot];
-        const qint32 last = Slots().SlotLastDescriptor[slot];
-        const coll_Descriptor& live = LiveDescriptors();
-        for (qint32 n = first; first > 0 && n <= last && n <= live.Count(); ++n) {
-            const DescriptorPtr d = live.Item(n);
-            saved_.emplace_back(d, *d);
-        }
-    }
-    void restore()
-    {
-        for (auto& [d, copy] : saved_)
-            *d = copy;
-        Flags() = flags_;
-    }
-    // True when a value, a limit or the decimal places of one of them changed.
-    bool changed() const
-    {
-        for (const auto& [d, copy] : saved_)
-            if (d->default_value != copy.default_value || d->raw_Value != copy.raw_Value
-                || d->maximum_value != copy.maximum_value || d->minimum_value != copy.minimum_value
-                || d->decimal_points != copy.decimal_points)
-                return true;
-        return false;
-    }
-    const ProgramFlags& flags() const { return flags_; }
-
-private:
-    std::vector<std::pair<DescriptorPtr, clsDescriptor>> saved_;
-    ProgramFlags flags_;
-};
 
 const QString OctetRefusal = QStringLiteral("Each part of the IP address must be a whole number from 0 to 254.");
 const QString PortRefusal = QStringLiteral("The TCP port must be a whole number.");
@@ -307,7 +268,7 @@ BusFinishOutcome BusWizardModel::finish(const BusWizardSeams& seams)
         return {};
     }
 
-    SlotBackup backup(BusSlot);
+    SlotSnapshot backup(BusSlot);
     try {
         ValueEditContext context = ValueEditContext::live(BusSlot);
         context.beforeRelationWalk = seams.beforeRelationWalk;

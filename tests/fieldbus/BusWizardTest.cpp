@@ -8,7 +8,6 @@
 #include "model/ProgramState.h"
 #include "wizards/WizardSupport.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -270,15 +269,8 @@ TEST(BusWizardOpening, MissingAddressFileAndMalformedList)
         // failure is reported with the list filler's location, and the opening
         // goes on while the stored value is among those entries.
         BusWizardInstallation bus(".", "c5793-pb");
-        const QString file = bus.inst.install.path("data/Drivers/c5793-pb/En/c5793-pb_prmv_En.xml");
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(f.readAll());
-        f.close();
-        text.replace("Off;0.5;1;2;5;10;#", "Off;0.5;1;2");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-        f.close();
+        ASSERT_TRUE(replaceInFile(bus.inst.install.path("data/Drivers/c5793-pb/En/c5793-pb_prmv_En.xml"),
+                                  "Off;0.5;1;2;5;10;#", "Off;0.5;1;2"));
         BusWizardModel model(Member("wizprofibus"));
         EXPECT_TRUE(model.open());
         EXPECT_EQ(model.entries("Watchdog"), QStringList({"Off", "0.5", "1"}));
@@ -291,16 +283,9 @@ TEST(BusWizardOpening, CanopenTrapsItsOwnAddressBufferFailure)
     BusWizardInstallation bus(".", "c5793-co");
     // A second pair for an id that is there already, after every pair the
     // wizard needs.
-    const QString file = bus.inst.install.path("data/core/En/wizard_address_lookup.xml");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(f.readAll());
-    f.close();
-    text.replace("</dataroot>", "<wizard_address_lookup><WizItemID>wizco1</WizItemID><Address>9.9.9</Address>"
-                                "</wizard_address_lookup></dataroot>");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text.toUtf8());
-    f.close();
+    ASSERT_TRUE(replaceInFile(bus.inst.install.path("data/core/En/wizard_address_lookup.xml"), "</dataroot>",
+                              "<wizard_address_lookup><WizItemID>wizco1</WizItemID><Address>9.9.9</Address>"
+                              "</wizard_address_lookup></dataroot>"));
     BusWizardModel canopen(Member("wizCanopen"));
     EXPECT_TRUE(canopen.open());
     EXPECT_EQ(canopen.text("NodeAddress"), "5");

@@ -4,6 +4,7 @@
 #include "model/ProgramState.h"
 #include "wizards/WizardSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 QString SampleModuleOf(const BusWizardDescription& member)
@@ -51,4 +52,17 @@ const BusWizardDescription& Member(const QString& form)
     if (!d)
         ADD_FAILURE() << "no member " << form.toStdString();
     return d ? *d : BusWizardDescriptions().front();
+}
+
+bool replaceInFile(const QString& path, const QString& from, const QString& to)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    if (!text.contains(from))
+        return false;
+    text.replace(from, to);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0;
 }

@@ -28,5 +28,9 @@ public:
     static QString slotText();
 };
 
+// Replaces every `from` in a file by `to`; false when the file cannot be
+// read or written or holds no `from`.
+bool replaceInFile(const QString& path, const QString& from, const QString& to);
+
 // The member with a form name; fails the test when there is none.
 const BusWizardDescription& Member(const QString& form);
