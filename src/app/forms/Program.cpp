@@ -9,6 +9,7 @@
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "transfer/forms/TransferDialogs.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -30,6 +31,7 @@ int RunProgram(QApplication& app)
 
     InstallSystemConfigurationView();
     InstallDataAssemblyViews();
+    InstallTransferDialogs();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();

@@ -1,0 +1,5 @@
+#include "transfer/TransferState.h"
+
+#include "model/ProgramState.h"
+
+TransferState& Transfer() { return LayerState<TransferState>(); }
