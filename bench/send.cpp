@@ -6,6 +6,7 @@
 // within 5 % of the floor, processor time under 5 % of the wall time.
 //
 // Usage: bench_send [rounds]   (one round takes about half a minute)
+#include "BenchStats.h"
 #include "ConfigurationSteps.h"
 
 #include "app/Settings.h"
@@ -21,26 +22,9 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <sys/resource.h>
 
-namespace {
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double processCpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-} // namespace
+using Bench::processCpuMs;
+using Bench::threadCpuMs;
 
 int main(int argc, char** argv)
 {

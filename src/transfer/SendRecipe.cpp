@@ -23,17 +23,6 @@ constexpr qint16 BusAddress = 60;   // 0x60 in digit form
 
 void log(const QString& text) { State().diagnosticsLog.write(text); }
 
-// A language text; the empty text when the key is missing (a send never
-// stops half-way for a caption).
-QString text(const char* key)
-{
-    try {
-        return LangText(QString::fromLatin1(key));
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
-
 // Marks the transfer as running for its lifetime.
 class RunningTransfer {
 public:
@@ -182,7 +171,7 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
     };
     auto failed = [&](SendOutcome outcome, const ModbusReply& reply) {
         result.failedReply = reply;
-        return finish(outcome, text("DIAG4"));
+        return finish(outcome, TransferText("DIAG4"));
     };
     auto notPrepared = [&](const QString& why) {
         result.detail = why;
@@ -204,7 +193,7 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
     };
 
     try {
-        progress.setStatus(text("DIAG6"));
+        progress.setStatus(TransferText("DIAG6"));
         int usedLoops = 0;
         for (int s = FirstSlot; s <= LastLoopSlot; ++s)
             usedLoops += Slots().SlotModuleType[s] != QLatin1String("NULL");
@@ -215,9 +204,9 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
         if (cancelled())
             return cancel();
         if (!LoopBackTest()) {
-            log(CrLf + CrLf + text("DIAG4"));
+            log(CrLf + CrLf + TransferText("DIAG4"));
             progress.setCancelEnabled(true);
-            return finish(SendOutcome::LoopBackFailed, text("DIAG4"));
+            return finish(SendOutcome::LoopBackFailed, TransferText("DIAG4"));
         }
         progress.addStep(1);
 
@@ -229,7 +218,7 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
         const HeaderGathering gathered = CalculateRecipeHeader(headers);
         if (!gathered.ok)
             return notPrepared(QStringLiteral("the module headers could not be gathered (%1)").arg(gathered.failure));
-        log(CrLf + text("DIAG8"));
+        log(CrLf + TransferText("DIAG8"));
         QVector<SlotPlan> plan;
         QString why;
         if (!makePlan(&plan, &why))
@@ -245,12 +234,12 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
         const bool same = expected != NoHeaderRegister
                           && (identity.value == expected || (!identity.registers.isEmpty() && identity.registers[0] == expected));
         if (!same) {
-            log(CrLf + CrLf + text("DIAG9"));
-            return finish(SendOutcome::IdentityMismatch, text("DIAG9"));
+            log(CrLf + CrLf + TransferText("DIAG9"));
+            return finish(SendOutcome::IdentityMismatch, TransferText("DIAG9"));
         }
         progress.addStep(1);
 
-        log(CrLf + CrLf + text("MAIN49"));
+        log(CrLf + CrLf + TransferText("MAIN49"));
         if (cancelled())
             return cancel();
         const ModbusReply start =
@@ -259,7 +248,7 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
             return failed(SendOutcome::NoAnswer, start);
         progress.addStep(1);
         progress.addOverall(10);
-        progress.setStatus(text("DIAG61"));
+        progress.setStatus(TransferText("DIAG61"));
         progress.setStepValue(0);
 
         // Every module: its header, then its classes instance by instance;
@@ -267,14 +256,14 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
         for (const SlotPlan& slot : plan) {
             const qint16 s = slot.slot;
             const bool bus = s == BusSlot;
-            const QString loopStatus = text("DIAG63") + QString::number(s) + text("DIAG59");
+            const QString loopStatus = TransferText("DIAG63") + QString::number(s) + TransferText("DIAG59");
             if (!bus) {
                 progress.setStepValue(0);
                 progress.setStepMaximum(descriptorsOf(s));
                 progress.setStatus(loopStatus);
                 if (cancelled())
                     return cancel();
-                log(CrLf + CrLf + text("DIAG12") + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" - ")
+                log(CrLf + CrLf + TransferText("DIAG12") + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" - ")
                     + Slots().SlotModuleType[s]);
             }
             if (cancelled())
@@ -312,7 +301,7 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
             log(CrLf + CrLf + QStringLiteral("Sending : Module -> Bus Module Class -> 4 Instance -> 0"));
             progress.setStepMaximum(2 * MapBlocks);
             progress.setStepValue(0);
-            progress.setStatus(text("DIAG62"));
+            progress.setStatus(TransferText("DIAG62"));
             for (int b = 1; b <= MapBlocks; ++b) {
                 if (cancelled())
                     return cancel();
@@ -346,7 +335,7 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
             log(CrLf + CrLf + status);
             return finish(SendOutcome::ParametersSkipped, status);
         }
-        log(CrLf + text("MAIN50"));
+        log(CrLf + TransferText("MAIN50"));
         if (cancelled())
             return cancel();
         const ModbusReply end =
@@ -354,7 +343,7 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
         if (!end.ok())
             return failed(SendOutcome::NoAnswer, end);
         progress.setCancelEnabled(false);
-        return finish(SendOutcome::Sent, text("DIAG43"));
+        return finish(SendOutcome::Sent, TransferText("DIAG43"));
     } catch (const std::exception&) {
         ShowTrappedError(QStringLiteral("Error In SendRecipeSendDeviceRecipeHandler"));
         const QString status = QStringLiteral("The configuration was not completely sent: a failure stopped the send.");

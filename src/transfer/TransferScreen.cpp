@@ -9,21 +9,12 @@
 
 namespace {
 
-QString text(const char* key)
-{
-    try {
-        return LangText(QString::fromLatin1(key));
-    } catch (const std::exception&) {
-        return QString();
-    }
-}
-
 bool online(const TransferScreenHost& host) { return host.workOnline && host.workOnline(); }
 
 void linkStatus(const TransferScreenHost& host, const char* key)
 {
     if (host.setLinkStatus)
-        host.setLinkStatus(text(key));
+        host.setLinkStatus(TransferText(key));
 }
 
 } // namespace
@@ -33,20 +24,20 @@ TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& prog
     TransferScreenResult result;
     linkStatus(host, "SBAR3");
     if (kind == TransferKind::Send)
-        progress.setStatus(text("DIAG6"));
+        progress.setStatus(TransferText("DIAG6"));
     auto& link = SerialLink();
     if (!link.PortOpen) {
         if (!OpenPort(PortName(link.GNVComm.CommPort), link.GNVComm.Settings)) {
             // The panel tells the truth: no link.
             if (!online(host))
                 linkStatus(host, "SBAR17");
-            Prompt::msgBox(text("START9"), Prompt::Exclamation);
+            Prompt::msgBox(TransferText("START9"), Prompt::Exclamation);
             return result;
         }
     }
     result.portOpened = true;
     if (kind == TransferKind::Read)
-        progress.setStatus(text("DIAG56"));
+        progress.setStatus(TransferText("DIAG56"));
     progress.setStepValue(0);
     progress.setOverallValue(0);
     progress.setCancelEnabled(true);

@@ -20,3 +20,7 @@ struct TransferState {
 };
 
 TransferState& Transfer();
+
+// The text of a language key, or the empty text when the table lacks it: a
+// transfer never stops half-way for a caption.
+QString TransferText(const char* key);
