@@ -8,8 +8,10 @@
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "expert/forms/ExpertView.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "transfer/forms/TransferDialogs.h"
+#include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -30,6 +32,8 @@ int RunProgram(QApplication& app)
     Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
 
     InstallSystemConfigurationView();
+    InstallWizardsView();
+    InstallExpertView();
     InstallDataAssemblyViews();
     InstallTransferDialogs();
 

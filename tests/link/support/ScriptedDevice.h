@@ -42,6 +42,7 @@ struct DeviceFault {
         Split,      // the answer in two parts, `param` ms apart
         Garbage,    // `param` stray bytes before the answer (0: 3 bytes)
         Delay,      // the answer `param` ms late
+        Altered,    // the answer with its last data byte changed (CRC made anew)
     };
     Kind kind = Normal;
     int param = 0;
@@ -71,6 +72,11 @@ public:
     // Module routing (see ScriptedDevice); off by default.
     void setRoutesModules(bool on) { routes_ = on; }
     bool routesModules() const { return routes_; }
+    // Successive reads (functions 3 and 4) of one register answer these
+    // values in turn, whatever was written there; the last value stays the
+    // answer until the register gets another script. An empty list ends the
+    // script (the register answers its image again).
+    void scriptReads(quint8 id, quint16 address, const QVector<quint16>& values);
 
     static bool ownsId(quint8 id) { return id >= 0x60 && id <= 0x68; }
     static QByteArray exceptionReply(quint8 id, quint8 function, quint8 code);
@@ -83,6 +89,8 @@ private:
     QVector<quint16> commands_;
     TransferPhases phases_;
     bool routes_ = false;
+    QHash<quint32, QVector<quint16>> scriptedReads_;
+    quint16 readReg(quint8 id, quint16 address);
 };
 
 class ScriptedDevice {
@@ -115,6 +123,7 @@ public:
     void setReg(quint8 id, quint16 address, quint16 value);
     bool coil(quint8 id, quint16 address) const;
     void setCoil(quint8 id, quint16 address, bool on);
+    void scriptReads(quint8 id, quint16 address, const QVector<quint16>& values);
     QVector<quint16> commandWords() const;
     TransferPhases phases() const;
 
