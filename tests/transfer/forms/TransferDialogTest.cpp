@@ -262,6 +262,7 @@ TEST_F(Dialog, HelpAndF1)
     send.cmdHelp->click();
     EXPECT_TRUE(Help::lastRequest().helpFile.endsWith("GNVConfigurator.chm"));
     EXPECT_EQ(Help::lastRequest().topic, "Sending.html");
+    EXPECT_FALSE(Help::lastRequest().page.isEmpty()) << "an installed page";
     QTest::keyClick(send.cmdNext, Qt::Key_F1);
     EXPECT_TRUE(Help::lastRequest().helpFile.endsWith("KSDManual.chm"));
     EXPECT_EQ(Help::lastRequest().topic, "General\\SendConfig.html");
@@ -271,6 +272,7 @@ TEST_F(Dialog, HelpAndF1)
     read.show();
     read.cmdHelp->click();
     EXPECT_TRUE(Help::lastRequest().helpFile.endsWith("KSDConfigurator.chm"));
+    EXPECT_FALSE(Help::lastRequest().page.isEmpty());
     QTest::keyClick(read.cheUsePrevious, Qt::Key_F1);
     EXPECT_EQ(Help::lastRequest().topic, "General\\ReadConfig.html");
 }
