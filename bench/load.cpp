@@ -21,24 +21,6 @@
 #include <cstdlib>
 #include <pugixml.hpp>
 
-namespace {
-
-void parseEach(const QStringList& files)
-{
-    for (const QString& f : files) {
-        QFile file(f);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(f));
-            std::exit(1);
-        }
-        const QByteArray bytes = file.readAll();
-        pugi::xml_document doc;
-        doc.load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
-    }
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -69,8 +51,8 @@ int main(int argc, char** argv)
         qint32 descriptors = 0;
         const auto samples = Bench::interleave(
             rounds,
-            {{{}, [&] { parseEach(everySlot); }},
-             {{}, [&] { parseEach(distinct); }},
+            {{{}, [&] { Bench::parseEach(everySlot); }},
+             {{}, [&] { Bench::parseEach(distinct); }},
              {[] { State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>(); },
               [&] {
                   for (int s = 1; s <= 9; ++s) {

@@ -256,8 +256,11 @@ private:
         const qint32 before = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
         bool loaded = false;
         QString why;
+        // What the limits were worked out from at the load: the limits are
+        // worked out again only where the stored values change that.
+        SlotLimitInputs inputs;
         try {
-            loaded = LoadDriverValues(id, qint16(s));
+            loaded = LoadDriverValues(id, qint16(s), &inputs);
         } catch (const Failure& f) {
             why = QStringLiteral(" (%1)").arg(f.description());
         } catch (const std::exception& e) {
@@ -276,7 +279,7 @@ private:
         bool limits = false;
         why.clear();
         try {
-            limits = ReloadDriverLimits(id, qint16(s));
+            limits = ReloadDriverLimits(id, qint16(s), &inputs);
         } catch (const Failure& f) {
             why = QStringLiteral(" (%1)").arg(f.description());
         } catch (const std::exception& e) {

@@ -76,6 +76,15 @@ private:
         return rules_.productOperands ? calc_defValueWithProducts(value, operand) : calc_defValue(value, operand);
     }
 
+    // A value of a live descriptor, told to the caller that watches reads.
+    QString read(const DescriptorPtr& d, DescriptorProperty p) const
+    {
+        QString v = ReadProperty(*d, p);
+        if (ctx_.onRead)
+            ctx_.onRead(d, p, v);
+        return v;
+    }
+
     const DriverDocument& driver() const
     {
         if (!ctx_.driver)
@@ -111,14 +120,14 @@ private:
             return;
         QString base;
         if (rules_.referenceSource == EvaluationRules::ReferenceSource::Descriptor) {
-            base = ReadProperty(*ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty);
+            base = read(ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty);
         } else {
             const auto& found = driver().recordsNumbered(recordPart);
             if (found.isEmpty())
                 return;
             const QString t = RequiredChild(found.first(), fieldPart);
             base = t.contains(QLatin1Char('#'))
-                ? ReadProperty(*ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty)
+                ? read(ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty)
                 : t;
         }
         out_.referenced = true;
@@ -241,7 +250,7 @@ private:
             DescriptorProperty p;
             if (!d || double(d->Record_number) != r || !namedValue(field, p))
                 return;
-            named = ReadProperty(*d, p);
+            named = read(d, p);
         } else {
             const auto& found = driver().recordsNumbered(record);
             if (found.isEmpty())
@@ -269,12 +278,13 @@ private:
         if (op == u"=") {
             switch (rules_.equalTest) {
             case E::DescriptorDefault:
-                return ctx_.conditions.at(ReadAsNumber(testRecord))->default_value == value;
+                return read(ctx_.conditions.at(ReadAsNumber(testRecord)), DescriptorProperty::Default) == value;
             case E::DriverText:
                 break;
             case E::DriverRecordThenDefault:
                 for (const pugi::xml_node& rec : driver().recordsNumbered(testRecord))
-                    if (ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number")))->default_value == value)
+                    if (read(ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))),
+                             DescriptorProperty::Default) == value)
                         return true;
                 return false;
             case E::DriverRecordThenNamedValue: {
@@ -283,7 +293,7 @@ private:
                 if (found.isEmpty() || !namedValue(field, p))
                     return false;
                 for (const pugi::xml_node& rec : found)
-                    if (ReadProperty(*ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))), p) == value)
+                    if (read(ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))), p) == value)
                         return true;
                 return false;
             }

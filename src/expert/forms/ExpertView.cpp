@@ -84,6 +84,9 @@ void ExpertView::buildPage()
     trvExpert_->setMinimumWidth(120);
     trvExpert_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     trvExpert_->setDragEnabled(false);
+    // Long module names scroll rather than being cut short.
+    trvExpert_->header()->setStretchLastSection(false);
+    trvExpert_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     model_ = new ExpertGridModel(this);
     grid_ = new QTableView;
