@@ -401,7 +401,8 @@ void frmMain::Form_Load()
         Delay(10);
         status("START18");
         Delay(1);
-        call(Hooks().LoadViewWizards, "LoadViewWizards");
+        // The first window shows System Configuration: the wizards view is
+        // built when it is first shown (its switch loads it every time).
         showPage(ViewPage::SystemConfiguration);
         setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
                        State().file.CaptionFileSuffix);
