@@ -12,6 +12,7 @@
 #include "expert/forms/ExpertView.h"
 #include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "transfer/forms/TransferDialogs.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int RunProgram(QApplication& app)
     InstallExpertView();
     InstallDataAssemblyViews();
     InstallDeviceFiles();
+    InstallTransferDialogs();
     InstallReports();
 
     InstanceLock lock;
