@@ -12,6 +12,7 @@
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "transfer/forms/TransferDialogs.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int RunProgram(QApplication& app)
     InstallBusWizards();
     InstallExpertView();
     InstallDataAssemblyViews();
+    InstallTransferDialogs();
     InstallReports();
 
     InstanceLock lock;
