@@ -10,6 +10,7 @@
 #include "assemblies/forms/AssemblyViews.h"
 #include "devicefiles/forms/WizPLCDetails.h"
 #include "expert/forms/ExpertView.h"
+#include "fieldbus/forms/BusWizardDialog.h"
 #include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "transfer/forms/TransferDialogs.h"
@@ -35,6 +36,7 @@ int RunProgram(QApplication& app)
 
     InstallSystemConfigurationView();
     InstallWizardsView();
+    InstallBusWizards();
     InstallExpertView();
     InstallDataAssemblyViews();
     InstallDeviceFiles();
