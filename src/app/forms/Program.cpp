@@ -11,6 +11,7 @@
 #include "expert/forms/ExpertView.h"
 #include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "transfer/forms/TransferDialogs.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int RunProgram(QApplication& app)
     InstallWizardsView();
     InstallExpertView();
     InstallDataAssemblyViews();
+    InstallTransferDialogs();
     InstallReports();
 
     InstanceLock lock;
