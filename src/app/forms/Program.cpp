@@ -10,6 +10,7 @@
 #include "assemblies/forms/AssemblyViews.h"
 #include "expert/forms/ExpertView.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "transfer/forms/TransferDialogs.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int RunProgram(QApplication& app)
     InstallWizardsView();
     InstallExpertView();
     InstallDataAssemblyViews();
+    InstallTransferDialogs();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
