@@ -9,6 +9,7 @@
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
 #include "expert/forms/ExpertView.h"
+#include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "transfer/forms/TransferDialogs.h"
 #include "wizards/forms/WizardsView.h"
@@ -36,6 +37,7 @@ int RunProgram(QApplication& app)
     InstallExpertView();
     InstallDataAssemblyViews();
     InstallTransferDialogs();
+    InstallReports();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
