@@ -390,7 +390,7 @@ void TransferDialog::runTransferScreen()
     if (closeAfterTransfer_) {
         // Cancelled while it ran: the dialog has gone; now it closes.
         if (QWidget* w = host_.window())
-            w->setEnabled(true);
+            w->setEnabled(windowWasEnabled_);
         closeDialog(QDialog::Rejected);
         return;
     }
@@ -480,8 +480,10 @@ void TransferDialog::cancelRunningTransfer()
     closeAfterTransfer_ = true;
     if (progress_)
         progress_->changed = nullptr;
-    if (QWidget* w = host_.window())
+    if (QWidget* w = host_.window()) {
+        windowWasEnabled_ = w->isEnabled();
         w->setEnabled(false);
+    }
     hide();
 }
 

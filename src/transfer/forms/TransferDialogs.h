@@ -85,6 +85,7 @@ private:
     int currentScreen_ = 1;
     bool transferRunning_ = false;
     bool closeAfterTransfer_ = false;
+    bool windowWasEnabled_ = true;
     bool transferDone_ = false;        // screen 3 has run a transfer
     TransferProgress* progress_ = nullptr;
 };
