@@ -10,6 +10,7 @@
 #include "assemblies/forms/AssemblyViews.h"
 #include "expert/forms/ExpertView.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "wizards/forms/LoopConfigurationWizard.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int RunProgram(QApplication& app)
 
     InstallSystemConfigurationView();
     InstallWizardsView();
+    InstallLoopConfigurationWizard();
     InstallExpertView();
     InstallDataAssemblyViews();
 
