@@ -21,7 +21,7 @@ LOOP1 = "TCMSGL100000"   # one loop, two outputs, no heater-break alarms
 LOOP3 = "TCMTRI300000"   # three loops, six outputs, heater-break alarms
 LOOPX = "TCMPRO100011"   # one loop, third output, heater-break alarms
 LOOPU = "TCMUNT100001"   # one loop, two outputs, heater-break alarms, selectable temperature units
-LOOP4 = "TCMQUA400000"   # four loops, four outputs, selectable units, every loop wizard field
+LOOP4 = "TCMWQD400000"   # four loops, four outputs, selectable units, every loop wizard field
 BUS_EIP = "GWENETIP"     # EtherNet/IP gateway (bus module)
 BUS_PB = "GWPROFIB"      # Profibus DP gateway (bus module)
 

@@ -13,7 +13,7 @@
 namespace {
 
 using F = LoopField;
-const QString Quad = QStringLiteral("TCMQUA400000");
+const QString Quad = QStringLiteral("TCMWQD400000");
 constexpr int QuadSlot = 3;
 
 class LoopWizard : public ::testing::Test {
