@@ -21,7 +21,7 @@ LOOP1 = "TCMSGL100000"   # one loop, two outputs, no heater-break alarms
 LOOP3 = "TCMTRI300000"   # three loops, six outputs, heater-break alarms
 LOOPX = "TCMPRO100011"   # one loop, third output, heater-break alarms
 LOOPU = "TCMUNT100001"   # one loop, two outputs, heater-break alarms, selectable temperature units
-LOOP4 = "TCMWQD400000"   # four loops, four outputs, selectable units, every loop wizard field
+LOOP4 = "TCMWQD400000"   # four loops, six outputs, selectable units, every loop wizard field
 BUS_EIP = "GWENETIP"     # EtherNet/IP gateway (bus module)
 BUS_PB = "GWPROFIB"      # Profibus DP gateway (bus module)
 
@@ -31,7 +31,7 @@ MODULES = {
     LOOPX: dict(code=18, kind="Loop Module", name="Single loop controller, three outputs", loops=1, outputs=3, hb=True),
     LOOPU: dict(code=20, kind="Loop Module", name="Single loop controller, selectable units", loops=1, outputs=2,
                 hb=True, units=True),
-    LOOP4: dict(code=21, kind="Loop Module", name="Four loop controller", loops=4, outputs=4, hb=False,
+    LOOP4: dict(code=21, kind="Loop Module", name="Four loop controller", loops=4, outputs=6, hb=False,
                 units=True, loopwizard=True),
     BUS_EIP: dict(code=33, kind="Bus Module", name="EtherNet/IP gateway", fieldbus="eip"),
     BUS_PB: dict(code=34, kind="Bus Module", name="Profibus DP gateway", fieldbus="pb"),
