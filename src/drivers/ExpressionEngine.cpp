@@ -4,6 +4,8 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,33 @@ bool isChainRecordPart(const QString& recordPart)
 {
     return recordPart.contains(QLatin1String("if("), Qt::CaseInsensitive);
 }
+
+// The UTF-8 bytes of a text, ended by a NUL; a short text needs no heap.
+class Utf8Text {
+public:
+    explicit Utf8Text(QStringView text)
+    {
+        bool ascii = true;
+        for (const QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            bytes_.reserve(text.size() + 1);
+            for (const QChar c : text)
+                bytes_.append(char(c.unicode()));
+        } else {
+            const QByteArray utf8 = text.toUtf8();
+            bytes_.append(utf8.constData(), utf8.size());
+        }
+        bytes_.append('\0');
+    }
+    const char* constData() const { return bytes_.constData(); }
+    // The bytes without the closing NUL.
+    const char* begin() const { return bytes_.constData(); }
+    const char* end() const { return bytes_.constData() + bytes_.size() - 1; }
+
+private:
+    QVarLengthArray<char, 64> bytes_;
+};
 
 bool namedValue(QStringView field, DescriptorProperty& p)
 {
@@ -302,14 +331,14 @@ private:
         const auto& found = driver().recordsNumbered(testRecord);
         if (found.isEmpty())
             return false;
-        const std::string name = field.toString().toStdString();
+        const Utf8Text name(field);
         // Plain ASCII texts compare byte by byte the same as by code unit.
-        const QByteArray valueBytes = value.toUtf8();
+        const Utf8Text valueBytes(value);
         const bool asciiValue = std::all_of(valueBytes.begin(), valueBytes.end(), [](char c) { return c > 0; });
         for (const pugi::xml_node& rec : found) {
-            const pugi::xml_node child = rec.child(name.c_str());
+            const pugi::xml_node child = rec.child(name.constData());
             if (!child)
-                RequiredChild(rec, name.c_str()); // the failure for the missing element
+                RequiredChild(rec, name.constData()); // the failure for the missing element
             const char* raw = child.child_value();
             bool ascii = asciiValue;
             for (const char* p = raw; ascii && *p; ++p)

@@ -9,7 +9,9 @@
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
 #include "expert/forms/ExpertView.h"
+#include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "transfer/forms/TransferDialogs.h"
 #include "wizards/forms/LoopConfigurationWizard.h"
 #include "wizards/forms/WizardsView.h"
 
@@ -36,6 +38,8 @@ int RunProgram(QApplication& app)
     InstallLoopConfigurationWizard();
     InstallExpertView();
     InstallDataAssemblyViews();
+    InstallTransferDialogs();
+    InstallReports();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
