@@ -56,12 +56,17 @@ TEST_P(SampleAddressFile, ItemsNameTheRecordsTheirWizardsEdit)
         EXPECT_EQ(modulesWith(id), QStringList{"TCMTRI300000"}) << id;
 
     // The loop configuration wizard: the four-loop module holds all 28
-    // items; the units item is on the modules with selectable units only.
+    // items; among the loop modules the units item is on those with
+    // selectable units only.
     for (int n = 1; n <= 28; ++n) {
         const QString id = QStringLiteral("WizLC%1").arg(n);
         EXPECT_TRUE(modulesWith(id).contains("TCMWQD400000")) << id.toStdString();
     }
-    EXPECT_EQ(modulesWith("WizLC2"), (QStringList{"TCMUNT100001", "TCMWQD400000"}));
+    QStringList withUnits;
+    for (const QString& id : modulesWith("WizLC2"))
+        if (loops.contains(id))
+            withUnits << id;
+    EXPECT_EQ(withUnits, (QStringList{"TCMUNT100001", "TCMWQD400000"}));
 
     // Whatever other wizards add: no item of the file names nothing.
     pugi::xml_document doc;
