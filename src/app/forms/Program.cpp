@@ -9,6 +9,7 @@
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
 #include "expert/forms/ExpertView.h"
+#include "fieldbus/forms/BusWizardDialog.h"
 #include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "transfer/forms/TransferDialogs.h"
@@ -36,6 +37,7 @@ int RunProgram(QApplication& app)
     InstallSystemConfigurationView();
     InstallWizardsView();
     InstallLoopConfigurationWizard();
+    InstallBusWizards();
     InstallExpertView();
     InstallDataAssemblyViews();
     InstallTransferDialogs();
