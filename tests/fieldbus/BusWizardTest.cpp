@@ -179,6 +179,10 @@ TEST_P(BusWizardSample, EveryMemberOpensOnItsSampleAndFinishesUnchanged)
             EXPECT_FALSE(model.text(i.control).isEmpty()) << i.id.toStdString();
             if (i.kind == BusItemKind::List)
                 EXPECT_TRUE(model.entries(i.control).contains(model.text(i.control)));
+            // The sample's IP halves are written with "." in both variants.
+            if (i.kind == BusItemKind::IpHalf)
+                EXPECT_TRUE(bus.item(i.id)->default_value.contains('.') && !bus.item(i.id)->default_value.contains(','))
+                    << bus.item(i.id)->default_value.toStdString();
         }
         while (model.nextEnabled())
             model.next();
