@@ -23,15 +23,6 @@ constexpr qint16 BusAddress = 60;   // 0x60 in digit form
 
 void log(const QString& text) { State().diagnosticsLog.write(text); }
 
-// Marks the transfer as running for its lifetime.
-class RunningTransfer {
-public:
-    RunningTransfer() { SerialLink().TransferRunning = true; }
-    ~RunningTransfer() { SerialLink().TransferRunning = false; }
-    RunningTransfer(const RunningTransfer&) = delete;
-    RunningTransfer& operator=(const RunningTransfer&) = delete;
-};
-
 // What the send writes of each module: its classes in the class list's
 // order, each with its number of instances.
 struct ClassPlan {

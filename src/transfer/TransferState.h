@@ -21,6 +21,16 @@ struct TransferState {
 
 TransferState& Transfer();
 
+// Marks a transfer as running (SerialLink().TransferRunning) for its
+// lifetime: the monitor poll skips and a second transfer is refused.
+class RunningTransfer {
+public:
+    RunningTransfer() { SerialLink().TransferRunning = true; }
+    ~RunningTransfer() { SerialLink().TransferRunning = false; }
+    RunningTransfer(const RunningTransfer&) = delete;
+    RunningTransfer& operator=(const RunningTransfer&) = delete;
+};
+
 // The text of a language key, or the empty text when the table lacks it: a
 // transfer never stops half-way for a caption.
 QString TransferText(const char* key);

@@ -220,9 +220,16 @@ TEST_F(Dialog, EscIsCancel)
     EXPECT_EQ(device.requestCount(), 0);
 }
 
-TEST_F(Dialog, TheReadSaysItIsNotAvailableAndChangesNothing)
+TEST_F(Dialog, TheReadBringsTheConfigurationBackAndRebuildsTheViews)
 {
     smallConfiguration();
+    ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
+    ASSERT_EQ(send().outcome, SendOutcome::Sent);
+    ClosePort();
+    const QString setpointKey = Assemblies().ReadWordKey[1];
+    // Another configuration in the program: the read replaces it.
+    Assemblies().ReadWordKey[1].clear();
+    Assemblies().ReadWordSource[1].clear();
     Flags().ConfigurationModified = false;
     TransferDialog dlg(TransferKind::Read, host);
     dlg.show();
@@ -232,15 +239,33 @@ TEST_F(Dialog, TheReadSaysItIsNotAvailableAndChangesNothing)
     EXPECT_EQ(dlg.cmdAutoDetect->text(), "Auto Detect");
     dlg.cmdNext->click();
     EXPECT_EQ(dlg.CurrentScreen(), 3);
-    EXPECT_TRUE(dlg.lblStatus->text().contains("not available")) << dlg.lblStatus->text().toStdString();
+    EXPECT_EQ(dlg.lblStatus->text(), lang("DIAG44"));
+    EXPECT_FALSE(dlg.UploadError);
+    EXPECT_TRUE(Transfer().ReadCompleted);
+    EXPECT_EQ(host.simpleViewLoads, 1);
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_EQ(Assemblies().ReadWordKey[1], setpointKey);
+    EXPECT_EQ(dlg.pbarOverall->value(), dlg.pbarOverall->maximum());
+    EXPECT_EQ(dlg.cmdNext->text(), lang("COMM13"));
+    EXPECT_FALSE(SerialLink().PortOpen);
+}
+
+TEST_F(Dialog, AFailedReadSaysSoAndChangesNothing)
+{
+    smallConfiguration();
+    Flags().ConfigurationModified = false;
+    device.setAlways({DeviceFault::Silent});
+    TransferDialog dlg(TransferKind::Read, host);
+    dlg.show();
+    dlg.cmdNext->click();
+    EXPECT_EQ(dlg.CurrentScreen(), 3);
+    EXPECT_EQ(dlg.lblStatus->text(), lang("DIAG4"));
     EXPECT_TRUE(dlg.UploadError);
     EXPECT_FALSE(Transfer().ReadCompleted);
     EXPECT_EQ(host.simpleViewLoads, 0);
     EXPECT_FALSE(Flags().ConfigurationModified);
-    EXPECT_EQ(device.requestCount(), 0) << "nothing sent, nothing read";
-    EXPECT_EQ(dlg.pbarOverall->value(), dlg.pbarOverall->maximum());
+    EXPECT_EQ(Slots().SlotModuleName[1], "Zone 1");
     EXPECT_TRUE(dlg.cmdCancel->isEnabled());
-    EXPECT_EQ(dlg.cmdNext->text(), lang("COMM13"));
     EXPECT_FALSE(SerialLink().PortOpen);
 
     // Esc on screen 3 leaves the read dialog open; Finish closes it and logs
