@@ -95,6 +95,17 @@ WIZARD_ITEMS = [
     ("WizMBTCP1", "0.0.1"), ("WizMBTCP2", "0.0.2"), ("WizMBTCP4", "0.0.7"), ("WizMBTCP3", "0.0.6"),
 ]
 
+# The PLC products of data/core/<En|Eu>/vender_details.xml (made up): product,
+# vendor name, catalogue text and the vendor code of each bus type, in the
+# notation its device description file states it. "NW-500 Controller"
+# stands twice: the later record is the one used.
+VENDORS = [
+    ("NW-500 Controller", "Northwind Automation", "NW-500-BUS", "612", "612", "0x0264", "0x00000264"),
+    ("Kestrel KX-20", "Kestrel Systems", "KX-20-CAT", "1033", "1033", "0x0409", "0x00000409"),
+    ("NW-500 Controller", "Northwind Automation Ltd", "NW-500-BUS-2", "613", "613", "0x0265", "0x00000265"),
+    ("Plover PL-7", "Plover Industrial", "PL7-FB", "88", "88", "0x0058", "0x00000058"),
+]
+
 FIELDS = ["Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
           "Version_Minor", "Module_Type", "Data_Type", "Bit_Offset", "Number_of_Bits", "Attribute",
           "Storage_Location", "Expert_View_Access", "Configuration_Wizard_Access", "Data_Assembly_Access",
@@ -452,6 +463,9 @@ def main():
         write(os.path.join(core, "Class_Lookup.xml"), xml_records("dataroot", "class_lookup", rows))
         rows = [[("WizItemID", item), ("Address", address)] for item, address in WIZARD_ITEMS]
         write(os.path.join(core, "wizard_address_lookup.xml"), xml_records("dataroot", "wizard_address_lookup", rows))
+        rows = [[("ProductName", p), ("VenderName", n), ("Catalog", c), ("VenderCode_dn", dn), ("VenderCode_ei", ei),
+                 ("VenderCode_pb", pb), ("VenderCode_co", co)] for p, n, c, dn, ei, pb, co in VENDORS]
+        write(os.path.join(core, "vender_details.xml"), xml_records("dataroot", "vender_details", rows))
     return 0
 
 

@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "devicefiles/forms/WizPLCDetails.h"
 #include "expert/forms/ExpertView.h"
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "reports/forms/InstallReports.h"
@@ -38,6 +39,7 @@ int RunProgram(QApplication& app)
     InstallBusWizards();
     InstallExpertView();
     InstallDataAssemblyViews();
+    InstallDeviceFiles();
     InstallTransferDialogs();
     InstallReports();
 
