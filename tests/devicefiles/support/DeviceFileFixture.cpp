@@ -3,6 +3,9 @@
 #include "app/Settings.h"
 #include "devicefiles/DeviceDescription.h"
 #include "devicefiles/VendorDetails.h"
+#include "documents/DocumentState.h"
+#include "documents/RecipeApplier.h"
+#include "documents/RecipeOpener.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 
@@ -73,6 +76,17 @@ void DeviceFileInstallation::fitBus(const QString& id, qint16 read, qint16 write
     Slots().SlotLastDescriptor[9] = static_cast<qint16>(live->Count());
     Assemblies().RDALength = read;
     Assemblies().WDALength = write;
+}
+
+bool DeviceFileInstallation::openSample(const QString& file)
+{
+    State().file.CommandLineFile = install.path("data/" + file);
+    ReDeclareVars();
+    OpenRecipe();
+    if (!Documents().OpenSucceeded)
+        return false;
+    LoadXMLRecipe();
+    return true;
 }
 
 QString DeviceFileInstallation::vendorFile() const { return VendorDetailsFile(); }

@@ -24,6 +24,10 @@ public:
     static void fitBus(const QString& id, qint16 read, qint16 write,
                        const std::optional<QString>& node = QStringLiteral("5"));
 
+    // Opens and applies a sample configuration below data/ as the start
+    // dialog does ("full-system-co.qrv"); false when it did not open.
+    bool openSample(const QString& file);
+
     // Replaces the vendor file of the current variant.
     void writeVendorFile(const QByteArray& xml) const;
     QString vendorFile() const;
