@@ -14,6 +14,7 @@
 #include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "transfer/forms/TransferDialogs.h"
+#include "wizards/forms/LoopConfigurationWizard.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int RunProgram(QApplication& app)
 
     InstallSystemConfigurationView();
     InstallWizardsView();
+    InstallLoopConfigurationWizard();
     InstallBusWizards();
     InstallExpertView();
     InstallDataAssemblyViews();
