@@ -96,7 +96,7 @@ bool XmlFileDocument::load(const QString& path)
         return false;
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), Xml::LoadOptions);
-    if (!result || !doc.document_element()) {
+    if (!result || !doc.document_element() || !Xml::withinDepth(doc)) {
         doc.reset();
         return false;
     }
