@@ -65,7 +65,9 @@ double xpathNumber(const QString& text)
         qint32 v = 0;
         bool digits = true;
         for (const QChar c : text) {
-            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            digits = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            if (!digits)
+                break; // nothing is added up past a character that is not a digit
             v = v * 10 + (c.unicode() - '0');
         }
         if (digits)
