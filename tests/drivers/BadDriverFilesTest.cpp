@@ -135,6 +135,24 @@ TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
     }
 }
 
+TEST(BadDriverFiles, ValueListNumbersThatAreNoNumbersMatchNothing)
+{
+    SetDecimalSeparator(".");
+    I env;
+    // Nine characters that are not digits (nothing may be added up from
+    // them) and a number past the 64-bit range: neither is record 1's list.
+    auto numbered = [](const QString& number, const char* codes) {
+        return I::valueList(Module, 1, "Off;On", codes)
+            .replace("<CM_Record_Number>1</CM_Record_Number>", "<CM_Record_Number>" + number + "</CM_Record_Number>");
+    };
+    const QString lists = numbered(QString(9, QChar(0xFFFF)), "0;1") + numbered("99999999999999999999", "5;6");
+    env.writeModule(Module, I::record(Module, 1, "0", "On", "1", "0", "COMBO"), lists);
+    ASSERT_TRUE(LoadDriverValues(Module, 1));
+    EXPECT_EQ(LiveDescriptors().Item(1)->default_value, "On");
+    EXPECT_EQ(LiveDescriptors().Item(1)->raw_Value, "");
+    EXPECT_TRUE(env.prompter.shown.isEmpty());
+}
+
 TEST(BadDriverFiles, SlotZeroDoesNothingAndRecordsOfAnotherNameGiveAnEmptyRange)
 {
     I env;
