@@ -158,11 +158,13 @@ template <typename F>
 void asOrdinaryUser(F&& f)
 {
     const uid_t before = geteuid();
-    if (before == 0)
+    if (before == 0) {
         ASSERT_EQ(seteuid(65534), 0);
+    }
     f();
-    if (before == 0)
+    if (before == 0) {
         ASSERT_EQ(seteuid(0), 0);
+    }
 }
 
 TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
