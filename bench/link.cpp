@@ -2,15 +2,24 @@
 // the scripted test device, with the program's own pauses and timeouts.
 // Prints the wall time beside the floor that the pauses and the read's
 // closing silence set, and the processor time used.
+//
+// Then a silent read (nothing comes, the read waits its whole time) beside
+// Delay for the same time, interleaved: the processor time of the read's
+// wait against Delay's, as a ratio (the goal: no more than Delay's).
+// Argument: the number of silent-read runs (default 7).
 #include "link/LinkState.h"
 #include "link/Modbus.h"
 #include "link/SerialPort.h"
 #include "link/support/ScriptedDevice.h"
+#include "model/Delay.h"
 #include "model/ProgramState.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <ctime>
 #include <sys/resource.h>
 
@@ -46,6 +55,15 @@ Run measure(const char* name, int exchanges, F body)
         body(i);
     return {name, exchanges, double(wall.nsecsElapsed()) / 1e6, threadCpuMs() - cpu0, processCpuMs() - proc0};
 }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 } // namespace
 
@@ -91,6 +109,19 @@ int main(int argc, char** argv)
                     failures += SerialLink().CommsFailed;
                 }),
     };
+
+    // The silent read and Delay, interleaved so that both meet the same load.
+    const int silentRuns = std::max(1, argc > 1 ? std::atoi(argv[1]) : 7);
+    std::vector<double> readWall, readCpu, delayWall, delayCpu;
+    for (int i = 0; i < silentRuns; ++i) {
+        FlushPort();
+        const Run read = measure("silent read", 1, [&](int) { failures += !ReadPort().isEmpty(); });
+        const Run delay = measure("Delay", 1, [&](int) { Delay(static_cast<float>(t.readTotalMs)); });
+        readWall.push_back(read.wallMs);
+        readCpu.push_back(read.cpuMs);
+        delayWall.push_back(delay.wallMs);
+        delayCpu.push_back(delay.cpuMs);
+    }
     ClosePort();
 
     std::printf("link over a pseudo-terminal: pause %d ms before and after each frame, read ends %d ms after the last byte\n",
@@ -112,6 +143,16 @@ int main(int argc, char** argv)
     std::printf("floor per exchange: %.0f ms of pauses + %d ms closing silence of the read = %.0f ms\n", pauseFloor,
                 t.readIntervalMs, exchangeFloor);
     std::printf("cpu: the client's thread; process cpu includes the test device's thread\n");
+
+    std::printf("\nsilent read (no reply, the whole %d ms) beside Delay(%d), %d interleaved runs each\n",
+                t.readTotalMs, t.readTotalMs, silentRuns);
+    std::printf("%-12s %12s %12s %12s %12s\n", "wait", "wall min", "wall median", "cpu ms min", "cpu ms median");
+    std::printf("%-12s %12.1f %12.1f %12.3f %12.3f\n", "silent read", minimum(readWall), median(readWall),
+                minimum(readCpu), median(readCpu));
+    std::printf("%-12s %12.1f %12.1f %12.3f %12.3f\n", "Delay", minimum(delayWall), median(delayWall),
+                minimum(delayCpu), median(delayCpu));
+    std::printf("cpu of the read's wait / Delay's: min %.2f, median %.2f (goal: at most 1)\n",
+                minimum(readCpu) / minimum(delayCpu), median(readCpu) / median(delayCpu));
     std::printf("failed exchanges: %d\n", failures);
     return failures ? 1 : 0;
 }

@@ -20,6 +20,7 @@ DATA = os.path.join(ROOT, "data")
 LOOP1 = "TCMSGL100000"   # one loop, two outputs, no heater-break alarms
 LOOP3 = "TCMTRI300000"   # three loops, six outputs, heater-break alarms
 LOOPX = "TCMPRO100011"   # one loop, third output, heater-break alarms
+LOOPU = "TCMUNT100001"   # one loop, two outputs, heater-break alarms, selectable temperature units
 BUS_EIP = "GWENETIP"     # EtherNet/IP gateway (bus module)
 BUS_PB = "GWPROFIB"      # Profibus DP gateway (bus module)
 
@@ -27,12 +28,16 @@ MODULES = {
     LOOP1: dict(code=17, kind="Loop Module", name="Single loop controller", loops=1, outputs=2, hb=False),
     LOOP3: dict(code=19, kind="Loop Module", name="Three loop controller", loops=3, outputs=6, hb=True),
     LOOPX: dict(code=18, kind="Loop Module", name="Single loop controller, three outputs", loops=1, outputs=3, hb=True),
+    LOOPU: dict(code=20, kind="Loop Module", name="Single loop controller, selectable units", loops=1, outputs=2,
+                hb=True, units=True),
     BUS_EIP: dict(code=33, kind="Bus Module", name="EtherNet/IP gateway", fieldbus="eip"),
     BUS_PB: dict(code=34, kind="Bus Module", name="Profibus DP gateway", fieldbus="pb"),
 }
 
 LOOP_CLASSES = [(0, "Input"), (1, "Outputs"), (2, "Control"), (4, "Alarms"), (6, "Heater Break"), (15, "Identity")]
 BUS_CLASSES = [(0, "Network"), (1, "Data Exchange"), (15, "Identity")]
+
+WIZARD_ADDRESSES = [("DBID", "15.0.9")]
 
 FIELDS = ["Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
           "Version_Minor", "Module_Type", "Data_Type", "Bit_Offset", "Number_of_Bits", "Attribute",
@@ -62,7 +67,9 @@ class Builder:
         n = self.next_number()
         self.records.append({
             "Record_Number": str(n), "Class": str(cls), "Instance": str(inst), "Parameter_Address": str(addr),
-            "Module_Name": self.info["name"], "Version_Major": "1", "Version_Minor": "2",
+            # The module id: the expert grid shows a record only when its
+            # Module_Name names the slot's module.
+            "Module_Name": self.id, "Version_Major": "1", "Version_Minor": "2",
             "Module_Type": "LCM" if self.info["kind"] == "Loop Module" else "BCM",
             "Data_Type": data_type, "Bit_Offset": str(bit_offset), "Number_of_Bits": str(bits),
             "Attribute": attrib, "Storage_Location": storage, "Expert_View_Access": expert,
@@ -107,9 +114,20 @@ def loop_module(module_id, info):
     ranges = {}
     # Input class: sensor, resolution, range, offset, filter.
     for i in range(loops):
-        sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
-        res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
-                    values=(["Whole Degrees", "Tenths"], ["0", "1"]))
+        units = None
+        if info.get("units"):
+            # Resolution first: the range's decimal places test it. Then the
+            # sensor, the units and the range, in the order the expert grid's
+            # unit rule reads them (input type, units, range high, range low).
+            res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
+                        values=(["Whole Degrees", "Tenths"], ["0", "1"]))
+            sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
+            units = b.add(0, i, 6, "Temperature Units", default="Degrees Celsius", control="COMBO",
+                          values=(["Degrees Celsius", "Degrees Fahrenheit"], ["0", "1"]))
+        else:
+            sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
+            res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
+                        values=(["Whole Degrees", "Tenths"], ["0", "1"]))
         # Decimal places follow the resolution the user chose (an "=" test on
         # the current value); default and limits follow the sensor's driver text.
         high = b.add(0, i, 2, "Range High", units="degC",
@@ -125,6 +143,9 @@ def loop_module(module_id, info):
         b.add(0, i, 5, "Input Filter", units="s", dp="1", default="0{D}5", maximum="60{D}0", minimum="0{D}0")
         b.set_relations(sensor, [high, low])
         b.set_relations(res, [high, low, offset])
+        if units:
+            # Back to Celsius the range is worked out again from the sensor.
+            b.set_relations(units, [high, low])
         ranges[i] = (sensor, res, high, low)
     # Outputs class: function and cycle time for each output.
     functions = (["Off", "Heat", "Cool", "Alarm"], ["0", "1", "2", "3"])
@@ -184,10 +205,11 @@ def bus_module(module_id, info):
     if info["fieldbus"] == "eip":
         dhcp = b.add(0, 0, 0, "Address Assignment", default="Fixed", control="COMBO",
                      values=(["Fixed", "DHCP", "BOOTP"], ["0", "1", "2"]), assembly="NA")
-        b.add(0, 0, 1, "IP Address High", default="192{D}168", control="IP", assembly="NA", maximum="", minimum="")
-        b.add(0, 0, 2, "IP Address Low", default="1{D}20", control="IP", assembly="NA", maximum="", minimum="")
-        b.add(0, 0, 3, "Subnet Mask High", default="255{D}255", control="IP", assembly="NA", maximum="", minimum="")
-        b.add(0, 0, 4, "Subnet Mask Low", default="255{D}0", control="IP", assembly="NA", maximum="", minimum="")
+        # IP halves are written with "." in every variant.
+        b.add(0, 0, 1, "IP Address High", default="192.168", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 2, "IP Address Low", default="1.20", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 3, "Subnet Mask High", default="255.255", control="IP", assembly="NA", maximum="", minimum="")
+        b.add(0, 0, 4, "Subnet Mask Low", default="255.0", control="IP", assembly="NA", maximum="", minimum="")
         b.add(0, 0, 5, "Connection Timeout", units="ms", default="#IF(%d{S}Default_Value=Fixed)1000#IF(%d{S}Default_Value<>Fixed)2500#" % (dhcp, dhcp),
               maximum="60000", minimum="100", assembly="NA")
         b.set_relations(dhcp, [dhcp + 5])
@@ -255,6 +277,10 @@ def main():
         rows = [[("Module_Type", "BCM"), ("Class_Number", str(n)), ("Class_Name", t)] for n, t in BUS_CLASSES]
         rows += [[("Module_Type", "LCM"), ("Class_Number", str(n)), ("Class_Name", t)] for n, t in LOOP_CLASSES]
         write(os.path.join(core, "Class_Lookup.xml"), xml_records("dataroot", "class_lookup", rows))
+        # Wizard item ids -> class.instance.parameter address. DBID: the
+        # module-identity parameter that an online write checks first.
+        rows = [[("WizItemID", item), ("Address", address)] for item, address in WIZARD_ADDRESSES]
+        write(os.path.join(core, "wizard_address_lookup.xml"), xml_records("dataroot", "wizard_address_lookup", rows))
     return 0
 
 

@@ -25,9 +25,6 @@ struct AppState {
 
     QString DragIconFile;            // from config_gen.xml
     QString ProgramHelpFile;         // <app>\data\core\<En|Eu>\help.chm
-
-    QString ProductVariant;          // shown by the wizards view
-    bool ProjectWizardOpen = false;  // the start dialog exists and was not closed by its close box
 };
 
 // The program-wide AppState, reset by ResetProgramState.

@@ -5,11 +5,7 @@
 #include "link/SerialPort.h"
 #include "model/ProgramState.h"
 
-LinkAccess& Link()
-{
-    static LinkAccess access;
-    return access;
-}
+LinkAccess& Link() { return LayerState<LinkAccess>(); }
 
 namespace LinkOps {
 qint16 commPort() { return Link().commPort ? Link().commPort() : SerialLink().GNVComm.CommPort; }

@@ -19,6 +19,7 @@ struct LinkAccess {
 };
 
 // The operations in use; an unset member falls back to the link's own.
+// Program-wide state: ResetProgramState empties them.
 LinkAccess& Link();
 
 // Helpers that apply those defaults.

@@ -1,8 +1,10 @@
 #pragma once
 // What the configuration-file subsystem keeps program-wide: the opened
-// document, the result of the last open, the open dialog's settings, and the
-// main window's operations it calls (set by the main window; each one that is
-// not set is skipped, so the logic runs without a window).
+// document, the result of the last open, the open dialog's settings, the
+// start dialog's flags, the configuration-file routines the file commands run,
+// and the main window's operations it calls (set by the main window; one that
+// a caller needs but nobody set is reported through ReportMissingHook and
+// skipped, so the logic also runs without a window).
 #include "platform/Prompt.h"
 
 #include <QString>
@@ -16,6 +18,7 @@ class xml_document;
 struct DocumentHost {
     // Panel 1 of the main window's status bar.
     std::function<void(const QString&)> setStatusText;
+    std::function<QString()> statusText;
     // Rebuild every view from the slot tables, then show System Configuration.
     std::function<void()> loadAllViewSimple;
     std::function<void()> showSystemConfiguration;
@@ -29,6 +32,32 @@ struct DocumentHost {
     // Rebuilds the parameter tree of the Monitor Parameters view; the monitor
     // list itself is built by the logic (EnsureMonitorList).
     std::function<void()> rebuildMonitorParameterTree;
+
+    // For the file commands. Offline: monitor timer stopped, panel 2 offline,
+    // Work Online unticked, serial port closed. clearWorkOnline: the tick only.
+    std::function<void()> takeOffline;
+    std::function<void()> clearWorkOnline;
+    // The start dialog, modal; false when its close box closed it (no choice).
+    std::function<bool()> showStartDialog;
+    // Page 5 to the front without a view switch; every view rebuilt.
+    std::function<void()> showSystemConfigurationPage;
+    std::function<void()> loadAllViews;
+    // View items with File > Save / Save As; toolbar buttons 5 to 15 (15 by
+    // the bus module's "File_Type").
+    std::function<void(bool)> setConfigurationItemsEnabled;
+    std::function<void(bool)> enableViewButtons;
+    // The expert view's tree-click action (Save runs it before writing).
+    std::function<void()> refreshExpertGrid;
+};
+
+// The configuration-file routines; an unset one is the subsystem's own
+// (SaveRecipe, OpenExistingRecipeFile, ...). Tests replace them.
+struct DocumentRoutines {
+    std::function<bool(const QString&)> SaveRecipe;   // true when written
+    std::function<void()> OpenExistingRecipeFile;     // the open dialog's file
+    std::function<void()> OpenRecipe;                 // the command-line file
+    std::function<void()> LoadXMLRecipe;              // applies the opened document
+    std::function<void()> ReloadChangedRecipe;
 };
 
 struct DocumentState {
@@ -37,8 +66,22 @@ struct DocumentState {
     bool OpenSucceeded = false;
     // The start dialog's open dialog; its settings persist between uses.
     Prompt::FileDialog cboLoadRecipe;
+    // Product-variant label shown by the wizards view; set by every open and
+    // every confirm of the start dialog.
+    QString ProductVariant;
+    // The start dialog exists and was not closed by its close box.
+    bool ProjectWizardOpen = false;
+    // 1 when the latest Save As ended without writing a file (no name, or the
+    // write failed), else 0.
+    qint16 SaveAsCancelled = 0;
     DocumentHost host;
+    DocumentRoutines routines;
 };
 
 // The program-wide DocumentState, reset by ResetProgramState.
 DocumentState& Documents();
+
+// After a file was opened or saved: CaptionFileSuffix becomes " - " and the
+// file's name, and the window's caption keeps its part before the first
+// " - " followed by that suffix.
+void ShowFileInCaption(const QString& path);

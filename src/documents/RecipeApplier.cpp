@@ -110,6 +110,11 @@ public:
             return;
         }
         DataAssemblyTables& a = Assemblies();
+        // The counters start from 0 for the opened file; the view's rebuild
+        // counts the words and bit-populated words again from the tables.
+        a.RDALength = a.WDALength = a.RDAHighWater = a.WDAHighWater = 0;
+        a.DAWordsUsed = a.DABitWordCount = 0;
+        a.CurrentDAGReadWord = a.CurrentDAGWriteWord = a.CurrentDAGReadBit = a.CurrentDAGWriteBit = 0;
         const pugi::xml_node rda = firstDescendant(da, "RDA", "ReadDAssemblies");
         if (!rda) {
             skip(QStringLiteral("the read data assembly: no RDA element"));
@@ -135,9 +140,7 @@ public:
         }
         const auto entries = descendants(mp, "MonParams");
         EnsureMonitorList();
-        const auto& host = Documents().host;
-        if (host.rebuildMonitorParameterTree)
-            host.rebuildMonitorParameterTree();
+        CallHook(Documents().host.rebuildMonitorParameterTree, "rebuildMonitorParameterTree");
         MonitorList& list = *State().trvReadParams;
         const QString mop3 = LangText(QStringLiteral("MOP3"));
         QSet<int> used;
@@ -159,10 +162,7 @@ public:
             const QString key = Xml::text(children[0]);
             const QString t = Xml::text(children[1]);
             const int p = t.indexOf(QLatin1Char('[')) + 1;
-            if (key.isEmpty()) {
-                skip(what + QStringLiteral(": empty Key"));
-                continue;
-            }
+            // An empty Key is read back as the writer wrote it.
             if (p < 2) {
                 skip(what + QStringLiteral(": a text without a parameter name and \"[\""));
                 continue;
@@ -171,8 +171,9 @@ public:
                 skip(what + QStringLiteral(": a duplicate entry"));
                 continue;
             }
+            // No key is no key: only a key that is there must be unique.
             bool taken = false;
-            for (int c = 1; c <= list.count() && !taken; ++c)
+            for (int c = 1; c <= list.count() && !taken && !key.isEmpty(); ++c)
                 taken = c != k && list.nodes()[c - 1].key == key;
             if (taken) {
                 skip(what + QStringLiteral(": a duplicate key"));
@@ -335,8 +336,10 @@ private:
         }
         key = Xml::text(children[0]);
         value = Xml::text(children[1]);
-        if (key.isEmpty()) {
-            skip(what + QStringLiteral(": empty Key"));
+        // The writer writes an entry that has a Key or a Value; either may
+        // be empty, not both.
+        if (key.isEmpty() && value.isEmpty()) {
+            skip(what + QStringLiteral(": neither Key nor Value"));
             return false;
         }
         seen.insert(n);
@@ -383,14 +386,11 @@ void ReloadChangedRecipe()
 {
     const auto& host = Documents().host;
     try {
-        if (host.setBusyPointer)
-            host.setBusyPointer(true);
+        CallHook(host.setBusyPointer, "setBusyPointer", true);
         ReplaceRecordLists();
-        if (host.setBusyPointer)
-            host.setBusyPointer(false);
+        CallHook(host.setBusyPointer, "setBusyPointer", false);
     } catch (const std::exception&) {
-        if (host.setBusyPointer)
-            host.setBusyPointer(false);
+        CallHook(host.setBusyPointer, "setBusyPointer", false);
         ShowTrappedError(QStringLiteral("Error In ErrReloadChangedRecipeHandler"));
     }
 }

@@ -12,7 +12,9 @@
 // cannot be applied is skipped and the rest applied; the skipped elements are
 // named together in one message box and returned. A slot whose module is not
 // installed or whose driver files do not load gets an empty descriptor range
-// (first and last 0) and its stored values are skipped.
+// (its last position one below its first, at the end of LiveDescriptors) and
+// its stored values are skipped. Whatever the writer writes is read back: a
+// data-assembly or monitor entry with an empty Key is applied as it stands.
 QStringList LoadXMLRecipe();
 
 // Run by the view switches while SystemChanged is set: busy pointer on,

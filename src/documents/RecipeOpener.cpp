@@ -1,14 +1,15 @@
 #include "documents/RecipeOpener.h"
 #include "documents/DocumentState.h"
+#include "model/ErrorReporting.h"
 
 #include "model/Delay.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "platform/XmlFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <pugixml.hpp>
 
@@ -42,9 +43,7 @@ void showOpenFailure()
 
 void setStatus(const QString& text)
 {
-    const auto& host = Documents().host;
-    if (host.setStatusText)
-        host.setStatusText(text);
+    CallHook(Documents().host.setStatusText, "setStatusText", text);
 }
 
 struct SlotEntry {
@@ -84,13 +83,10 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries)
 // status bar.
 OpenResult openFile(const QString& path, const QString& statusName)
 {
-    QFile file(Paths::resolve(path));
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // Regular files only: a FIFO, folder or device is refused at once.
+    QByteArray bytes;
+    if (path.isEmpty() || !WholeFile::read(Paths::resolve(path), bytes))
         return OpenResult::Failed;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return OpenResult::Failed;
-    file.close();
 
     const std::optional<QString> versionLine = SecondLine(bytes);
     if (!versionLine)
@@ -132,21 +128,10 @@ OpenResult openFile(const QString& path, const QString& statusName)
     }
 
     const auto& host = Documents().host;
-    if (host.loadAllViewSimple)
-        host.loadAllViewSimple();
-    if (host.showSystemConfiguration)
-        host.showSystemConfiguration();
+    CallHook(host.loadAllViewSimple, "loadAllViewSimple");
+    CallHook(host.showSystemConfiguration, "showSystemConfiguration");
     setStatus(status);
-
-    auto& f = State().file;
-    f.CaptionFileSuffix = QStringLiteral(" - ") + QFileInfo(path).fileName();
-    if (host.caption && host.setCaption) {
-        QString caption = host.caption();
-        const int cut = caption.indexOf(QLatin1String(" - "));
-        if (cut >= 0)
-            caption.truncate(cut);
-        host.setCaption(caption + f.CaptionFileSuffix);
-    }
+    ShowFileInCaption(path);
     return OpenResult::Opened;
 }
 
@@ -263,6 +248,6 @@ void OpenRecipe()
     f.ConfigurationPath.clear();
     if (r != OpenResult::Rejected)
         showOpenFailure();
-    if (r != OpenResult::NotXml && docs.host.closeProgram)
-        docs.host.closeProgram();
+    if (r != OpenResult::NotXml)
+        CallHook(docs.host.closeProgram, "closeProgram");
 }

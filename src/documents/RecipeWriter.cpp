@@ -4,14 +4,9 @@
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/WholeFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <unistd.h>
+#include <QDir>
 
 namespace {
 
@@ -169,43 +164,12 @@ void writeEntries(XmlOut& x, const char* element, const KeyTable& keys, const Va
     }
 }
 
-// Writes bytes to a new file beside path and renames it over path. Every
-// write is checked for its full length (a full disk or a size limit shows as
-// a short write), the data is flushed to the disk before the rename, and on
-// any failure the temporary file is removed and path is left as it was.
-bool replaceFile(const QString& path, const QByteArray& bytes)
+// The save error: the fixed text, then the file and why it was not saved.
+void showSaveError(const QString& path, const QString& reason)
 {
-    const QFileInfo target(path);
-    if (path.isEmpty() || target.isDir())
-        return false;
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return false;
-    const int fd = temp.handle();
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= n;
-    }
-    if (::fsync(fd) != 0)
-        return false;
-    if (QFileInfo(temp.fileName()).size() != bytes.size())
-        return false;
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-    if (target.exists())
-        permissions = QFile::permissions(path);
-    temp.setPermissions(permissions);
-    temp.close();
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);
-    return true;
+    ShowTrappedError(QStringLiteral("Error In SaveRecipeSaveRecipe\r\n\r\n")
+                     + QStringLiteral("The configuration was not saved to \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace
@@ -268,22 +232,25 @@ QByteArray BuildRecipeDocument(const QDate& date)
 
 bool SaveRecipe(const QString& path)
 {
-    bool saved = false;
+    QByteArray bytes;
     try {
-        const QByteArray bytes = BuildRecipeDocument(QDate::currentDate());
-        if (!replaceFile(path, bytes))
-            throw Failure(Failure::PermissionDenied, QStringLiteral("Permission denied"));
-        saved = true;
-    } catch (const std::exception&) {
-        ShowTrappedError(QStringLiteral("Error In SaveRecipeSaveRecipe"));
+        bytes = BuildRecipeDocument(QDate::currentDate());
+    } catch (const Failure& f) {
+        showSaveError(path, QStringLiteral("the configuration could not be read (%1)").arg(f.description()));
+        return false;
+    } catch (const std::exception& e) {
+        showSaveError(path, QStringLiteral("the configuration could not be read (%1)").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    const WholeFile::Outcome written = WholeFile::write(path, bytes);
+    if (!written) {
+        showSaveError(path, written.reason);
         return false;
     }
     // The file is saved: a missing status text does not make it a failure.
-    const auto& host = Documents().host;
     try {
-        if (host.setStatusText)
-            host.setStatusText(LangText(QStringLiteral("SAV3")));
+        CallHook(Documents().host.setStatusText, "setStatusText", LangText(QStringLiteral("SAV3")));
     } catch (const std::exception&) {
     }
-    return saved;
+    return true;
 }

@@ -18,9 +18,12 @@ inline constexpr int RecipeMinorVersion = 6;
 QByteArray BuildRecipeDocument(const QDate& date);
 
 // Writes the current configuration to `path` (no extension is added). The
-// file is written to a temporary file beside it and renamed over the target,
-// so a failed save leaves any existing file as it was. On success panel 1 of
-// the status bar shows SAV3 and the result is true; on failure nothing is
-// changed, "Error In SaveRecipeSaveRecipe" is shown while ShowErrorMessages
-// is 1, and the result is false. Changes no configuration state.
+// file is written whole the safe way (platform/WholeFile.h): a failed save
+// leaves any existing file as it was, a write-protected file is not
+// replaced, a symbolic link keeps pointing at the file that gets the new
+// contents, and the file keeps its mode. On success panel 1 of the status
+// bar shows SAV3 and the result is true; on failure nothing is changed,
+// "Error In SaveRecipeSaveRecipe" with the file and the reason is shown
+// while ShowErrorMessages is 1, and the result is false. Changes no
+// configuration state. Every save of a configuration goes through here.
 bool SaveRecipe(const QString& path);

@@ -4,6 +4,7 @@
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/NumberText.h"
 #include "drivers/Resolvers.h"
+#include "drivers/ValueLists.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
@@ -55,96 +56,6 @@ qint16 DecimalPointsOf(const EvaluationOutcome& outcome, qint16 unmatched)
 }
 
 namespace {
-
-// The number an XPath comparison reads from a text: blanks around, an
-// optional minus, digits with an optional "." fraction; NaN for anything else.
-double xpathNumber(const QString& text)
-{
-    // The common case: a plain record number.
-    if (!text.isEmpty() && text.size() <= 9) {
-        qint32 v = 0;
-        bool digits = true;
-        for (const QChar c : text) {
-            digits = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            if (!digits)
-                break; // nothing is added up past a character that is not a digit
-            v = v * 10 + (c.unicode() - '0');
-        }
-        if (digits)
-            return v;
-    }
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nan("");
-    int i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
-    int digits = 0;
-    bool dot = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digits;
-        else if (c == QLatin1Char('.') && !dot)
-            dot = true;
-        else
-            return std::nan("");
-    }
-    return digits ? t.toDouble() : std::nan("");
-}
-
-// The value-list records of a module, by record number.
-class ValueLists {
-public:
-    explicit ValueLists(const pugi::xml_document& doc, const QString& moduleId) : doc_(doc), moduleId_(moduleId) {}
-
-    void index() const
-    {
-        indexed_ = true;
-        for (const pugi::xml_node& r : ElementsNamed(doc_, ValueListRecordName(moduleId_).toStdString())) {
-            const pugi::xml_node n = r.child("CM_Record_Number");
-            if (!n)
-                continue;
-            const double key = xpathNumber(Xml::text(n));
-            if (!std::isnan(key))
-                byNumber_[key].push_back(r);
-        }
-    }
-
-    // The code of `shown` in the lists of record `recordNumber` (its
-    // Record_Number text); the empty text when none.
-    QString codeOf(const QString& recordNumber, const QString& shown) const
-    {
-        const double key = xpathNumber(recordNumber);
-        if (std::isnan(key)) {
-            CheckQueryOperand(QStringLiteral("CM_Record_Number"), recordNumber);
-            return QString();
-        }
-        if (!indexed_)
-            index();
-        const auto it = byNumber_.constFind(key);
-        if (it == byNumber_.cend())
-            return QString();
-        for (const pugi::xml_node& r : it.value()) {
-            QString code;
-            if (WalkValueList(RequiredChild(r, "Value_Description"), RequiredChild(r, "Value_List"), shown, code))
-                return code;
-        }
-        return QString();
-    }
-
-private:
-    const pugi::xml_document& doc_;
-    QString moduleId_;
-    mutable bool indexed_ = false;
-    mutable QHash<double, QVector<pugi::xml_node>> byNumber_;
-};
-
-bool loadValueLists(XmlFileDocument& file, const QString& moduleId)
-{
-    if (Paths::isPlainName(moduleId) && file.load(ValueListFile(moduleId)))
-        return true;
-    Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
-    return false;
-}
 
 Failure inRecord(const Failure& f, const QString& moduleId, const pugi::xml_node& record)
 {
@@ -284,12 +195,11 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
         emptyRange();
         return false;
     }
-    XmlFileDocument valueListFile;
-    if (!loadValueLists(valueListFile, moduleId)) {
+    ValueListIndex lists;
+    if (!lists.load(moduleId)) {
         emptyRange();
         return false;
     }
-    const ValueLists lists(valueListFile.doc, moduleId);
 
     const qint32 before = live.Count();
     const qint16 previousFirst = tables.SlotFirstDescriptor[slot];
@@ -364,8 +274,8 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot)
     DriverDocument driver;
     if (!driver.load(moduleId))
         return false;
-    XmlFileDocument valueListFile;
-    if (!loadValueLists(valueListFile, moduleId))
+    ValueListIndex valueLists;
+    if (!valueLists.load(moduleId))
         return false;
     const DescriptorView view = DescriptorView::live(slot);
     const EvaluationContext context = DriverFieldContext(driver, moduleId, slot);

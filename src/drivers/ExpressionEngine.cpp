@@ -5,6 +5,7 @@
 #include "platform/Failure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -151,7 +152,7 @@ private:
         using L = EvaluationRules::Leftover;
         const bool left = (rules_.leftover == L::ContainsHash && out_.value.contains(QLatin1Char('#')))
             || (rules_.leftover == L::BeginsWithHash && out_.value.startsWith(QLatin1Char('#')));
-        if (!left || !ctx_.resolve)
+        if (!left || !ctx_.resolve || (rules_.leftoverNeedsMatch && !out_.matched))
             return;
         out_.resolved = true;
         set(ctx_.resolve(field_, out_.value));
@@ -233,9 +234,9 @@ private:
                 throw Failure(Failure::TypeMismatch,
                               QStringLiteral("The result \"%1\" names no record number").arg(result.toString()));
             const double r = ReadAsNumber(record);
-            const DescriptorPtr d = ctx_.results.at(r);
+            const DescriptorPtr d = ctx_.results.find(r);
             DescriptorProperty p;
-            if (double(d->Record_number) != r || !namedValue(field, p))
+            if (!d || double(d->Record_number) != r || !namedValue(field, p))
                 return;
             named = ReadProperty(*d, p);
         } else {
@@ -362,6 +363,13 @@ DescriptorView DescriptorView::live(qint16 slot)
     return v;
 }
 
+DescriptorView DescriptorView::liveChecked(qint16 slot)
+{
+    DescriptorView v = live(slot);
+    v.checked_ = true;
+    return v;
+}
+
 DescriptorView DescriptorView::workingSet(const coll_Descriptor& set)
 {
     DescriptorView v;
@@ -369,8 +377,32 @@ DescriptorView DescriptorView::workingSet(const coll_Descriptor& set)
     return v;
 }
 
+DescriptorPtr DescriptorView::find(double recordNumber) const
+{
+    if (!checked_)
+        return at(recordNumber);
+    if (slot_ < FirstSlot || slot_ > BusSlot)
+        return nullptr;
+    const coll_Descriptor& set = LiveDescriptors();
+    const qint32 first = Slots().SlotFirstDescriptor[slot_];
+    const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot_], set.Count());
+    if (first < 1 || first > last)
+        return nullptr;
+    const double position = double(first) + recordNumber - set.Item(first)->Record_number;
+    if (position < first || position > last || position != std::trunc(position))
+        return nullptr;
+    const DescriptorPtr d = set.Item(position);
+    return double(d->Record_number) == recordNumber ? d : nullptr;
+}
+
 DescriptorPtr DescriptorView::at(double recordNumber) const
 {
+    if (checked_) {
+        if (const DescriptorPtr d = find(recordNumber))
+            return d;
+        throw Failure(Failure::InvalidProcedureCall,
+                      QStringLiteral("Module %1 has no record %2").arg(slot_).arg(WriteNumber(recordNumber, QStringLiteral("."))));
+    }
     const coll_Descriptor& set = set_ ? *set_ : LiveDescriptors();
     const qint32 first = set_ ? 1 : Slots().SlotFirstDescriptor[slot_];
     // The item at the first position tells the record number it carries; a
@@ -493,6 +525,9 @@ EvaluationRules RelationRules(DriverField field)
         r.start = R::Start::UpperText;
         r.referenceProperty = DescriptorProperty::Default;
         r.leftover = R::Leftover::ContainsHash;
+        // A chain that matches nothing keeps the value; its text is never
+        // taken for an expression to resolve.
+        r.leftoverNeedsMatch = true;
         break;
     case DriverField::Maximum_Value:
     case DriverField::Minimum_Value:

@@ -32,15 +32,26 @@ QString ReadProperty(const clsDescriptor& d, DescriptorProperty p);
 // stands at first + r - (record number of the item at first) in the live
 // set, and at r + 1 - (record number of item 1) in a working set. A position
 // outside the set is a failure.
+//
+// A checked live view also keeps to the slot's range and to the record
+// number: a position outside SlotFirstDescriptor..SlotLastDescriptor, or a
+// descriptor there that carries another record number, is not the record.
 class DescriptorView {
 public:
     static DescriptorView live(qint16 slot);
+    static DescriptorView liveChecked(qint16 slot);
     static DescriptorView workingSet(const coll_Descriptor& set);
+    // The descriptor of a record; a failure when there is none.
     DescriptorPtr at(double recordNumber) const;
+    // The same, but null where a checked view finds no such record (an
+    // unchecked view fails as at() does outside the set).
+    DescriptorPtr find(double recordNumber) const;
+    bool checked() const { return checked_; }
 
 private:
     const coll_Descriptor* set_ = nullptr; // null for the live set, read at each look
     qint16 slot_ = 0;
+    bool checked_ = false;
 };
 
 struct EvaluationRules {
@@ -89,6 +100,9 @@ struct EvaluationRules {
     // What is handed to the resolver after a chain.
     enum class Leftover { None, ContainsHash, BeginsWithHash } leftover = Leftover::None;
     bool leftoverAfterEachClause = false;
+    // A chain in which no clause held hands nothing to the resolver (its
+    // working value is still the chain's own text).
+    bool leftoverNeedsMatch = false;
 
     // "/n" and "*n" operands divide and multiply (otherwise they change nothing).
     bool productOperands = false;

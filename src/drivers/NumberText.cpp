@@ -129,6 +129,14 @@ QString WriteNumber(double value, const QString& separator)
     return s;
 }
 
+double ToDouble(const QString& text)
+{
+    const QString& sep = LocaleSeparator();
+    if (!IsNumber(text, sep))
+        throw Failure::typeMismatch();
+    return ReadAsNumber(text, sep);
+}
+
 qint16 ToInt16(const QString& text)
 {
     // The common case: a short run of digits, perhaps with a minus.

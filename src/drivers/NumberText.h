@@ -25,6 +25,10 @@ inline double ReadAsNumber(QStringView text) { return ReadAsNumber(text, u"."); 
 QString WriteNumber(double value, const QString& separator);
 inline QString WriteNumber(double value) { return WriteNumber(value, LocaleSeparator()); }
 
+// A text read as a number by the locale's rules (IsNumber); any other text,
+// the empty one included, is a type-mismatch failure.
+double ToDouble(const QString& text);
+
 // A text converted to a 16-bit signed integer by the locale's number
 // reading: a fraction rounds to the nearest integer, halves to even. A text
 // that is not a number is a type-mismatch failure, one outside -32768..32767

@@ -1,29 +1,54 @@
 #include "link/IniFile.h"
 
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QStringList>
+#include <QList>
 
 namespace {
 
-QStringList readLines(const QString& path, bool* exists)
+// One line of the file as stored: its bytes and its line end ("\r\n", "\n",
+// "\r", or nothing on a last line without one). A rewrite puts every line
+// back byte for byte but the one it sets.
+struct Line {
+    QByteArray text;
+    QByteArray end;
+};
+
+QList<Line> splitLines(const QByteArray& bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (exists)
-            *exists = false;
-        return {};
+    QList<Line> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        const qsizetype endLength = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+        lines.push_back({bytes.mid(start, i - start), bytes.mid(i, endLength)});
+        i += endLength - 1;
+        start = i + 1;
     }
-    if (exists)
-        *exists = true;
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (start < bytes.size())
+        lines.push_back({bytes.mid(start), QByteArray()});
     return lines;
+}
+
+QList<Line> readLines(const QString& path)
+{
+    QByteArray bytes;
+    if (!WholeFile::read(path, bytes))
+        return {};
+    return splitLines(bytes);
+}
+
+// The text of a line for matching; a byte-order mark before the first line
+// is not part of it.
+QString textOf(const QList<Line>& lines, qsizetype i)
+{
+    QByteArray text = lines[i].text;
+    if (i == 0 && text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    return QString::fromUtf8(text);
 }
 
 // The section name of a "[name]" line, or a null text.
@@ -50,13 +75,23 @@ bool keyLine(const QString& line, const QString& key, QString* value)
     return true;
 }
 
+// The line end new lines get: the file's first, or CR LF for a new file.
+QByteArray lineEndOf(const QList<Line>& lines)
+{
+    for (const Line& line : lines)
+        if (!line.end.isEmpty())
+            return line.end;
+    return QByteArrayLiteral("\r\n");
+}
+
 } // namespace
 
 QString ReadIniValue(const QString& path, const QString& section, const QString& key, const QString& defaultValue)
 {
-    const QStringList lines = readLines(path, nullptr);
+    const QList<Line> lines = readLines(path);
     bool inSection = false;
-    for (const QString& line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = textOf(lines, i);
         const QString s = sectionOf(line);
         if (!s.isNull()) {
             inSection = s.compare(section, Qt::CaseInsensitive) == 0;
@@ -71,13 +106,15 @@ QString ReadIniValue(const QString& path, const QString& section, const QString&
 
 bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value)
 {
-    QStringList lines = readLines(path, nullptr);
-    const QString entry = key + QLatin1Char('=') + value;
-    int sectionAt = -1;
-    int insertAt = -1;
+    QList<Line> lines = readLines(path);
+    const QByteArray eol = lineEndOf(lines);
+    const QByteArray entry = (key + QLatin1Char('=') + value).toUtf8();
+    qsizetype sectionAt = -1;
+    qsizetype insertAt = -1;
     bool done = false;
-    for (int i = 0; i < lines.size() && !done; ++i) {
-        const QString s = sectionOf(lines[i]);
+    for (qsizetype i = 0; i < lines.size() && !done; ++i) {
+        const QString line = textOf(lines, i);
+        const QString s = sectionOf(line);
         if (!s.isNull()) {
             if (sectionAt >= 0)
                 break; // the next section begins
@@ -89,26 +126,29 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
         }
         if (sectionAt < 0)
             continue;
-        if (keyLine(lines[i], key, nullptr)) {
-            lines[i] = entry;
+        if (keyLine(line, key, nullptr)) {
+            lines[i].text = entry;
             done = true;
-        } else if (!lines[i].trimmed().isEmpty()) {
+        } else if (!line.trimmed().isEmpty()) {
             insertAt = i + 1;
         }
     }
     if (!done) {
+        const qsizetype at = sectionAt >= 0 ? insertAt : lines.size();
+        // The line before a new one ends where it did not.
+        if (at > 0 && lines[at - 1].end.isEmpty())
+            lines[at - 1].end = eol;
         if (sectionAt >= 0) {
-            lines.insert(insertAt, entry);
+            lines.insert(at, {entry, eol});
         } else {
-            lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-            lines.append(entry);
+            lines.push_back({(QLatin1Char('[') + section + QLatin1Char(']')).toUtf8(), eol});
+            lines.push_back({entry, eol});
         }
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
-    return f.commit();
+    QByteArray bytes;
+    for (const Line& line : lines)
+        bytes += line.text + line.end;
+    return bool(WholeFile::write(path, bytes));
 }
 
 QString KilnyardIniPath()

@@ -1,7 +1,8 @@
 #pragma once
 // A small reader and writer of INI files ("[Section]" lines and "Key=Value"
-// lines). Sections and keys compare without regard to case; writing keeps
-// every other line of the file as it was.
+// lines, ended by CR LF, LF or CR). Sections and keys compare without regard
+// to case. Writing changes only the line it sets: every other line keeps its
+// bytes and its line end; a new line takes the file's line end.
 #include <QString>
 
 // The value of key in section, or defaultValue when the file, the section
@@ -10,7 +11,8 @@ QString ReadIniValue(const QString& path, const QString& section, const QString&
                      const QString& defaultValue = QString());
 
 // Sets key in section, creating the file (not its folder), the section or
-// the key when missing. Returns false when the file cannot be written.
+// the key when missing. The file is replaced whole the safe way
+// (platform/WholeFile.h). Returns false when the file cannot be written.
 bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value);
 
 // The program's INI file: <program folder>\Data\Core\Protected\Kilnyard.ini.

@@ -6,6 +6,7 @@
 #include "model/IndexedArray.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -18,9 +19,9 @@ struct LinkTiming {
     int readTotalMs = 1290;         // one read waits at most this long in all (10 x 128 + 10)
     int readIntervalMs = 20;        // silence after the first byte that ends a read
     int readIntervalSlowMs = 80;    // the same below 4800 baud
-    int readPollMs = 2;             // longest single wait on the event loop inside a read
     int autoDetectPauseMs = 2;      // before each auto-detection candidate
     int propertiesOkPauseMs = 5;    // inside OK of the communication-properties dialog
+    int portListKeptMs = 500;       // how long one listing of the system's ports answers
 };
 
 // The serial settings holder: the port number and the line settings with
@@ -52,6 +53,15 @@ struct LinkState {
     bool PortOpen = false;
     QString LastSentText;
     qint16 CrcRetryCount = 0;
+
+    // The system's serial ports (device paths) as the last listing found
+    // them, and when, on the program clock: listing takes tens of
+    // milliseconds and a probe of COM1 to COM9 asks nine times in a row.
+    QStringList listedPorts;
+    quint32 portsListedAtMs = 0;
+    bool portsListed = false;
+    // Lists the system's serial ports; empty: QSerialPortInfo. Tests replace it.
+    std::function<QStringList()> listSystemPorts;
 
     // Results of the last exchange.
     IndexedArray<QString, 1, 256> ResponseBytes;

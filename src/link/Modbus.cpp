@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTime>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -101,28 +102,73 @@ bool isAnswer(const QString& reply, const QString& wire)
     return lengthFits(bytes, static_cast<quint8>(bytes.at(1)));
 }
 
+// The exception code when the reply is the addressed device's intact
+// exception answer to the request of this wire text: the slave address, the
+// function code + 0x80, the code and the CRC.
+bool exceptionOf(const QString& reply, const QString& wire, quint8* code)
+{
+    if (reply.size() != 10 || reply.left(2) != wire.left(2) || !HexFrameCrcOk(reply))
+        return false;
+    const int function = wire.mid(2, 2).toInt(nullptr, 16);
+    if (reply.mid(2, 2).toInt(nullptr, 16) != (function | 0x80))
+        return false;
+    *code = static_cast<quint8>(reply.mid(4, 2).toInt(nullptr, 16));
+    return true;
+}
+
+// What the tries of one exchange came to.
+struct TriesOutcome {
+    bool answered = false;
+    QString reply;           // the answer, or what the last try read
+    bool exception = false;  // a try got the addressed device's exception reply
+    quint8 exceptionCode = 0;
+
+    // The reply kind when not answered.
+    ModbusReply failure() const
+    {
+        ModbusReply r;
+        r.kind = exception ? ModbusReply::Kind::Exception : ModbusReply::Kind::NoAnswer;
+        r.exceptionCode = exceptionCode;
+        return r;
+    }
+};
+
+ModbusReply refused()
+{
+    ModbusReply r;
+    r.kind = ModbusReply::Kind::Refused;
+    return r;
+}
+
 // Discards pending input, then writes the frame up to Tries times and reads
-// the reply after each write; true, with the reply, as soon as one answers
-// the request. afterWrite runs after each write, onMiss after each try that
-// got no answer (with what was read). CommsFailed tells the last try.
-bool exchange(const QString& wire, QString& reply, const std::function<void()>& afterWrite,
-              const std::function<void(const QString& missed)>& onMiss)
+// the reply after each write, until one answers the request. afterWrite runs
+// after each write, onMiss after each try that got no answer (with what was
+// read). CommsFailed tells the last try.
+TriesOutcome exchange(const QString& wire, const std::function<void()>& afterWrite,
+                      const std::function<void(const QString& missed)>& onMiss)
 {
     auto& l = link();
+    TriesOutcome out;
     FlushPort();
     for (int t = 1; t <= Tries; ++t) {
         SendPortString(wire);
         if (afterWrite)
             afterWrite();
-        reply = ReadPort();
-        if (isAnswer(reply, wire)) {
+        out.reply = ReadPort();
+        if (isAnswer(out.reply, wire)) {
             l.CommsFailed = false;
-            return true;
+            out.answered = true;
+            return out;
         }
         l.CommsFailed = true;
-        onMiss(reply);
+        quint8 code = 0;
+        if (exceptionOf(out.reply, wire, &code)) {
+            out.exception = true;
+            out.exceptionCode = code;
+        }
+        onMiss(out.reply);
     }
-    return false;
+    return out;
 }
 
 qint32 signed16(int high, int low)
@@ -149,8 +195,22 @@ QString ErrFormat(const QString& piece)
     return piece;
 }
 
-void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 /*slot*/,
-                       qint32 value, const QString& /*parameterId*/)
+const char* ModbusReplyKindName(ModbusReply::Kind kind)
+{
+    switch (kind) {
+    case ModbusReply::Kind::Answer:
+        return "Answer";
+    case ModbusReply::Kind::NoAnswer:
+        return "NoAnswer";
+    case ModbusReply::Kind::Exception:
+        return "Exception";
+    case ModbusReply::Kind::Refused:
+        return "Refused";
+    }
+    return "?";
+}
+
+ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint32 value)
 {
     auto& l = link();
     auto noAnswer = [&l] {
@@ -160,7 +220,7 @@ void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 register
     };
     if (l.ExchangeBusy) {
         noAnswer();
-        return;
+        return refused();
     }
     ExchangeGuard guard;
     CRC16Setup();
@@ -180,7 +240,7 @@ void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 register
     if (!hexOk || wire.size() != 12 || slaveAddress < 0 || slaveAddress > 99 || functionCode < 0
         || functionCode > 99) {
         noAnswer();
-        return;
+        return refused();
     }
     for (int k = 0; k < 6; ++k)
         l.RequestBytes[k + 1] = pad2(pieces[k]);
@@ -198,9 +258,8 @@ void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 register
     for (int k = 1; k <= 8; ++k)
         l.ResponseBytes[k] = QStringLiteral("X");
     logSent();
-    QString reply;
-    const bool answered = exchange(
-        wire, reply,
+    const TriesOutcome tries = exchange(
+        wire,
         [&] {
             processPendingInput();
             if (l.ProgressBarCounter < 100)
@@ -212,8 +271,9 @@ void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 register
                 log(CrLf + diag4);
             logSent();
         });
-    if (!answered)
-        return; // ResponseBytes 1 to 8 "X", LastReadValue unchanged
+    if (!tries.answered)
+        return tries.failure(); // ResponseBytes 1 to 8 "X", LastReadValue unchanged
+    const QString& reply = tries.reply;
 
     const int n = static_cast<int>(reply.size() / 2);
     QStringList list;
@@ -244,18 +304,35 @@ void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 register
     QString diag28;
     if (langText(QStringLiteral("DIAG28"), &diag28))
         log(CrLf + TimeOfDayText() + QLatin1Char(' ') + diag28 + QStringLiteral("    ") + list.join(QLatin1Char(',')));
+
+    ModbusReply answer;
+    answer.kind = ModbusReply::Kind::Answer;
+    answer.value = l.LastReadValue;
+    if (fc == 0x03 || fc == 0x04) {
+        // The length check has made sure the byte count fits the reply.
+        const int count = byteAt(l.ResponseBytes[3]) / 2;
+        for (int r = 0; r < count; ++r)
+            answer.registers << static_cast<quint16>(reply.mid(6 + 4 * r, 4).toUInt(nullptr, 16));
+    }
+    return answer;
+}
+
+void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 /*slot*/,
+                       qint32 value, const QString& /*parameterId*/)
+{
+    ModbusRequest(slaveAddress, functionCode, registerAddress, value);
 }
 
 namespace {
 
 // The function-16 writer behind both block operations.
-void writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 startRegister, qint16 quantity,
-                    const QVector<qint64>& values, bool checkReplyCrc, const QString& errorBoxText)
+ModbusReply writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 startRegister, qint16 quantity,
+                           const QVector<qint64>& values, bool checkReplyCrc, const QString& errorBoxText)
 {
     auto& l = link();
     if (l.ExchangeBusy) {
         l.CommsFailed = true;
-        return;
+        return refused();
     }
     ExchangeGuard guard;
     try {
@@ -285,8 +362,7 @@ void writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 startRegist
         for (int k = 1; k <= 256; ++k)
             l.ResponseBytes[k] = QStringLiteral("00");
         log(CrLf + QStringLiteral("Sent:         ") + pieces.join(QLatin1Char(',')));
-        QString reply;
-        const bool answered = exchange(wire, reply, nullptr, [&](const QString& missed) {
+        const TriesOutcome tries = exchange(wire, nullptr, [&](const QString& missed) {
             QString text;
             if (checkReplyCrc && missed.left(4) == wire.left(4) && !HexFrameCrcOk(missed)
                 && langText(QStringLiteral("DIAG13"), &text))
@@ -297,14 +373,17 @@ void writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 startRegist
                     l.hooks.sendStatus(text);
             }
         });
-        if (!answered)
-            return; // nothing that did not answer is ever taken as the reply
+        if (!tries.answered)
+            return tries.failure(); // nothing that did not answer is ever taken as the reply
         QStringList list;
-        for (int k = 1; k <= reply.size() / 2 && k <= 256; ++k) {
-            l.ResponseBytes[k] = reply.mid((k - 1) * 2, 2);
+        for (int k = 1; k <= tries.reply.size() / 2 && k <= 256; ++k) {
+            l.ResponseBytes[k] = tries.reply.mid((k - 1) * 2, 2);
             list << l.ResponseBytes[k];
         }
         log(CrLf + QStringLiteral("Received:  ") + list.join(QLatin1Char(',')));
+        ModbusReply answer;
+        answer.kind = ModbusReply::Kind::Answer;
+        return answer;
     } catch (const std::exception&) {
         if (Flags().ShowErrorMessages == 1)
             Prompt::msgBox(errorBoxText, Prompt::OKOnly);
@@ -317,13 +396,14 @@ void writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 startRegist
         }
         // The block did not reach the device: the caller must not go on.
         l.CommsFailed = true;
+        return refused();
     }
 }
 
 } // namespace
 
-void SendModBusString(qint16 functionCode, qint16 slaveAddress, qint32 startRegister, qint16 count,
-                      const QString& /*parameterName*/)
+ModbusReply SendModBusString(qint16 functionCode, qint16 slaveAddress, qint32 startRegister, qint16 count,
+                             const QString& /*parameterName*/)
 {
     auto& l = link();
     QVector<qint64> values;
@@ -337,31 +417,32 @@ void SendModBusString(qint16 functionCode, qint16 slaveAddress, qint32 startRegi
         values.clear();
         functionCode = -1;
     }
-    writeRegisters(functionCode, slaveAddress, startRegister, count, values, true,
-                   QStringLiteral("Error In mod SendModBusStringHanlder"));
+    return writeRegisters(functionCode, slaveAddress, startRegister, count, values, true,
+                          QStringLiteral("Error In mod SendModBusStringHanlder"));
 }
 
-void SendModBusString11(qint16 functionCode, qint16 slaveAddress, qint32 registerAddress, qint16 count,
-                        const QString& value)
+ModbusReply SendModBusString11(qint16 functionCode, qint16 slaveAddress, qint32 registerAddress, qint16 count,
+                               const QString& value)
 {
     bool ok = false;
     const qint64 v = value.trimmed().toLongLong(&ok);
-    writeRegisters(ok ? functionCode : qint16(-1), slaveAddress, registerAddress, count, {v}, false,
-                   QStringLiteral("Error In SendModBusString SendModBusString11Hanlder"));
+    return writeRegisters(ok ? functionCode : qint16(-1), slaveAddress, registerAddress, count, {v}, false,
+                          QStringLiteral("Error In SendModBusString SendModBusString11Hanlder"));
 }
 
-namespace {
-
-bool loopBack(int tries, bool progress)
+ModbusReply LoopBack(LoopBackForm form)
 {
     auto& l = link();
     if (l.ExchangeBusy)
-        return false;
+        return refused();
     ExchangeGuard guard;
+    const bool progress = form == LoopBackForm::Test;
+    const int tries = progress ? Tries : 1;
     CRC16Setup();
     State().comm.DeviceAddress = 96;
     const QString request = ErrFormat(QString::number(State().comm.DeviceAddress, 16).toUpper())
                             + QStringLiteral("08") + QStringLiteral("00").repeated(4);
+    ModbusReply outcome;
     FlushPort();
     for (int t = 1; t <= tries; ++t) {
         log(CrLf + TimeOfDayText() + QStringLiteral(" Loopback Test   ") + request);
@@ -371,19 +452,22 @@ bool loopBack(int tries, bool progress)
         if (reply.size() > 7) {
             if (progress)
                 processPendingInput();
-            if (reply.left(12) == request && HexFrameCrcOk(reply))
-                return true;
+            if (reply.left(12) == request && HexFrameCrcOk(reply)) {
+                outcome.kind = ModbusReply::Kind::Answer;
+                outcome.exceptionCode = 0;
+                return outcome;
+            }
         }
+        if (exceptionOf(reply, request, &outcome.exceptionCode))
+            outcome.kind = ModbusReply::Kind::Exception;
         if (progress && l.ProgressBarCounter < 100)
             l.ProgressBarCounter = static_cast<qint16>(l.ProgressBarCounter + 10);
     }
-    return false;
+    return outcome;
 }
 
-} // namespace
-
-bool LoopBackTest() { return loopBack(Tries, true); }
-bool LoopBackOnce() { return loopBack(1, false); }
+bool LoopBackTest() { return LoopBack(LoopBackForm::Test).ok(); }
+bool LoopBackOnce() { return LoopBack(LoopBackForm::Once).ok(); }
 
 RecipeHeaderTables::RecipeHeaderTables()
 {
@@ -393,18 +477,22 @@ RecipeHeaderTables::RecipeHeaderTables()
     HeaderParam31Table.fill(none);
 }
 
-bool SendHeader(qint16 slot, const RecipeHeaderTables& tables)
+ModbusReply SendHeader(qint16 slot, const RecipeHeaderTables& tables)
 {
     auto& l = link();
-    bool anyFailed = false;
+    std::optional<ModbusReply> firstFailure;
     auto write = [&](qint32 reg, qint32 value) {
-        SendModbusGeneral(60, 6, reg, 1, value, QStringLiteral("temp"));
-        anyFailed = anyFailed || l.CommsFailed;
+        const ModbusReply r = ModbusRequest(60, 6, reg, value);
+        if (!r.ok() && !firstFailure)
+            firstFailure = r;
     };
-    auto showFailure = [&] {
+    auto fail = [&] {
+        // A failed write anywhere fails the header, not only the last one.
+        l.CommsFailed = true;
         QString diag4;
         if (langText(QStringLiteral("DIAG4"), &diag4) && l.hooks.sendStatus)
             l.hooks.sendStatus(diag4);
+        return firstFailure.value_or(ModbusReply{});
     };
     try {
         if (slot != 9 && tables.HeaderParam9Table[slot][0] != NoHeaderRegister)
@@ -414,51 +502,20 @@ bool SendHeader(qint16 slot, const RecipeHeaderTables& tables)
         for (int i = (slot - 1) * 20; i <= (slot - 1) * 20 + 19; ++i)
             if (tables.HeaderParam31Table[i][0] != NoHeaderRegister)
                 write(tables.HeaderParam31Table[i][0], tables.HeaderParam31Table[i][1]);
-        // A failed write anywhere fails the header, not only the last one.
-        if (anyFailed)
-            l.CommsFailed = true;
-        if (l.CommsFailed) {
-            showFailure();
-            return false;
-        }
+        // With no row written, CommsFailed as found decides.
+        if (firstFailure || l.CommsFailed)
+            return fail();
         if (slot == 9) {
             const auto& a = Assemblies();
             write(0xE4FF, a.DAMapReadWords * 256 + (a.DAMapReadWords + a.DAMapWriteWords));
-            if (l.CommsFailed) {
-                showFailure();
-                return false;
-            }
+            if (firstFailure)
+                return fail();
         }
-        return true;
+        ModbusReply answer;
+        answer.kind = ModbusReply::Kind::Answer;
+        return answer;
     } catch (const std::exception&) {
         ShowTrappedError(QStringLiteral("Error In SendModbusStringSendHeaderHandler"));
-        return false;
+        return refused();
     }
-}
-
-ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot,
-                          qint32 value, const QString& parameterId)
-{
-    auto& l = link();
-    ModbusReply reply;
-    if (l.ExchangeBusy) {
-        reply.kind = ModbusReply::Kind::Refused;
-        return reply;
-    }
-    for (int k = 1; k <= 8; ++k)
-        l.ResponseBytes[k] = QStringLiteral("X");
-    SendModbusGeneral(slaveAddress, functionCode, registerAddress, slot, value, parameterId);
-    if (l.ResponseBytes[1] == QLatin1String("X")) {
-        reply.kind = ModbusReply::Kind::NoAnswer;
-        return reply;
-    }
-    const int fc = byteAt(l.ResponseBytes[2]);
-    if (fc & 0x80) {
-        reply.kind = ModbusReply::Kind::Exception;
-        reply.exceptionCode = static_cast<quint8>(byteAt(l.ResponseBytes[3]));
-        return reply;
-    }
-    reply.kind = ModbusReply::Kind::Answer;
-    reply.value = l.LastReadValue;
-    return reply;
 }

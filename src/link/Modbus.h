@@ -1,19 +1,22 @@
 #pragma once
 // The Modbus client: single requests, register block writes, module header
-// writes and the loop-back test. Every exchange leaves its outcome in the
-// link results (SerialLink(): CommsFailed, ResponseBytes, LastReadValue)
-// and writes its lines to the session log.
+// writes and the loop-back test. Every exchange returns its outcome as a
+// ModbusReply, leaves it in the link results as well (SerialLink():
+// CommsFailed, ResponseBytes, LastReadValue) and writes its lines to the
+// session log.
 //
 // Slave addresses and function codes are passed in digit form: the decimal
 // digits of the number are the two hex digits of the byte (60 is 0x60, 10
 // is 0x10).
 //
 // One exchange runs at a time: a request started while another runs (from a
-// timer or a handler run during a wait) is refused as no answer.
+// timer or a handler run during a wait) is Refused, and the link results
+// show it as no answer (CommsFailed true).
 #include "model/IndexedArray.h"
 #include "link/LinkState.h"
 
 #include <QString>
+#include <QVector>
 #include <array>
 
 // A hex piece brought to two digits: a shorter one gets a leading "0"; a
@@ -21,47 +24,73 @@
 // comes back unchanged.
 QString ErrFormat(const QString& piece);
 
-// One request for one register or coil (functions 1 to 6): up to five tries,
-// each a send and a read; a reply counts only when its CRC is intact, it
-// echoes the slave address and the function code, and its length fits the
-// function. An answer is decoded into ResponseBytes and LastReadValue.
-// A request that cannot be built (an address or function code outside 0 to
-// 99) writes nothing and fails.
-void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot,
-                       qint32 value, const QString& parameterId);
-
-// The outcome of one request, typed: what a sequence checks instead of the
-// shared link results (which are still set as above).
+// ---------------------------------------------------------------------------
+// The typed client. Every exchange returns a ModbusReply: what a sequence
+// checks (`if (!reply.ok()) ...`). The link results and the log lines are
+// still written exactly as before, for the callers that read them.
 struct ModbusReply {
     enum class Kind {
-        Answer,       // an intact answer: value holds the decoded value
-        NoAnswer,     // no intact answer after every try
-        Exception,    // the device answered with an exception (function + 0x80)
-        Refused,      // the frame could not be built, or another exchange runs
+        Answer,     // an intact answer from the addressed device
+        NoAnswer,   // no intact answer in any try: silence, another slave id,
+                    // a damaged or cut-short reply, a closed port
+        Exception,  // the addressed device refused the request with an
+                    // exception reply (function + 0x80): see exceptionCode
+        Refused,    // nothing was sent: the frame could not be built, or
+                    // another exchange was running (a nested request)
     };
     Kind kind = Kind::NoAnswer;
-    qint32 value = 0;           // the decoded value of an answer (as LastReadValue)
-    quint8 exceptionCode = 0;   // for Kind::Exception
+    // Answer to a single request: the decoded value, as LastReadValue.
+    qint32 value = 0;
+    // Answer to a read of registers (function 3 or 4): every register read,
+    // in order, as the 16-bit patterns that came.
+    QVector<quint16> registers;
+    // Exception: the device's exception code (1 illegal function, 2 illegal
+    // address, 3 illegal value, 4 device failure, ...).
+    quint8 exceptionCode = 0;
+
     bool ok() const { return kind == Kind::Answer; }
 };
 
-// SendModbusGeneral with its outcome returned.
-ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot,
-                          qint32 value, const QString& parameterId);
+// The name of a reply kind ("Answer", "NoAnswer", "Exception", "Refused").
+const char* ModbusReplyKindName(ModbusReply::Kind kind);
+
+// One request for one register or coil (functions 1 to 6; a read may ask
+// for more than one): up to five tries, each a send and a read. A reply
+// counts only when its CRC is intact, it echoes the slave address and the
+// function code, and its length fits the function. An answer is decoded into
+// ResponseBytes and LastReadValue; every try without one is logged with
+// DIAG4. The tries go on after an exception reply; the outcome is Exception
+// when no try answered and at least one got an exception (the last code).
+// Slave address and function code in digit form; value is the data field
+// (the value to write, the coil state 0xFF00/0, or the count to read).
+ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint32 value);
+
+// ModbusRequest with the Parts' argument list and no result: the caller
+// reads CommsFailed, ResponseBytes and LastReadValue. Slot and parameter id
+// are not used.
+void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot,
+                       qint32 value, const QString& parameterId);
 
 // Writes entries 1 to count (0 to 64) of BlockWriteValues from startRegister
-// on with function 16.
-void SendModBusString(qint16 functionCode, qint16 slaveAddress, qint32 startRegister, qint16 count,
-                      const QString& parameterName);
-// Writes one register (value: a whole decimal number) with function 16.
-void SendModBusString11(qint16 functionCode, qint16 slaveAddress, qint32 registerAddress, qint16 count,
-                        const QString& value);
+// on with function 16. A count outside 0 to 64 takes the error path (its
+// boxes and the SND3 line) and is Refused.
+ModbusReply SendModBusString(qint16 functionCode, qint16 slaveAddress, qint32 startRegister, qint16 count,
+                             const QString& parameterName);
+// Writes one register (value: a whole decimal number) with function 16; a
+// value text that is not a number takes the error path and is Refused.
+ModbusReply SendModBusString11(qint16 functionCode, qint16 slaveAddress, qint32 registerAddress, qint16 count,
+                               const QString& value);
 
-// Up to five tries of the loop-back request 60 08 00 00 00 00; true as soon
-// as the device echoes it with an intact CRC. Each try without an answer
-// adds 10 to ProgressBarCounter while it is below 100.
+// The loop-back request 60 08 00 00 00 00; it counts as answered when the
+// device echoes it with an intact CRC.
+enum class LoopBackForm {
+    Test,  // up to five tries; each try without an answer adds 10 to
+           // ProgressBarCounter while it is below 100
+    Once,  // one try, no progress step
+};
+ModbusReply LoopBack(LoopBackForm form);
+// LoopBack(Test).ok() and LoopBack(Once).ok().
 bool LoopBackTest();
-// One try, no progress step.
 bool LoopBackOnce();
 
 // The header registers of the modules, gathered before a send: per row the
@@ -77,8 +106,11 @@ constexpr qint32 NoHeaderRegister = 99999;
 
 // Writes the header registers of one slot (1 to 8 loop, 9 bus) with
 // function 6 at 0x60 and, for the bus slot, the assembly header word.
-// Returns false, with CommsFailed true, when any write got no answer.
-bool SendHeader(qint16 slot, const RecipeHeaderTables& tables);
+// Answer when every write answered; otherwise the outcome of the first
+// write that did not, with CommsFailed true and the assembly header word
+// not written. With no row to write, CommsFailed as found decides (NoAnswer
+// when it is true).
+ModbusReply SendHeader(qint16 slot, const RecipeHeaderTables& tables);
 
 // The time of day as the log lines show it.
 QString TimeOfDayText();

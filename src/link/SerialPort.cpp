@@ -8,7 +8,6 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -216,20 +215,26 @@ QString ReadPort()
     auto& l = link();
     try {
         CRC16Setup();
-        QSerialPort* port = openPort();
-        if (!port) {
+        if (!openPort()) {
             FlushPort();
             return QString();
         }
+        // Held for the read: a handler run during a wait may close the port
+        // but never destroys it under the read.
+        const std::shared_ptr<QSerialPort> held = l.port;
         const LinkTiming& t = l.timing;
         const int interval = State().comm.BaudRate < 4800 ? t.readIntervalSlowMs : t.readIntervalMs;
         Clock& clock = programClock();
+        // The read sleeps on the event loop: bytes arriving or the port
+        // closing end the wait at once, the timeouts end it otherwise.
+        QObject context;
+        QObject::connect(held.get(), &QIODevice::readyRead, &context, [&clock] { clock.wake(); });
+        QObject::connect(held.get(), &QIODevice::aboutToClose, &context, [&clock] { clock.wake(); });
         const quint32 start = clock.nowMs();
         quint32 lastByte = start;
         QByteArray got;
         for (;;) {
-            // The port may be closed by a handler that ran during the wait.
-            port = openPort();
+            QSerialPort* port = openPort();
             if (!port)
                 break;
             const QByteArray chunk = port->read(ReadChunk - got.size());
@@ -245,12 +250,14 @@ QString ReadPort()
                 break;
             int wait = t.readTotalMs - static_cast<int>(elapsed);
             if (!got.isEmpty()) {
+                // Between bytes: the read ends after more than the interval
+                // of silence.
                 const int silent = static_cast<int>(elapsedMs(lastByte, now));
                 if (silent > interval)
                     break;
                 wait = std::min(wait, interval + 1 - silent);
             }
-            clock.waitMs(std::max(1, std::min(wait, t.readPollMs)));
+            clock.waitMs(std::max(1, wait));
         }
         if (got.isEmpty()) {
             FlushPort();
@@ -293,16 +300,19 @@ qint16 PortExists(qint16 portNumber)
     const QString path = defaultMapping(portNumber);
     if (path.isEmpty())
         return 0;
-    // Listing the system's serial ports takes tens of milliseconds; a probe
-    // of COM1 to COM9 asks nine times in a row, so one listing serves the
-    // questions of the next half second.
-    static QStringList listed;
-    static QElapsedTimer listedAt;
-    if (!listedAt.isValid() || listedAt.elapsed() > 500) {
-        listed.clear();
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-            listed << info.systemLocation();
-        listedAt.start();
+    // One listing of the system's ports answers for a while (LinkState).
+    auto& l = link();
+    const quint32 now = programClock().nowMs();
+    if (!l.portsListed || elapsedMs(l.portsListedAtMs, now) > static_cast<quint32>(l.timing.portListKeptMs)) {
+        l.listedPorts.clear();
+        if (l.listSystemPorts) {
+            l.listedPorts = l.listSystemPorts();
+        } else {
+            for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+                l.listedPorts << info.systemLocation();
+        }
+        l.portsListedAtMs = now;
+        l.portsListed = true;
     }
-    return listed.contains(path) ? 1 : 0;
+    return l.listedPorts.contains(path) ? 1 : 0;
 }

@@ -4,6 +4,16 @@
 #include "platform/Failure.h"
 #include "platform/Prompt.h"
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcHooks, "configurator.hooks")
+
+struct MissingHookLog {
+    QStringList names;
+};
+} // namespace
+
 void ReportError(qint16 showErrorMessages, const QString& location)
 {
     if (showErrorMessages == 1)
@@ -29,3 +39,14 @@ void RaiseError(qint32 number, const QString& source)
         throw Failure::overflow();
     throw Failure(static_cast<qint32>(sum), description, source);
 }
+
+void ReportMissingHook(const QString& name)
+{
+    auto& log = LayerState<MissingHookLog>();
+    if (log.names.contains(name))
+        return;
+    log.names << name;
+    qCWarning(lcHooks).noquote() << "Not installed:" << name;
+}
+
+QStringList MissingHooks() { return LayerState<MissingHookLog>().names; }

@@ -135,23 +135,29 @@ ValueListDocument::ValueListDocument(const QString& moduleId)
         records_ = Xml::elementsNamed(doc_.document_element(), Xml::utf8(ValueListRecordName(moduleId)).c_str());
 }
 
+pugi::xml_node ValueListDocument::record(const QString& recordNumber) const
+{
+    for (const pugi::xml_node& r : records_)
+        if (requiredChild(r, "CM_Record_Number") == recordNumber)
+            return r;
+    return {};
+}
+
 QString ValueListDocument::lookup(const QString& recordNumber, const QString& wanted, bool byCode,
                                   const QString& location) const
 {
     if (!loaded_)
         return QString();
     try {
-        for (const pugi::xml_node& record : records_) {
-            if (requiredChild(record, "CM_Record_Number") != recordNumber)
-                continue;
-            const QString descriptions = requiredChild(record, "Value_Description");
-            const QString codes = requiredChild(record, "Value_List");
-            QString found;
-            if (byCode ? WalkValueList(codes, descriptions, wanted, found)
-                       : WalkValueList(descriptions, codes, wanted, found))
-                return found;
+        const pugi::xml_node found = record(recordNumber);
+        if (!found)
             return QString();
-        }
+        const QString descriptions = requiredChild(found, "Value_Description");
+        const QString codes = requiredChild(found, "Value_List");
+        QString result;
+        if (byCode ? WalkValueList(codes, descriptions, wanted, result)
+                   : WalkValueList(descriptions, codes, wanted, result))
+            return result;
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, location);
     }

@@ -36,6 +36,10 @@ public:
     bool loaded() const { return loaded_; }
     QString value(const QString& recordNumber, const QString& deviceCode) const;
     QString raw(const QString& recordNumber, const QString& shownText) const;
+    // The first record whose CM_Record_Number text equals recordNumber
+    // exactly; a null node when none (or the file did not load). A record
+    // without CM_Record_Number met before the match throws a Failure.
+    pugi::xml_node record(const QString& recordNumber) const;
 
 private:
     QString lookup(const QString& recordNumber, const QString& wanted, bool byCode, const QString& location) const;

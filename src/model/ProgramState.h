@@ -43,6 +43,9 @@ struct DataAssemblyTables {
     IndexedArray<QString, 1, 25616> ReadBitValue, WriteBitValue;
     IndexedArray<QString, 1, 600> ReadTreeWords, WriteTreeWords;
     IndexedArray<QString, 1, 259> ReadTreeBits, WriteTreeBits;
+    // Entries the tree walks have put into the four tree lists.
+    qint16 CurrentDAGReadWord = 0, CurrentDAGWriteWord = 0;
+    qint16 CurrentDAGReadBit = 0, CurrentDAGWriteBit = 0;
     qint16 RDALength = 0, WDALength = 0;
     qint16 RDAHighWater = 0, WDAHighWater = 0;
     qint16 DAWordsUsed = 0;
@@ -56,6 +59,9 @@ struct ProgramFlags {
     bool ConfigurationModified = false;
     bool SystemChanged = false;
     qint16 ShowErrorMessages = 0;   // 1 shows trapped failures
+    // Set by a right-button press in the expert grid or the wizards tree; the
+    // next drop on the monitor list clears it and places nothing.
+    bool RightButtonDown = false;
 };
 
 struct LocaleState {

@@ -6,7 +6,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -39,8 +41,21 @@ public:
         timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(ms);
+        waiting_.push_back(&loop);
         loop.exec(QEventLoop::AllEvents);
+        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &loop));
     }
+
+    void wake() override
+    {
+        // Waits nest when a handler run during one waits itself: each ends,
+        // the outer ones as soon as the inner ones have returned.
+        for (QEventLoop* loop : waiting_)
+            loop->quit();
+    }
+
+private:
+    std::vector<QEventLoop*> waiting_;
 };
 
 SystemClock g_system;

@@ -11,6 +11,11 @@ public:
     // Waits up to ms milliseconds while processing the events that arrive,
     // without spinning the processor. May return early.
     virtual void waitMs(int ms) = 0;
+    // Ends the waits in progress early, as if their time were up; a wait
+    // that starts afterwards is not affected. A wait that must end when
+    // something arrives (a serial read on readyRead) connects that signal to
+    // this and checks what came after every wait.
+    virtual void wake() {}
 };
 
 // The clock in use; never null.

@@ -225,6 +225,36 @@ TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)
     EXPECT_EQ(Assemblies().RDALength, 4);
 }
 
+TEST_F(Applier, EntriesWithEmptyKeysReadBackAsWritten)
+{
+    // The writer writes an entry that has a value but no key; the reader
+    // takes it back, and two monitor entries without a key are no clash.
+    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
+    auto& a = Assemblies();
+    a.ReadWordKey[9] = "";
+    a.ReadWordSource[9] = "";
+    a.ReadWordValue[9] = "a word without a key";
+    a.WriteBitValue[707] = "a bit without a key";
+    a.ReadBitKey[1501] = "a bit without a value";
+    a.RDALength = 9;
+    MonitorList& monitor = *State().trvReadParams;
+    monitor.set(20, {"", "first without a key " + LangText("MOP3")});
+    monitor.set(21, {"", "second without a key " + LangText("MOP3")});
+    const Snapshot before = snapshot();
+    const QString saved = install.path("data/empty keys.qrv");
+    ASSERT_TRUE(SaveRecipe(saved));
+    ASSERT_TRUE(readFile(saved).contains("<ReadWord Name=\"9\"><Key/><Value>a word without a key</Value></ReadWord>"));
+
+    ResetProgramState();
+    setLanguage();
+    newConfiguration();
+    ASSERT_TRUE(openAndApply(saved));
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
+    const Snapshot after = snapshot();
+    EXPECT_EQ(after.assemblies, before.assemblies);
+    EXPECT_EQ(after.monitor, before.monitor);
+}
+
 TEST_F(Applier, DuplicateParameterKeepsTheLaterValue)
 {
     ASSERT_TRUE(openAndApply(variant("<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>",
@@ -260,15 +290,15 @@ TEST_F(Applier, ElementsThatCannotBeAppliedAreSkippedAndReportedOnce)
         {"word number 601", w2, "<ReadWord Name=\"601\">", "outside 1 to 600"},
         {"word number not a number", w2, "<ReadWord Name=\"two\">", "ReadWord \"two\""},
         {"duplicate word", w2, "<ReadWord Name=\"1\">", "ReadWord \"1\": a duplicate entry"},
-        {"word with an empty key", "<Key>2_17-Control-0#T-Setpoint-RW_ChangedWord001</Key>", "<Key/>",
-         "ReadWord \"2\": empty Key"},
+        {"word with neither key nor value",
+         "<Key>2_17-Control-0#T-Setpoint-RW_ChangedWord001</Key><Value>Furnace Zone 2 Setpoint</Value>",
+         "<Key/><Value/>", "ReadWord \"2\": neither Key nor Value"},
         {"bit number too big", "<ReadBit Name=\"301\">", "<ReadBit Name=\"25617\">", "outside 1 to 25616"},
         {"monitor text without [", m1,
          "<MonParams Name=\"1\"><Key>k1</Key><Value>Furnace Zone 1 -&gt; Input-1 -&gt; Range High</Value></MonParams>",
          "monitor entry \"1\": a text without"},
         {"monitor text starting with [", m1, "<MonParams Name=\"1\"><Key>k1</Key><Value>[ 5 ]</Value></MonParams>",
          "monitor entry \"1\": a text without"},
-        {"monitor entry with empty key", m1, "<MonParams Name=\"1\"><Key/><Value>a [ b ]</Value></MonParams>", "empty Key"},
         {"monitor number 0", m1, "<MonParams Name=\"0\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>", "no such monitor slot"},
         {"monitor number 129", m1, "<MonParams Name=\"129\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>",
          "no such monitor slot"},

@@ -14,7 +14,6 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <unistd.h>
 
 using namespace DocumentFixtures;
 
@@ -123,7 +122,13 @@ TEST(RecipeWriter, UnreadableStateFailsAndLeavesFileAlone)
     State().trvReadParams.reset();
     EXPECT_FALSE(SaveRecipe(path));
 
-    EXPECT_EQ(prompter.boxCount("Error In SaveRecipeSaveRecipe"), 2);
+    // The box names the file and why.
+    const QString start = "Error In SaveRecipeSaveRecipe\r\n\r\nThe configuration was not saved to \"" + path + "\": ";
+    EXPECT_EQ(prompter.boxTexts().join('|').toStdString(),
+              (QStringList{start + "the configuration could not be read (Invalid procedure call or argument).",
+                           start + "the configuration could not be read (Object required)."})
+                  .join('|')
+                  .toStdString());
     EXPECT_EQ(readFile(path), "old contents");
     EXPECT_TRUE(status.isEmpty());
 }
@@ -152,21 +157,6 @@ TEST(RecipeWriter, SaveWritesFileAndStatus)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cfg.qrv"});
 }
 
-// Runs f with the effective user of an ordinary account, so that folder
-// permissions hold even when the tests run as root.
-template <typename F>
-void asOrdinaryUser(F&& f)
-{
-    const uid_t before = geteuid();
-    if (before == 0) {
-        ASSERT_EQ(seteuid(65534), 0);
-    }
-    f();
-    if (before == 0) {
-        ASSERT_EQ(seteuid(0), 0);
-    }
-}
-
 TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
 {
     setLanguage();
@@ -189,9 +179,12 @@ TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
     ASSERT_TRUE(writeFile(old, "old contents"));
     QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    bool savedReadOnly = true;
-    asOrdinaryUser([&] { savedReadOnly = SaveRecipe(old); });
-    EXPECT_FALSE(savedReadOnly);
+    const ChildEnd child = inChild(true, [&] {
+        ScriptedPrompter childPrompter;
+        return SaveRecipe(old) ? QByteArray("saved") : childPrompter.boxTexts().join('|').toUtf8();
+    });
+    ASSERT_EQ(child.exitCode, 0);
+    EXPECT_TRUE(child.output.endsWith("\"" + QFile::encodeName(old) + "\": Permission denied.")) << child.output.constData();
     EXPECT_EQ(readFile(old), "old contents");
 
     // A full disk: writes beyond a small size fail part-way.
@@ -209,8 +202,15 @@ TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
     EXPECT_FALSE(savedFull);
     EXPECT_EQ(readFile(full), "old contents");
 
-    EXPECT_EQ(prompter.boxCount("Error In SaveRecipeSaveRecipe"), 3);
+    const QStringList boxes = prompter.boxTexts();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith("Error In SaveRecipeSaveRecipe\r\n"));
+    EXPECT_TRUE(boxes[0].endsWith("missing/cfg.qrv\": No such file or directory.")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].endsWith("cfg-full.qrv\": File too large.")) << boxes[1].toStdString();
     EXPECT_TRUE(status.isEmpty());
+    // Nothing but the old files is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cfg-full.qrv"});
+    EXPECT_EQ(QDir(readOnly).entryList(QDir::Files | QDir::Hidden), QStringList{"cfg.qrv"});
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // The same save in a writable folder succeeds.

@@ -44,6 +44,7 @@ const Row rows[] = {
     {F::Minimum_Value, "#IF(3.Default_Value<>1)5#",       {{"5",     "5",     "5",     "5",    "5",     "5",     "5"}}, "... its minimum does"},
     {F::Maximum_Value, "#IF(3.Default_Value=10)2.Maximum_Value#", {{"R:A#B", "R:A#B", "#1.Maximum_Value", "A#B", "R:#1.Maximum_Value", "R:A#B", "A#B"}}, "leftovers: '#' anywhere or at the start"},
     {F::Maximum_Value, "#If(3.Default_Value=10)1#",       {{"1",     "1",     "1",     "1",    "1",     "1",     "1"}}, "a chain in any letter case"},
+    {F::Default_Value, "#IF(3.Default_Value=99)5#",       {{"",      Skip,    "",      "",     "",      "#IF(3.DEFAULT_VALUE=99)5#", ""}}, "no clause holds: the relation walk keeps the value and resolves nothing"},
 };
 
 EvaluationRules rulesFor(Caller c, DriverField f)

@@ -5,6 +5,7 @@
 #include "link/Modbus.h"
 #include "link/SerialPort.h"
 #include "model/ProgramState.h"
+#include "support/DeviceFixture.h"
 #include "support/LinkTestSetup.h"
 #include "support/ScriptedDevice.h"
 #include "support/ScriptedPrompter.h"
@@ -15,24 +16,13 @@ using namespace LinkTestSetup;
 
 namespace {
 
-class BlockWrites : public ::testing::Test {
+class BlockWrites : public DeviceFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(device.ok());
-        installLanguageTexts();
-        SetCommunicationDefaults();
-        shortenTimings();
-        mapPort(3, device.portPath());
-        ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
+        DeviceFixture::SetUp();
         SerialLink().hooks.sendStatus = [this](const QString& t) { statuses << t; };
     }
-    void TearDown() override
-    {
-        ClosePort();
-        unmapAllPorts();
-    }
-    LinkState& link() { return SerialLink(); }
     // The "Sent:" line's byte texts.
     QStringList sentBytes()
     {
@@ -45,7 +35,6 @@ protected:
         return line.split(',');
     }
 
-    ScriptedDevice device;
     QStringList statuses;
 };
 
@@ -187,7 +176,7 @@ TEST_F(HeaderWrites, LoopSlotRowsInOrder)
     t.HeaderParam31Table[25] = {0x251F, 2};
     t.HeaderParam31Table[39] = {0x2F1F, 3};
     t.HeaderParam31Table[40] = {0x301F, 9}; // slot 3: not this slot's
-    EXPECT_TRUE(SendHeader(2, t));
+    EXPECT_TRUE(SendHeader(2, t).ok());
     QStringList regs;
     for (const QByteArray& f : device.requests())
         regs << BytesToHex(f.mid(1, 3));
@@ -203,13 +192,13 @@ TEST_F(HeaderWrites, BusSlotWritesTheAssemblyHeaderWordButNeverParameter9)
     Assemblies().DAMapReadWords = 10;
     Assemblies().DAMapWriteWords = 5;
     link().CommsFailed = false;
-    EXPECT_TRUE(SendHeader(9, t));
+    EXPECT_TRUE(SendHeader(9, t).ok());
     ASSERT_EQ(device.requestCount(), 1);
     EXPECT_EQ(BytesToHex(device.requests().at(0).left(6)), "6006E4FF0A0F");
 
     device.clearRequests();
     link().CommsFailed = true; // no rows: the value from before decides
-    EXPECT_FALSE(SendHeader(9, t));
+    EXPECT_FALSE(SendHeader(9, t).ok());
     EXPECT_EQ(device.requestCount(), 0);
     EXPECT_EQ(statuses.value(0), "No response from the device");
 }
@@ -222,13 +211,30 @@ TEST_F(HeaderWrites, AnyFailedWriteFailsTheHeader)
     // The first write gets no answer in five tries, the second one answers.
     device.script({{DeviceFault::Silent}, {DeviceFault::Silent}, {DeviceFault::Silent}, {DeviceFault::Silent},
                    {DeviceFault::Silent}});
-    EXPECT_FALSE(SendHeader(9, t));
+    EXPECT_EQ(SendHeader(9, t).kind, ModbusReply::Kind::NoAnswer);
     EXPECT_TRUE(link().CommsFailed);
     EXPECT_EQ(statuses.value(0), "No response from the device");
     // The assembly header word is not written after a failure.
     for (const QByteArray& f : device.requests())
         EXPECT_NE(BytesToHex(f.mid(2, 2)), "E4FF");
     EXPECT_EQ(device.reg(0x60, 0xE01F), 1);
+}
+
+TEST_F(HeaderWrites, TheOutcomeIsThatOfTheFirstFailedWrite)
+{
+    RecipeHeaderTables t;
+    t.HeaderParam10Table[3] = {0x3F0A, 5};
+    t.HeaderParam31Table[40] = {0x301F, 1};
+    t.HeaderParam31Table[41] = {0x311F, 1};
+    const DeviceFault busy{DeviceFault::Exception, 6}, silent{DeviceFault::Silent};
+    // The first write is refused by the device, the second meets silence,
+    // the third answers.
+    device.script({busy, busy, busy, busy, busy, silent, silent, silent, silent, silent});
+    const ModbusReply r = SendHeader(3, t);
+    EXPECT_EQ(r.kind, ModbusReply::Kind::Exception);
+    EXPECT_EQ(r.exceptionCode, 6);
+    EXPECT_TRUE(link().CommsFailed);
+    EXPECT_EQ(device.reg(0x60, 0x311F), 1);
 }
 
 TEST(DeviceCommandWords, AreDistinctAndReachTheCommandRegister)

@@ -113,8 +113,26 @@ TEST_F(Interop, RegisterBlockWrites)
     EXPECT_EQ(holding(0x20), 0xFFFE);
 
     // A register outside the server's map: an exception, never an answer.
-    SendModBusString11(10, 60, 0x200, 1, "1");
+    const ModbusReply outside = SendModBusString11(10, 60, 0x200, 1, "1");
     EXPECT_TRUE(l.CommsFailed);
+    EXPECT_EQ(outside.kind, ModbusReply::Kind::Exception);
+    EXPECT_EQ(outside.exceptionCode, 2); // illegal data address
+}
+
+TEST_F(Interop, TypedRepliesOfSingleRequests)
+{
+    for (int r = 0; r < 4; ++r)
+        server->setData(QModbusDataUnit::HoldingRegisters, quint16(0x10 + r), quint16(0xFFFC + r));
+    const ModbusReply read = ModbusRequest(60, 3, 0x10, 4);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.registers, (QVector<quint16>{0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF}));
+    EXPECT_EQ(read.value, -4);
+
+    const ModbusReply outside = ModbusRequest(60, 3, 0x200, 1);
+    EXPECT_EQ(outside.kind, ModbusReply::Kind::Exception);
+    EXPECT_EQ(outside.exceptionCode, 2);
+
+    EXPECT_TRUE(LoopBack(LoopBackForm::Once).ok());
 }
 
 } // namespace

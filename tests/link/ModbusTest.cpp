@@ -6,12 +6,14 @@
 #include "link/SerialPort.h"
 #include "model/Delay.h"
 #include "model/ProgramState.h"
+#include "support/DeviceFixture.h"
 #include "support/LinkTestSetup.h"
 #include "support/ScriptedDevice.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace LinkTestSetup;
@@ -20,33 +22,7 @@ namespace {
 
 const QString Diag4 = QStringLiteral("\r\nNo response from the device");
 
-class LinkOnDevice : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(device.ok());
-        installLanguageTexts();
-        SetCommunicationDefaults();
-        shortenTimings();
-        mapPort(3, device.portPath());
-        ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
-    }
-    void TearDown() override
-    {
-        ClosePort();
-        unmapAllPorts();
-    }
-    LinkState& link() { return SerialLink(); }
-    QString responseBytes(int from, int to)
-    {
-        QStringList l;
-        for (int k = from; k <= to; ++k)
-            l << link().ResponseBytes[k];
-        return l.join(',');
-    }
-
-    ScriptedDevice device;
-};
+using LinkOnDevice = DeviceFixture;
 
 TEST_F(LinkOnDevice, WorkedExampleByteForByte)
 {
@@ -104,23 +80,27 @@ TEST_F(LinkOnDevice, RequestFieldsAndDecodingByFunction)
     EXPECT_TRUE(device.coil(0x60, 0x4215) == false);
 }
 
-// What each misbehaviour of the device, on every try, leaves behind.
+// What each misbehaviour of the device, on every try, leaves behind: the
+// typed outcome of a single request, a block write and a loop-back, and the
+// link results and log lines of the request.
 TEST_F(LinkOnDevice, FaultTableOnEveryTry)
 {
+    using K = ModbusReply::Kind;
     struct Case {
         const char* name;
         DeviceFault fault;
-        bool answered;
+        K kind;              // of the request, the block write and the loop-back alike
+        quint8 exceptionCode;
     };
     const Case cases[] = {
-        {"silence", {DeviceFault::Silent, 0}, false},
-        {"wrong id", {DeviceFault::WrongId, 0x61}, false},
-        {"exception", {DeviceFault::Exception, 2}, false},
-        {"bad crc", {DeviceFault::BadCrc, 0}, false},
-        {"truncated", {DeviceFault::Truncated, 5}, false},
-        {"garbage before", {DeviceFault::Garbage, 3}, false},
-        {"split within the interval", {DeviceFault::Split, 5}, true},
-        {"delay within the read time", {DeviceFault::Delay, 60}, true},
+        {"silence", {DeviceFault::Silent, 0}, K::NoAnswer, 0},
+        {"other id", {DeviceFault::WrongId, 0x61}, K::NoAnswer, 0},
+        {"exception", {DeviceFault::Exception, 2}, K::Exception, 2},
+        {"bad crc", {DeviceFault::BadCrc, 0}, K::NoAnswer, 0},
+        {"truncated", {DeviceFault::Truncated, 5}, K::NoAnswer, 0},
+        {"garbage before", {DeviceFault::Garbage, 3}, K::NoAnswer, 0},
+        {"split within the interval", {DeviceFault::Split, 5}, K::Answer, 0},
+        {"delay within the read time", {DeviceFault::Delay, 60}, K::Answer, 0},
     };
     device.setReg(0x60, 0x0D00, 321);
     device.setReg(0x61, 0x0D00, 999); // what a wrong device would give
@@ -132,17 +112,21 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         link().LastReadValue = 777;
         link().ResponseBytes[9] = "kept";
         link().ProgressBarCounter = 0;
-        SendModbusGeneral(60, 3, 0x0D00, 1, 1, "x");
+        const ModbusReply reply = ModbusRequest(60, 3, 0x0D00, 1);
         device.waitIdle(500);
-        if (c.answered) {
-            EXPECT_FALSE(link().CommsFailed);
+        EXPECT_EQ(reply.kind, c.kind);
+        EXPECT_EQ(reply.exceptionCode, c.exceptionCode);
+        EXPECT_EQ(link().CommsFailed, !reply.ok());
+        if (reply.ok()) {
+            EXPECT_EQ(reply.value, 321);
+            EXPECT_EQ(reply.registers, QVector<quint16>{321});
             EXPECT_EQ(link().LastReadValue, 321);
             EXPECT_EQ(responseBytes(1, 5), "60,03,02,01,41");
             EXPECT_EQ(logCount(Diag4), 0);
             EXPECT_EQ(logCount(" Received:    60,03,02,01,41,"), 1);
             EXPECT_EQ(device.requestCount(), 1);
         } else {
-            EXPECT_TRUE(link().CommsFailed);
+            EXPECT_TRUE(reply.registers.isEmpty());
             EXPECT_EQ(link().LastReadValue, 777);
             EXPECT_EQ(responseBytes(1, 8), "X,X,X,X,X,X,X,X");
             EXPECT_EQ(link().ResponseBytes[9], "kept");
@@ -152,7 +136,66 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
             EXPECT_EQ(device.requestCount(), 5);
             EXPECT_EQ(link().ProgressBarCounter, 25);
         }
+
+        link().BlockWriteValues[1] = 5;
+        const ModbusReply block = SendModBusString(10, 60, 0x0D10, 1, "temp");
+        device.waitIdle(500);
+        EXPECT_EQ(block.kind, c.kind) << "block write";
+        EXPECT_EQ(block.exceptionCode, c.exceptionCode) << "block write";
+        EXPECT_EQ(link().CommsFailed, !block.ok());
+
+        const ModbusReply loopBack = LoopBack(LoopBackForm::Once);
+        device.waitIdle(500);
+        EXPECT_EQ(loopBack.kind, c.kind) << "loop-back";
+        EXPECT_EQ(loopBack.exceptionCode, c.exceptionCode) << "loop-back";
     }
+}
+
+// The outcome after tries that went differently: an answer wins; without
+// one, an exception from the addressed device tells more than silence.
+TEST_F(LinkOnDevice, MixedTries)
+{
+    using K = ModbusReply::Kind;
+    struct Case {
+        const char* name;
+        std::initializer_list<DeviceFault> script;
+        K kind;
+        quint8 exceptionCode;
+    };
+    const DeviceFault silent{DeviceFault::Silent}, busy{DeviceFault::Exception, 6},
+        illegal{DeviceFault::Exception, 2}, normal{};
+    const Case cases[] = {
+        {"exception, then an answer", {busy, normal}, K::Answer, 0},
+        {"exception, then silence", {busy, silent, silent, silent, silent}, K::Exception, 6},
+        {"silence, then exceptions: the last code", {silent, busy, illegal, silent, silent}, K::Exception, 2},
+    };
+    device.setReg(0x60, 3, 33);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.script(c.script);
+        const ModbusReply reply = ModbusRequest(60, 3, 3, 1);
+        EXPECT_EQ(reply.kind, c.kind);
+        EXPECT_EQ(reply.exceptionCode, c.exceptionCode);
+        EXPECT_EQ(reply.ok() ? reply.value : 0, c.kind == K::Answer ? 33 : 0);
+    }
+}
+
+TEST_F(LinkOnDevice, ARegisterReadOfSeveralRegisters)
+{
+    device.setReg(0x62, 0x0100, 0x0001);
+    device.setReg(0x62, 0x0101, 0xFFFE);
+    device.setReg(0x62, 0x0102, 0x8000);
+    const ModbusReply reply = ModbusRequest(62, 3, 0x0100, 3);
+    ASSERT_TRUE(reply.ok());
+    EXPECT_EQ(reply.registers, (QVector<quint16>{0x0001, 0xFFFE, 0x8000}));
+    EXPECT_EQ(reply.value, 1);
+    EXPECT_EQ(responseBytes(1, 9), "62,03,06,00,01,FF,FE,80,00");
+
+    // A write answer carries no registers; its value is the echoed one.
+    const ModbusReply write = ModbusRequest(60, 6, 0x0200, -3);
+    ASSERT_TRUE(write.ok());
+    EXPECT_EQ(write.value, -3);
+    EXPECT_TRUE(write.registers.isEmpty());
 }
 
 TEST_F(LinkOnDevice, AnswerAtTheThirdTry)
@@ -243,10 +286,47 @@ TEST_F(LinkOnDevice, ReadIntervalFollowsTheBaudRate)
     EXPECT_EQ(link().LastReadValue, 44);
 }
 
-TEST_F(LinkOnDevice, ARequestStartedDuringARequestIsRefused)
+// Every exchange started while another runs is refused, sends nothing and
+// shows as no answer in the link results; the running one is not disturbed.
+TEST_F(LinkOnDevice, AnExchangeStartedDuringAnExchangeIsRefused)
 {
+    using K = ModbusReply::Kind;
     device.setReg(0x60, 1, 10);
     device.setReg(0x60, 2, 20);
+    RecipeHeaderTables header;
+    header.HeaderParam10Table[1] = {0x1F0A, 1};
+    struct Nested {
+        const char* name;
+        std::function<ModbusReply()> start;
+        bool setsCommsFailed; // the loop-back leaves the link results alone
+    };
+    const Nested nested[] = {
+        {"single request", [] { return ModbusRequest(60, 3, 2, 1); }, true},
+        {"block write", [] { return SendModBusString(10, 60, 0xE400, 1, "temp"); }, true},
+        {"single-register block write", [] { return SendModBusString11(10, 60, 0x1203, 1, "5"); }, true},
+        {"loop-back", [] { return LoopBack(LoopBackForm::Test); }, false},
+        {"header", [&header] { return SendHeader(1, header); }, true},
+    };
+    for (const Nested& n : nested) {
+        SCOPED_TRACE(n.name);
+        device.clearRequests();
+        ModbusReply inner;
+        bool innerFailed = false;
+        QTimer::singleShot(0, [&] {
+            link().CommsFailed = false;
+            inner = n.start();
+            innerFailed = SerialLink().CommsFailed;
+        });
+        const ModbusReply outer = ModbusRequest(60, 3, 1, 1);
+        EXPECT_EQ(inner.kind, K::Refused);
+        EXPECT_EQ(innerFailed, n.setsCommsFailed);
+        EXPECT_TRUE(outer.ok());
+        EXPECT_EQ(outer.value, 10);
+        EXPECT_FALSE(link().CommsFailed);
+        EXPECT_EQ(link().LastReadValue, 10);
+        EXPECT_EQ(device.requestCount(), 1);
+    }
+    // The Parts' forms see the same refusal.
     bool nestedFailed = false;
     bool nestedLoopBack = true;
     QTimer::singleShot(0, [&] {
@@ -257,9 +337,29 @@ TEST_F(LinkOnDevice, ARequestStartedDuringARequestIsRefused)
     SendModbusGeneral(60, 3, 1, 1, 1, "x");
     EXPECT_TRUE(nestedFailed);
     EXPECT_FALSE(nestedLoopBack);
-    EXPECT_FALSE(link().CommsFailed);
     EXPECT_EQ(link().LastReadValue, 10);
-    EXPECT_EQ(device.requestCount(), 1);
+}
+
+// A frame that cannot be built is refused: nothing goes on the wire.
+TEST_F(LinkOnDevice, AFrameThatCannotBeBuiltIsRefused)
+{
+    ScriptedPrompter prompter;
+    struct Case {
+        const char* name;
+        std::function<ModbusReply()> start;
+    };
+    const Case cases[] = {
+        {"slave address 100", [] { return ModbusRequest(100, 3, 1, 1); }},
+        {"function code -1", [] { return ModbusRequest(60, -1, 1, 1); }},
+        {"block of 65 registers", [] { return SendModBusString(10, 60, 0xE400, 65, "temp"); }},
+        {"value that is not a number", [] { return SendModBusString11(10, 60, 0x1203, 1, "twelve"); }},
+        {"slot 10 header", [] { return SendHeader(10, RecipeHeaderTables()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.start().kind, ModbusReply::Kind::Refused);
+    }
+    EXPECT_EQ(device.requestCount(), 0);
 }
 
 TEST_F(LinkOnDevice, LoopBackOnTheWire)

@@ -7,6 +7,7 @@
 #include "link/SerialPort.h"
 #include "model/ProgramState.h"
 #include "support/LinkTestSetup.h"
+#include "support/FakeClock.h"
 #include "support/ScriptedDevice.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
@@ -77,6 +78,35 @@ TEST_F(PortSettings, PortExistsFollowsTheMap)
     mapPort(2, "/nonexistent/x");
     mapPort(5, "/nonexistent/x");
     EXPECT_EQ(AvailablePortEntries(), QStringList({"No Ports Available"}));
+}
+
+// The system's port list is asked once for a probe of COM1 to COM9 and
+// again when the program clock says the listing is old.
+TEST_F(PortSettings, OneListingOfTheSystemPortsServesForHalfASecond)
+{
+    unmapAllPorts();
+    FakeClock clock(0xFFFFFF00u); // the listing's age is taken across the wrap
+    int listings = 0;
+    SerialLink().listSystemPorts = [&listings] {
+        ++listings;
+        return QStringList{"/dev/ttyS1", "/dev/ttyUSB0"};
+    };
+    QString found;
+    for (qint16 n = 1; n <= 9; ++n)
+        found += QString::number(PortExists(n));
+    EXPECT_EQ(found, "010010000");
+    EXPECT_EQ(listings, 1);
+    clock.advance(500);
+    EXPECT_EQ(PortExists(2), 1);
+    EXPECT_EQ(listings, 1);
+    clock.advance(1);
+    SerialLink().listSystemPorts = [&listings] {
+        ++listings;
+        return QStringList{"/dev/ttyS0"};
+    };
+    EXPECT_EQ(PortExists(2), 0);
+    EXPECT_EQ(PortExists(1), 1);
+    EXPECT_EQ(listings, 2);
 }
 
 TEST_F(PortSettings, OpenPortOutcomes)

@@ -1,5 +1,9 @@
+#include "drivers/DriverLoader.h"
 #include "model/Descriptor.h"
+#include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "support/MadeUpModule.h"
+#include "support/TempInstallation.h"
 
 #include <gtest/gtest.h>
 
@@ -135,10 +139,39 @@ TEST(Descriptor, PositionsOfASlotAndOfAWorkingSet)
     const auto d = live.Item(LivePosition(first2, live.Item(first2)->Record_number, 17));
     EXPECT_EQ(d->Module, 2);
     EXPECT_EQ(d->Record_number, 17);
-    // A driver with no records: the last position is one below the first.
-    const qint32 first3 = live.Count() + 1;
-    const qint32 last3 = live.Count();
-    EXPECT_EQ(last3, first3 - 1);
+}
+
+TEST(Descriptor, TheLoaderGivesEachSlotItsRange)
+{
+    // Slot 1 gets three records; a driver without records gives slot 2 an
+    // empty range (the last position one below the first) at the end of the
+    // live set; slot 3 then starts where slot 2 would have.
+    TempInstallation install(false);
+    ASSERT_TRUE(install.ok());
+    SetDecimalSeparator(".");
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    const auto record = [](const QString& id, int r) {
+        return MadeUpModule::record(id, r, "0", "1", "100", "0", "TEXT");
+    };
+    MadeUpModule::write(install, "TCMTHREE01", record("TCMTHREE01", 1) + record("TCMTHREE01", 2) + record("TCMTHREE01", 3), "");
+    MadeUpModule::write(install, "TCMNONE02", "", "");
+    MadeUpModule::write(install, "TCMONE03", record("TCMONE03", 7), "");
+    Slots().SlotFirstDescriptor[2] = 99; // an old range does not survive
+    Slots().SlotLastDescriptor[2] = 120;
+
+    ASSERT_TRUE(LoadDriverValues("TCMTHREE01", 1));
+    ASSERT_TRUE(LoadDriverValues("TCMNONE02", 2));
+    ASSERT_TRUE(LoadDriverValues("TCMONE03", 3));
+    const SlotTables& t = Slots();
+    EXPECT_EQ(t.SlotFirstDescriptor[1], 1);
+    EXPECT_EQ(t.SlotLastDescriptor[1], 3);
+    EXPECT_EQ(t.SlotFirstDescriptor[2], 4);
+    EXPECT_EQ(t.SlotLastDescriptor[2], 3);
+    EXPECT_EQ(t.SlotFirstDescriptor[3], 4);
+    EXPECT_EQ(t.SlotLastDescriptor[3], 4);
+    EXPECT_EQ(LiveDescriptors().Count(), 4);
+    EXPECT_EQ(LiveDescriptors().Item(4)->Record_number, 7);
+    EXPECT_EQ(LiveDescriptors().Item(4)->Module, 3);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/TestViewHost.h"
 
+#include "app/forms/MainHooks.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QStackedWidget>
@@ -23,6 +25,23 @@ QWidget* TestViewHost::page(ViewPage view) const
 void TestViewHost::switchToView(ViewPage view)
 {
     switches << view;
+    showPage(view);
+    // The view's loader rebuilds its page, as the main window's switch does.
+    const std::function<void(ViewHost&)>* loader = nullptr;
+    switch (view) {
+    case ViewPage::SystemConfiguration: loader = &Hooks().LoadViewSystemConfiguration; break;
+    case ViewPage::ConfigurationWizards: loader = &Hooks().LoadViewWizards; break;
+    case ViewPage::Expert: loader = &Hooks().LoadViewExpert; break;
+    case ViewPage::DataAssemblies: loader = &Hooks().LoadViewDataAssembly; break;
+    case ViewPage::MonitorParameters: loader = &Hooks().LoadViewMonitorParams; break;
+    default: break;
+    }
+    if (loader && *loader)
+        (*loader)(*this);
+}
+
+void TestViewHost::showPage(ViewPage view)
+{
     current_ = view;
     pages_->setCurrentIndex(static_cast<int>(view));
 }

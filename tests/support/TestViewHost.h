@@ -1,7 +1,8 @@
 #pragma once
 // A window that hosts views in form tests: eight empty pages, two status
-// panels, a busy flag, named actions and menus made on first request, and a
-// record of the view switches and enabling calls.
+// panels, a busy flag, named actions and menus made on first request, a
+// switch that runs the view's installed loader, and a record of the view
+// switches, view rebuilds and enabling calls.
 #include "platform/forms/ViewHost.h"
 
 #include <QHash>
@@ -19,6 +20,9 @@ public:
     QWidget* page(ViewPage view) const override;
     ViewPage currentView() const override { return current_; }
     void switchToView(ViewPage view) override;
+    void showPage(ViewPage view) override;
+    void loadAllViews() override { ++allViewLoads; }
+    void loadAllViewSimple() override { ++simpleViewLoads; }
     void setStatusText(int panel, const QString& text) override;
     QString statusText(int panel) const override;
     void setBusy(bool busy) override { busy_ = busy; }
@@ -30,6 +34,7 @@ public:
     QWidget* window() const override { return const_cast<TestViewHost*>(this); }
 
     QList<ViewPage> switches;       // every switchToView, in order
+    int allViewLoads = 0, simpleViewLoads = 0;
     bool itemsEnabled = false;
     bool buttonsEnabled = false;
 

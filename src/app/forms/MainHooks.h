@@ -1,53 +1,40 @@
 #pragma once
 // The operations of other subsystems that the main window runs: the view
-// loaders, the dialogs its commands open, and the configuration-file
-// routines. Each subsystem installs its own; an operation not installed does
-// nothing (a view stays an empty page, a command opens nothing).
+// loaders and the dialogs its commands open. Each subsystem installs its own;
+// one that a caller needs but nobody installed is reported (ReportMissingHook)
+// and does nothing else (a view stays an empty page, a command opens nothing).
+// Program-wide state: ResetProgramState empties them.
 #include <QString>
 #include <functional>
 
-class frmMain;
+class ViewHost;
 
 struct MainHooks {
-    // View loaders, each given the main window whose page it fills.
-    std::function<void(frmMain&)> LoadViewSystemConfiguration;
-    std::function<void(frmMain&)> LoadViewWizards;
-    std::function<void(frmMain&)> LoadViewExpert;
-    std::function<void(frmMain&)> LoadViewDataAssembly;
-    std::function<void(frmMain&)> LoadViewMonitorParams;
+    // View loaders, each given the host whose page it fills.
+    std::function<void(ViewHost&)> LoadViewSystemConfiguration;
+    std::function<void(ViewHost&)> LoadViewWizards;
+    std::function<void(ViewHost&)> LoadViewExpert;
+    std::function<void(ViewHost&)> LoadViewDataAssembly;
+    std::function<void(ViewHost&)> LoadViewMonitorParams;
     // The expert tree's click action (redisplays the grid of the chosen node).
-    std::function<void(frmMain&)> trvExpert_Click;
+    std::function<void(ViewHost&)> trvExpert_Click;
     // Settings > Show all in Expert View (toggles the tick, reloads the grid).
-    std::function<void(frmMain&)> mnuShowAll_Click;
+    std::function<void(ViewHost&)> mnuShowAll_Click;
     // The monitor list: relabel every used entry; one poll of the timer.
-    std::function<void(frmMain&)> RelabelMonitorList;
-    std::function<void(frmMain&)> MonitorPoll;
+    std::function<void(ViewHost&)> RelabelMonitorList;
+    std::function<void(ViewHost&)> MonitorPoll;
     // The page-setup dialog's margin boxes ("20" into each).
     std::function<void(const QString&)> SetPageSetupMargins;
 
     // Dialogs opened modally by the commands.
-    std::function<void(frmMain&)> ShowReadRecipe;      // read the configuration from the device
-    std::function<void(frmMain&)> ShowSendRecipe;      // send it to the device
-    std::function<void(frmMain&)> ShowSummary;         // data-assembly summary
-    std::function<void(frmMain&)> ShowPLCDetails;      // PLC details wizard
-    std::function<void(frmMain&)> ShowGSDEditor;       // device-description editor
-    std::function<void(frmMain&)> ShowCommsProperties = defaultShowCommsProperties(); // communication properties
+    std::function<void(ViewHost&)> ShowReadRecipe;      // read the configuration from the device
+    std::function<void(ViewHost&)> ShowSendRecipe;      // send it to the device
+    std::function<void(ViewHost&)> ShowSummary;         // data-assembly summary
+    std::function<void(ViewHost&)> ShowPLCDetails;      // PLC details wizard
+    std::function<void(ViewHost&)> ShowGSDEditor;       // device-description editor
+    std::function<void(ViewHost&)> ShowCommsProperties = defaultShowCommsProperties(); // communication properties
 
-    // Configuration files (the configuration-file subsystem's own by default).
-    std::function<bool(const QString&)> SaveRecipe = defaultSaveRecipe();  // true when written
-    std::function<void()> OpenExistingRecipeFile = defaultOpenExistingRecipeFile();
-    std::function<void()> OpenRecipe = defaultOpenRecipe();                // the command-line file
-    std::function<void()> LoadXMLRecipe = defaultLoadXMLRecipe();          // applies the opened document
-    std::function<void()> ReloadChangedRecipe = defaultReloadChangedRecipe();
-    std::function<bool()> OpenSucceeded = defaultOpenSucceeded();          // result of the last open
-
-    static std::function<void(frmMain&)> defaultShowCommsProperties();
-    static std::function<bool(const QString&)> defaultSaveRecipe();
-    static std::function<void()> defaultOpenExistingRecipeFile();
-    static std::function<void()> defaultOpenRecipe();
-    static std::function<void()> defaultLoadXMLRecipe();
-    static std::function<void()> defaultReloadChangedRecipe();
-    static std::function<bool()> defaultOpenSucceeded();
+    static std::function<void(ViewHost&)> defaultShowCommsProperties();
 };
 
 MainHooks& Hooks();

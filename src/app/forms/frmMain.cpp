@@ -1,6 +1,7 @@
 #include "app/forms/frmMain.h"
-#include "documents/DocumentState.h"
 #include "app/AppState.h"
+#include "documents/DocumentCommands.h"
+#include "documents/DocumentState.h"
 
 #include "app/LinkAccess.h"
 #include "app/Startup.h"
@@ -23,43 +24,25 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 #include <cmath>
 
-MainHooks& Hooks()
-{
-    static MainHooks hooks;
-    return hooks;
-}
+MainHooks& Hooks() { return LayerState<MainHooks>(); }
 
-std::function<void(frmMain&)> MainHooks::defaultShowCommsProperties()
+std::function<void(ViewHost&)> MainHooks::defaultShowCommsProperties()
 {
-    return [](frmMain& main) { ShowCommunicationProperties(&main); };
+    return [](ViewHost& host) { ShowCommunicationProperties(host.window()); };
 }
-std::function<bool(const QString&)> MainHooks::defaultSaveRecipe()
-{
-    return [](const QString& path) { return ::SaveRecipe(path); };
-}
-std::function<void()> MainHooks::defaultOpenExistingRecipeFile() { return [] { ::OpenExistingRecipeFile(); }; }
-std::function<void()> MainHooks::defaultOpenRecipe() { return [] { ::OpenRecipe(); }; }
-std::function<void()> MainHooks::defaultLoadXMLRecipe() { return [] { ::LoadXMLRecipe(); }; }
-std::function<void()> MainHooks::defaultReloadChangedRecipe() { return [] { ::ReloadChangedRecipe(); }; }
-std::function<bool()> MainHooks::defaultOpenSucceeded() { return [] { return Documents().OpenSucceeded; }; }
 
 namespace {
 
@@ -95,48 +78,6 @@ QString withoutAccelerator(QString text)
     text.remove(QLatin1Char('&'));
     text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
     return text;
-}
-
-QTreeWidget* newTree(const QString& name)
-{
-    auto* t = new QTreeWidget;
-    t->setObjectName(name);
-    t->setHeaderHidden(true);
-    t->setMinimumWidth(120);
-    return t;
-}
-
-QLabel* headerLabel(const QString& name)
-{
-    auto* l = new QLabel;
-    l->setObjectName(name);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setFixedHeight(25);   // the header labels keep their height
-    l->setStyleSheet(QStringLiteral("QLabel { background: #1d3f6e; color: white; padding-left: 6px; }"));
-    return l;
-}
-
-QWidget* pageWith(const QList<QPair<QLabel*, QWidget*>>& columns, const QList<int>& stretch)
-{
-    auto* page = new QWidget;
-    auto* split = new QSplitter(Qt::Horizontal, page);
-    for (int i = 0; i < columns.size(); ++i) {
-        auto* col = new QWidget;
-        auto* v = new QVBoxLayout(col);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
-        if (columns[i].first)
-            v->addWidget(columns[i].first);
-        v->addWidget(columns[i].second, 1);
-        split->addWidget(col);
-        split->setStretchFactor(i, stretch.value(i, 1));
-    }
-    auto* lay = new QVBoxLayout(page);
-    lay->setContentsMargins(4, 4, 4, 4);
-    lay->addWidget(split);
-    return page;
 }
 
 } // namespace
@@ -179,20 +120,33 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
     // F1 reaches the window before the control that has the focus.
     qApp->installEventFilter(this);
 
-    // What the configuration-file routines reach of the window.
+    // What the configuration-file routines and the file commands reach of
+    // the window.
     auto& host = Documents().host;
     host.setStatusText = [this](const QString& text) { setStatusText(1, text); };
+    host.statusText = [this] { return statusText(1); };
     host.loadAllViewSimple = [this] { LoadAllViewSimple(); };
+    host.loadAllViews = [this] { LoadAllViews(); };
     host.showSystemConfiguration = [this] { mnuSysConfig_Click(); };
+    host.showSystemConfigurationPage = [this] { showPage(ViewPage::SystemConfiguration); };
     host.caption = [this] { return windowTitle(); };
     host.setCaption = [this](const QString& text) { setWindowTitle(text); };
     host.setBusyPointer = [this](bool busy) { setBusy(busy); };
-    host.rebuildMonitorParameterTree = [this] { call(Hooks().LoadViewMonitorParams); };
+    host.rebuildMonitorParameterTree = [this] { call(Hooks().LoadViewMonitorParams, "LoadViewMonitorParams"); };
     host.closeProgram = [this] {
         if (auto* dialog = OpenStartDialog())
             dialog->done(QDialog::Rejected);
         close();
     };
+    host.takeOffline = [this] { takeOffline(); };
+    host.clearWorkOnline = [this] { mnuWorkOnline->setChecked(false); };
+    host.showStartDialog = [this] {
+        showStartDialog();
+        return Documents().ProjectWizardOpen;
+    };
+    host.setConfigurationItemsEnabled = [this](bool enabled) { setConfigurationItemsEnabled(enabled); };
+    host.enableViewButtons = [this](bool enabled) { enableViewButtons(enabled); };
+    host.refreshExpertGrid = [this] { call(Hooks().trvExpert_Click, "trvExpert_Click"); };
     Form_Load();
 }
 
@@ -349,87 +303,22 @@ void frmMain::buildToolbar()
 
 void frmMain::buildPages()
 {
+    // Eight empty pages; each view fills its own (ViewHost::page). Pages 2
+    // to 4 (Diagnostics, Manage Device Drivers, Contents) no command shows.
     SSTabMain = new QStackedWidget(this);
     SSTabMain->setObjectName(QStringLiteral("SSTabMain"));
-
-    // 0 Configuration Wizards
-    trvWizards = newTree(QStringLiteral("trvWizards"));
-    auto* summary = new QWidget;
-    summary->setObjectName(QStringLiteral("SSTabConfiguration"));
-    {
-        auto* v = new QVBoxLayout(summary);
-        v->setContentsMargins(0, 0, 0, 0);
-        auto* tabTitle = new QLabel;
-        tabTitle->setObjectName(QStringLiteral("SSTabConfigurationTab"));
-        v->addWidget(tabTitle);
-        auto* grid = new QHBoxLayout;
-        auto* names = new QVBoxLayout;
-        auto* values = new QVBoxLayout;
-        const char* labelNames[] = {"lblModuleName", "lblModuleType", "lblModuleVersion"};
-        QLabel** zone[] = {&lblZoneName, &lblZoneType, &lblZoneVersion};
-        const char* zoneNames[] = {"lblZoneName", "lblZoneType", "lblZoneVersion"};
-        for (int i = 0; i < 3; ++i) {
-            auto* l = new QLabel;
-            l->setObjectName(QString::fromLatin1(labelNames[i]));
-            names->addWidget(l);
-            *zone[i] = new QLabel;
-            (*zone[i])->setObjectName(QString::fromLatin1(zoneNames[i]));
-            values->addWidget(*zone[i]);
-        }
-        grid->addLayout(names);
-        grid->addLayout(values, 1);
-        v->addLayout(grid);
-        flxConfiguration = new QTableWidget(1, 3);
-        flxConfiguration->setObjectName(QStringLiteral("flxConfiguration"));
-        FlxSetUp = new QTableWidget(1, 3);
-        FlxSetUp->setObjectName(QStringLiteral("FlxSetUp"));
-        v->addWidget(flxConfiguration, 1);
-        v->addWidget(FlxSetUp, 1);
-    }
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblConfigurationWizards1")), trvWizards},
-                                   {headerLabel(QStringLiteral("lblConfigurationWizards2")), summary}},
-                                  {1, 2}));
-    // 1 Expert View
-    trvExpert = newTree(QStringLiteral("trvExpert"));
-    MSFlexExpertData = new QTableWidget(1, 10);
-    MSFlexExpertData->setObjectName(QStringLiteral("MSFlexExpertData"));
-    MSFlexExpertData->setStyleSheet(QStringLiteral("QTableWidget { background: #FFFFFF; }"));
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblExpertOne")), trvExpert},
-                                   {headerLabel(QStringLiteral("lblExpertTwo")), MSFlexExpertData}},
-                                  {1, 3}));
-    // 2 Diagnostics, 3 Manage Device Drivers, 4 Contents: no command shows them.
-    for (const char* name : {"pageDiagnostics", "pageDeviceDrivers", "pageContents"}) {
+    for (const char* name : {"pageConfigurationWizards", "pageExpert", "pageDiagnostics", "pageDeviceDrivers",
+                             "pageContents", "pageSystemConfiguration", "pageDataAssemblies", "pageMonitorParameters"}) {
         auto* w = new QWidget;
         w->setObjectName(QString::fromLatin1(name));
         SSTabMain->addWidget(w);
     }
-    // 5 System Configuration
-    trvMain = newTree(QStringLiteral("trvMain"));
-    ksdTree = newTree(QStringLiteral("ksdTree"));
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblSysConfig1")), trvMain},
-                                   {headerLabel(QStringLiteral("lblSysConfig2")), ksdTree}},
-                                  {3300, 8460}));
-    // 6 Data Assemblies
-    trvData = newTree(QStringLiteral("trvData"));
-    trvRead = newTree(QStringLiteral("trvRead"));
-    trvWrite = newTree(QStringLiteral("trvWrite"));
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblDAssembly1")), trvData},
-                                   {headerLabel(QStringLiteral("lblDAssembly2")), trvRead},
-                                   {headerLabel(QStringLiteral("lblDAssembly3")), trvWrite}},
-                                  {1, 1, 1}));
-    // 7 Monitor Parameters
-    trvMonParams = newTree(QStringLiteral("trvMonParams"));
-    trvReadParams = newTree(QStringLiteral("trvReadParams"));
-    SSTabMain->addWidget(pageWith({{headerLabel(QStringLiteral("lblMonitor1")), trvMonParams},
-                                   {headerLabel(QStringLiteral("lblMonitor2")), trvReadParams}},
-                                  {1, 1}));
     setCentralWidget(SSTabMain);
 }
 
-void frmMain::call(const std::function<void(frmMain&)>& hook)
+void frmMain::call(const std::function<void(ViewHost&)>& hook, const char* name)
 {
-    if (hook)
-        hook(*this);
+    CallHook(hook, name, static_cast<ViewHost&>(*this));
 }
 
 // ------------------------------------------------------------------ set-up
@@ -458,8 +347,7 @@ void frmMain::Form_Load()
 
         mnuWorkOnline->setChecked(false);
         status("START16");
-        if (Hooks().SetPageSetupMargins)
-            Hooks().SetPageSetupMargins(QStringLiteral("20"));
+        CallHook(Hooks().SetPageSetupMargins, "SetPageSetupMargins", QStringLiteral("20"));
         setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
                        State().file.CaptionFileSuffix);
 
@@ -496,23 +384,12 @@ void frmMain::Form_Load()
                                                 {14, "ME34"}, {15, "ME35"}, {17, "ME29"}};
         for (const auto& t : tips)
             buttons_[t.first]->setToolTip(withoutAccelerator(LangText(QString::fromLatin1(t.second))));
-        findChild<QLabel*>(QStringLiteral("lblModuleName"))->setText(LangText(QStringLiteral("MAIN23")));
-        findChild<QLabel*>(QStringLiteral("lblModuleType"))->setText(LangText(QStringLiteral("MAIN24")));
-        findChild<QLabel*>(QStringLiteral("lblModuleVersion"))->setText(LangText(QStringLiteral("MAIN25")));
-        findChild<QLabel*>(QStringLiteral("SSTabConfigurationTab"))->setText(LangText(QStringLiteral("WZ2")));
-        // Page headers: the views' titles.
-        const QPair<const char*, const char*> headers[] = {
-            {"lblConfigurationWizards1", "ML3"}, {"lblExpertOne", "ML5"}, {"lblSysConfig1", "ML2"},
-            {"lblDAssembly1", "ML4"}, {"lblMonitor1", "ML8"}};
-        for (const auto& h : headers)
-            findChild<QLabel*>(QString::fromLatin1(h.first))->setText(LangText(QString::fromLatin1(h.second)));
-
         status("START14");
         Delay(10);
         status("START18");
         Delay(1);
-        call(Hooks().LoadViewWizards);
-        SSTabMain->setCurrentIndex(ViewSystemConfiguration);
+        call(Hooks().LoadViewWizards, "LoadViewWizards");
+        showPage(ViewPage::SystemConfiguration);
         setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
                        State().file.CaptionFileSuffix);
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
@@ -540,13 +417,16 @@ void frmMain::resizeEvent(QResizeEvent* event)
 void frmMain::ResizeSpecialElements()
 {
     try {
-        if (SSTabMain->currentIndex() != ViewExpert)
+        if (currentView() != ViewPage::Expert)
+            return;
+        auto* grid = page(ViewPage::Expert)->findChild<QTableView*>(QStringLiteral("MSFlexExpertData"));
+        if (!grid)
             return;
         const double tpp = twipsPerPixel(this);
-        const double W = MSFlexExpertData->viewport()->width() * tpp;
+        const double W = grid->viewport()->width() * tpp;
         const bool all = mnuShowAll->isChecked();
         auto set = [&](int column, double twips) {
-            MSFlexExpertData->setColumnWidth(column, static_cast<int>(std::nearbyint(std::nearbyint(twips) / tpp)));
+            grid->setColumnWidth(column, static_cast<int>(std::nearbyint(std::nearbyint(twips) / tpp)));
         };
         if (all) {
             set(0, W / 5 - 1000);
@@ -570,9 +450,33 @@ void frmMain::ResizeSpecialElements()
 
 int frmMain::MainView() const { return SSTabMain->currentIndex(); }
 
-void frmMain::showPage(int page) { SSTabMain->setCurrentIndex(page); }
+ViewPage frmMain::currentView() const { return static_cast<ViewPage>(SSTabMain->currentIndex()); }
 
-QWidget* frmMain::page(int page) const { return SSTabMain->widget(page); }
+void frmMain::showPage(ViewPage view) { SSTabMain->setCurrentIndex(static_cast<int>(view)); }
+
+QWidget* frmMain::page(ViewPage view) const { return SSTabMain->widget(static_cast<int>(view)); }
+
+void frmMain::switchToView(ViewPage view)
+{
+    switch (view) {
+    case ViewPage::SystemConfiguration: mnuSysConfig_Click(); break;
+    case ViewPage::ConfigurationWizards: mnuConWizard_Click(); break;
+    case ViewPage::DataAssemblies: mnuDataAssemblies_Click(); break;
+    case ViewPage::Expert: mnuExpertView_Click(); break;
+    case ViewPage::MonitorParameters: mnuMonitorParams_Click(); break;
+    default: break;   // no command brings pages 2 to 4 to the front
+    }
+}
+
+QAction* frmMain::action(const QString& name) const
+{
+    return name.isEmpty() ? nullptr : findChild<QAction*>(name);
+}
+
+QMenu* frmMain::menu(const QString& name) const
+{
+    return name.isEmpty() ? nullptr : findChild<QMenu*>(name);
+}
 
 void frmMain::setStatusText(int panel, const QString& text)
 {
@@ -635,9 +539,9 @@ void frmMain::mnuSysConfig_Click()
         setCaptionForView(QStringLiteral("ML2"));
         for (QAction* a : {mnuPrint, mnuPrintPreview, mnuSave, mnuSaveAs})
             a->setEnabled(false);
-        SSTabMain->setCurrentIndex(ViewSystemConfiguration);
+        showPage(ViewPage::SystemConfiguration);
         setStatusText(1, LangText(QStringLiteral("SBAR27")));
-        call(Hooks().LoadViewSystemConfiguration);
+        call(Hooks().LoadViewSystemConfiguration, "LoadViewSystemConfiguration");
         for (int slot = 1; slot <= 9; ++slot) {
             if (Slots().SlotModuleType[slot] != QLatin1String("NULL")) {
                 mnuSave->setEnabled(true);
@@ -654,19 +558,15 @@ void frmMain::mnuConWizard_Click()
 {
     try {
         pressViewButton(6);
-        if (Flags().SystemChanged && Hooks().ReloadChangedRecipe)
-            Hooks().ReloadChangedRecipe();
+        if (Flags().SystemChanged)
+            DocumentOps::reloadChangedRecipe();
         setCaptionForView(QStringLiteral("ML3"));
         mnuSave->setEnabled(true);
         mnuSaveAs->setEnabled(true);
-        SSTabMain->setCurrentIndex(ViewConfigurationWizards);
+        showPage(ViewPage::ConfigurationWizards);
         setStatusText(1, LangText(QStringLiteral("SBAR5")));
-        call(Hooks().LoadViewWizards);
-        lblZoneName->clear();
-        lblZoneType->clear();
-        lblZoneVersion->clear();
-        flxConfiguration->setRowCount(1);
-        FlxSetUp->setRowCount(1);
+        // The wizards view's loader leaves its module summary empty.
+        call(Hooks().LoadViewWizards, "LoadViewWizards");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuConWizardClickHandler"));
     }
@@ -674,30 +574,24 @@ void frmMain::mnuConWizard_Click()
 
 void frmMain::mnuDataAssemblies_Click()
 {
-    bool busySet = false;
     try {
         pressViewButton(7);
         setCaptionForView(QStringLiteral("ML4"));
-        setBusy(true);
-        busySet = true;
+        // The pointer comes back however the switch ends.
+        BusyGuard busy(*this);
         if (Flags().SystemChanged) {
-            if (Hooks().ReloadChangedRecipe)
-                Hooks().ReloadChangedRecipe();
+            DocumentOps::reloadChangedRecipe();
             Flags().SystemChanged = false;
-            call(Hooks().LoadViewDataAssembly);
+            call(Hooks().LoadViewDataAssembly, "LoadViewDataAssembly");
         }
         setButton15ByFileType();
-        SSTabMain->setCurrentIndex(ViewDataAssemblies);
+        showPage(ViewPage::DataAssemblies);
         mnuPrint->setEnabled(false);
         mnuPrintPreview->setEnabled(false);
         mnuSave->setEnabled(true);
         mnuSaveAs->setEnabled(true);
         setStatusText(1, LangText(QStringLiteral("SBAR26")));
-        setBusy(false);
     } catch (const std::exception&) {
-        // A busy pointer already set is given back: the window must not stay busy.
-        if (busySet)
-            setBusy(false);
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuDataAssembliesClickHandler"));
     }
 }
@@ -707,21 +601,19 @@ void frmMain::mnuExpertView_Click()
     try {
         setCaptionForView(QStringLiteral("ML5"));
         pressViewButton(8);
-        setBusy(true);
-        if (Flags().SystemChanged && Hooks().ReloadChangedRecipe)
-            Hooks().ReloadChangedRecipe();
+        BusyGuard busy(*this);
+        if (Flags().SystemChanged)
+            DocumentOps::reloadChangedRecipe();
         Flags().SystemChanged = true;
         mnuPrint->setEnabled(false);
         mnuPrintPreview->setEnabled(false);
         mnuSave->setEnabled(true);
         mnuSaveAs->setEnabled(true);
-        SSTabMain->setCurrentIndex(ViewExpert);
+        showPage(ViewPage::Expert);
         setStatusText(1, LangText(QStringLiteral("SBAR6")));
-        call(Hooks().LoadViewExpert);
+        call(Hooks().LoadViewExpert, "LoadViewExpert");
         ResizeSpecialElements();
-        setBusy(false);
     } catch (const std::exception&) {
-        setBusy(false);
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuExpertViewClickHandler"));
     }
 }
@@ -731,18 +623,16 @@ void frmMain::mnuMonitorParams_Click()
     try {
         pressViewButton(9);
         setCaptionForView(QStringLiteral("ML8"));
-        setBusy(true);
+        BusyGuard busy(*this);
         setStatusText(1, LangText(QStringLiteral("SBAR55")));
         Flags().SystemChanged = true;
-        call(Hooks().LoadViewMonitorParams);
+        call(Hooks().LoadViewMonitorParams, "LoadViewMonitorParams");
         if (mnuWorkOnline->isChecked())
             tmrMonParameters->start();
         else
             tmrMonParameters->stop();
-        SSTabMain->setCurrentIndex(ViewMonitorParameters);
-        setBusy(false);
+        showPage(ViewPage::MonitorParameters);
     } catch (const std::exception&) {
-        setBusy(false);
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuMonitorParams"));
     }
 }
@@ -760,9 +650,9 @@ void frmMain::Toolbar1_ButtonClick(int index)
     case 7: mnuDataAssemblies_Click(); break;
     case 8: mnuExpertView_Click(); break;
     case 9: mnuMonitorParams_Click(); break;
-    case 11: call(Hooks().ShowReadRecipe); break;
-    case 12: call(Hooks().ShowSendRecipe); break;
-    case 14: call(Hooks().ShowSummary); break;
+    case 11: call(Hooks().ShowReadRecipe, "ShowReadRecipe"); break;
+    case 12: call(Hooks().ShowSendRecipe, "ShowSendRecipe"); break;
+    case 14: call(Hooks().ShowSummary, "ShowSummary"); break;
     case 15: ShowGSDEditor(); break;
     default: break;
     }
@@ -771,9 +661,9 @@ void frmMain::Toolbar1_ButtonClick(int index)
 void frmMain::ShowGSDEditor()
 {
     if (!State().PLCProductName.isEmpty())
-        call(Hooks().ShowGSDEditor);
+        call(Hooks().ShowGSDEditor, "ShowGSDEditor");
     else
-        call(Hooks().ShowPLCDetails);
+        call(Hooks().ShowPLCDetails, "ShowPLCDetails");
 }
 
 void frmMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
@@ -782,11 +672,11 @@ void frmMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
         if (keyCode != KeyF1)
             return;
         QString topic;
-        switch (MainView()) {
-        case ViewConfigurationWizards: topic = QStringLiteral("Views\\WizardPage.html"); break;
-        case ViewExpert: topic = QStringLiteral("Views\\ExpertView.html"); break;
-        case ViewSystemConfiguration: topic = QStringLiteral("Views\\SystemConfiguration.html"); break;
-        case ViewDataAssemblies: topic = QStringLiteral("Views\\DataAssemblies.html"); break;
+        switch (currentView()) {
+        case ViewPage::ConfigurationWizards: topic = QStringLiteral("Views\\WizardPage.html"); break;
+        case ViewPage::Expert: topic = QStringLiteral("Views\\ExpertView.html"); break;
+        case ViewPage::SystemConfiguration: topic = QStringLiteral("Views\\SystemConfiguration.html"); break;
+        case ViewPage::DataAssemblies: topic = QStringLiteral("Views\\DataAssemblies.html"); break;
         default: return;
         }
         ShowHelpTopic(Paths::appPath() + QStringLiteral("\\KSDManual.chm"), topic);
@@ -840,7 +730,7 @@ void frmMain::mnuOptions_Click()
 void frmMain::mnuCommsProperties_Click()
 {
     try {
-        call(Hooks().ShowCommsProperties);
+        call(Hooks().ShowCommsProperties, "ShowCommsProperties");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"));
     }
@@ -856,11 +746,11 @@ void frmMain::mnuWorkOnline_Click()
             mnuWorkOnline->setChecked(false);
             tmrMonParameters->stop();
             setStatusText(2, LangText(QStringLiteral("SBAR17")));
-            call(Hooks().RelabelMonitorList);
+            call(Hooks().RelabelMonitorList, "RelabelMonitorList");
             return;
         }
         mnuWorkOnline->setChecked(true);
-        if (MainView() == ViewExpert)
+        if (currentView() == ViewPage::Expert)
             Prompt::msgBox(LangText(QStringLiteral("MAIN46")), Prompt::Information,
                            QStringLiteral("Warning"));
         // A port that is open already (a transfer left it so) is used as it is.
@@ -877,11 +767,11 @@ void frmMain::mnuWorkOnline_Click()
             tmrMonParameters->setInterval(250);
         } else {
             setStatusText(2, LangText(QStringLiteral("SBAR17")));
-            call(Hooks().RelabelMonitorList);
+            call(Hooks().RelabelMonitorList, "RelabelMonitorList");
             tmrMonParameters->setInterval(3000);
         }
         tmrMonParameters->start();
-        call(Hooks().RelabelMonitorList);
+        call(Hooks().RelabelMonitorList, "RelabelMonitorList");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuWorkOnlineClickHandler"));
     }
@@ -898,211 +788,11 @@ void frmMain::takeOffline()
 
 // ------------------------------------------------------------------ file commands
 
-bool frmMain::overwriteQuestion(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const QString text = LangText(QStringLiteral("SAVE1")) + name + LangText(QStringLiteral("SAVE2")) +
-                         QStringLiteral("\r\n") + LangText(QStringLiteral("SAVE3"));
-    return Prompt::msgBox(text, Prompt::YesNo) == Prompt::Yes;
-}
-
-namespace {
-Prompt::FileDialog& saveDialog()
-{
-    auto& d = State().dialogs.cdlgSaveRecipeFile;
-    d.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
-    d.filter = QStringLiteral("Configuration Files(*.qrv)|*.qrv");
-    d.fileName.clear();
-    d.title.clear();
-    d.overwritePrompt = false;
-    d.fileMustExist = false;
-    d.cancelError = false;
-    return d;
-}
-
-// The chosen name with the dialog's default extension.
-QString chosenPath(const Prompt::FileDialog& d)
-{
-    QString path = d.fileName;
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".qrv");
-    return path;
-}
-} // namespace
-
-bool frmMain::writeConfiguration(const QString& path)
-{
-    return Hooks().SaveRecipe ? Hooks().SaveRecipe(path) : false;
-}
-
-void frmMain::captionUpdate()
-{
-    State().file.CaptionFileSuffix = QStringLiteral(" - ") + QFileInfo(State().file.ConfigurationPath).fileName();
-    const QString caption = windowTitle();
-    const int at = caption.indexOf(QLatin1String(" - "));
-    setWindowTitle((at >= 0 ? caption.left(at) : caption) + State().file.CaptionFileSuffix);
-}
-
-void frmMain::mnuNew_Click()
-{
-    try {
-        takeOffline();
-        auto& s = State();
-        const bool modified = s.flags.ConfigurationModified;
-        Prompt::Answer answer;
-        if (modified)
-            answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel, LangText(QStringLiteral("MA6")));
-        else
-            answer = Prompt::msgBox(LangText(QStringLiteral("MA7")), Prompt::YesNo, LangText(QStringLiteral("MA6")));
-        if ((modified && answer == Prompt::Cancel) || (!modified && answer == Prompt::No))
-            return;
-        if (modified && answer == Prompt::Yes) {
-            setStatusText(1, LangText(QStringLiteral("SBAR16")));
-            QString path = s.file.ConfigurationPath;
-            if (path.isEmpty()) {
-                auto& d = saveDialog();
-                Prompt::current().showSave(d);
-                path = chosenPath(d);
-                if (path.isEmpty())
-                    return;
-                // A file of that name is not replaced without asking.
-                if (QFileInfo::exists(path) && !overwriteQuestion(path))
-                    return;
-            }
-            const bool saved = writeConfiguration(path);
-            setBusy(false);
-            if (!saved)
-                return;   // nothing is discarded after a failed save
-            s.file.ConfigurationPath = path;
-        }
-        const bool emptied = modified;
-        if (emptied) {
-            auto& live = LiveDescriptors();
-            const int count = live.Count();
-            for (int i = 1; i <= count; ++i)
-                live.Remove(1);
-        }
-        s.file.ConfigurationPath.clear();
-        s.file.CaptionFileSuffix.clear();
-        ReDeclareVars();
-        showStartDialog();
-        if (emptied && !App().ProjectWizardOpen) {
-            // The start dialog was closed without a choice: no slot may go on
-            // naming descriptors that are gone.
-            for (int slot = 1; slot <= 9; ++slot) {
-                Slots().SlotModuleType[slot] = QStringLiteral("NULL");
-                Slots().SlotModuleName[slot] = QStringLiteral("NULL");
-                Slots().SlotFirstDescriptor[slot] = 0;
-                Slots().SlotLastDescriptor[slot] = 0;
-            }
-        }
-        mnuWorkOnline->setChecked(false);
-        mnuSysConfig_Click();
-    } catch (const std::exception&) {
-        setBusy(false);
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuNewClickHandler"));
-    }
-}
-
-void frmMain::mnuOpen_Click()
-{
-    try {
-        takeOffline();
-        App().ProductVariant = QStringLiteral("QRV6827Plus");
-        setConfigurationItemsEnabled(true);
-        setBusy(true);
-        if (Hooks().OpenExistingRecipeFile)
-            Hooks().OpenExistingRecipeFile();
-        if (!(Hooks().OpenSucceeded && Hooks().OpenSucceeded())) {
-            setBusy(false);
-            return;
-        }
-        ReDeclareVars();
-        SSTabMain->setCurrentIndex(ViewSystemConfiguration);
-        if (Hooks().LoadXMLRecipe)
-            Hooks().LoadXMLRecipe();
-        LoadAllViews();
-        setBusy(false);
-        setStatusText(1, LangText(QStringLiteral("SBAR9")));
-        enableViewButtons(true);
-    } catch (const std::exception&) {
-        setBusy(false);
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuOpenClickHandler"));
-    }
-}
-
-void frmMain::mnuSave_Click()
-{
-    try {
-        auto& file = State().file;
-        const QString previousPath = file.ConfigurationPath;
-        if (file.ConfigurationPath.isEmpty()) {
-            auto& d = saveDialog();
-            Prompt::current().showSave(d);
-            file.ConfigurationPath = chosenPath(d);
-            if (file.ConfigurationPath.isEmpty())
-                return;
-            if (QFileInfo::exists(file.ConfigurationPath) && !overwriteQuestion(file.ConfigurationPath)) {
-                mnuSaveAs_Click();
-                return;
-            }
-        }
-        call(Hooks().trvExpert_Click);
-        setBusy(true);
-        setStatusText(1, LangText(QStringLiteral("SBAR16")));
-        if (!writeConfiguration(file.ConfigurationPath)) {
-            // The configuration stays as it was: modified, same caption and path.
-            file.ConfigurationPath = previousPath;
-            setBusy(false);
-            return;
-        }
-        captionUpdate();
-        setBusy(false);
-        Flags().ConfigurationModified = false;
-    } catch (const std::exception&) {
-        setBusy(false);
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuSaveClickHandler"));
-    }
-}
-
-void frmMain::mnuSaveAs_Click()
-{
-    try {
-        SaveAsCancelled = 0;
-        auto& file = State().file;
-        const QString previousPath = file.ConfigurationPath;
-        setStatusText(1, LangText(QStringLiteral("SBAR16")));
-        auto& d = saveDialog();
-        Prompt::current().showSave(d);
-        file.ConfigurationPath = chosenPath(d);
-        if (!file.ConfigurationPath.isEmpty() && QFileInfo::exists(file.ConfigurationPath) &&
-            !overwriteQuestion(file.ConfigurationPath)) {
-            mnuSaveAs_Click();
-            return;
-        }
-        if (file.ConfigurationPath.isEmpty()) {
-            SaveAsCancelled = 1;
-            return;
-        }
-        Delay(5);
-        setBusy(true);
-        if (!writeConfiguration(file.ConfigurationPath)) {
-            // Not saved: path, caption and the modified mark stay, and the
-            // shutdown does not go on.
-            file.ConfigurationPath = previousPath;
-            SaveAsCancelled = 1;
-            setBusy(false);
-            return;
-        }
-        captionUpdate();
-        setBusy(false);
-        Flags().ConfigurationModified = false;
-    } catch (const std::exception&) {
-        setBusy(false);
-        SaveAsCancelled = 1;
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuSaveAsClickHandler"));
-    }
-}
+// What they ask and write is the document commands' business.
+void frmMain::mnuNew_Click() { DocumentCommands::New(); }
+void frmMain::mnuOpen_Click() { DocumentCommands::Open(); }
+void frmMain::mnuSave_Click() { DocumentCommands::Save(); }
+void frmMain::mnuSaveAs_Click() { DocumentCommands::SaveAs(); }
 
 void frmMain::mnuExit_Click()
 {
@@ -1116,12 +806,11 @@ void frmMain::mnuExit_Click()
 void frmMain::LoadAllViews()
 {
     try {
-        if (Hooks().SetPageSetupMargins)
-            Hooks().SetPageSetupMargins(QStringLiteral("20"));
-        call(Hooks().LoadViewWizards);
-        call(Hooks().LoadViewExpert);
-        call(Hooks().LoadViewDataAssembly);
-        call(Hooks().LoadViewSystemConfiguration);
+        CallHook(Hooks().SetPageSetupMargins, "SetPageSetupMargins", QStringLiteral("20"));
+        call(Hooks().LoadViewWizards, "LoadViewWizards");
+        call(Hooks().LoadViewExpert, "LoadViewExpert");
+        call(Hooks().LoadViewDataAssembly, "LoadViewDataAssembly");
+        call(Hooks().LoadViewSystemConfiguration, "LoadViewSystemConfiguration");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainLoadAllViewsHandler"));
     }
@@ -1130,11 +819,11 @@ void frmMain::LoadAllViews()
 void frmMain::LoadAllViewSimple()
 {
     try {
-        call(Hooks().LoadViewWizards);
-        call(Hooks().LoadViewExpert);
-        call(Hooks().LoadViewSystemConfiguration);
-        call(Hooks().LoadViewDataAssembly);
-        call(Hooks().LoadViewMonitorParams);
+        call(Hooks().LoadViewWizards, "LoadViewWizards");
+        call(Hooks().LoadViewExpert, "LoadViewExpert");
+        call(Hooks().LoadViewSystemConfiguration, "LoadViewSystemConfiguration");
+        call(Hooks().LoadViewDataAssembly, "LoadViewDataAssembly");
+        call(Hooks().LoadViewMonitorParams, "LoadViewMonitorParams");
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainLoadAllViewsSimpleHandler"));
     }
@@ -1144,13 +833,13 @@ void frmMain::LoadAllViewSimple()
 
 void frmMain::showStartDialog()
 {
-    frmProjectWizard dialog(this);
+    frmProjectWizard dialog(this, [this] { endProgramAtOnce(); });
     dialog.exec();
 }
 
 void frmMain::openCommandLineFile()
 {
-    frmProjectWizard dialog(this);
+    frmProjectWizard dialog(this, [this] { endProgramAtOnce(); });
     dialog.optRecipe->setChecked(true);
     dialog.cmdGo_Click();
 }
@@ -1160,16 +849,8 @@ void frmMain::openCommandLineFile()
 bool frmMain::Form_Unload()
 {
     try {
-        if (Flags().ConfigurationModified) {
-            const auto answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
-            if (answer == Prompt::Cancel)
-                return false;
-            if (answer == Prompt::Yes) {
-                mnuSaveAs_Click();
-                if (SaveAsCancelled == 1)
-                    return false;
-            }
-        }
+        if (!DocumentCommands::MayClose())
+            return false;
         if (LinkOps::portOpen())
             LinkOps::closePort();
         State().diagnosticsLog.close();

@@ -1,7 +1,10 @@
 #pragma once
 // The main window: menus, the main toolbar, the status bar and the page
 // container whose pages are the views; the view switches, the file
-// commands, Work Online, help and the shutdown.
+// commands, Work Online, help and the shutdown. It hosts the views of the
+// other subsystems through ViewHost: each view fills its own page.
+#include "platform/forms/ViewHost.h"
+
 #include <QMainWindow>
 #include <QVector>
 #include <functional>
@@ -10,25 +13,11 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
-class QTableWidget;
 class QTimer;
 class QToolBar;
-class QTreeWidget;
 class QWidget;
 
-// Pages of the page container.
-enum MainViewPage : int {
-    ViewConfigurationWizards = 0,
-    ViewExpert = 1,
-    ViewDiagnostics = 2,
-    ViewDeviceDrivers = 3,
-    ViewContents = 4,
-    ViewSystemConfiguration = 5,
-    ViewDataAssemblies = 6,
-    ViewMonitorParameters = 7,
-};
-
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public ViewHost {
     Q_OBJECT
 public:
     // The set-up runs here; splashStatus receives its progress texts.
@@ -41,9 +30,7 @@ public:
     void mnuDataAssemblies_Click();
     void mnuExpertView_Click();
     void mnuMonitorParams_Click();
-    int MainView() const;
-    void showPage(int page);   // a page to the front without a switch
-    QWidget* page(int page) const;
+    int MainView() const;   // the page in front, as a number
 
     // ---- file commands
     void mnuNew_Click();
@@ -53,7 +40,6 @@ public:
     void mnuExit_Click();
     void LoadAllViews();
     void LoadAllViewSimple();
-    int SaveAsCancelled = 0;
 
     // ---- settings, help
     void mnuWorkOnline_Click();
@@ -65,24 +51,33 @@ public:
     void ShowGSDEditor();
     void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
 
-    // ---- the menu and toolbar rules shared with the start dialog
+    // ---- ViewHost
+    QWidget* page(ViewPage view) const override;
+    ViewPage currentView() const override;
+    void switchToView(ViewPage view) override;
+    void showPage(ViewPage view) override;
+    void loadAllViews() override { LoadAllViews(); }
+    void loadAllViewSimple() override { LoadAllViewSimple(); }
+    void setStatusText(int panel, const QString& text) override;
+    QString statusText(int panel) const override;
+    void setBusy(bool busy) override;
+    bool isBusy() const override { return busy_; }
     // View items (the eight of the start dialog) and File > Save / Save As.
-    void setConfigurationItemsEnabled(bool enabled);
+    void setConfigurationItemsEnabled(bool enabled) override;
     // Buttons 5 to 15 on or off; then 15 by the bus module's "File_Type".
-    void enableViewButtons(bool enabled);
-    void setButton15ByFileType();
+    void enableViewButtons(bool enabled) override;
+    QAction* action(const QString& name) const override;
+    QMenu* menu(const QString& name) const override;
+    QWidget* window() const override { return const_cast<frmMain*>(this); }
 
-    // ---- status bar, caption, pointer
-    void setStatusText(int panel, const QString& text);
-    QString statusText(int panel) const;
-    void setBusy(bool busy);
-    bool isBusy() const { return busy_; }
+    void setButton15ByFileType();
 
     // ---- the start dialog (at start-up, after New, for a command-line file)
     void showStartDialog();
     void openCommandLineFile();
 
-    // ---- layout
+    // ---- layout: the expert grid's column widths (the grid named
+    // "MSFlexExpertData" that the expert view puts on its page)
     void ResizeSpecialElements();
 
     // The end of the program (after the shutdown steps); replaced by tests.
@@ -107,16 +102,6 @@ public:
     QTimer* tmrMonParameters;
     QStackedWidget* SSTabMain;
 
-    // Controls of the views that the loaders fill.
-    QTreeWidget *trvMain, *ksdTree;            // system configuration
-    QTreeWidget* trvWizards;                    // configuration wizards
-    QLabel *lblZoneName, *lblZoneType, *lblZoneVersion;
-    QTableWidget *flxConfiguration, *FlxSetUp;
-    QTreeWidget* trvExpert;                     // expert view
-    QTableWidget* MSFlexExpertData;
-    QTreeWidget *trvData, *trvRead, *trvWrite;  // data assemblies
-    QTreeWidget *trvMonParams, *trvReadParams;  // monitor parameters
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -131,10 +116,7 @@ private:
     void setCaptionForView(const QString& titleKey);
     void pressViewButton(int index);
     void takeOffline();
-    void captionUpdate();
-    bool overwriteQuestion(const QString& path);
-    bool writeConfiguration(const QString& path);
-    void call(const std::function<void(frmMain&)>& hook);
+    void call(const std::function<void(ViewHost&)>& hook, const char* name);
 
     std::function<void(const QString&)> splashStatus_;
     QVector<QAction*> buttons_;

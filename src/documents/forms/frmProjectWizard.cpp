@@ -2,12 +2,14 @@
 #include "app/AppState.h"
 
 #include "app/forms/MainHooks.h"
-#include "app/forms/frmMain.h"
+#include "documents/DocumentCommands.h"
+#include "documents/DocumentState.h"
 #include "model/ErrorReporting.h"
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/forms/ViewHost.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -27,10 +29,10 @@ QPointer<frmProjectWizard> g_open;
 
 frmProjectWizard* OpenStartDialog() { return g_open.data(); }
 
-frmProjectWizard::frmProjectWizard(frmMain* main)
-    : QDialog(main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+frmProjectWizard::frmProjectWizard(ViewHost* host, std::function<void()> endAtOnce)
+    : QDialog(host ? host->window() : nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                         Qt::CustomizeWindowHint),
-      main_(main)
+      endProgramAtOnce(std::move(endAtOnce)), host_(host)
 {
     setObjectName(QStringLiteral("frmProjectWizard"));
     setFixedSize(450, 272);
@@ -92,7 +94,7 @@ void frmProjectWizard::Form_Load()
         setWindowTitle(LangText(QStringLiteral("MAIN51")));
         const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + State().locale.NumberFormatFolder +
                                                QStringLiteral("\\Images\\frm_Project_Wizard_Image_2.gif"));
-        App().ProjectWizardOpen = true;
+        Documents().ProjectWizardOpen = true;
         QPixmap pm;
         if (!QFileInfo(picture).isFile() || !pm.load(picture))
             throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
@@ -105,7 +107,7 @@ void frmProjectWizard::Form_Load()
         optConnectedDevice->setText(LangText(QStringLiteral("SEL13")));
         lblHeading->setText(LangText(QStringLiteral("SEL1")));
     } catch (const std::exception&) {
-        App().ProjectWizardOpen = true;
+        Documents().ProjectWizardOpen = true;
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectFormLoadHandler"));
     }
 }
@@ -127,36 +129,32 @@ void frmProjectWizard::cmdGo_Click()
             s.slotTables.SlotModuleType[slot] = QStringLiteral("NULL");
             s.slotTables.SlotModuleName[slot] = QStringLiteral("NULL");
         }
-        App().ProductVariant = QStringLiteral("QRV6827Plus");
+        Documents().ProductVariant = QStringLiteral("QRV6827Plus");
 
         if (optSysConfig->isChecked()) {
-            main_->setConfigurationItemsEnabled(false);
-            main_->enableViewButtons(false);
-            if (Hooks().LoadViewSystemConfiguration)
-                Hooks().LoadViewSystemConfiguration(*main_);
-            main_->showPage(ViewSystemConfiguration);
-            main_->setStatusText(1, LangText(QStringLiteral("SBAR27")));
+            host_->setConfigurationItemsEnabled(false);
+            host_->enableViewButtons(false);
+            CallHook(Hooks().LoadViewSystemConfiguration, "LoadViewSystemConfiguration", *host_);
+            host_->showPage(ViewPage::SystemConfiguration);
+            host_->setStatusText(1, LangText(QStringLiteral("SBAR27")));
             accept();
         } else if (optConnectedDevice->isChecked()) {
-            main_->setConfigurationItemsEnabled(true);
-            main_->enableViewButtons(true);
+            host_->setConfigurationItemsEnabled(true);
+            host_->enableViewButtons(true);
             s.diagnosticsLog.write(QStringLiteral("\r\n") + LangText(QStringLiteral("DIAG3")) + QLatin1Char(' ') +
                                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
             cmdGo->setEnabled(true);
-            if (Hooks().ShowReadRecipe)
-                Hooks().ShowReadRecipe(*main_);
+            CallHook(Hooks().ShowReadRecipe, "ShowReadRecipe", *host_);
         } else if (optRecipe->isChecked()) {
-            main_->setConfigurationItemsEnabled(true);
+            host_->setConfigurationItemsEnabled(true);
             cmdGo->setEnabled(false);
             busy_ = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (App().HasCommandLineFile) {
-                if (Hooks().OpenRecipe)
-                    Hooks().OpenRecipe();
-            } else if (Hooks().OpenExistingRecipeFile) {
-                Hooks().OpenExistingRecipeFile();
-            }
-            const bool opened = Hooks().OpenSucceeded && Hooks().OpenSucceeded();
+            if (App().HasCommandLineFile)
+                DocumentOps::openRecipe();
+            else
+                DocumentOps::openExistingRecipeFile();
+            const bool opened = Documents().OpenSucceeded;
             if (!opened) {
                 cmdGo->setEnabled(true);
                 busy_ = false;
@@ -164,15 +162,14 @@ void frmProjectWizard::cmdGo_Click()
                 handlingButton_ = false;
                 return;
             }
-            main_->showPage(ViewSystemConfiguration);
-            if (Hooks().LoadXMLRecipe)
-                Hooks().LoadXMLRecipe();
-            main_->LoadAllViews();
-            main_->setStatusText(1, LangText(QStringLiteral("SBAR9")));
+            host_->showPage(ViewPage::SystemConfiguration);
+            DocumentOps::loadXMLRecipe();
+            host_->loadAllViews();
+            host_->setStatusText(1, LangText(QStringLiteral("SBAR9")));
             accept();
             busy_ = false;
             QApplication::restoreOverrideCursor();
-            main_->enableViewButtons(true);
+            host_->enableViewButtons(true);
         }
     } catch (const std::exception&) {
         if (busy_) {
@@ -180,7 +177,7 @@ void frmProjectWizard::cmdGo_Click()
             QApplication::restoreOverrideCursor();
         }
         try {
-            main_->setStatusText(1, LangText(QStringLiteral("SBAR28")));
+            host_->setStatusText(1, LangText(QStringLiteral("SBAR28")));
         } catch (const std::exception&) {
         }
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectcmdGoClickHandler"));
@@ -195,8 +192,8 @@ void frmProjectWizard::cmdExit_Click()
         const auto answer = Prompt::msgBox(LangText(QStringLiteral("SEL22")), Prompt::YesNo, LangText(QStringLiteral("SEL25")));
         if (answer == Prompt::Yes) {
             QDialog::reject();
-            if (main_->endProgramAtOnce)
-                main_->endProgramAtOnce();
+            if (endProgramAtOnce)
+                endProgramAtOnce();
         }
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrSelectcmdExitClickHandler"));
@@ -226,6 +223,6 @@ void frmProjectWizard::reject()
 {
     // The close box (or the read dialog closing it while no button runs).
     if (!handlingButton_)
-        App().ProjectWizardOpen = false;
+        Documents().ProjectWizardOpen = false;
     QDialog::reject();
 }

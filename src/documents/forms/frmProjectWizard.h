@@ -2,16 +2,20 @@
 // The start dialog: a new system, open a configuration file, or read the
 // configuration from the connected device.
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class frmMain;
+class ViewHost;
 
 class frmProjectWizard : public QDialog {
     Q_OBJECT
 public:
-    explicit frmProjectWizard(frmMain* main);
+    // host: the window whose menus, buttons and pages the choices set up.
+    // endProgramAtOnce: what Exit answered Yes ends the program with (none:
+    // the dialog only closes).
+    explicit frmProjectWizard(ViewHost* host, std::function<void()> endProgramAtOnce = {});
     ~frmProjectWizard() override;
 
     void cmdGo_Click();
@@ -20,6 +24,7 @@ public:
     QLabel *imgSelect, *lblHeading;
     QRadioButton *optSysConfig, *optRecipe, *optConnectedDevice;
     QPushButton *cmdGo, *cmdExit, *cmdHelp;
+    std::function<void()> endProgramAtOnce;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -28,7 +33,7 @@ protected:
 
 private:
     void Form_Load();
-    frmMain* main_;
+    ViewHost* host_;
     bool handlingButton_ = false;
     bool busy_ = false;
 };

@@ -32,6 +32,13 @@ public:
     // (caption, buttons, history, loading).
     virtual ViewPage currentView() const = 0;
     virtual void switchToView(ViewPage view) = 0;
+    // A page to the front without a switch (no caption, buttons or loading),
+    // as the start dialog and File > Open show System Configuration.
+    virtual void showPage(ViewPage view) = 0;
+    // Every view rebuilt: after an open applied its document (with the
+    // page-setup margins), and the simple form after the openers and a read.
+    virtual void loadAllViews() = 0;
+    virtual void loadAllViewSimple() = 0;
 
     // Status bar panels 1 and 2.
     virtual void setStatusText(int panel, const QString& text) = 0;
@@ -55,11 +62,13 @@ public:
 };
 
 // Busy pointer and status text for one command: set on construction, the
-// pointer and panel 1's previous text restored on every way out.
+// pointer and panel 1's previous text restored on every way out (a newer
+// text that the command showed meanwhile stays).
 class BusyGuard {
 public:
     BusyGuard(ViewHost& host, const QString& status = {})
-        : host_(host), wasBusy_(host.isBusy()), oldStatus_(host.statusText(1)), setStatus_(!status.isNull())
+        : host_(host), wasBusy_(host.isBusy()), status_(status), oldStatus_(host.statusText(1)),
+          setStatus_(!status.isNull())
     {
         host_.setBusy(true);
         if (setStatus_)
@@ -67,7 +76,7 @@ public:
     }
     ~BusyGuard()
     {
-        if (setStatus_)
+        if (setStatus_ && host_.statusText(1) == status_)
             host_.setStatusText(1, oldStatus_);
         host_.setBusy(wasBusy_);
     }
@@ -77,6 +86,6 @@ public:
 private:
     ViewHost& host_;
     bool wasBusy_;
-    QString oldStatus_;
+    QString status_, oldStatus_;
     bool setStatus_;
 };

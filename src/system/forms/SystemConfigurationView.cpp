@@ -2,11 +2,11 @@
 #include "app/AppState.h"
 
 #include "app/forms/MainHooks.h"
-#include "app/forms/frmMain.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Paths.h"
+#include "platform/forms/ViewHost.h"
 #include "system/ModuleCommands.h"
 #include "system/ModuleDrop.h"
 #include "system/SystemSlots.h"
@@ -21,12 +21,15 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 using namespace SystemTree;
 
@@ -48,18 +51,20 @@ void report(const char* location) { ReportError(Flags().ShowErrorMessages, QStri
 
 } // namespace
 
-SystemConfigurationView& SystemConfigurationView::of(frmMain& main)
+SystemConfigurationView& SystemConfigurationView::of(ViewHost& host)
 {
-    if (auto* view = main.findChild<SystemConfigurationView*>(QStringLiteral("SystemConfigurationView"),
+    QWidget* page = host.page(ViewPage::SystemConfiguration);
+    if (auto* view = page->findChild<SystemConfigurationView*>(QStringLiteral("SystemConfigurationView"),
                                                                Qt::FindDirectChildrenOnly))
         return *view;
-    return *new SystemConfigurationView(main);
+    return *new SystemConfigurationView(host);
 }
 
-SystemConfigurationView::SystemConfigurationView(frmMain& main)
-    : QObject(&main), main_(main), trvMain_(main.trvMain), ksdTree_(main.ksdTree)
+SystemConfigurationView::SystemConfigurationView(ViewHost& host)
+    : QObject(host.page(ViewPage::SystemConfiguration)), host_(host)
 {
     setObjectName(QStringLiteral("SystemConfigurationView"));
+    buildPage();
     showPopup = [](QMenu* menu) { menu->exec(QCursor::pos()); };
     runDrag = [this] {
         auto* drag = new QDrag(trvMain_);
@@ -85,9 +90,50 @@ SystemConfigurationView::SystemConfigurationView(frmMain& main)
     trvMain_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ksdTree_->setContextMenuPolicy(Qt::NoContextMenu);
 
-    connect(main.mnuRename, &QAction::triggered, this, [this] { mnuRename_Click(); });
-    connect(main.mnuDelete, &QAction::triggered, this, [this] { mnuDelete_Click(); });
+    if (QAction* rename = host_.action(QStringLiteral("mnuRename")))
+        connect(rename, &QAction::triggered, this, [this] { mnuRename_Click(); });
+    if (QAction* remove = host_.action(QStringLiteral("mnuDelete")))
+        connect(remove, &QAction::triggered, this, [this] { mnuDelete_Click(); });
     connect(ksdTree_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { editEnded(); });
+}
+
+// The page: a header over each tree, the trees side by side in the
+// proportion of their design widths (3180 : 8580).
+void SystemConfigurationView::buildPage()
+{
+    QWidget* page = host_.page(ViewPage::SystemConfiguration);
+    auto* split = new QSplitter(Qt::Horizontal, page);
+    split->setObjectName(QStringLiteral("splitSysConfig"));
+    split->setChildrenCollapsible(false);
+    auto column = [split](const char* labelName, const char* treeName) {
+        auto* col = new QWidget(split);
+        auto* v = new QVBoxLayout(col);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(2);
+        auto* label = new QLabel(col);
+        label->setObjectName(QString::fromLatin1(labelName));
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+        label->setFixedHeight(25);
+        label->setStyleSheet(QStringLiteral("QLabel { background: #1d3f6e; color: white; padding-left: 6px; }"));
+        auto* tree = new QTreeWidget(col);
+        tree->setObjectName(QString::fromLatin1(treeName));
+        tree->setHeaderHidden(true);
+        tree->setMinimumWidth(120);
+        v->addWidget(label);
+        v->addWidget(tree, 1);
+        split->addWidget(col);
+        return std::make_pair(label, tree);
+    };
+    std::tie(header_, trvMain_) = column("lblSysConfig1", "trvMain");
+    ksdTree_ = column("lblSysConfig2", "ksdTree").second;
+    split->setStretchFactor(0, 3180);
+    split->setStretchFactor(1, 8580);
+    split->setSizes({3180, 8580});
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(split);
 }
 
 // ------------------------------------------------------------------ building
@@ -99,6 +145,7 @@ void SystemConfigurationView::LoadViewSystemConfiguration()
     renaming_ = false;
     try {
         const AppState& app = App();
+        header_->setText(LangText(QStringLiteral("ML2")));
         trvMain_->clear();
         QTreeWidgetItem* top = addNode(trvMain_, nullptr, QStringLiteral("Top"), LangText(QStringLiteral("SYSCO1")), 1, 1);
         QTreeWidgetItem* bus = addNode(trvMain_, top, QStringLiteral("TopBCM"), LangText(QStringLiteral("SYSCO4")), 3, 0);
@@ -227,7 +274,7 @@ void SystemConfigurationView::trvMain_DblClick()
         if (!PressedDriverNode || key == QLatin1String("Top") || key == QLatin1String("TopBCM")
             || key == QLatin1String("TopLCM"))
             return;
-        main_.setBusy(true);
+        host_.setBusy(true);
         busy = true;
         if (key.contains(QLatin1String("BCM"))) {
             DraggedNodeType = DriverBus;
@@ -243,10 +290,10 @@ void SystemConfigurationView::trvMain_DblClick()
                 }
             }
         }
-        main_.setBusy(false);
+        host_.setBusy(false);
     } catch (const std::exception&) {
         if (busy)
-            main_.setBusy(false);
+            host_.setBusy(false);
         report("ErrMaintrvDblClickHandler");
     }
 }
@@ -283,7 +330,7 @@ void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
         if (QTreeWidgetItem* first = trvMain_->topLevelItem(0))
             trvMain_->setCurrentItem(first);
         if (busy)
-            main_.setBusy(false);
+            host_.setBusy(false);
         busy = false;
     };
     try {
@@ -303,7 +350,7 @@ void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
                 DriverDragArmed = false;
             return;
         }
-        main_.setBusy(true);
+        host_.setBusy(true);
         busy = true;
         const ReplaceAnswer answer = AskReplace(DraggedModuleId, slot, node->text(0));
         if (answer == ReplaceAnswer::NoToConfirm) {
@@ -316,7 +363,7 @@ void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
             return;
         }
         if (!FitModule(DraggedModuleId, slot, static_cast<DriverKind>(DraggedNodeType))) {
-            main_.setBusy(false);
+            host_.setBusy(false);
             return;
         }
         if (SystemSlots::IsFitted(slot) && Slots().SlotModuleType[slot] == DraggedModuleId) {
@@ -325,13 +372,13 @@ void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
             SetImages(node, image, image);
         }
         if (slot == BusSlot && DraggedNodeType == DriverBus) {
-            main_.setConfigurationItemsEnabled(true);
-            main_.enableViewButtons(true);
+            host_.setConfigurationItemsEnabled(true);
+            host_.enableViewButtons(true);
         }
         endDrop();
     } catch (const std::exception&) {
         if (busy)
-            main_.setBusy(false);
+            host_.setBusy(false);
         report("ErrMainksdtreeDragDropHandler");
     }
 }
@@ -363,14 +410,19 @@ void SystemConfigurationView::DisplayPopup()
         const QString text = node->text(0);
         const bool fitted = !(text == SystemSlots::NoModuleText
                               || text.compare(SystemSlots::NoBusModuleText, Qt::CaseInsensitive) == 0);
-        main_.mnuRename->setEnabled(fitted);
-        main_.mnuDelete->setEnabled(fitted);
+        QAction* rename = host_.action(QStringLiteral("mnuRename"));
+        QAction* remove = host_.action(QStringLiteral("mnuDelete"));
+        QMenu* popup = host_.menu(QStringLiteral("mnuSystemModules"));
+        if (!rename || !remove || !popup)
+            throw Failure::objectRequired();
+        rename->setEnabled(fitted);
+        remove->setEnabled(fitted);
         if (KeyOf(node) == QLatin1String("9_Mod")) {
-            main_.mnuRename->setEnabled(text != SystemSlots::NoBusModuleText);
-            main_.mnuDelete->setEnabled(false);
+            rename->setEnabled(text != SystemSlots::NoBusModuleText);
+            remove->setEnabled(false);
         }
         if (showPopup)
-            showPopup(main_.mnuSystemModules);
+            showPopup(popup);
         Flags().SystemChanged = true;
     } catch (const std::exception&) {
         report("ErrMainDisplayPopupHandler");
@@ -435,7 +487,7 @@ void SystemConfigurationView::ksdTree_AfterLabelEdit(const QString& newString)
 {
     try {
         RenameModule(SystemTreeSlot, newString);
-        main_.mnuSysConfig_Click();
+        host_.switchToView(ViewPage::SystemConfiguration);
     } catch (const std::exception&) {
         report("ErrMainksdtreeAfterLabelEditHandler");
     }
@@ -538,7 +590,7 @@ bool SystemConfigurationView::eventFilter(QObject* watched, QEvent* event)
 
 void InstallSystemConfigurationView()
 {
-    Hooks().LoadViewSystemConfiguration = [](frmMain& main) {
-        SystemConfigurationView::of(main).LoadViewSystemConfiguration();
+    Hooks().LoadViewSystemConfiguration = [](ViewHost& host) {
+        SystemConfigurationView::of(host).LoadViewSystemConfiguration();
     };
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The System Configuration view of the main window: the installed-driver
-// tree (trvMain) and the slot tree (ksdTree), dragging or double-clicking a
-// driver onto a slot, and the popup, Del and F2 commands on a fitted module.
-// One view object belongs to each main window (a child of it); it works on
-// the window's trees and menus.
+// The System Configuration view: the installed-driver tree (trvMain) and the
+// slot tree (ksdTree), dragging or double-clicking a driver onto a slot, and
+// the popup, Del and F2 commands on a fitted module. One view object belongs
+// to each host; it lives on the host's System Configuration page, builds its
+// trees there and uses the host's popup menu "mnuSystemModules".
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
@@ -11,7 +11,8 @@
 #include <QString>
 #include <functional>
 
-class frmMain;
+class QLabel;
+class ViewHost;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -19,8 +20,12 @@ class QTreeWidgetItem;
 class SystemConfigurationView : public QObject {
     Q_OBJECT
 public:
-    // The view of a main window, made on first use.
-    static SystemConfigurationView& of(frmMain& main);
+    // The view of a host, made on first use.
+    static SystemConfigurationView& of(ViewHost& host);
+
+    // The two trees on the page.
+    QTreeWidget* trvMain() const { return trvMain_; }
+    QTreeWidget* ksdTree() const { return ksdTree_; }
 
     // Empties and rebuilds both trees from the driver inventory and the slots.
     void LoadViewSystemConfiguration();
@@ -66,16 +71,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit SystemConfigurationView(frmMain& main);
+    explicit SystemConfigurationView(ViewHost& host);
+    void buildPage();
     static qint16 NodeType(const QTreeWidgetItem* node);
     void refreshGroupImages(bool fromRoot);
     void loadDragIcon();
     void setHighlight(QTreeWidgetItem* node);
     void editEnded();
 
-    frmMain& main_;
-    QTreeWidget* trvMain_;
-    QTreeWidget* ksdTree_;
+    ViewHost& host_;
+    QLabel* header_ = nullptr;
+    QTreeWidget* trvMain_ = nullptr;
+    QTreeWidget* ksdTree_ = nullptr;
     // The trees' viewports, as the event filter tells them apart: it may see
     // events while a tree is being destroyed, when the tree can no longer be
     // asked for its viewport.

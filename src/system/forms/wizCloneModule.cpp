@@ -1,9 +1,9 @@
 #include "system/forms/wizCloneModule.h"
 
-#include "app/forms/frmMain.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/forms/ViewHost.h"
 #include "system/ModuleCommands.h"
 
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-wizCloneModule::wizCloneModule(frmMain& main) : QDialog(&main), main_(main)
+wizCloneModule::wizCloneModule(ViewHost& host) : QDialog(host.window()), host_(host)
 {
     setObjectName(QStringLiteral("wizCloneModule"));
     setModal(true);
@@ -115,22 +115,22 @@ void wizCloneModule::Form_Load()
 
 void wizCloneModule::cmdCalibFinish_Click()
 {
-    main_.setBusy(true);
     try {
-        if (FreePosition->currentIndex() < 0)
-            throw Failure::invalidArgument();
-        CloneModule(State().CurrentSlot, FreePosition->currentData().toInt());
-        main_.setBusy(false);
-        main_.mnuConWizard_Click();
+        {
+            BusyGuard busy(host_);
+            if (FreePosition->currentIndex() < 0)
+                throw Failure::invalidArgument();
+            CloneModule(State().CurrentSlot, FreePosition->currentData().toInt());
+        }
+        host_.switchToView(ViewPage::ConfigurationWizards);
         accept();
     } catch (const std::exception&) {
-        main_.setBusy(false);
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrCloneWizardsFinishClickHandler"));
     }
 }
 
-void ShowCloneModuleWizard(frmMain& main)
+void ShowCloneModuleWizard(ViewHost& host)
 {
-    wizCloneModule wizard(main);
+    wizCloneModule wizard(host);
     wizard.exec();
 }

@@ -4,7 +4,7 @@
 // holds a module of the same type. One screen; Finish does the work.
 #include <QDialog>
 
-class frmMain;
+class ViewHost;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -13,7 +13,7 @@ class QPushButton;
 class wizCloneModule : public QDialog {
     Q_OBJECT
 public:
-    explicit wizCloneModule(frmMain& main);
+    explicit wizCloneModule(ViewHost& host);
 
     QLabel *WizPBlabel1, *lblDesc, *lblModule, *lblPosition;
     QLineEdit* curModule;
@@ -24,8 +24,8 @@ public:
 
 private:
     void Form_Load();
-    frmMain& main_;
+    ViewHost& host_;
 };
 
 // Loads the wizard and shows it modally (the wizards view's clone node).
-void ShowCloneModuleWizard(frmMain& main);
+void ShowCloneModuleWizard(ViewHost& host);

@@ -4,6 +4,7 @@
 #include "app/forms/MainHooks.h"
 #include "app/forms/frmAbout.h"
 #include "app/forms/frmMain.h"
+#include "documents/DocumentState.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "model/ProgramState.h"
 #include "platform/Help.h"
@@ -76,7 +77,7 @@ protected:
                    "<driver_lookup><Module_Name>BCMMB</Module_Name><File_Type></File_Type></driver_lookup>"
                    "</root>");
         // Fakes of the other subsystems, recording what runs.
-        for (auto [hook, name] : std::initializer_list<std::pair<std::function<void(frmMain&)>*, const char*>>{
+        for (auto [hook, name] : std::initializer_list<std::pair<std::function<void(ViewHost&)>*, const char*>>{
                  {&Hooks().LoadViewSystemConfiguration, "sysconfig"}, {&Hooks().LoadViewWizards, "wizards"},
                  {&Hooks().LoadViewExpert, "expert"}, {&Hooks().LoadViewDataAssembly, "assemblies"},
                  {&Hooks().LoadViewMonitorParams, "monitor"}, {&Hooks().trvExpert_Click, "expert click"},
@@ -85,21 +86,23 @@ protected:
                  {&Hooks().ShowPLCDetails, "plc details"}, {&Hooks().ShowGSDEditor, "gsd editor"},
                  {&Hooks().ShowCommsProperties, "properties"}}) {
             const QString n = QString::fromLatin1(name);
-            *hook = [this, n](frmMain&) { calls << n; };
+            *hook = [this, n](ViewHost&) { calls << n; };
         }
-        Hooks().ReloadChangedRecipe = [this] { calls << "reload"; };
-        Hooks().SaveRecipe = [this](const QString& path) {
+        auto& routines = Documents().routines;
+        routines.ReloadChangedRecipe = [this] { calls << "reload"; };
+        routines.SaveRecipe = [this](const QString& path) {
             calls << "save " + QFileInfo(path).fileName();
             if (saveFails)
                 return false;
             QFile f(path);
             return f.open(QIODevice::WriteOnly) && f.write("<qrv/>") > 0;
         };
-        Hooks().OpenExistingRecipeFile = [this] {
+        routines.OpenExistingRecipeFile = [this] {
             calls << "open file";
             Prompt::FileDialog d;
             Prompt::current().showOpen(d);
             opened = !d.fileName.isEmpty();
+            Documents().OpenSucceeded = opened;
             if (opened) {
                 State().file.ConfigurationPath = d.fileName;
                 Slots().SlotModuleType[9] = openedBus;
@@ -107,9 +110,11 @@ protected:
                 State().file.ConfigurationPath.clear();
             }
         };
-        Hooks().OpenRecipe = [this] { calls << "open " + State().file.CommandLineFile; opened = true; };
-        Hooks().OpenSucceeded = [this] { return opened; };
-        Hooks().LoadXMLRecipe = [this] { calls << "apply"; };
+        routines.OpenRecipe = [this] {
+            calls << "open " + State().file.CommandLineFile;
+            opened = Documents().OpenSucceeded = true;
+        };
+        routines.LoadXMLRecipe = [this] { calls << "apply"; };
     }
     void TearDown() override
     {
@@ -155,7 +160,7 @@ TEST_F(MainWindowFixture, LoadGivesTextsDesignStateAndOfflineStart)
 {
     frmMain& m = main();
     EXPECT_EQ(m.windowTitle(), caption("ML2"));
-    EXPECT_EQ(m.MainView(), ViewSystemConfiguration);
+    EXPECT_EQ(m.currentView(), ViewPage::SystemConfiguration);
     EXPECT_FALSE(m.mnuWorkOnline->isChecked());
     EXPECT_EQ(m.mnuFile->title(), text("ME1"));
     EXPECT_EQ(m.mnuExit->text(), text("COMM7"));
@@ -239,12 +244,17 @@ TEST_F(MainWindowFixture, ViewSwitchTable)
         {"monitor parameters", [](frmMain& m) { m.mnuMonitorParams_Click(); }, 7, 9, "ML8", "SBAR55", false, "monitor"},
     };
     frmMain& m = main();
+    for (bool viaHost : {false, true})
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
+        SCOPED_TRACE(viaHost ? "ViewHost::switchToView" : "menu command");
         m.mnuSysConfig_Click();            // Save and Save As off
         Flags().SystemChanged = true;
         calls.clear();
-        r.run(m);
+        if (viaHost)
+            m.switchToView(static_cast<ViewPage>(r.page));
+        else
+            r.run(m);
         EXPECT_EQ(m.MainView(), r.page);
         EXPECT_EQ(m.windowTitle(), caption(r.title));
         EXPECT_EQ(m.statusText(1), text(r.status));
@@ -256,6 +266,46 @@ TEST_F(MainWindowFixture, ViewSwitchTable)
         EXPECT_TRUE(calls.contains(QString::fromLatin1(r.loader)));
         EXPECT_FALSE(m.isBusy());
     }
+}
+
+TEST_F(MainWindowFixture, HostGivesItsPagesMenusAndActionsByName)
+{
+    frmMain& m = main();
+    ViewHost& host = m;
+    for (int k = 0; k < 8; ++k) {
+        QWidget* page = host.page(static_cast<ViewPage>(k));
+        ASSERT_NE(page, nullptr) << k;
+        EXPECT_TRUE(page->children().isEmpty()) << k;   // each view fills its own
+        EXPECT_EQ(page, m.SSTabMain->widget(k));
+    }
+    EXPECT_EQ(host.action("mnuRename"), m.mnuRename);
+    EXPECT_EQ(host.action("mnuShowAll"), m.mnuShowAll);
+    EXPECT_EQ(host.action("Toolbar1_15"), m.button(15));
+    EXPECT_EQ(host.menu("mnuSystemModules"), m.mnuSystemModules);
+    EXPECT_EQ(host.menu("mnuDADelete"), m.mnuDADelete);
+    EXPECT_EQ(host.action("mnuNoSuchItem"), nullptr);
+    EXPECT_EQ(host.menu(""), nullptr);
+    EXPECT_EQ(host.window(), &m);
+    // Pages 2 to 4 have no switch; showPage brings a page without one.
+    host.switchToView(ViewPage::Diagnostics);
+    EXPECT_EQ(host.currentView(), ViewPage::SystemConfiguration);
+    EXPECT_TRUE(calls.isEmpty());
+    host.showPage(ViewPage::DataAssemblies);
+    EXPECT_EQ(m.MainView(), 6);
+    EXPECT_TRUE(calls.isEmpty());
+    host.loadAllViewSimple();
+    EXPECT_EQ(calls, (QStringList{"wizards", "expert", "sysconfig", "assemblies", "monitor"}));
+    // The busy guard gives back pointer and status text.
+    m.setStatusText(1, "before");
+    {
+        BusyGuard busy(host, "working");
+        EXPECT_TRUE(m.isBusy());
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_EQ(m.statusText(1), "working");
+    }
+    EXPECT_FALSE(m.isBusy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(m.statusText(1), "before");
 }
 
 TEST_F(MainWindowFixture, SystemChangedRules)
@@ -327,7 +377,7 @@ TEST_F(MainWindowFixture, F1HelpPerView)
                          Row{7, nullptr}}) {
         SCOPED_TRACE(r.page);
         Help::open("none", "reset");
-        m.showPage(r.page);
+        m.showPage(static_cast<ViewPage>(r.page));
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
         QApplication::sendEvent(m.SSTabMain, &press);
         if (r.topic) {
@@ -347,16 +397,29 @@ TEST_F(MainWindowFixture, ExpertColumnWidths)
 {
     frmMain& m = main();
     m.resize(1000, 700);
+    // The grid an expert view puts on its page, found by its name.
+    QWidget* page = m.page(ViewPage::Expert);
+    auto* grid = new QTableWidget(1, 10, page);
+    grid->setObjectName("MSFlexExpertData");
+    grid->resize(800, 400);
+    m.show();
+    QApplication::processEvents();
+    grid->setColumnWidth(9, 77);
+    m.mnuSysConfig_Click();
+    m.ResizeSpecialElements();   // not in front: nothing changes
+    EXPECT_EQ(grid->columnWidth(9), 77);
+    EXPECT_NE(grid->columnWidth(4), 0);
     m.mnuExpertView_Click();
-    const int w = m.MSFlexExpertData->viewport()->width();
+    const int w = grid->viewport()->width();
     for (int c = 0; c <= 3; ++c)
-        EXPECT_NEAR(m.MSFlexExpertData->columnWidth(c), w / 4.0, 1.0);
+        EXPECT_NEAR(grid->columnWidth(c), w / 4.0, 1.0);
     for (int c = 4; c <= 8; ++c)
-        EXPECT_EQ(m.MSFlexExpertData->columnWidth(c), 0);
+        EXPECT_EQ(grid->columnWidth(c), 0);
+    EXPECT_EQ(grid->columnWidth(9), 77);   // unchanged without the tick
     m.mnuShowAll->trigger();   // no expert view installed: the tick and the widths
     EXPECT_TRUE(m.mnuShowAll->isChecked());
-    EXPECT_NEAR(m.MSFlexExpertData->columnWidth(1) - m.MSFlexExpertData->columnWidth(0), 2000 / 15.0, 1.0);
-    EXPECT_NEAR(m.MSFlexExpertData->columnWidth(9), (w * 15 / 5.0 - 120) / 15.0, 1.0);
+    EXPECT_NEAR(grid->columnWidth(1) - grid->columnWidth(0), 2000 / 15.0, 1.0);
+    EXPECT_NEAR(grid->columnWidth(9), (w * 15 / 5.0 - 120) / 15.0, 1.0);
 }
 
 // ------------------------------------------------------------------ New
@@ -430,7 +493,7 @@ TEST_F(MainWindowFixture, NewCommandMatrix)
         if (c.dialogOpens) {
             EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
             EXPECT_TRUE(State().file.CaptionFileSuffix.isEmpty());
-            EXPECT_EQ(m.MainView(), ViewSystemConfiguration);
+            EXPECT_EQ(m.currentView(), ViewPage::SystemConfiguration);
         } else {
             EXPECT_EQ(State().file.ConfigurationPath, c.path);
         }
@@ -450,7 +513,7 @@ TEST_F(MainWindowFixture, NewThenStartDialogClosedLeavesNoSlotOnLostDescriptors)
     prompts.answer(Prompt::No);
     onStartDialog([](frmProjectWizard* d) { d->close(); });
     m.mnuNew_Click();
-    EXPECT_FALSE(App().ProjectWizardOpen);
+    EXPECT_FALSE(Documents().ProjectWizardOpen);
     EXPECT_EQ(LiveDescriptors().Count(), 0);
     EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
     EXPECT_EQ(Slots().SlotFirstDescriptor[1], 0);
@@ -470,7 +533,7 @@ TEST_F(MainWindowFixture, SaveWithKnownPathWritesAtOnce)
     EXPECT_EQ(calls, (QStringList{"expert click", "save plant.qrv"}));
     EXPECT_FALSE(Flags().ConfigurationModified);
     EXPECT_EQ(m.windowTitle(), caption("ML2", " - plant.qrv"));
-    EXPECT_EQ(m.statusText(1), text("SBAR16"));
+    EXPECT_EQ(m.statusText(1), "Ready");   // "saving" was shown while it wrote
 }
 
 TEST_F(MainWindowFixture, SaveCases)
@@ -513,7 +576,7 @@ TEST_F(MainWindowFixture, SaveCases)
                 saves << c;
         EXPECT_EQ(saves, r.saved);
         EXPECT_EQ(Flags().ConfigurationModified, r.modifiedAfter);
-        EXPECT_EQ(m.SaveAsCancelled, r.saveAsCancelled);
+        EXPECT_EQ(Documents().SaveAsCancelled, r.saveAsCancelled);
         EXPECT_EQ(State().file.ConfigurationPath, r.pathAfter);
         int dialogs = 0;
         for (const auto& s : prompts.shown)
@@ -544,16 +607,16 @@ TEST_F(MainWindowFixture, SaveAsTwiceNoThenNewNameWritesOneFile)
     Flags().ConfigurationModified = true;
     m.mnuSaveAs_Click();
     EXPECT_EQ(calls, QStringList{"save fresh.qrv"});   // Save As runs no tree click
-    EXPECT_EQ(m.SaveAsCancelled, 0);
+    EXPECT_EQ(Documents().SaveAsCancelled, 0);
     EXPECT_FALSE(Flags().ConfigurationModified);
     // A cancelled Save As, then a completed one.
     prompts.answerFile("");
     m.mnuSaveAs_Click();
-    EXPECT_EQ(m.SaveAsCancelled, 1);
+    EXPECT_EQ(Documents().SaveAsCancelled, 1);
     EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
     prompts.answerFile(inst.path("data/again.qrv"));
     m.mnuSaveAs_Click();
-    EXPECT_EQ(m.SaveAsCancelled, 0);
+    EXPECT_EQ(Documents().SaveAsCancelled, 0);
 }
 
 TEST_F(MainWindowFixture, CaptionUpdateKeepsThePartBeforeTheFirstDash)
@@ -584,7 +647,7 @@ TEST_F(MainWindowFixture, FailedSaveKeepsFlagCaptionAndPath)
     EXPECT_TRUE(Flags().ConfigurationModified);
     EXPECT_EQ(State().file.ConfigurationPath, path);
     EXPECT_EQ(State().file.CaptionFileSuffix, " - plant.qrv");
-    EXPECT_EQ(m.SaveAsCancelled, 1);
+    EXPECT_EQ(Documents().SaveAsCancelled, 1);
     EXPECT_FALSE(m.isBusy());
 }
 
@@ -684,9 +747,9 @@ TEST_F(MainWindowFixture, OpenCancelledAndCompleted)
         prompts.answerFile(inst.path("data/plant.qrv"));
         m.mnuOpen_Click();
         EXPECT_EQ(calls, (QStringList{"open file", "apply", "wizards", "expert", "assemblies", "sysconfig"}));
-        EXPECT_EQ(App().ProductVariant, "QRV6827Plus");
+        EXPECT_EQ(Documents().ProductVariant, "QRV6827Plus");
         EXPECT_EQ(m.statusText(1), text("SBAR9"));
-        EXPECT_EQ(m.MainView(), ViewSystemConfiguration);
+        EXPECT_EQ(m.currentView(), ViewPage::SystemConfiguration);
         for (int i = 5; i <= 14; ++i)
             EXPECT_TRUE(m.button(i)->isEnabled()) << i;
         EXPECT_EQ(m.button(15)->isEnabled(), openedBus == "BCMPB");
@@ -784,7 +847,7 @@ TEST_F(MainWindowFixture, StartDialogOpensWithTextsAndFirstChoice)
     EXPECT_EQ(d.cmdGo->text(), text("COMM3"));
     EXPECT_EQ(d.optConnectedDevice->text(), text("SEL13"));
     EXPECT_FALSE(d.imgSelect->pixmap().isNull());
-    EXPECT_TRUE(App().ProjectWizardOpen);
+    EXPECT_TRUE(Documents().ProjectWizardOpen);
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
 
@@ -803,17 +866,17 @@ TEST_F(MainWindowFixture, StartDialogNewSystem)
         EXPECT_FALSE(m.button(i)->isEnabled());
     for (QAction* a : {m.mnuSave, m.mnuSaveAs, m.mnuConWizard, m.mnuExpertView, m.mnuDataAssemblies, m.mnuMonitorParams})
         EXPECT_FALSE(a->isEnabled());
-    EXPECT_EQ(m.MainView(), ViewSystemConfiguration);
+    EXPECT_EQ(m.currentView(), ViewPage::SystemConfiguration);
     EXPECT_EQ(m.statusText(1), text("SBAR27"));
     EXPECT_TRUE(calls.contains("sysconfig"));
-    EXPECT_EQ(App().ProductVariant, "QRV6827Plus");
-    EXPECT_TRUE(App().ProjectWizardOpen);   // stays after its own confirm
+    EXPECT_EQ(Documents().ProductVariant, "QRV6827Plus");
+    EXPECT_TRUE(Documents().ProjectWizardOpen);   // stays after its own confirm
 }
 
 TEST_F(MainWindowFixture, StartDialogExitAndEsc)
 {
     frmMain& m = main();
-    frmProjectWizard d(&m);
+    frmProjectWizard d(&m, m.endProgramAtOnce);
     d.show();
     prompts.answer(Prompt::No);
     QTest::keyClick(&d, Qt::Key_Escape);
@@ -889,7 +952,7 @@ TEST_F(MainWindowFixture, StartDialogCloseBox)
     frmProjectWizard d(&m);
     d.show();
     d.close();
-    EXPECT_FALSE(App().ProjectWizardOpen);
+    EXPECT_FALSE(Documents().ProjectWizardOpen);
     EXPECT_EQ(Slots().SlotModuleType[4], "LCM4801");
 }
 

@@ -11,6 +11,7 @@
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
+#include "system/forms/SystemConfigurationView.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +34,7 @@ protected:
     {
         installClock(&clock);
         Hooks() = MainHooks{};
+        InstallSystemConfigurationView();
         SetDecimalSeparator(QStringLiteral("."));
         Flags().ShowErrorMessages = 1;
         LoadSecondaryConfiguratorDriver();
@@ -78,6 +81,11 @@ TEST_F(SampleWork, CommandLineOpenOfTheFullSampleAndItsFiveViews)
     EXPECT_EQ(m.button(15)->isEnabled(),
               !Load_Driver_Lookup(Slots().SlotModuleType[9], "File_Type").isEmpty());
     EXPECT_TRUE(m.mnuSave->isEnabled());
+    // The System Configuration view on its page of the window shows the system.
+    auto* slotTree = m.page(ViewPage::SystemConfiguration)->findChild<QTreeWidget*>("ksdTree");
+    ASSERT_NE(slotTree, nullptr);
+    EXPECT_EQ(SystemConfigurationView::of(m).ksdTree(), slotTree);
+    EXPECT_TRUE(slotTree->topLevelItem(0)->child(0)->text(0).endsWith(" [ " + Slots().SlotModuleType[9] + " ]"));
 
     // Pictures of the five views: into CONFIGURATOR_SHOTS when set.
     const QString shots = qEnvironmentVariable("CONFIGURATOR_SHOTS", inst.path("shots"));
@@ -106,10 +114,11 @@ TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
     const QString target = inst.path("data/copy.qrv");
     prompts.answerFile(target);
     window->mnuSaveAs_Click();
-    EXPECT_EQ(window->SaveAsCancelled, 0);
+    EXPECT_EQ(Documents().SaveAsCancelled, 0);
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_FALSE(Flags().ConfigurationModified);
     EXPECT_TRUE(window->windowTitle().endsWith(" - copy.qrv"));
+    EXPECT_EQ(window->statusText(1), LangText("SAV3"));   // the writer's word, not "saving"
     Flags().ConfigurationModified = true;
     window->mnuSave_Click();
     EXPECT_FALSE(Flags().ConfigurationModified);
@@ -128,7 +137,10 @@ TEST_F(SampleWork, SaveThatCannotBeWrittenKeepsEverything)
     EXPECT_TRUE(Flags().ConfigurationModified);
     EXPECT_EQ(window->windowTitle(), before);
     EXPECT_EQ(State().file.ConfigurationPath, path);
-    EXPECT_EQ(window->SaveAsCancelled, 1);
+    EXPECT_EQ(Documents().SaveAsCancelled, 1);
+    // Nothing says it is still saving.
+    EXPECT_NE(window->statusText(1), LangText("SBAR16"));
+    EXPECT_FALSE(window->isBusy());
     // So the close request keeps the window open.
     prompts.answer(Prompt::Yes);
     prompts.answerFile(blocked);

@@ -7,6 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <iostream>
+
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace DocumentFixtures {
 
 void setLanguage()
@@ -74,6 +82,49 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 QByteArray golden(const QString& name)
 {
     return readFile(QStringLiteral(CONFIGURATOR_TEST_FIXTURES) + "/../documents/golden/" + name);
+}
+
+ChildEnd inChild(bool ordinaryUser, const std::function<QByteArray()>& body, rlim_t fileSizeLimit)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::prctl(PR_SET_DUMPABLE, 0); // no core file when a signal ends it
+        if (ordinaryUser && ::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(90);
+        if (fileSizeLimit > 0) {
+            const struct rlimit limit {fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+        const QByteArray out = body();
+        for (qsizetype done = 0; done < out.size();) {
+            const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    ChildEnd end;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        end.output.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        end.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        end.signal = WTERMSIG(status);
+    return end;
 }
 
 } // namespace DocumentFixtures

@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <sys/resource.h>
+#include <sys/types.h>
+
 namespace DocumentFixtures {
 
 // The language texts the configuration-file code looks up, and error display on.
@@ -30,5 +34,21 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 
 // A golden file below tests/documents/golden.
 QByteArray golden(const QString& name);
+
+// The account an ordinary user's child runs as.
+constexpr uid_t Nobody = 65534;
+
+struct ChildEnd {
+    int exitCode = -1; // when it exited; 90: it could not become an ordinary user
+    int signal = 0;    // when a signal ended it
+    QByteArray output; // what body returned
+};
+
+// Runs body in a forked child and returns what it returned. With
+// ordinaryUser a child of root gives up root for good first (to the
+// "nobody" account), so that file protection holds for it as for any user.
+// fileSizeLimit > 0 kills the child (SIGXFSZ) when it writes past that many
+// bytes into one file.
+ChildEnd inChild(bool ordinaryUser, const std::function<QByteArray()>& body, rlim_t fileSizeLimit = 0);
 
 } // namespace DocumentFixtures

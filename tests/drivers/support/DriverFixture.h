@@ -13,9 +13,10 @@ namespace DriverSamples {
 inline const QString SingleLoop = QStringLiteral("TCMSGL100000");
 inline const QString ThreeLoop = QStringLiteral("TCMTRI300000");
 inline const QString ThirdOutput = QStringLiteral("TCMPRO100011");
+inline const QString SelectableUnits = QStringLiteral("TCMUNT100001");
 inline const QString EtherNetIP = QStringLiteral("GWENETIP");
 inline const QString Profibus = QStringLiteral("GWPROFIB");
-inline QStringList loopModules() { return {SingleLoop, ThreeLoop, ThirdOutput}; }
+inline QStringList loopModules() { return {SingleLoop, ThreeLoop, ThirdOutput, SelectableUnits}; }
 inline QStringList busModules() { return {EtherNetIP, Profibus}; }
 } // namespace DriverSamples
 

@@ -1,7 +1,10 @@
 #pragma once
 // Set-up shared by the link tests: the language texts the link logs, short
 // link timings, and port 3 of the program mapped to a pseudo-terminal.
+#include "link/Modbus.h"
+
 #include <QString>
+#include <ostream>
 
 namespace LinkTestSetup {
 
@@ -23,3 +26,6 @@ int logCount(const QString& text);
 QString logText();
 
 } // namespace LinkTestSetup
+
+// Test output names the kind of a reply.
+inline void PrintTo(ModbusReply::Kind kind, std::ostream* os) { *os << ModbusReplyKindName(kind); }

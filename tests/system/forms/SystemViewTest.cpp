@@ -6,13 +6,13 @@
 #include "app/AppState.h"
 
 #include "app/forms/MainHooks.h"
-#include "app/forms/frmMain.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeWriter.h"
 #include "system/SystemSlots.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "system/forms/SystemTreeImages.h"
 #include "system/forms/wizCloneModule.h"
+#include "support/TestViewHost.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -41,9 +41,9 @@ protected:
     {
         Hooks() = MainHooks{};
         InstallSystemConfigurationView();
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<TestViewHost>();
         window->show();
-        window->mnuSysConfig_Click();
+        window->switchToView(ViewPage::SystemConfiguration);
         view = &SystemConfigurationView::of(*window);
         QApplication::processEvents();
     }
@@ -53,8 +53,8 @@ protected:
         Hooks() = MainHooks{};
     }
 
-    QTreeWidget* trvMain() { return window->trvMain; }
-    QTreeWidget* ksdTree() { return window->ksdTree; }
+    QTreeWidget* trvMain() { return view->trvMain(); }
+    QTreeWidget* ksdTree() { return view->ksdTree(); }
     QPoint centre(QTreeWidget* tree, QTreeWidgetItem* node)
     {
         tree->scrollToItem(node);
@@ -87,7 +87,7 @@ protected:
     }
 
     SystemInstallation inst;
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<TestViewHost> window;
     SystemConfigurationView* view = nullptr;
 };
 
@@ -104,7 +104,8 @@ TEST_F(SystemView, TreesAsBuilt)
                               {"TopLCM", text("SYSCO5"), 3, 0},
                               {"Mod1", Samples::ThirdOutput, 11, 11},
                               {"Mod2", Samples::SingleLoop, 11, 11},
-                              {"Mod3", Samples::ThreeLoop, 11, 11}};
+                              {"Mod3", Samples::ThreeLoop, 11, 11},
+                              {"Mod4", Samples::SelectableUnits, 11, 11}};
     QVector<Node> got;
     for (QTreeWidgetItemIterator it(trvMain()); *it; ++it) {
         got.push_back({KeyOf(*it), (*it)->text(0), ImageOf(*it), SelectedImageOf(*it)});
@@ -155,10 +156,9 @@ TEST_F(SystemView, DoubleClicksBuildASystem)
     EXPECT_EQ(Slots().SlotModuleType[9], Samples::EtherNetIP);
     EXPECT_EQ(view->slotTreeNode(2)->text(0), text("WZ12") + " [ GWENETIP ]");
     EXPECT_EQ(ImageOf(view->slotTreeNode(2)), 10);
-    EXPECT_TRUE(window->mnuExpertView->isEnabled());
-    EXPECT_TRUE(window->mnuSave->isEnabled());
-    EXPECT_FALSE(window->mnuCompleteContents->isVisible());
-    EXPECT_TRUE(window->button(15)->isEnabled());   // the module has a File_Type
+    // The configuration exists: view items, Save and the view buttons on.
+    EXPECT_TRUE(window->itemsEnabled);
+    EXPECT_TRUE(window->buttonsEnabled);
     EXPECT_EQ(KeyOf(trvMain()->currentItem()), "Top");
 
     doubleClick("Mod2");
@@ -266,13 +266,18 @@ TEST_F(SystemView, PopupItemsBySlot)
 {
     buildSystem();
     QVector<QPair<bool, bool>> states;
-    view->showPopup = [&](QMenu*) { states.push_back({window->mnuRename->isEnabled(), window->mnuDelete->isEnabled()}); };
+    QMenu* shown = nullptr;
+    view->showPopup = [&](QMenu* menu) {
+        shown = menu;
+        states.push_back({window->action("mnuRename")->isEnabled(), window->action("mnuDelete")->isEnabled()});
+    };
     Flags().SystemChanged = false;
     for (int k : {3, 6, 2})  // fitted loop, empty loop, fitted bus
         view->ksdTree_MouseDown(Qt::RightButton, centre(ksdTree(), view->slotTreeNode(k)));
     view->ksdTree_MouseDown(Qt::RightButton, centre(ksdTree(), view->slotTreeNode(1)));  // the root: nothing
     view->ksdTree_MouseDown(Qt::LeftButton, centre(ksdTree(), view->slotTreeNode(4)));   // left: nothing
     EXPECT_EQ(states, (QVector<QPair<bool, bool>>{{true, true}, {false, false}, {true, false}}));
+    EXPECT_EQ(shown, window->menu("mnuSystemModules"));
     EXPECT_TRUE(Flags().SystemChanged);
     EXPECT_EQ(view->SystemTreeSlot, 9);
     // An empty bus slot.
@@ -301,7 +306,7 @@ TEST_F(SystemView, RenameWithF2)
     EXPECT_EQ(Slots().SlotModuleName[2], "Quench Tank");
     EXPECT_TRUE(Flags().ConfigurationModified);
     EXPECT_EQ(view->slotTreeNode(4)->text(0), "Quench Tank [ " + Samples::ThirdOutput + " ]");
-    EXPECT_EQ(window->SSTabMain->currentIndex(), ViewSystemConfiguration);
+    EXPECT_EQ(window->switches.value(1), ViewPage::SystemConfiguration);   // after the one of SetUp
     EXPECT_TRUE(saved().contains("<Module Name=\"TCMPRO100011\" ModName=\"Quench Tank\">"));
 
     // An edit ended unchanged keeps the name; an empty one is stored.
@@ -381,7 +386,8 @@ TEST_F(SystemView, CloneWizard)
     EXPECT_EQ(Slots().SlotModuleName[6], text("MAIN44") + " 6");
     EXPECT_EQ(SlotDescriptors(6).size(), SlotDescriptors(1).size());
     EXPECT_TRUE(Flags().ConfigurationModified);
-    EXPECT_EQ(window->SSTabMain->currentIndex(), ViewConfigurationWizards);
+    EXPECT_EQ(window->currentView(), ViewPage::ConfigurationWizards);
+    EXPECT_FALSE(window->isBusy());
     const QString file = saved();
     EXPECT_EQ(file.count("<Module Name=\"TCMSGL100000\""), 2);
     EXPECT_TRUE(file.contains("ModName=\"" + text("MAIN44") + " 6\""));

@@ -13,6 +13,7 @@ namespace Samples {
 inline const QString SingleLoop = QStringLiteral("TCMSGL100000");
 inline const QString ThreeLoop = QStringLiteral("TCMTRI300000");
 inline const QString ThirdOutput = QStringLiteral("TCMPRO100011");
+inline const QString SelectableUnits = QStringLiteral("TCMUNT100001");
 inline const QString EtherNetIP = QStringLiteral("GWENETIP");
 inline const QString Profibus = QStringLiteral("GWPROFIB");
 } // namespace Samples

@@ -1,0 +1,197 @@
+#include "assemblies/DataAssemblies.h"
+
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+#include "system/ModuleCommands.h"
+
+
+namespace {
+
+bool endsWithDigits(const QString& key, const QString& marker, int digits)
+{
+    if (key.size() < marker.size() + digits)
+        return false;
+    const int start = key.size() - digits;
+    for (int i = start; i < key.size(); ++i)
+        if (key[i] < QLatin1Char('0') || key[i] > QLatin1Char('9'))
+            return false;
+    return QStringView(key).mid(start - marker.size(), marker.size()) == marker;
+}
+
+bool fitted(int slot)
+{
+    return slot >= FirstSlot && slot <= BusSlot && Slots().SlotModuleType[slot] != QLatin1String("NULL");
+}
+
+// The slot named in a bit key: the text between its first and second "_".
+int bitKeySlot(const QString& key)
+{
+    const int a = key.indexOf(QLatin1Char('_'));
+    const int b = a < 0 ? -1 : key.indexOf(QLatin1Char('_'), a + 1);
+    if (b < 0)
+        return -1;
+    bool ok = false;
+    const int s = key.mid(a + 1, b - a - 1).toInt(&ok);
+    return ok ? s : -1;
+}
+
+template <typename WordTable, typename BitTable>
+void fillTree(AssemblyTree& tree, WordTable& keys, WordTable& values, WordTable& sources, BitTable& bitKeys,
+              BitTable& bitValues)
+{
+    for (int n = 1; n <= AssemblyTree::WordSlots; ++n) {
+        const int w = n - 1;
+        const QString nnn = ThreeDigits(w);
+        switch (ClassifyWordKey(sources[n])) {
+        case WordEntry::BitWord: {
+            QVector<BitNode> bits(AssemblyTree::BitsPerWord);
+            const QString zeroKey = keys[n];
+            if (zeroKey == FreeBitZeroKey(n))
+                bits[0] = {QStringLiteral("FreshBit") + nnn + QStringLiteral(" 00"), QStringLiteral("BitParameter 00"),
+                           AssemblyImages::Bit, false};
+            else
+                bits[0] = {zeroKey, values[n], AssemblyImages::Bit, true};
+            for (int b = 1; b < AssemblyTree::BitsPerWord; ++b) {
+                const int e = n * 100 + b;
+                if (!bitKeys[e].isEmpty() && fitted(bitKeySlot(bitKeys[e]))) {
+                    bits[b] = {bitKeys[e], bitValues[e], AssemblyImages::Bit, true};
+                    continue;
+                }
+                bits[b] = {QStringLiteral("FreshBit") + nnn + QLatin1Char(' ') + TwoDigits(b),
+                           QStringLiteral("BitParameter ") + TwoDigits(b), AssemblyImages::Bit, false};
+                if (!bitKeys[e].isEmpty()) {
+                    bitKeys[e].clear();
+                    bitValues[e].clear();
+                }
+            }
+            tree.setWord(w, WordKind::BitWord, QStringLiteral("BitWord ") + nnn, QStringLiteral("Bit Populated Word"),
+                         AssemblyImages::BitWord);
+            tree.setBits(w, bits);
+            break;
+        }
+        case WordEntry::Word:
+            tree.setWord(w, WordKind::Word, keys[n], values[n], AssemblyImages::Word);
+            break;
+        case WordEntry::Free:
+        case WordEntry::Unknown:
+            break;
+        }
+    }
+}
+
+template <typename WordTable>
+qint16 lengthOf(const WordTable& sources, qint16& used, qint16& bitWords)
+{
+    qint16 length = 0;
+    for (int n = 1; n <= AssemblyTree::WordSlots; ++n) {
+        const WordEntry e = ClassifyWordKey(sources[n]);
+        if (e == WordEntry::Word || e == WordEntry::BitWord) {
+            length = qint16(n);
+            ++used;
+        }
+        if (e == WordEntry::BitWord)
+            ++bitWords;
+    }
+    return length;
+}
+
+} // namespace
+
+WordEntry ClassifyWordKey(const QString& key)
+{
+    if (key.isEmpty())
+        return WordEntry::Free;
+    if (endsWithDigits(key, QStringLiteral("_ChangedWord"), 3) || endsWithDigits(key, QStringLiteral("_ChangedWord_"), 3))
+        return WordEntry::Word;
+    if (endsWithDigits(key, QStringLiteral("_ChangedBit_"), 5))
+        return WordEntry::BitWord;
+    if (key.startsWith(QLatin1String("FreshWord")))
+        return WordEntry::Free;
+    return WordEntry::Unknown;
+}
+
+bool IsBitParameterKey(const QString& key)
+{
+    return endsWithDigits(key, QStringLiteral("_ChangedBit_"), 5) && key.indexOf(QLatin1Char('_')) == 3;
+}
+
+bool KeySlotAndRecord(const QString& key, bool bitKey, int& slot, int& record)
+{
+    QString head = key.left(key.indexOf(QLatin1Char('-')));
+    if (bitKey) {
+        const int u = head.indexOf(QLatin1Char('_'));
+        if (u < 0)
+            return false;
+        head = head.mid(u + 1);
+    }
+    const int u = head.indexOf(QLatin1Char('_'));
+    if (u < 0)
+        return false;
+    bool a = false, b = false;
+    slot = head.left(u).toInt(&a);
+    record = head.mid(u + 1).trimmed().toInt(&b);
+    return a && b && slot >= FirstSlot && slot <= BusSlot;
+}
+
+void LoadReadWriteTree() { LoadReadWriteTree(AssemblyTrees().read, AssemblyTrees().write); }
+
+void LoadReadWriteTree(AssemblyTree& read, AssemblyTree& write)
+{
+    const QString root = Slots().SlotModuleType[BusSlot] + QLatin1Char(' ') + LangText(QStringLiteral("MAIN22"));
+    read.reset(root, LangText(QStringLiteral("DIAG51")));
+    write.reset(root, LangText(QStringLiteral("DIAG52")));
+}
+
+void RefreshDataAssemblyTrees() { RefreshDataAssemblyTrees(AssemblyTrees().read, AssemblyTrees().write); }
+
+void RefreshDataAssemblyTrees(AssemblyTree& read, AssemblyTree& write)
+{
+    DataAssemblyTables& a = Assemblies();
+    struct {
+        AssemblyTree& read;
+        AssemblyTree& write;
+    } t{read, write};
+    qint16 used = 0, bitWords = 0;
+    a.RDALength = a.RDAHighWater = lengthOf(a.ReadWordSource, used, bitWords);
+    a.WDALength = a.WDAHighWater = lengthOf(a.WriteWordSource, used, bitWords);
+    a.DAWordsUsed = used;
+    a.DABitWordCount = bitWords;
+    for (int i = 1; i <= a.RDALength; ++i)
+        t.write.setWordImage(AssemblyTree::WordSlots - i, AssemblyImages::Unavailable);
+    for (int i = 1; i <= a.WDALength; ++i)
+        t.read.setWordImage(AssemblyTree::WordSlots - i, AssemblyImages::Unavailable);
+    fillTree(t.read, a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, a.ReadBitKey, a.ReadBitValue);
+    fillTree(t.write, a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, a.WriteBitKey, a.WriteBitValue);
+}
+
+void BuildDataAssemblyTrees()
+{
+    LoadReadWriteTree();
+    DataAssemblyTables& a = Assemblies();
+    for (int n = 1; n <= 255; ++n)
+        a.ReadTreeWords[n] = a.ReadTreeBits[n] = a.WriteTreeWords[n] = a.WriteTreeBits[n] = QStringLiteral("65535");
+    a.DAWordSlots = AssemblyTree::WordSlots;
+    RefreshDataAssemblyTrees();
+}
+
+QString LengthCaption(Area area)
+{
+    const DataAssemblyTables& a = Assemblies();
+    return area == Area::Read ? LangText(QStringLiteral("DA03")) + QLatin1Char(' ') + QString::number(a.RDALength) + QLatin1Char(')')
+                              : LangText(QStringLiteral("DA04")) + QLatin1Char(' ') + QString::number(a.WDALength) + QLatin1Char(')');
+}
+
+void GreyUnavailableSlots()
+{
+    const DataAssemblyTables& a = Assemblies();
+    AssemblyTreesState& t = AssemblyTrees();
+    for (int i = 1; i <= a.RDALength && i <= AssemblyTree::WordSlots; ++i)
+        t.write.setWordImage(AssemblyTree::WordSlots - i, AssemblyImages::Unavailable);
+    for (int i = 1; i <= a.WDALength && i <= AssemblyTree::WordSlots; ++i)
+        t.read.setWordImage(AssemblyTree::WordSlots - i, AssemblyImages::Unavailable);
+}
+
+bool DeviceDescriptionAvailable()
+{
+    return !Load_Driver_Lookup(Slots().SlotModuleType[BusSlot], QStringLiteral("File_Type")).isEmpty();
+}

@@ -1,0 +1,165 @@
+#include "assemblies/MonitorParameters.h"
+
+#include "assemblies/AssemblyTree.h"
+#include "documents/RecipeApplier.h"
+#include "drivers/ParameterListDocument.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/Prompt.h"
+
+namespace {
+
+MonitorList& list()
+{
+    auto& p = State().trvReadParams;
+    if (!p)
+        throw Failure::objectRequired();
+    return *p;
+}
+
+bool isFree(const QString& key) { return key.contains(QLatin1String("MonPar")); }
+
+} // namespace
+
+std::optional<MonitorKeyParts> ParseMonitorKey(const QString& key)
+{
+    if (isFree(key))
+        return std::nullopt;
+    const int u = key.indexOf(QLatin1Char('_'));
+    const int dash = key.indexOf(QLatin1Char('-'));
+    if (u < 1 || dash < 0)
+        return std::nullopt;
+    MonitorKeyParts m;
+    bool ok = false;
+    m.slotNumber = key.left(u).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    m.parameterKey = key.mid(dash + 1);
+    const auto p = ParseParameterKey(m.parameterKey);
+    if (!p)
+        return std::nullopt;
+    m.parameter = *p;
+    return m;
+}
+
+QString MonitorSlotText(const ParameterKeyParts& parameter, const QString& parameterText,
+                        const std::optional<QString>& value)
+{
+    const QString head = Slots().SlotModuleName[parameter.slot] + QStringLiteral(" -> ") + parameter.className
+        + QLatin1Char('-') + QString::number(parameter.instance + 1) + QStringLiteral(" -> ") + parameterText;
+    if (value)
+        return head + QStringLiteral(" [ ") + *value + QStringLiteral(" ] ");
+    return head + QLatin1Char(' ') + LangText(QStringLiteral("MOP3"));
+}
+
+std::optional<QString> MonitorParameterText(const QString& slotText)
+{
+    const QString arrow = QStringLiteral("-> ");
+    int a = slotText.indexOf(arrow);
+    if (a < 0)
+        return std::nullopt;
+    QString rest = slotText.mid(a + arrow.size());
+    a = rest.indexOf(arrow);
+    if (a < 0)
+        return std::nullopt;
+    rest = rest.mid(a + arrow.size());
+    const int bracket = rest.indexOf(QLatin1Char('['));
+    if (bracket < 1)
+        return std::nullopt;
+    return rest.left(bracket - 1);
+}
+
+void EnsureMonitorSlots() { EnsureMonitorList(); }
+
+DescriptorPtr LiveRecord(int s, const QString& r)
+{
+    bool ok = false;
+    const int record = r.toInt(&ok);
+    if (!ok || s < FirstSlot || s > BusSlot || !State().descriptors.LiveDescriptors)
+        return nullptr;
+    const qint32 first = Slots().SlotFirstDescriptor[s];
+    const coll_Descriptor& live = LiveDescriptors();
+    if (first < 1 || first > live.Count())
+        return nullptr;
+    const qint32 p = first + record - live.Item(first)->Record_number;
+    if (p < 1 || p > live.Count() || live.Item(p)->Record_number != record)
+        return nullptr;
+    return live.Item(p);
+}
+
+MonitorDropOutcome DropOnMonitorList(int position, const QString& leafKey, const QString& leafText, bool workOnline)
+{
+    MonitorDropOutcome out;
+    try {
+        MonitorList& l = list();
+        if (position < 3 || position > l.count())
+            return out; // no node, the root or the folder
+        if (Flags().RightButtonDown) {
+            Flags().RightButtonDown = false;
+            return out;
+        }
+        const auto parameter = ParseParameterKey(leafKey);
+        if (!parameter)
+            return out; // only parameter leaves are dragged
+        const MonitorEntry target = l.nodes()[position - 1];
+        if (!isFree(target.key)
+            && Prompt::msgBox(LangText(QStringLiteral("MAIN19")), Prompt::YesNo, LangText(QStringLiteral("MAIN20")))
+                != Prompt::Yes)
+            return out;
+        ParameterListDocument texts;
+        if (!texts.load(Slots().SlotModuleType[parameter->slot]))
+            return out;
+        const ParameterListDocument::Entry* e = texts.byText(parameter->recordNumber);
+        if (e && LiveRecord(parameter->slot, parameter->recordNumber)) {
+            const QString n = target.key.left(target.key.indexOf(QLatin1Char('_')) + 1);
+            l.set(position - 1, {n + QStringLiteral("ReadParam-") + leafKey, MonitorSlotText(*parameter, leafText)});
+            Flags().ConfigurationModified = true;
+            out.placed = true;
+            if (workOnline)
+                return out;
+        }
+        out.clearSelectionAndEnableSave = true;
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMaintrvMonParamsClickHandler"));
+    }
+    return out;
+}
+
+bool FreeMonitorSlot(int position, bool workOnline)
+{
+    MonitorList& l = list();
+    if (position < 3 || position > l.count())
+        return false;
+    if (workOnline) {
+        Prompt::msgBox(LangText(QStringLiteral("WOLABLE5")), Prompt::OKOnly | Prompt::Exclamation);
+        return false;
+    }
+    const QString key = l.nodes()[position - 1].key;
+    const int n = key.left(key.indexOf(QLatin1Char('_'))).toInt();
+    if (!isFree(key))
+        Flags().ConfigurationModified = true;
+    l.set(position - 1, {QString::number(n) + QStringLiteral("_MonPar"),
+                         LangText(QStringLiteral("DIAG54")) + QLatin1Char(' ') + ThreeDigits(n)});
+    return true;
+}
+
+void RelabelMonitorList()
+{
+    auto& p = State().trvReadParams;
+    if (!p)
+        return;
+    MonitorList& l = *p;
+    for (int i = 2; i < l.count(); ++i) {
+        const MonitorEntry& node = l.nodes()[i];
+        if (isFree(node.key))
+            continue;
+        const auto key = ParseMonitorKey(node.key);
+        const auto text = MonitorParameterText(node.text);
+        if (!key || !text)
+            continue;
+        const QString relabelled = MonitorSlotText(key->parameter, *text);
+        if (relabelled != node.text)
+            l.set(i, {node.key, relabelled});
+    }
+}

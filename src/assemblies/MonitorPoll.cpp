@@ -1,0 +1,198 @@
+#include "assemblies/MonitorPoll.h"
+
+#include "assemblies/MonitorParameters.h"
+#include "drivers/ParameterListDocument.h"
+#include "link/LinkState.h"
+#include "link/Modbus.h"
+#include "model/Conversions.h"
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+#include "platform/Prompt.h"
+#include "platform/XmlFile.h"
+
+#include <cmath>
+
+namespace {
+
+// What a read needs of the parameter, copied before the request (the
+// descriptors may change while the request waits).
+struct Target {
+    int position = 0;
+    QString key;
+    MonitorKeyParts parts;
+    clsDescriptor descriptor;
+    QString moduleId;
+};
+
+enum class Found { Read, Skip, End };
+
+// The filled slot at p, ready to read; Skip when it cannot be read.
+Found prepare(int p, Target& t)
+{
+    MonitorPollState& poll = MonitorPolling();
+    const MonitorEntry node = State().trvReadParams->nodes()[p - 1];
+    const auto parts = ParseMonitorKey(node.key);
+    if (!parts)
+        return Found::Skip;
+    const int s = parts->parameter.slot;
+    const QString id = Slots().SlotModuleType[s];
+    if (id == QLatin1String("NULL") || id.isEmpty())
+        return Found::Skip;
+    ParameterListDocument texts;
+    if (!texts.load(id, false)) {
+        if (!poll.unreadableLists.contains(id)) {
+            poll.unreadableLists.insert(id);
+            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        }
+        return Found::Skip;
+    }
+    const DescriptorPtr d = texts.byText(parts->parameter.recordNumber)
+        ? LiveRecord(s, parts->parameter.recordNumber) : nullptr;
+    if (!d)
+        return Found::Skip;
+    t.position = p;
+    t.key = node.key;
+    t.parts = *parts;
+    t.descriptor = *d;
+    t.moduleId = id;
+    return Found::Read;
+}
+
+// The slot's text again, with or without a value, when its node still holds
+// the parameter that was read.
+void showSlot(const Target& t, const std::optional<QString>& value)
+{
+    MonitorList& l = *State().trvReadParams;
+    if (t.position > l.count() || l.nodes()[t.position - 1].key != t.key)
+        return;
+    const auto text = MonitorParameterText(l.nodes()[t.position - 1].text);
+    if (!text)
+        return;
+    l.set(t.position - 1, {t.key, MonitorSlotText(t.parts.parameter, *text, value)});
+}
+
+QString withSeparator(QString number)
+{
+    return number.replace(QLatin1Char('.'), State().locale.DecimalSeparator);
+}
+
+} // namespace
+
+MonitorPollState& MonitorPolling() { return LayerState<MonitorPollState>(); }
+
+QString MonitorValueText(const clsDescriptor& d, quint16 word, const QString& moduleId)
+{
+    const qint32 v = qint16(word);
+    const qint32 w = word;
+    const QString& control = d.control_type;
+    const bool bit = d.data_type == QLatin1String("BIT");
+    auto bitOf = [&](qint32 value) {
+        const qint32 unsignedWord = value & 0xFFFF;
+        return d.bit_offset >= 0 && d.bit_offset < 16 ? (unsignedWord >> d.bit_offset) & 1 : 0;
+    };
+    if (control == QLatin1String("HEX"))
+        return QString::number(v);
+    if (control == QLatin1String("VER")) {
+        const QString hex = QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+        QStringList digits;
+        for (QChar c : hex)
+            digits << QString(c);
+        return digits.join(State().locale.DecimalSeparator);
+    }
+    if (control == QLatin1String("TEXT")) {
+        if (d.decimal_points > 0) {
+            const double scaled = v / std::pow(10.0, d.decimal_points);
+            if (bit)
+                return QString::number(bitOf(qint32(std::nearbyint(scaled))));
+            return withSeparator(QString::number(scaled, 'f', d.decimal_points));
+        }
+        return QString::number(bit ? bitOf(v) : v);
+    }
+    if (control == QLatin1String("COMBO"))
+        return GetComboValue(moduleId, QString::number(d.Record_number), QString::number(bit ? bitOf(w) : w));
+    if (control == QLatin1String("CHECK"))
+        return QString::number(w);
+    return QString();
+}
+
+void PollMonitorParameters(MonitorPollHost& host)
+{
+    MonitorPollState& poll = MonitorPolling();
+    if (!host.workOnline()) {
+        host.stopTimer();
+        host.setLinkStatus(LangText(QStringLiteral("SBAR17")));
+        poll.unreadableLists.clear();
+        return;
+    }
+    // One exchange at a time: a tick that meets another skips.
+    if (poll.tickRunning || SerialLink().ExchangeBusy)
+        return;
+    poll.tickRunning = true;
+    host.stopTimer();
+    struct End {
+        MonitorPollHost& host;
+        MonitorPollState& poll;
+        ~End()
+        {
+            poll.tickRunning = false;
+            if (host.workOnline())
+                host.startTimer();
+        }
+    } end{host, poll};
+
+    if (LoopBackTest()) {
+        host.setLinkStatus(LangText(QStringLiteral("SBAR3")));
+    } else {
+        host.setLinkStatus(LangText(QStringLiteral("SBAR17")));
+        RelabelMonitorList();
+    }
+    host.setTimerInterval(host.monitorViewShown() ? MonitorIntervalShownMs : MonitorIntervalHiddenMs);
+    if (!host.monitorViewShown() || !State().trvReadParams)
+        return;
+
+    const int count = State().trvReadParams->count();
+    int p = poll.PollStaticIndex;
+    if (p < 3 || p > count) {
+        poll.PollStaticIndex = 3;
+        return;
+    }
+    Target t;
+    while (true) {
+        const QString key = State().trvReadParams->nodes()[p - 1].key;
+        if (!key.contains(QLatin1String("MonPar"))) {
+            if (prepare(p, t) == Found::Read)
+                break;
+            // A slot that cannot be read is skipped; the next tick goes on after it.
+            poll.PollStaticIndex = p + 1;
+            return;
+        }
+        if (++p > count) {
+            poll.PollStaticIndex = 3;
+            return;
+        }
+    }
+    poll.PollStaticIndex = p;
+    const int s = t.parts.parameter.slot;
+    const clsDescriptor& d = t.descriptor;
+    const qint32 reg = Calc_Address(d.Class, d.Instance, d.parameter_address, s);
+    const ModbusReply reply = ModbusRequest(qint16(60 + s), 3, reg, 1);
+    host.setLinkStatus(LangText(QStringLiteral("SBAR3")));
+    if (!reply.ok()) {
+        showSlot(t, std::nullopt);
+        SerialLink().CommsFailed = false;
+        poll.PollStaticIndex = p + 1;
+        return;
+    }
+    const bool moved = !State().trvReadParams || t.position > State().trvReadParams->count()
+        || State().trvReadParams->nodes()[t.position - 1].key != t.key;
+    if (!host.monitorViewShown() || moved) {
+        // The user left the view, or put another parameter here, while the
+        // request ran: this slot is read first the next time.
+        if (!host.monitorViewShown())
+            host.setTimerInterval(MonitorIntervalHiddenMs);
+        return;
+    }
+    const quint16 word = reply.registers.isEmpty() ? quint16(reply.value & 0xFFFF) : reply.registers.first();
+    showSlot(t, MonitorValueText(d, word, t.moduleId));
+    poll.PollStaticIndex = p + 1;
+}

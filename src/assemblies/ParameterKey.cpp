@@ -1,0 +1,53 @@
+#include "assemblies/ParameterKey.h"
+
+#include <QStringList>
+
+QString MakeParameterKey(int slot, const QString& recordNumber, const QString& className, int instance, bool bit,
+                         const QString& screenText, const QString& access)
+{
+    return QString::number(slot) + QStringLiteral("-Par-") + recordNumber + QLatin1Char('-') + className
+        + QLatin1Char('-') + QString::number(instance) + QLatin1Char('#') + QLatin1Char(bit ? 'F' : 'T')
+        + QLatin1Char('-') + screenText + QLatin1Char('-') + access;
+}
+
+std::optional<ParameterKeyParts> ParseParameterKey(const QString& key)
+{
+    const int hash = key.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return std::nullopt;
+    const QStringList head = key.left(hash).split(QLatin1Char('-'));
+    if (head.size() != 5 || head[1] != QLatin1String("Par"))
+        return std::nullopt;
+    ParameterKeyParts p;
+    bool ok = false;
+    p.slot = head[0].toInt(&ok);
+    if (!ok || head[0].size() != 1 || p.slot < 1 || p.slot > 8)
+        return std::nullopt;
+    p.recordNumber = head[2];
+    p.className = head[3];
+    p.instanceText = head[4];
+    p.instance = head[4].trimmed().toInt(&ok);
+    if (!ok)
+        p.instance = 0;
+    const QString tail = key.mid(hash + 1);
+    if (tail.size() < 2 || tail[1] != QLatin1Char('-'))
+        return std::nullopt;
+    p.bit = tail[0] == QLatin1Char('F');
+    if (!p.bit && tail[0] != QLatin1Char('T'))
+        return std::nullopt;
+    const QString rest = tail.mid(2);
+    const int dash = rest.lastIndexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return std::nullopt;
+    p.screenText = rest.left(dash);
+    p.access = rest.mid(dash + 1);
+    return p;
+}
+
+bool IsReadOnlyParameterKey(const QString& key) { return !key.right(2).contains(QLatin1Char('W')); }
+
+QString AssemblyDisplayText(const ParameterKeyParts& parts, const QString& moduleName)
+{
+    return parts.screenText + QLatin1Char('<') + moduleName + QLatin1Char(',') + parts.className + QLatin1Char('-')
+        + QString::number(parts.instance + 1) + QLatin1Char('>');
+}

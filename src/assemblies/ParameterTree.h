@@ -1,0 +1,61 @@
+#pragma once
+// The parameter tree: every fitted loop module (slots 1 to 8) with its
+// classes, instances and the parameters that may go into a data assembly or
+// onto the monitor list. Built from Class_Lookup.xml, each module's driver
+// and parameter-list files and the slot tables, afresh at every build. The
+// Data Assemblies view and the Monitor Parameters view each show one.
+//
+// Keys: root "Top"; slot s "s_Mod"; class "s_Cls" c; instance
+// "s_Ins" c "-" n (single-instance class: "s_Ins" c); parameter: the
+// parameter key (assemblies/ParameterKey.h). Images index the picture list
+// the main window's trees share.
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct TreeNode {
+    QString key;
+    QString text;
+    int image = 0;
+    int selectedImage = 0;
+    TreeNode* parent = nullptr;
+    std::vector<std::unique_ptr<TreeNode>> children;
+
+    // Appends a child and returns it.
+    TreeNode* add(const QString& key, const QString& text, int image, int selectedImage);
+    // Position among the parent's children (0 for the root).
+    int row() const;
+    // The first node of this subtree (itself included) with that key, or null.
+    TreeNode* find(const QString& key);
+    // Nodes of the subtree, this one included.
+    int count() const;
+};
+
+namespace ParameterTreeImages {
+constexpr int Root = 1, Slot = 2, SlotSelected = 3, EmptySlot = 4, Group = 2, GroupExpanded = 3,
+              NamedSlot = 11, BitParameter = 6, WordParameter = 7;
+}
+
+// Instance counts of a loop module, from three characters of its id counted
+// from the right: the sixth the loop count L, the second a third output (for
+// L = 1), the last heater-break alarms (for L = 1). L = 3 gives six outputs
+// and heater-break alarms, L = 4 six outputs and none. Any other loop count
+// (a character that is no digit counts as 0) gives no outputs and no
+// heater-break alarms.
+struct LoopCounts {
+    int loops = 0;
+    int outputs = 0;
+    int heaterBreak = 0;
+};
+LoopCounts LoopCountsOf(const QString& moduleId);
+
+// Builds the tree. A file that does not load shows "Failed to load xml data
+// from file." and ends the build (the root and the slots built so far stay);
+// any other failure ends it through ReportError with
+// "GetValueFromRecipeLoadParameterTreeHandler". Never throws.
+std::unique_ptr<TreeNode> LoadParameterTree();
+
+// True for a parameter leaf's key (only parameter keys hold "Par").
+inline bool IsParameterNodeKey(const QString& key) { return key.contains(QLatin1String("Par")); }
+// True for a slot node's key.
+inline bool IsSlotNodeKey(const QString& key) { return key.contains(QLatin1String("_Mod")); }

@@ -1,0 +1,167 @@
+#include "assemblies/RegisterMaps.h"
+
+#include "assemblies/AssemblyTree.h"
+#include "assemblies/DataAssemblies.h"
+#include "model/Conversions.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+
+namespace {
+
+constexpr qint32 FreeEntry = 0xFFFF;
+constexpr qint32 BitWordBase = 0xAA00;
+constexpr int BuiltEntries = 255;
+
+// Tree order from the assembly node: word slot 1, its bits, word slot 2, ...
+template <typename WordList, typename BitList>
+void walk(const AssemblyTree& tree, WordList& words, qint16& wordCount, BitList& bits, qint16& bitCount)
+{
+    for (int w = 0; w < AssemblyTree::WordSlots; ++w) {
+        const WordNode& n = tree.word(w);
+        words[++wordCount] = n.key;
+        for (const BitNode& b : n.bits) {
+            if (bitCount >= BitList::upper)
+                throw Failure::subscriptOutOfRange();
+            bits[++bitCount] = b.key;
+        }
+    }
+}
+
+// The walk of one tree: a list that runs full ends the walk of that tree,
+// reported, and what was collected stays.
+template <typename WordList, typename BitList>
+void walkReported(const AssemblyTree& tree, WordList& words, qint16& wordCount, BitList& bits, qint16& bitCount,
+                  const char* location)
+{
+    try {
+        walk(tree, words, wordCount, bits, bitCount);
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QString::fromLatin1(location));
+    }
+}
+
+class MapBuild {
+public:
+    // The descriptor of record r of slot s.
+    static const clsDescriptor& descriptor(int s, int r, const QString& key)
+    {
+        const SlotTables& t = Slots();
+        const qint32 first = t.SlotFirstDescriptor[s];
+        const qint32 last = t.SlotLastDescriptor[s];
+        coll_Descriptor& live = LiveDescriptors();
+        if (first < 1 || first > last || last > live.Count())
+            throw Failure(Failure::SubscriptOutOfRange, QStringLiteral("\"%1\": slot %2 has no parameters").arg(key).arg(s));
+        const qint32 p = first + r - live.Item(first)->Record_number;
+        if (p < first || p > last || live.Item(p)->Record_number != r)
+            throw Failure(Failure::SubscriptOutOfRange,
+                          QStringLiteral("\"%1\": slot %2 has no record %3").arg(key).arg(s).arg(r));
+        return *live.Item(p);
+    }
+
+    static qint32 wordRegister(const QString& key)
+    {
+        int s = 0, r = 0;
+        if (!KeySlotAndRecord(key, false, s, r))
+            throw Failure(Failure::TypeMismatch, QStringLiteral("\"%1\": no module slot and record").arg(key));
+        const clsDescriptor& d = descriptor(s, r, key);
+        return Calc_Address(d.Class, d.Instance, d.parameter_address, s);
+    }
+
+    static qint32 coil(const QString& key)
+    {
+        int s = 0, r = 0;
+        if (!KeySlotAndRecord(key, true, s, r))
+            throw Failure(Failure::TypeMismatch, QStringLiteral("\"%1\": no module slot and record").arg(key));
+        const clsDescriptor& d = descriptor(s, r, key);
+        const qint32 position = d.parameter_address < 16 ? d.bit_offset : d.bit_offset + 16;
+        return Calc_Address(d.Class, d.Instance, position, s);
+    }
+
+    void area(const AssemblyTree& tree, int length, int firstEntry)
+    {
+        DataAssemblyTables& a = Assemblies();
+        for (int j = 1; j <= length; ++j) {
+            const WordNode& n = tree.word(j - 1);
+            const int e = firstEntry + j - 1;
+            if (e > BuiltEntries)
+                throw Failure(Failure::SubscriptOutOfRange, QStringLiteral("more than %1 words").arg(BuiltEntries));
+            switch (n.kind) {
+            case WordKind::Free:
+                a.DAWordMap[e] = FreeEntry;
+                break;
+            case WordKind::Word:
+                a.DAWordMap[e] = wordRegister(n.key);
+                break;
+            case WordKind::BitWord:
+                a.DAWordMap[e] = BitWordBase + bitWords_;
+                for (int b = 0; b < n.bits.size(); ++b) {
+                    const int be = bitWords_ * AssemblyTree::BitsPerWord + b + 1;
+                    if (be > BuiltEntries)
+                        throw Failure(Failure::SubscriptOutOfRange,
+                                      QStringLiteral("more bits than the bit map holds (%1)").arg(BuiltEntries));
+                    a.DABitMap[be] = n.bits[b].used ? coil(n.bits[b].key) : FreeEntry;
+                }
+                ++bitWords_;
+                break;
+            }
+        }
+    }
+
+private:
+    int bitWords_ = 0;
+};
+
+} // namespace
+
+void TraverseAssemblyTrees()
+{
+    DataAssemblyTables& a = Assemblies();
+    const AssemblyTreesState& t = AssemblyTrees();
+    walkReported(t.read, a.ReadTreeWords, a.CurrentDAGReadWord, a.ReadTreeBits, a.CurrentDAGReadBit,
+                 "ErrMainTRaverseReadTreeHandler");
+    walkReported(t.write, a.WriteTreeWords, a.CurrentDAGWriteWord, a.WriteTreeBits, a.CurrentDAGWriteBit,
+                 "ErrMainTRaverseWriteTreeHandler");
+}
+
+RegisterMapResult SaveDataAssemblies()
+{
+    RegisterMapResult result;
+    DataAssemblyTables& a = Assemblies();
+    try {
+        a.CurrentDAGReadWord = a.CurrentDAGWriteWord = a.CurrentDAGReadBit = a.CurrentDAGWriteBit = 0;
+        // The trees as the tables hold them now, apart from the view's.
+        AssemblyTree read(Area::Read), write(Area::Write);
+        LoadReadWriteTree(read, write);
+        RefreshDataAssemblyTrees(read, write);
+        if (a.RDALength != 0 || a.WDALength != 0) {
+            walkReported(read, a.ReadTreeWords, a.CurrentDAGReadWord, a.ReadTreeBits, a.CurrentDAGReadBit,
+                         "ErrMainTRaverseReadTreeHandler");
+            walkReported(write, a.WriteTreeWords, a.CurrentDAGWriteWord, a.WriteTreeBits, a.CurrentDAGWriteBit,
+                         "ErrMainTRaverseWriteTreeHandler");
+        }
+        for (int e = 1; e <= BuiltEntries; ++e)
+            a.DAWordMap[e] = a.DABitMap[e] = FreeEntry;
+        a.DAMapReadWords = a.RDALength;
+        a.DAMapWriteWords = a.WDALength;
+        MapBuild build;
+        build.area(read, a.RDALength, 1);
+        build.area(write, a.WDALength, a.RDALength + 1);
+        a.CurrentDAGReadWord = a.CurrentDAGWriteWord = a.CurrentDAGReadBit = a.CurrentDAGWriteBit = 0;
+    } catch (const Failure& f) {
+        result.ok = false;
+        result.failure = f.description();
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainSaveAssembliesHandler"));
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.failure = QString::fromUtf8(e.what());
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainSaveAssembliesHandler"));
+    }
+    return result;
+}
+
+quint16 AssemblyHeaderWordValue()
+{
+    const DataAssemblyTables& a = Assemblies();
+    return quint16((a.DAMapReadWords * 256 + a.DAMapReadWords + a.DAMapWriteWords) & 0xFFFF);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The register maps of the data assemblies, which tell the bus module what
+// its two fieldbus data areas hold. The word map has one entry per word of
+// the read assembly and then of the write assembly: the register of the
+// mapped word parameter (Calc_Address of its descriptor), 0xAA00 + n for the
+// n-th bit-populated word (read words first), 0xFFFF for a free word. The
+// bit map has 16 entries per bit-populated word, in the same order: the coil
+// of the mapped bit parameter (Calc_Address with bit_offset, + 16 when the
+// parameter address is 16 or more), 0xFFFF for a free bit. Entries 1 to 255
+// of each map are built; entry 256 of the word map is the assembly header
+// word, which the send stores itself.
+//
+// Words and bits are told apart by their place (a word slot, a bit of a
+// bit-populated word) and the loop slot and record number read from their
+// keys, never by other texts inside the keys.
+#include <QString>
+#include <QtGlobal>
+
+struct RegisterMapResult {
+    bool ok = true;
+    QString failure;   // what stopped the build, for the caller's report
+};
+
+// Walks both trees (the view's trees) from their assembly nodes: fills
+// ReadTreeWords / WriteTreeWords with the keys of the word slots and
+// ReadTreeBits / WriteTreeBits with the keys of the bit nodes, in tree
+// order, counting in CurrentDAG*; the callers set the counters to 0 first.
+void TraverseAssemblyTrees();
+
+// Builds the maps: DAWordMap and DABitMap entries 1 to 255, DAMapReadWords
+// and DAMapWriteWords. The maps come from trees built afresh from the word
+// and bit tables, so a change of the tables that the view has not shown yet
+// (a module deleted, a configuration opened or read back) is in them. Two
+// builds of unchanged tables give the same entries; entries 256 to 518 are
+// never written. A failure (a key whose module slot or record leads to no
+// descriptor of that slot, an address that overflows, more bits than the
+// map holds) is reported with "ErrMainSaveAssembliesHandler" and returned;
+// the entries written before it stay.
+RegisterMapResult SaveDataAssemblies();
+
+// The assembly header word of the last build: high byte DAMapReadWords, low
+// byte DAMapReadWords + DAMapWriteWords.
+quint16 AssemblyHeaderWordValue();

@@ -1,0 +1,285 @@
+#include "documents/DocumentCommands.h"
+
+#include "documents/DocumentState.h"
+#include "documents/RecipeApplier.h"
+#include "documents/RecipeOpener.h"
+#include "documents/RecipeWriter.h"
+#include "model/Delay.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+
+#include <QFileInfo>
+
+namespace DocumentOps {
+bool saveRecipe(const QString& path)
+{
+    const auto& r = Documents().routines;
+    return r.SaveRecipe ? r.SaveRecipe(path) : ::SaveRecipe(path);
+}
+void openExistingRecipeFile()
+{
+    const auto& r = Documents().routines;
+    r.OpenExistingRecipeFile ? r.OpenExistingRecipeFile() : ::OpenExistingRecipeFile();
+}
+void openRecipe()
+{
+    const auto& r = Documents().routines;
+    r.OpenRecipe ? r.OpenRecipe() : ::OpenRecipe();
+}
+void loadXMLRecipe()
+{
+    const auto& r = Documents().routines;
+    r.LoadXMLRecipe ? r.LoadXMLRecipe() : (void)::LoadXMLRecipe();
+}
+void reloadChangedRecipe()
+{
+    const auto& r = Documents().routines;
+    r.ReloadChangedRecipe ? r.ReloadChangedRecipe() : ::ReloadChangedRecipe();
+}
+} // namespace DocumentOps
+
+namespace DocumentCommands {
+namespace {
+
+DocumentHost& host() { return Documents().host; }
+
+// Panel 1's text for one command and the busy pointer while it writes or
+// opens: both given back when the command ends, however it ends. A newer text
+// (the writer's "saved") stays.
+class CommandStatus {
+public:
+    explicit CommandStatus(const QString& status = QString()) : status_(status)
+    {
+        if (status.isNull())
+            return;
+        oldStatus_ = CallHook(host().statusText, "statusText");
+        restoreStatus_ = true;
+        CallHook(host().setStatusText, "setStatusText", status);
+    }
+    void busy()
+    {
+        if (busy_)
+            return;
+        busy_ = true;
+        CallHook(host().setBusyPointer, "setBusyPointer", true);
+    }
+    // Ends the busy pointer early (a command that goes on without it).
+    void done()
+    {
+        if (busy_)
+            CallHook(host().setBusyPointer, "setBusyPointer", false);
+        busy_ = false;
+    }
+    ~CommandStatus()
+    {
+        done();
+        if (restoreStatus_ && CallHook(host().statusText, "statusText") == status_)
+            CallHook(host().setStatusText, "setStatusText", oldStatus_);
+    }
+    CommandStatus(const CommandStatus&) = delete;
+    CommandStatus& operator=(const CommandStatus&) = delete;
+
+private:
+    QString status_, oldStatus_;
+    bool restoreStatus_ = false;
+    bool busy_ = false;
+};
+
+// The save dialog, the same settings every time it is shown.
+QString askSaveName()
+{
+    auto& d = State().dialogs.cdlgSaveRecipeFile;
+    d.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
+    d.filter = QStringLiteral("Configuration Files(*.qrv)|*.qrv");
+    d.fileName.clear();
+    d.title.clear();
+    d.overwritePrompt = false;
+    d.fileMustExist = false;
+    d.cancelError = false;
+    Prompt::current().showSave(d);
+    QString path = d.fileName;
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".qrv");   // the dialog's default extension
+    return path;
+}
+
+// Yes/No before a file of that name is replaced.
+bool mayReplace(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString text = LangText(QStringLiteral("SAVE1")) + QFileInfo(path).fileName() + LangText(QStringLiteral("SAVE2")) +
+                         QStringLiteral("\r\n") + LangText(QStringLiteral("SAVE3"));
+    return Prompt::msgBox(text, Prompt::YesNo) == Prompt::Yes;
+}
+
+enum class SaveKind {
+    Save,           // File > Save: the known path at once
+    SaveAs,         // File > Save As and the close request: always a name
+    BeforeLeaving,  // New's "save first": the known path, or a name
+};
+enum class SaveOutcome { Saved, NotSaved };
+
+// The one save path. Save without a path asks like Save As; an existing file
+// is replaced only after Yes (Save As asks again after No, Save turns into
+// Save As, New stops). A write that fails leaves path, caption and the
+// modified mark as they were.
+SaveOutcome saveConfiguration(SaveKind kind)
+{
+    auto& docs = Documents();
+    auto& file = State().file;
+    const QString previousPath = file.ConfigurationPath;
+    CommandStatus status(LangText(QStringLiteral("SBAR16")));
+    if (kind == SaveKind::SaveAs)
+        docs.SaveAsCancelled = 0;
+    QString path = kind == SaveKind::SaveAs ? QString() : file.ConfigurationPath;
+    while (path.isEmpty()) {
+        path = askSaveName();
+        if (kind == SaveKind::SaveAs)
+            file.ConfigurationPath = path;   // a cancelled Save As forgets the path
+        if (path.isEmpty()) {
+            if (kind == SaveKind::SaveAs)
+                docs.SaveAsCancelled = 1;
+            return SaveOutcome::NotSaved;
+        }
+        if (!mayReplace(path)) {
+            if (kind == SaveKind::BeforeLeaving)
+                return SaveOutcome::NotSaved;
+            // Save turns into Save As, Save As starts over.
+            kind = SaveKind::SaveAs;
+            docs.SaveAsCancelled = 0;
+            path.clear();
+        }
+    }
+    if (kind == SaveKind::Save)
+        CallHook(host().refreshExpertGrid, "refreshExpertGrid");
+    if (kind == SaveKind::SaveAs)
+        Delay(5);
+    status.busy();
+    if (!DocumentOps::saveRecipe(path)) {
+        file.ConfigurationPath = previousPath;
+        if (kind == SaveKind::SaveAs)
+            docs.SaveAsCancelled = 1;   // the shutdown does not go on
+        return SaveOutcome::NotSaved;
+    }
+    file.ConfigurationPath = path;
+    if (kind != SaveKind::BeforeLeaving) {
+        ShowFileInCaption(path);
+        Flags().ConfigurationModified = false;
+    }
+    return SaveOutcome::Saved;
+}
+
+void report(const char* location) { ReportError(Flags().ShowErrorMessages, QString::fromLatin1(location)); }
+
+} // namespace
+
+void New()
+{
+    try {
+        CallHook(host().takeOffline, "takeOffline");
+        const bool modified = Flags().ConfigurationModified;
+        const Prompt::Answer answer =
+            modified ? Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel, LangText(QStringLiteral("MA6")))
+                     : Prompt::msgBox(LangText(QStringLiteral("MA7")), Prompt::YesNo, LangText(QStringLiteral("MA6")));
+        if ((modified && answer == Prompt::Cancel) || (!modified && answer != Prompt::Yes))
+            return;
+        if (modified && answer == Prompt::Yes && saveConfiguration(SaveKind::BeforeLeaving) != SaveOutcome::Saved)
+            return;   // nothing is discarded that was not saved
+        if (modified) {
+            auto& live = LiveDescriptors();
+            const int count = live.Count();
+            for (int i = 1; i <= count; ++i)
+                live.Remove(1);
+        }
+        auto& file = State().file;
+        file.ConfigurationPath.clear();
+        file.CaptionFileSuffix.clear();
+        ReDeclareVars();
+        const bool choiceMade = CallHook(host().showStartDialog, "showStartDialog");
+        if (modified && !choiceMade) {
+            // The start dialog was closed without a choice: no slot may go on
+            // naming descriptors that are gone.
+            for (int slot = FirstSlot; slot <= BusSlot; ++slot) {
+                Slots().SlotModuleType[slot] = QStringLiteral("NULL");
+                Slots().SlotModuleName[slot] = QStringLiteral("NULL");
+                Slots().SlotFirstDescriptor[slot] = 0;
+                Slots().SlotLastDescriptor[slot] = 0;
+            }
+        }
+        CallHook(host().clearWorkOnline, "clearWorkOnline");
+        CallHook(host().showSystemConfiguration, "showSystemConfiguration");
+    } catch (const std::exception&) {
+        report("ErrMainmnuNewClickHandler");
+    }
+}
+
+void Open()
+{
+    try {
+        CallHook(host().takeOffline, "takeOffline");
+        // Opening another file leaves this configuration: unsaved changes are
+        // offered for saving first (as File > Save), as New and the close
+        // request do.
+        if (Flags().ConfigurationModified) {
+            const Prompt::Answer answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
+            if (answer == Prompt::Cancel)
+                return;
+            if (answer == Prompt::Yes && saveConfiguration(SaveKind::Save) != SaveOutcome::Saved)
+                return;
+        }
+        Documents().ProductVariant = QStringLiteral("QRV6827Plus");
+        CallHook(host().setConfigurationItemsEnabled, "setConfigurationItemsEnabled", true);
+        CommandStatus status;
+        status.busy();
+        DocumentOps::openExistingRecipeFile();
+        if (!Documents().OpenSucceeded)
+            return;
+        ReDeclareVars();
+        CallHook(host().showSystemConfigurationPage, "showSystemConfigurationPage");
+        DocumentOps::loadXMLRecipe();
+        CallHook(host().loadAllViews, "loadAllViews");
+        status.done();
+        CallHook(host().setStatusText, "setStatusText", LangText(QStringLiteral("SBAR9")));
+        CallHook(host().enableViewButtons, "enableViewButtons", true);
+    } catch (const std::exception&) {
+        report("ErrMainmnuOpenClickHandler");
+    }
+}
+
+void Save()
+{
+    try {
+        saveConfiguration(SaveKind::Save);
+    } catch (const std::exception&) {
+        report("ErrMainmnuSaveClickHandler");
+    }
+}
+
+void SaveAs()
+{
+    try {
+        saveConfiguration(SaveKind::SaveAs);
+    } catch (const std::exception&) {
+        Documents().SaveAsCancelled = 1;
+        report("ErrMainmnuSaveAsClickHandler");
+    }
+}
+
+bool MayClose()
+{
+    if (!Flags().ConfigurationModified)
+        return true;
+    const Prompt::Answer answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
+    if (answer == Prompt::Cancel)
+        return false;
+    if (answer == Prompt::Yes) {
+        SaveAs();
+        return Documents().SaveAsCancelled == 0;
+    }
+    return answer == Prompt::No;
+}
+
+} // namespace DocumentCommands

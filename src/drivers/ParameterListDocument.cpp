@@ -1,0 +1,107 @@
+#include "drivers/ParameterListDocument.h"
+
+#include "model/ProgramState.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "platform/XmlFile.h"
+
+#include <cmath>
+
+namespace {
+
+QString variant() { return State().locale.NumberFormatFolder; }
+
+// The number a record query sees in a text: blanks around are ignored; a
+// text that is no plain decimal number has none.
+std::optional<double> numberIn(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool digits = false;
+    int points = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit() && c.unicode() < 128)
+            digits = true;
+        else if (c == QLatin1Char('.'))
+            ++points;
+        else if (!(c == QLatin1Char('-') && i == 0))
+            return std::nullopt;
+    }
+    if (!digits || points > 1)
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v == 0 ? 0.0 : v; // -0 and 0 are one key
+}
+
+std::optional<QString> childIfPresent(const pugi::xml_node& record, const char* name)
+{
+    const pugi::xml_node child = record.child(name);
+    if (!child)
+        return std::nullopt;
+    return Xml::text(child);
+}
+
+} // namespace
+
+QString ParameterListFile(const QString& moduleId)
+{
+    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
+                          + QLatin1Char('\\') + moduleId + QStringLiteral("_pl_") + variant()
+                          + QStringLiteral(".xml"));
+}
+
+QString ParameterListRecordName(const QString& moduleId)
+{
+    return moduleId + QStringLiteral("_pl_") + variant().toLower();
+}
+
+bool ParameterListDocument::load(const QString& moduleId, bool report)
+{
+    moduleId_ = moduleId;
+    loaded_ = false;
+    entries_.clear();
+    byText_.clear();
+    byValue_.clear();
+    XmlFileDocument file;
+    if (!Paths::isPlainName(moduleId) || !file.load(ParameterListFile(moduleId))) {
+        if (report)
+            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        return false;
+    }
+    const std::string name = ParameterListRecordName(moduleId).toStdString();
+    for (const pugi::xml_node& record : Xml::elementsNamed(file.doc.document_element(), name.c_str(), false)) {
+        const pugi::xml_node number = record.child("CM_Record_Number");
+        if (!number)
+            continue; // a record without a number is never found
+        Entry e{Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
+                childIfPresent(record, "Parameter_Units")};
+        const int i = int(entries_.size());
+        if (!byText_.contains(e.recordNumber))
+            byText_.insert(e.recordNumber, i);
+        if (const auto v = numberIn(e.recordNumber); v && !byValue_.contains(*v))
+            byValue_.insert(*v, i);
+        entries_.push_back(std::move(e));
+    }
+    loaded_ = true;
+    return true;
+}
+
+const ParameterListDocument::Entry* ParameterListDocument::byText(const QString& r) const
+{
+    const auto it = byText_.constFind(r);
+    return it == byText_.cend() ? nullptr : &entries_[it.value()];
+}
+
+const ParameterListDocument::Entry* ParameterListDocument::byValue(const QString& r) const
+{
+    const auto v = numberIn(r);
+    if (!v)
+        return nullptr;
+    const auto it = byValue_.constFind(*v);
+    return it == byValue_.cend() ? nullptr : &entries_[it.value()];
+}

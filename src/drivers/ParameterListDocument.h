@@ -1,0 +1,50 @@
+#pragma once
+// The parameter-list file of a module type: the display text and the units
+// of each parameter, by record number.
+//   <app>\data\drivers\<id>\<En|Eu>\<id>_pl_<En|Eu>.xml, record elements
+//   <id>_pl_<en|eu> at any depth, children CM_Record_Number,
+//   Param_Screen_Text and Parameter_Units (texts exactly as stored).
+// One record per record number; where a file holds more, the first in
+// document order counts.
+#include "drivers/DriverDocument.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+QString ParameterListFile(const QString& moduleId);
+QString ParameterListRecordName(const QString& moduleId);
+
+class ParameterListDocument {
+public:
+    struct Entry {
+        QString recordNumber;              // the CM_Record_Number text
+        std::optional<QString> screenText; // Param_Screen_Text; none when the child is missing
+        std::optional<QString> units;      // Parameter_Units; none when the child is missing
+    };
+
+    // Loads the module's file. A module id that is not a plain folder name
+    // does not load. With report, a file that does not load shows "Failed
+    // to load xml data from file." (OK button).
+    bool load(const QString& moduleId, bool report = true);
+    bool loaded() const { return loaded_; }
+    const QString& moduleId() const { return moduleId_; }
+
+    // The first record whose CM_Record_Number text is r, exactly.
+    const Entry* byText(const QString& r) const;
+    // The first record whose CM_Record_Number has the number value of r (the
+    // way a record query "[CM_Record_Number=" r "]" matches: "6" finds "06"
+    // and " 6"); none when r is not a number.
+    const Entry* byValue(const QString& r) const;
+    // Every record in document order.
+    const QVector<Entry>& entries() const { return entries_; }
+
+private:
+    QString moduleId_;
+    bool loaded_ = false;
+    QVector<Entry> entries_;
+    QHash<QString, int> byText_;
+    QHash<double, int> byValue_;
+};

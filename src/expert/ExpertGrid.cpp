@@ -1,0 +1,226 @@
+#include "expert/ExpertGrid.h"
+
+#include "drivers/DriverDocument.h"
+#include "drivers/ExpressionEngine.h"
+#include "drivers/NumberText.h"
+#include "expert/ExpertTree.h"
+#include "expert/RelationWalk.h"
+#include "expert/UnitConversion.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "platform/XmlFile.h"
+
+#include <cmath>
+
+QVariant ExpertGridModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    return cell(index.row(), index.column());
+}
+
+QVariant ExpertGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const char* keys[ExpertColumnCount] = {"WZ8", "WZ9", "WZ10", "WZ11", nullptr, nullptr, nullptr, nullptr, nullptr, "WZ13"};
+    if (section < 0 || section >= ExpertColumnCount || !keys[section])
+        return QString();
+    const QString key = QString::fromLatin1(keys[section]);
+    return State().LanguageTexts.value(key);
+}
+
+QString ExpertGridModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= rows_.size())
+        return QString();
+    const ExpertGridRow& r = rows_[row];
+    const clsDescriptor& d = *r.descriptor;
+    switch (column) {
+    case ColAddress:
+        return QStringLiteral("%1.%2.%3.%4")
+            .arg(d.Module == BusSlot ? 14 : d.Module)
+            .arg(d.Class)
+            .arg(d.Instance)
+            .arg(d.parameter_address);
+    case ColName: return r.name;
+    case ColValue: return d.default_value;
+    case ColUnits: return r.units;
+    case ColRecord: return QString::number(d.Record_number);
+    case ColControl: return d.control_type;
+    case ColAccess: return d.expert_view_access;
+    case ColMaximum: return d.maximum_value;
+    case ColMinimum: return d.minimum_value;
+    case ColRaw: return d.raw_Value;
+    default: return QString();
+    }
+}
+
+void ExpertGridModel::clear()
+{
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+void ExpertGridModel::append(const ExpertGridRow& row)
+{
+    const int n = int(rows_.size());
+    beginInsertRows({}, n, n);
+    rows_.push_back(row);
+    endInsertRows();
+}
+
+void ExpertGridModel::refresh()
+{
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, ExpertColumnCount - 1));
+}
+
+QString UnitAddress(const clsDescriptor& d)
+{
+    return QStringLiteral("%1.%2.%3").arg(d.Class).arg(d.Instance).arg(d.parameter_address);
+}
+
+namespace {
+
+// The slot's descriptors by position, kept to the slot's range.
+class SlotRange {
+public:
+    explicit SlotRange(qint16 slot)
+        : live_(LiveDescriptors()), first_(Slots().SlotFirstDescriptor[slot]),
+          last_(std::min<qint32>(Slots().SlotLastDescriptor[slot], live_.Count()))
+    {
+    }
+    bool empty() const { return first_ < 1 || first_ > last_; }
+    bool holds(double p) const { return !empty() && p >= first_ && p <= last_ && p == std::trunc(p); }
+    DescriptorPtr at(double p) const { return holds(p) ? live_.Item(p) : nullptr; }
+    qint32 first() const { return first_; }
+
+private:
+    const coll_Descriptor& live_;
+    qint32 first_, last_;
+};
+
+QString nodeKeyOf(const clsDescriptor& d, qint16 slot, bool classFill)
+{
+    const QString s = QString::number(slot == BusSlot ? BusSlot : d.Module);
+    if (classFill)
+        return s + QStringLiteral("_Cls") + QString::number(d.Class);
+    if (slot == BusSlot)
+        return s + QStringLiteral("_Ins") + QString::number(d.Class);
+    return s + QStringLiteral("_Ins") + QString::number(d.Class) + QLatin1Char('-') + QString::number(d.Instance);
+}
+
+void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& st)
+{
+    const QString& sep = LocaleSeparator();
+    const DescriptorPtr d = range.at(p);
+    const DescriptorPtr next = range.at(p + 1);
+    const DescriptorPtr after = range.at(p + 2);
+    const DescriptorPtr before = range.at(p - 1);
+    if (st.FahrenheitLatch && next && next->default_value == QLatin1String(DegreesFahrenheit))
+        st.FahrenheitLatch = false;
+    if (d->default_value == QLatin1String(DegreesCelsius) && st.FahrenheitLatch) {
+        for (const DescriptorPtr& e : {next, after})
+            if (e)
+                e->raw_Value = e->default_value;
+        if (st.ComboEditArmed && next)
+            reloadExpGrid(slot, QString::number(next->Record_number));
+        st.FahrenheitLatch = false;
+    }
+    if (d->default_value == QLatin1String(DegreesFahrenheit) && !st.FahrenheitLatch && before
+        && ReadAsNumber(before->raw_Value) < 32 && UnitAddress(*d) == st.PendingUnitAddress) {
+        st.FahrenheitLatch = true;
+        for (const DescriptorPtr& e : {next, after}) {
+            if (!e)
+                continue;
+            QString v = ConvertUnitC2F(e->default_value);
+            if (e->decimal_points > 0 && !v.contains(sep))
+                v += sep + QLatin1Char('0');
+            e->default_value = v;
+            e->raw_Value = v;
+            e->maximum_value = ConvertUnitC2F(e->maximum_value);
+            e->minimum_value = ConvertUnitC2F(e->minimum_value);
+        }
+        if (next)
+            reloadExpGrid(slot, QString::number(next->Record_number));
+        st.PendingUnitAddress.clear();
+    }
+}
+
+} // namespace
+
+GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, ExpertEditorState& state)
+{
+    const bool classFill = nodeKey.contains(QLatin1String("Cls"));
+    const QString location =
+        classFill ? QStringLiteral("ErrMaintrvExpertClassClickHandler") : QStringLiteral("ErrMaintrvExpertClickHandler");
+    try {
+        const ExpertNodeKey key = ExpertNodeKey::parse(nodeKey);
+        if (key.slot < FirstSlot || key.slot > BusSlot)
+            throw Failure(Failure::TypeMismatch, QStringLiteral("No slot in the node key ") + nodeKey);
+        const qint16 slot = key.slot;
+        State().CurrentSlot = slot;
+        if (classFill)
+            state.FahrenheitLatch = true;
+        model.clear();
+
+        const QString id = Slots().SlotModuleType[slot];
+        const QString v = State().locale.NumberFormatFolder;
+        XmlFileDocument list;
+        const QString path = Paths::appFile(QStringLiteral("\\data\\Drivers\\") + id + QLatin1Char('\\') + v
+                                            + QLatin1Char('\\') + id + QStringLiteral("_pl_") + v + QStringLiteral(".xml"));
+        if (!Paths::isPlainName(id) || !list.load(path)) {
+            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+            return GridFillOutcome::ListFailed;
+        }
+        const SlotRange range(slot);
+        const qint32 firstRecord = range.empty() ? 0 : LiveDescriptors().Item(range.first())->Record_number;
+        for (const pugi::xml_node& record : ElementsNamed(list.doc, (id + QStringLiteral("_pl_") + v.toLower()).toStdString())) {
+            const double n = ToDouble(RequiredChild(record, "CM_Record_Number"));
+            // A record the slot does not hold (a gap, or a number past the
+            // module) is not the module's: skipped.
+            const DescriptorPtr d = range.at(n + range.first() - firstRecord);
+            if (!d || d->Record_number != n)
+                continue;
+            const bool sameModule = slot == BusSlot ? d->module_name == id
+                                                    : d->module_name.compare(id, Qt::CaseInsensitive) == 0;
+            if (!sameModule || nodeKeyOf(*d, slot, classFill) != nodeKey)
+                continue;
+            if (!d->expert_view_access.contains(QLatin1Char('W')) && !d->expert_view_access.contains(QLatin1Char('R')))
+                continue;
+            ExpertGridRow row{d, RequiredChild(record, "Param_Screen_Text"), RequiredChild(record, "Parameter_Units")};
+            if (row.units == QLatin1String("NULL"))
+                row.units.clear();
+            if (slot != BusSlot)
+                unitRule(range, n + range.first() - firstRecord, slot, state);
+            model.append(row);
+        }
+        state.GridJustFilled = true;
+        Flags().SystemChanged = true;
+        model.refresh();
+        return GridFillOutcome::Filled;
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, location);
+        model.refresh();
+        return GridFillOutcome::Failed;
+    }
+}
+
+void NoteUnitSwitch(ExpertEditorState& state, qint16 slot, qint32 recordNumber)
+{
+    const DescriptorPtr d = DescriptorView::liveChecked(slot).find(recordNumber);
+    if (!d)
+        return;
+    if (const DescriptorPtr next = DescriptorView::liveChecked(slot).find(recordNumber + 1);
+        next && next->default_value == QLatin1String(DegreesFahrenheit)) {
+        state.FahrenheitLatch = false;
+        state.PendingUnitAddress = UnitAddress(*next);
+    }
+    if (d->default_value == QLatin1String(DegreesFahrenheit))
+        state.PendingUnitAddress = UnitAddress(*d);
+}

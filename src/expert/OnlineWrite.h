@@ -1,0 +1,49 @@
+#pragma once
+// The write of one edited value to the device while working online: the
+// loop-back test, the identity of the module that answers at the slot's
+// address (0x60 plus the loop slot, 0x60 for the bus module) compared with
+// the identity record the configuration holds for the slot, then one write
+// request (function 6, or 5 for a coil). Only Written means the device took
+// the value; every other outcome (an exception reply, a reply from another
+// slave, a trapped error among them) means it did not.
+//
+// One online write runs at a time: a second one started while the first
+// waits on the line (from a handler run during the wait) is refused as Busy
+// and sends nothing.
+//
+// ProgressBarCounter (SerialLink()) carries the progress: 25 before the
+// loop-back test, 50 after it, 75 before the write, 100 at the end; the
+// loop-back test and each request add to it while they try. It is left at 0
+// after a success and at 100 after a failure.
+#include "expert/ValueEdit.h"
+
+#include <QString>
+#include <functional>
+
+enum class OnlineWriteOutcome {
+    Written,
+    Busy,              // another online write is running
+    LoopBackFailed,    // the device did not echo the loop-back test
+    NoIdentityAnswer,  // no (intact) answer to the identity read
+    IdentityMismatch,  // another module answers, or the slot has no identity record
+    NoWriteAnswer,     // no answer to the write (or an exception reply)
+    Error,             // a trapped error (reported): nothing was written
+};
+
+// The host's status bar panels (1 general, 2 link state), for "SBAR3" once
+// the loop-back test passed and "MOP2" on an identity mismatch.
+using StatusText = std::function<void(int panel, const QString& text)>;
+
+OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const StatusText& status = {});
+
+// The language key of the progress window's text after a failed outcome
+// ("WOLABLE4" when the device did not echo, "WOLABLE3" otherwise).
+QString OnlineWriteFailureKey(OnlineWriteOutcome outcome);
+
+// The slave address of a slot in digit form (60 + the loop slot; 60 for the
+// bus module, slot 9), and the module field of its identity register.
+qint16 DirectModuleAddress(qint16 slot);
+qint16 IdentityModuleField(qint16 slot);
+
+// True while an online write runs.
+bool OnlineWriteRunning();

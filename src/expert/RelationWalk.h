@@ -1,0 +1,54 @@
+#pragma once
+// The recomputation of related records on the live set: after record r of a
+// slot has changed, every record that r's Relations element lists gets its
+// decimal places, value, maximum, minimum and raw value evaluated again from
+// its driver value expressions (the relation rules of the one expression
+// engine). One level deep: the changed record itself is not evaluated again
+// unless it lists itself, and the lists of the listed records are not
+// followed. ConfigurationModified is not touched here.
+//
+// Every look at the live set keeps to the slot's range and checks the record
+// number it finds there. A Default_Value chain in which no clause holds keeps
+// the value the record had.
+//
+// Malformed driver data (a record without an element the walk reads, a
+// relation list without ";" before "#", an empty entry, a reference to a
+// record the slot does not hold, a value that must be a whole number and is
+// not, a failure inside a resolver) ends the walk with a Failure; the writes
+// made before it stay.
+#include "drivers/DriverDocument.h"
+#include "drivers/ValueLists.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The driver and value-list documents of one module, each parsed at most once
+// for one operation (an edit, a walk). A file that does not load is reported
+// once ("Failed to load xml data from file.").
+class ModuleFiles {
+public:
+    explicit ModuleFiles(QString moduleId) : moduleId_(std::move(moduleId)) {}
+    const QString& moduleId() const { return moduleId_; }
+    // Null when the file does not load.
+    const ValueListIndex* valueLists();
+    const DriverDocument* driver();
+
+private:
+    QString moduleId_;
+    std::optional<bool> listsLoaded_, driverLoaded_;
+    ValueListIndex lists_;
+    DriverDocument driver_;
+};
+
+// The entries of a relation list ("12;13;#" gives 12 and 13; "#" none). A
+// list that does not end in ";#" is a failure.
+QStringList RelationEntries(const QString& relations);
+
+// The walk for record RecNumber (its number as text) of slot Module (1 to 9),
+// with the module's files. Returns false, after the message, when the
+// value-list or the driver file does not load; then nothing changes.
+bool RecomputeRelations(qint16 Module, const QString& RecNumber, ModuleFiles& files);
+
+// The same with the slot's files loaded for this call.
+bool reloadExpGrid(qint16 Module, const QString& RecNumber);

@@ -1,0 +1,328 @@
+#include "expert/ValueEdit.h"
+
+#include "drivers/ExpressionEngine.h"
+#include "drivers/NumberText.h"
+#include "expert/RelationWalk.h"
+#include "model/Conversions.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using S = ValueEditStatus;
+
+constexpr qint32 CoilOn = 65280;
+
+DescriptorPtr findRecord(const ValueEditContext& c, qint32 recordNumber)
+{
+    if (!c.workingSet)
+        return DescriptorView::liveChecked(c.slot).find(recordNumber);
+    const coll_Descriptor& set = *c.workingSet;
+    if (set.Count() < 1)
+        return nullptr;
+    const double position = WorkingSetPosition(set.Item(1)->Record_number, recordNumber);
+    if (position < 1 || position > set.Count())
+        return nullptr;
+    const DescriptorPtr d = set.Item(position);
+    return d->Record_number == recordNumber ? d : nullptr;
+}
+
+ModuleFiles& filesOf(ValueEditContext& c)
+{
+    if (!c.files)
+        c.files = std::make_shared<ModuleFiles>(Slots().SlotModuleType[c.slot]);
+    return *c.files;
+}
+
+// A whole number the register gets, from a number: halves to even; none when
+// it is no finite number within 32 bits.
+bool registerValue(double x, qint32& out)
+{
+    // Fifteen significant digits first, as the value is written as text on
+    // its way: 12.35 * 100 is 1235, not 1234.9999.
+    const double v = QString::number(x, 'g', 15).toDouble();
+    const double r = std::nearbyint(v);
+    if (!std::isfinite(r) || r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max())
+        return false;
+    out = static_cast<qint32>(r);
+    return true;
+}
+
+void addressWrite(const clsDescriptor& d, qint16 slot, DeviceWrite& w)
+{
+    const bool bit = d.data_type == QLatin1String("BIT");
+    const qint32 parameter = bit ? d.bit_offset + (d.parameter_address >= 16 ? 16 : 0) : d.parameter_address;
+    w.registerAddress = Calc_Address(d.Class, d.Instance, parameter, slot);
+    w.functionCode = bit ? 5 : 6;
+}
+
+// The value of a write; a bit parameter's coil from whether it is 0.
+void valueWrite(const clsDescriptor& d, bool valid, qint32 value, DeviceWrite& w)
+{
+    if (d.data_type == QLatin1String("BIT")) {
+        w.valid = true;
+        w.value = value != 0 ? CoilOn : 0;
+        return;
+    }
+    w.valid = valid;
+    w.value = valid ? value : 0;
+}
+
+// Reads a limit: empty counts as 0; false when it is no number.
+bool readLimit(const QString& text, double& out)
+{
+    if (text.trimmed().isEmpty()) {
+        out = 0;
+        return true;
+    }
+    if (!IsNumber(text))
+        return false;
+    out = ToDouble(text);
+    return true;
+}
+
+void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
+{
+    const clsDescriptor& d = *r.descriptor;
+    const QString text = typed.trimmed();
+    if (!IsNumber(text)) {
+        r.status = S::NotANumber;
+        return;
+    }
+    const double v = ToDouble(text);
+    double max = 0, min = 0;
+    r.maximum = d.maximum_value;
+    r.minimum = d.minimum_value;
+    if (!readLimit(d.maximum_value, max) || !readLimit(d.minimum_value, min)) {
+        r.status = S::BadLimits;
+        return;
+    }
+    if (max < min)
+        std::swap(max, min);
+    if (v > max || v < min) {
+        r.status = S::OutOfRange;
+        return;
+    }
+    const QString& sep = LocaleSeparator();
+    const qint16 dp = d.decimal_points;
+    QString stored = text;
+    if (dp > 0 && !text.contains(sep))
+        stored = text + sep + QLatin1Char('0');
+    else if (dp == 0 && text.contains(sep))
+        stored = WriteNumber(std::nearbyint(v), sep);
+    r.value = stored;
+    r.raw = stored;
+    addressWrite(d, slot, r.write);
+    const double number = ToDouble(stored);
+    qint32 out = 0;
+    if (d.data_type == QLatin1String("BIT")) {
+        valueWrite(d, true, number != 0 ? 1 : 0, r.write);
+    } else {
+        const bool valid = registerValue(dp > 0 ? number * std::pow(10.0, dp) : number, out);
+        valueWrite(d, valid, out, r.write);
+    }
+    r.status = S::Stored;
+}
+
+void prepareList(ValueEditResult& r, const QString& shown, ValueEditContext& c)
+{
+    const clsDescriptor& d = *r.descriptor;
+    const ValueListIndex* lists = filesOf(c).valueLists();
+    if (!lists) {
+        r.status = S::NoValueList;
+        return;
+    }
+    QString code;
+    if (!lists->codeOf(QString::number(d.Record_number), shown, code)) {
+        r.status = S::NotInList;
+        return;
+    }
+    // The list editor offers only codes within the limits; a caller that
+    // names another entry is refused the same way.
+    r.maximum = d.maximum_value;
+    r.minimum = d.minimum_value;
+    if (IsNumber(code) && IsNumber(d.maximum_value) && IsNumber(d.minimum_value)) {
+        const double v = ToDouble(code);
+        if (v < ToDouble(d.minimum_value) || v > ToDouble(d.maximum_value)) {
+            r.status = S::OutOfRange;
+            return;
+        }
+    }
+    r.value = shown;
+    r.raw = code;
+    addressWrite(d, c.slot, r.write);
+    qint32 out = 0;
+    const bool valid = IsNumber(code) && registerValue(ToDouble(code), out);
+    if (d.data_type == QLatin1String("BIT"))
+        valueWrite(d, true, code == QLatin1String("0") ? 0 : 1, r.write);
+    else
+        valueWrite(d, valid, out, r.write);
+    r.status = S::Stored;
+}
+
+// A whole number written in plain digits, with an optional sign.
+bool wholeNumber(const QString& text, qint64& out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 12)
+        return false;
+    int i = (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')) ? 1 : 0;
+    if (i == t.size())
+        return false;
+    qint64 v = 0;
+    for (int k = i; k < t.size(); ++k) {
+        if (!t[k].isDigit() || t[k].unicode() > 127)
+            return false;
+        v = v * 10 + (t[k].unicode() - '0');
+    }
+    out = t[0] == QLatin1Char('-') ? -v : v;
+    return true;
+}
+
+void prepareCheck(ValueEditResult& r, const QString& text, qint16 slot)
+{
+    qint64 word = 0;
+    if (!wholeNumber(text, word)) {
+        r.status = S::NotANumber;
+        return;
+    }
+    r.minimum = QStringLiteral("0");
+    r.maximum = QStringLiteral("63");
+    if (word < 0 || word > 63) {
+        r.status = S::OutOfRange;
+        return;
+    }
+    r.value = QString::number(word);
+    r.raw = r.value;
+    addressWrite(*r.descriptor, slot, r.write);
+    valueWrite(*r.descriptor, true, static_cast<qint32>(word), r.write);
+    r.status = S::Stored;
+}
+
+void prepareIp(ValueEditResult& r, const QString& text, qint16 slot)
+{
+    QString a, b;
+    qint64 high = 0, low = 0;
+    if (!SplitIpHalves(text, a, b) || !wholeNumber(a, high) || !wholeNumber(b, low)) {
+        r.status = S::NotANumber;
+        return;
+    }
+    r.minimum = QStringLiteral("0");
+    r.maximum = QStringLiteral("255");
+    if (high < 0 || high > 255 || low < 0 || low > 255) {
+        r.status = S::OutOfRange;
+        return;
+    }
+    // The halves as typed, joined with "." whatever the locale: the send,
+    // the read-back and the bus wizards read them so.
+    r.value = a.trimmed() + QLatin1Char('.') + b.trimmed();
+    r.raw = r.value;
+    addressWrite(*r.descriptor, slot, r.write);
+    valueWrite(*r.descriptor, true, static_cast<qint32>(high * 256 + low), r.write);
+    r.status = S::Stored;
+}
+
+} // namespace
+
+ValueEditContext ValueEditContext::live(qint16 slot, DeviceWriter writer)
+{
+    ValueEditContext c;
+    c.slot = slot;
+    c.writeToDevice = std::move(writer);
+    return c;
+}
+
+bool SplitIpHalves(const QString& text, QString& first, QString& second)
+{
+    qsizetype at = text.indexOf(QLatin1Char('.'));
+    qsizetype width = 1;
+    if (at < 0) {
+        const QString& sep = LocaleSeparator();
+        at = text.indexOf(sep);
+        width = sep.size();
+    }
+    if (at < 0)
+        return false;
+    first = text.left(at);
+    second = text.mid(at + width);
+    return true;
+}
+
+ValueEditResult PrepareValueEdit(ValueEditContext& context, qint32 recordNumber, const QString& text)
+{
+    ValueEditResult r;
+    if (context.slot < FirstSlot || context.slot > BusSlot)
+        return r;
+    r.descriptor = findRecord(context, recordNumber);
+    if (!r.descriptor)
+        return r;
+    const QString type = r.descriptor->control_type.toUpper();
+    if (type == QLatin1String("TEXT"))
+        prepareText(r, text, context.slot);
+    else if (type == QLatin1String("COMBO"))
+        prepareList(r, text, context);
+    else if (type == QLatin1String("CHECK"))
+        prepareCheck(r, text, context.slot);
+    else if (type == QLatin1String("IP"))
+        prepareIp(r, text, context.slot);
+    else
+        r.status = S::NotEditable;
+    return r;
+}
+
+bool WriteValueEdit(ValueEditContext& context, ValueEditResult& prepared)
+{
+    if (!prepared.ok() || !context.writeToDevice)
+        return prepared.ok();
+    if (!prepared.write.valid || !context.writeToDevice(prepared.write)) {
+        prepared.status = S::NotWritten;
+        return false;
+    }
+    return true;
+}
+
+void StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared)
+{
+    if (!prepared.ok())
+        return;
+    clsDescriptor& d = *prepared.descriptor;
+    d.default_value = prepared.value;
+    d.raw_Value = prepared.raw;
+    if (context.workingSet) {
+        if (context.updateRelations)
+            context.updateRelations(d);
+        return;
+    }
+    Flags().ConfigurationModified = true;
+    RecomputeRelations(context.slot, QString::number(d.Record_number), filesOf(context));
+}
+
+ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text)
+{
+    ValueEditResult r = PrepareValueEdit(context, recordNumber, text);
+    if (WriteValueEdit(context, r))
+        StoreValueEdit(context, r);
+    return r;
+}
+
+QString ValueEditMessage(const ValueEditResult& r)
+{
+    switch (r.status) {
+    case S::Stored: return QString();
+    case S::NoSuchRecord: return QStringLiteral("The parameter is not part of the module: nothing was changed.");
+    case S::NotANumber: return QStringLiteral("The value is not a number: nothing was changed.");
+    case S::OutOfRange:
+        return QStringLiteral("The value must lie between %1 and %2: nothing was changed.")
+            .arg(r.minimum.isEmpty() ? QStringLiteral("0") : r.minimum,
+                 r.maximum.isEmpty() ? QStringLiteral("0") : r.maximum);
+    case S::BadLimits: return QStringLiteral("The parameter's limits are not numbers: nothing was changed.");
+    case S::NotInList: return QStringLiteral("The value is not one of the parameter's choices: nothing was changed.");
+    case S::NoValueList: return QStringLiteral("The parameter's list of choices cannot be read: nothing was changed.");
+    case S::NotEditable: return QStringLiteral("This parameter cannot be edited.");
+    case S::NotWritten: return QStringLiteral("The device did not take the value: nothing was changed.");
+    }
+    return QString();
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The one way a parameter value is changed, for every editor of the expert
+// view and for the wizards: check the new text against the record's control
+// type and limits, work out the stored value, the raw value and what the
+// device gets, write it to the device first when working online (nothing is
+// stored unless the device took it), store value and raw value, mark the
+// configuration modified and recompute the related records.
+//
+// What a text means, by the record's control type (letter case ignored):
+//  - "TEXT": a number in the locale's notation within the record's limits
+//    (both included; an empty limit counts as 0, swapped limits are put
+//    right). Stored as typed, except: with decimal places and no separator
+//    the separator and one "0" are added; without decimal places a fraction
+//    is rounded to a whole number (halves to even). The device gets the
+//    number times ten to the power of the decimal places.
+//  - "COMBO": the text of an entry of the record's value list; its code is
+//    the raw value and what the device gets. A code outside the record's
+//    (numeric) limits is refused.
+//  - "CHECK": an alarm word, a whole number 0 to 63 (bits 0 to 5).
+//  - "IP": two octets 0 to 255 split at the first "." (at the locale's
+//    separator when there is no "."); stored as "a.b" with "." in every
+//    locale. The device gets a * 256 + b.
+//  - anything else ("HEX", "VER", ...): not edited.
+// A record whose data type is "BIT" is written to its coil: 65280 for a
+// value other than 0, 0 for 0.
+#include "model/Descriptor.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class ModuleFiles;
+
+enum class ValueEditStatus {
+    Stored,        // stored (and written, when online)
+    NoSuchRecord,  // the set holds no descriptor with that record number in the slot's range
+    NotANumber,    // the text is not a number of the kind the control type needs
+    OutOfRange,    // outside the record's limits (or an octet outside 0 to 255, a word above 63)
+    BadLimits,     // the record's limits are not numbers, so the value cannot be checked
+    NotInList,     // no entry of the record's value list shows this text
+    NoValueList,   // the value-list file does not load (reported)
+    NotEditable,   // a control type no editor changes
+    NotWritten,    // the device did not take the value: nothing stored
+};
+
+// What goes to the device for one edit.
+struct DeviceWrite {
+    qint32 registerAddress = 0; // Calc_Address of the record (of its bit for a bit parameter)
+    int functionCode = 6;       // 6: write one register, 5: write one coil
+    qint32 value = 0;           // the register's value; for a coil 65280 (on) or 0
+    bool valid = false;         // false when the value is no whole number a register can hold
+};
+
+struct ValueEditResult {
+    ValueEditStatus status = ValueEditStatus::NoSuchRecord;
+    DescriptorPtr descriptor;
+    QString value;  // the value as stored (the text the user sees)
+    QString raw;    // the raw value stored (a list entry's code, otherwise the value)
+    DeviceWrite write;
+    // For OutOfRange and BadLimits: the limits that were applied.
+    QString minimum, maximum;
+    bool ok() const { return status == ValueEditStatus::Stored; }
+};
+
+// Writes one value to the device; true when the device took it.
+using DeviceWriter = std::function<bool(const DeviceWrite&)>;
+
+struct ValueEditContext {
+    qint16 slot = 0;                       // the module: 1 to 8 loops, 9 the bus module
+    coll_Descriptor* workingSet = nullptr; // a wizard's copy of the slot; null: the live set
+    DeviceWriter writeToDevice;            // set while working online
+    // After a store into a working set: the wizard's own relation update
+    // (none when empty). The live set always runs the live relation walk.
+    std::function<void(const clsDescriptor&)> updateRelations;
+    // The module's files, parsed at most once for the operation; made on
+    // first use when empty.
+    std::shared_ptr<ModuleFiles> files;
+
+    static ValueEditContext live(qint16 slot, DeviceWriter writer = {});
+};
+
+// Checks a new text for record `recordNumber` and works out what would be
+// stored and sent. Changes nothing (a COMBO record's value list is read).
+ValueEditResult PrepareValueEdit(ValueEditContext& context, qint32 recordNumber, const QString& text);
+
+// For a prepared edit (status Stored): the device write, when the context
+// has a writer. False (status NotWritten) when the device did not take it,
+// or the value cannot be written.
+bool WriteValueEdit(ValueEditContext& context, ValueEditResult& prepared);
+
+// For a prepared edit whose write (if any) succeeded: stores value and raw
+// value, marks the configuration modified (live set) and recomputes the
+// related records. A malformed driver met by the recomputation is a Failure
+// that reaches the caller; the value stays stored.
+void StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared);
+
+// All three: prepare, write when online, store.
+ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text);
+
+// A short text for the user on why an edit was not stored (empty for Stored).
+QString ValueEditMessage(const ValueEditResult& result);
+
+// The two halves of an IP record's text, split at the first "." (at the
+// locale's separator when there is none). False when there is no separator.
+bool SplitIpHalves(const QString& text, QString& first, QString& second);

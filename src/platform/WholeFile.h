@@ -1,0 +1,40 @@
+#pragma once
+// Reading and writing a user's file whole, the safe way.
+//
+// Reading takes regular files only: a FIFO, a folder or a device named as a
+// file is refused at once, never waited on.
+//
+// Writing never loses the old file and never goes round its protection:
+// - the new bytes go to a temporary file beside the target, which is flushed
+//   to the disk and then renamed over the target; any failure leaves the
+//   target as it was and removes the temporary file;
+// - a target the user may not write (a read-only file, another user's file)
+//   is refused, even where the folder would allow the rename;
+// - a symbolic link is followed: its target gets the new bytes and the link
+//   stays a link;
+// - an existing target keeps its mode (and its owner and group where the
+//   system allows); a new file gets the mode the user's umask gives;
+// - a target that is not a regular file (a folder, a FIFO, a device) is
+//   refused;
+// - a temporary file left by a save that was killed before its rename is
+//   removed by the next save of the same file.
+#include <QByteArray>
+#include <QString>
+
+namespace WholeFile {
+
+struct Outcome {
+    bool ok = false;
+    // Why it failed ("Permission denied", "not a regular file", ...); empty
+    // on success.
+    QString reason;
+    explicit operator bool() const { return ok; }
+};
+
+// Reads the whole of the regular file at path into bytes.
+Outcome read(const QString& path, QByteArray& bytes);
+
+// Replaces the contents of the file at path with bytes (see above).
+Outcome write(const QString& path, const QByteArray& bytes);
+
+} // namespace WholeFile

@@ -1,0 +1,202 @@
+// The online write of one value against the scripted test device over a pty:
+// what the device gets, what is stored, and what the status bar shows.
+#include "expert/OnlineWrite.h"
+
+#include "link/LinkState.h"
+#include "link/SerialPort.h"
+#include "link/support/LinkTestSetup.h"
+#include "link/support/ScriptedDevice.h"
+#include "link/Crc16.h"
+#include "model/ProgramState.h"
+#include "support/ExpertFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Module = QStringLiteral("ONLINE");
+constexpr qint16 Loop = 3;
+constexpr quint8 LoopSlave = 0x63;
+constexpr quint16 LoopIdentity = 0x3F09;  // module field 3, class 15, instance 0, parameter 9
+
+QVector<FixtureRecord> records()
+{
+    FixtureRecord identity;
+    identity.number = 1;
+    identity.cls = 15;
+    identity.address = 9;
+    identity.def = "42";
+    identity.max = "65535";
+    FixtureRecord value;
+    value.number = 2;
+    value.dp = "1";
+    value.max = "500";
+    FixtureRecord other;
+    other.number = 3;
+    return {identity, value, other};
+}
+
+class OnlineWrite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.ok());
+        LinkTestSetup::installLanguageTexts();
+        State().LanguageTexts.insert("SBAR3", "Online");
+        State().LanguageTexts.insert("MOP2", "Another module answers");
+        SetCommunicationDefaults();
+        LinkTestSetup::shortenTimings();
+        LinkTestSetup::mapPort(3, device.portPath());
+        ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
+        fixture.writeModule(Module, records());
+        fixture.writeAddressLookup();
+        ExpertInstallation::place(Loop, Module, records());
+        ExpertInstallation::place(9, Module, records());
+        device.setReg(LoopSlave, LoopIdentity, 42);
+        device.setReg(0x60, 0x0F09, 42);
+        Flags().ConfigurationModified = false;
+    }
+    void TearDown() override
+    {
+        ClosePort();
+        LinkTestSetup::unmapAllPorts();
+    }
+
+    // Edits record 2 of the slot online, as the expert view's editors do.
+    ValueEditResult editOnline(qint16 slot, const QString& text, OnlineWriteOutcome* outcome)
+    {
+        ValueEditContext context = ValueEditContext::live(slot, [&](const DeviceWrite& w) {
+            *outcome = SendExpertValue(slot, w, [&](int panel, const QString& t) { status[panel] = t; });
+            return *outcome == OnlineWriteOutcome::Written;
+        });
+        return EditParameterValue(context, 2, text);
+    }
+
+    // The function codes and slave ids of the requests the device got.
+    QStringList requestHeads() const
+    {
+        QStringList out;
+        for (const QByteArray& r : device.requests())
+            out << BytesToHex(r.left(2));
+        return out;
+    }
+
+    ExpertInstallation fixture;
+    ScriptedDevice device;
+    QString status[3];
+};
+
+using O = OnlineWriteOutcome;
+
+TEST_F(OnlineWrite, TheDeviceTakesTheValue)
+{
+    OnlineWriteOutcome outcome{};
+    const ValueEditResult r = editOnline(Loop, "12.5", &outcome);
+    EXPECT_EQ(outcome, O::Written);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(device.reg(LoopSlave, Loop * 4096 + 2), 125) << "12.5 with one decimal place";
+    EXPECT_EQ(requestHeads(), QStringList({"6008", "6303", "6306"}))
+        << "loop-back at 0x60, then identity and write at the loop's own address";
+    EXPECT_EQ(SlotRecord(Loop, 2)->default_value, "12.5");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_EQ(status[2], "Online");
+    EXPECT_EQ(SerialLink().ProgressBarCounter, 0);
+}
+
+TEST_F(OnlineWrite, BusModuleRequestsGoToTheBusAddressWithModuleField0ForTheIdentity)
+{
+    OnlineWriteOutcome outcome{};
+    EXPECT_TRUE(editOnline(9, "7", &outcome).ok());
+    EXPECT_EQ(requestHeads(), QStringList({"6008", "6003", "6006"}));
+    const QByteArray identityRead = device.requests().at(1);
+    EXPECT_EQ(BytesToHex(identityRead.mid(2, 2)), "0F09");
+    EXPECT_EQ(device.reg(0x60, 14 * 4096 + 2), 70) << "the write register carries module field 14";
+}
+
+TEST_F(OnlineWrite, NothingIsStoredUnlessTheDeviceTookIt)
+{
+    struct Case {
+        const char* why;
+        int answered;          // requests answered normally first (loop-back, identity read)
+        DeviceFault then;      // what every later request gets
+        quint16 identity;
+        OnlineWriteOutcome outcome;
+        const char* panel1;
+        const char* windowKey;
+    } cases[] = {
+        {"the device refuses the write (exception reply)", 2, {DeviceFault::Exception, 3}, 42, O::NoWriteAnswer, "",
+         "WOLABLE3"},
+        {"no answer at all", 0, {DeviceFault::Silent}, 42, O::LoopBackFailed, "", "WOLABLE4"},
+        {"no answer to the identity read", 1, {DeviceFault::Silent}, 42, O::NoIdentityAnswer, "", "WOLABLE3"},
+        {"another module type answers", 3, {}, 43, O::IdentityMismatch, "Another module answers", "WOLABLE3"},
+        {"the identity comes from another slave", 1, {DeviceFault::WrongId, 0x64}, 42, O::NoIdentityAnswer, "",
+         "WOLABLE3"},
+        {"the write's echo comes from another slave", 2, {DeviceFault::WrongId, 0x64}, 42, O::NoWriteAnswer, "",
+         "WOLABLE3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        device.clearRequests();
+        device.setReg(LoopSlave, LoopIdentity, c.identity);
+        device.setReg(LoopSlave, Loop * 4096 + 2, 0);
+        switch (c.answered) {
+        case 0: device.script({}); break;
+        case 1: device.script({DeviceFault{}}); break;
+        case 2: device.script({DeviceFault{}, DeviceFault{}}); break;
+        default: device.script({DeviceFault{}, DeviceFault{}, DeviceFault{}}); break;
+        }
+        device.setAlways(c.then);
+        status[1].clear();
+        Flags().ConfigurationModified = false;
+        OnlineWriteOutcome outcome{};
+        const ValueEditResult r = editOnline(Loop, "33", &outcome);
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(r.status, ValueEditStatus::NotWritten);
+        EXPECT_EQ(SlotRecord(Loop, 2)->default_value, "0");
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        EXPECT_EQ(status[1], QString::fromUtf8(c.panel1));
+        EXPECT_EQ(OnlineWriteFailureKey(outcome), c.windowKey);
+        EXPECT_EQ(SerialLink().ProgressBarCounter, 100);
+        if (c.outcome == O::IdentityMismatch || c.outcome == O::LoopBackFailed)
+            EXPECT_EQ(device.reg(LoopSlave, Loop * 4096 + 2), 0) << "no write was sent";
+        device.setAlways({});
+        device.script({});
+    }
+}
+
+TEST_F(OnlineWrite, ASlotWithoutIdentityRecordNeverGetsTheValue)
+{
+    fixture.writeAddressLookup("15.0.10");
+    OnlineWriteOutcome outcome{};
+    EXPECT_FALSE(editOnline(Loop, "33", &outcome).ok());
+    EXPECT_EQ(outcome, O::IdentityMismatch);
+    EXPECT_EQ(status[1], "Another module answers");
+}
+
+TEST_F(OnlineWrite, ALookupWithoutTheIdentityItemIsAnErrorNotAWrite)
+{
+    fixture.install.write("data/core/En/wizard_address_lookup.xml", "<dataroot/>");
+    OnlineWriteOutcome outcome{};
+    EXPECT_FALSE(editOnline(Loop, "33", &outcome).ok());
+    EXPECT_EQ(outcome, O::Error);
+    EXPECT_EQ(requestHeads(), QStringList({"6008"})) << "nothing beyond the loop-back test";
+}
+
+TEST_F(OnlineWrite, OneOnlineWriteAtATime)
+{
+    DeviceWrite w;
+    w.registerAddress = Loop * 4096 + 2;
+    w.functionCode = 6;
+    w.value = 9;
+    w.valid = true;
+    OnlineWriteOutcome nested{};
+    const OnlineWriteOutcome outer = SendExpertValue(Loop, w, [&](int, const QString&) {
+        // A handler run during the wait starts a second write.
+        nested = SendExpertValue(Loop, w);
+    });
+    EXPECT_EQ(outer, O::Written);
+    EXPECT_EQ(nested, O::Busy);
+    EXPECT_EQ(requestHeads(), QStringList({"6008", "6303", "6306"}));
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The one value-edit path, without a window: every control type, in range and
+// out, in both locale variants; then what a store does (modified flag,
+// related records), online and offline, on the live set and a working set.
+#include "expert/ValueEdit.h"
+
+#include "model/ProgramState.h"
+#include "support/ExpertFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Module = QStringLiteral("EDITMD");
+constexpr qint16 Slot = 2;
+constexpr qint32 SlotBase = 2 * 4096;  // class 0, instance 0
+
+QVector<FixtureRecord> records()
+{
+    auto rec = [](int n, const char* control, const char* dp, const char* max, const char* min) {
+        FixtureRecord r;
+        r.number = n;
+        r.control = control;
+        r.dp = dp;
+        r.max = max;
+        r.min = min;
+        return r;
+    };
+    QVector<FixtureRecord> out = {
+        rec(1, "TEXT", "0", "100", "0"),
+        rec(2, "TEXT", "2", "50", "-50"),
+        rec(3, "TEXT", "0", "", ""),
+        rec(4, "text", "0", "0", "10"),
+        rec(5, "COMBO", "0", "1", "0"),
+        rec(6, "CHECK", "0", "63", "0"),
+        rec(7, "IP", "0", "", ""),
+        rec(8, "HEX", "0", "", ""),
+        rec(9, "TEXT", "0", "1", "0"),
+        rec(10, "COMBO", "0", "1", "0"),
+        rec(11, "TEXT", "0", "A#B", "0"),
+        rec(12, "TEXT", "0", "100", "0"),
+    };
+    out[0].relations = "12;#";
+    out[8].dataType = "BIT";
+    out[8].bitOffset = 3;
+    out[8].address = 17;
+    out[9].dataType = "BIT";
+    out[11].def = "#1{S}Default_Value+1";
+    return out;
+}
+
+class ValueEdit : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        fixture.writeModule(Module, records(),
+                            {{5, "Off;Heat;Cool;#", "0;1;2;#"}, {10, "No;Yes;#", "0;1;#"}});
+        ExpertInstallation::place(1, Module, records());
+        ExpertInstallation::place(Slot, Module, records());
+        Flags().ConfigurationModified = false;
+    }
+    ExpertInstallation fixture{QString::fromUtf8(GetParam())};
+};
+
+using S = ValueEditStatus;
+
+struct Row {
+    int record;
+    const char* text;  // {D}: the locale's decimal mark
+    S status;
+    const char* value;
+    const char* raw;
+    int function;
+    qint32 registerOffset;
+    qint32 deviceValue;
+    const char* why;
+};
+
+const Row rows[] = {
+    {1, "42", S::Stored, "42", "42", 6, 1, 42, "a whole number in range"},
+    {1, "100", S::Stored, "100", "100", 6, 1, 100, "the maximum itself"},
+    {1, "0", S::Stored, "0", "0", 6, 1, 0, "the minimum itself"},
+    {1, " 7 ", S::Stored, "7", "7", 6, 1, 7, "blanks around are dropped"},
+    {1, "101", S::OutOfRange, "", "", 0, 0, 0, "above the maximum"},
+    {1, "-1", S::OutOfRange, "", "", 0, 0, 0, "below the minimum"},
+    {1, "abc", S::NotANumber, "", "", 0, 0, 0, "letters"},
+    {1, "", S::NotANumber, "", "", 0, 0, 0, "nothing typed"},
+    {1, "12{D}5", S::Stored, "12", "12", 6, 1, 12, "no decimal places: a half goes to the even neighbour"},
+    {1, "13{D}5", S::Stored, "14", "14", 6, 1, 14, "... up"},
+    {1, "12{D}6", S::Stored, "13", "13", 6, 1, 13, "... and the nearest"},
+    {2, "25", S::Stored, "25{D}0", "25{D}0", 6, 2, 2500, "two places: one zero added, the device gets 25 x 100"},
+    {2, "-12{D}35", S::Stored, "-12{D}35", "-12{D}35", 6, 2, -1235, "negative, scaled"},
+    {2, "12{D}345", S::Stored, "12{D}345", "12{D}345", 6, 2, 1234, "more decimals than places: kept; 1234.5 is sent as 1234"},
+    {2, "50{D}01", S::OutOfRange, "", "", 0, 0, 0, "just above"},
+    {3, "0", S::Stored, "0", "0", 6, 3, 0, "empty limits count as 0"},
+    {3, "1", S::OutOfRange, "", "", 0, 0, 0, "... so only 0 is accepted"},
+    {4, "5", S::Stored, "5", "5", 6, 4, 5, "limits 0 and 10 given the wrong way round; \"text\" in any case"},
+    {5, "Heat", S::Stored, "Heat", "1", 6, 5, 1, "a list entry: the code goes to the device"},
+    {5, "Cool", S::OutOfRange, "", "", 0, 0, 0, "its code 2 lies above the maximum 1"},
+    {5, "heat", S::NotInList, "", "", 0, 0, 0, "entries match with their letter case"},
+    {6, "45", S::Stored, "45", "45", 6, 6, 45, "an alarm word"},
+    {6, "64", S::OutOfRange, "", "", 0, 0, 0, "bits above the sixth"},
+    {6, "2{D}5", S::NotANumber, "", "", 0, 0, 0, "a word is whole"},
+    {7, "192{D}168", S::Stored, "192.168", "192.168", 6, 7, 49320, "IP halves are stored with \".\" in every locale"},
+    {7, "10.1", S::Stored, "10.1", "10.1", 6, 7, 2561, "\".\" is understood in every locale"},
+    {7, "+7{D}007", S::Stored, "+7.007", "+7.007", 6, 7, 1799, "octets as typed; the device gets their numbers"},
+    {7, "256{D}1", S::OutOfRange, "", "", 0, 0, 0, "an octet above 255"},
+    {7, "1{D}x", S::NotANumber, "", "", 0, 0, 0, "an octet that is no number"},
+    {7, "17", S::NotANumber, "", "", 0, 0, 0, "one octet only"},
+    {8, "1", S::NotEditable, "", "", 0, 0, 0, "HEX records are not edited"},
+    {9, "1", S::Stored, "1", "1", 5, 19, 65280, "a bit: its coil (bit 3 + 16 for an address of 16 or more) set"},
+    {9, "0", S::Stored, "0", "0", 5, 19, 0, "... cleared"},
+    {10, "Yes", S::Stored, "Yes", "1", 5, 0, 65280, "a bit list: code 1 sets the coil"},
+    {11, "5", S::BadLimits, "", "", 0, 0, 0, "limits that are not numbers cannot be checked"},
+    {99, "5", S::NoSuchRecord, "", "", 0, 0, 0, "a record the slot does not hold"},
+};
+
+TEST_P(ValueEdit, EveryControlTypeInRangeAndOut)
+{
+    for (const Row& row : rows) {
+        const QString text = ExpertInstallation::filled(row.text);
+        SCOPED_TRACE(QStringLiteral("record %1, \"%2\": %3").arg(row.record).arg(text, row.why).toStdString());
+        ValueEditContext context = ValueEditContext::live(Slot);
+        const ValueEditResult r = PrepareValueEdit(context, row.record, text);
+        ASSERT_EQ(r.status, row.status);
+        if (row.status != S::Stored)
+            continue;
+        EXPECT_EQ(r.value, ExpertInstallation::filled(row.value));
+        EXPECT_EQ(r.raw, ExpertInstallation::filled(row.raw));
+        EXPECT_TRUE(r.write.valid);
+        EXPECT_EQ(r.write.functionCode, row.function);
+        EXPECT_EQ(r.write.registerAddress, SlotBase + row.registerOffset);
+        EXPECT_EQ(r.write.value, row.deviceValue);
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified) << "preparing changes nothing";
+    EXPECT_EQ(SlotRecord(Slot, 1)->default_value, "0");
+}
+
+TEST_P(ValueEdit, BusModuleRegistersCarryModuleField14)
+{
+    ExpertInstallation::place(9, Module, records());
+    ValueEditContext context = ValueEditContext::live(9);
+    const ValueEditResult r = PrepareValueEdit(context, 1, "42");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.write.registerAddress, 14 * 4096 + 1);
+}
+
+TEST_P(ValueEdit, AStoreMarksTheConfigurationAndRecomputesRelatedRecords)
+{
+    ValueEditContext context = ValueEditContext::live(Slot);
+    const ValueEditResult r = EditParameterValue(context, 1, "42");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(SlotRecord(Slot, 1)->default_value, "42");
+    EXPECT_EQ(SlotRecord(Slot, 1)->raw_Value, "42");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_EQ(SlotRecord(Slot, 12)->default_value, "43") << "record 1 lists record 12";
+    EXPECT_EQ(SlotRecord(1, 1)->default_value, "0") << "the same module in another slot is untouched";
+
+    // The alarm and IP editors store through the same path (decision 9).
+    for (const auto& [record, text] : {std::pair{6, "5"}, std::pair{7, "1.2"}}) {
+        Flags().ConfigurationModified = false;
+        ValueEditContext c = ValueEditContext::live(Slot);
+        EXPECT_TRUE(EditParameterValue(c, record, text).ok());
+        EXPECT_TRUE(Flags().ConfigurationModified) << record;
+    }
+    EXPECT_TRUE(fixture.prompter.shown.isEmpty());
+}
+
+TEST_P(ValueEdit, OnlineNothingIsStoredUnlessTheDeviceTookIt)
+{
+    QVector<DeviceWrite> sent;
+    bool deviceTakes = false;
+    ValueEditContext context = ValueEditContext::live(Slot, [&](const DeviceWrite& w) {
+        sent << w;
+        return deviceTakes;
+    });
+    ValueEditResult r = EditParameterValue(context, 2, "25");
+    EXPECT_EQ(r.status, S::NotWritten);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].value, 2500);
+    EXPECT_EQ(SlotRecord(Slot, 2)->default_value, "0");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+
+    deviceTakes = true;
+    r = EditParameterValue(context, 2, "25");
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(SlotRecord(Slot, 2)->default_value, ExpertInstallation::filled("25{D}0"));
+    EXPECT_TRUE(Flags().ConfigurationModified);
+
+    // A refused value never reaches the device.
+    sent.clear();
+    EXPECT_EQ(EditParameterValue(context, 1, "101").status, S::OutOfRange);
+    EXPECT_EQ(EditParameterValue(context, 8, "1").status, S::NotEditable);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_P(ValueEdit, AWorkingSetIsEditedApartFromTheLiveSet)
+{
+    coll_Descriptor copy;
+    for (int r = 1; r <= 12; ++r)
+        copy.AddCopy(*SlotRecord(Slot, r));
+    QVector<qint16> updated;
+    ValueEditContext context;
+    context.slot = Slot;
+    context.workingSet = &copy;
+    context.updateRelations = [&](const clsDescriptor& d) { updated << d.Record_number; };
+    const ValueEditResult r = EditParameterValue(context, 5, "Heat");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(copy.Item(5)->default_value, "Heat");
+    EXPECT_EQ(copy.Item(5)->raw_Value, "1");
+    EXPECT_EQ(SlotRecord(Slot, 5)->default_value, "0");
+    EXPECT_FALSE(Flags().ConfigurationModified) << "the wizard's Finish marks it, not its edits";
+    EXPECT_EQ(updated, QVector<qint16>{5});
+    EXPECT_EQ(PrepareValueEdit(context, 13, "1").status, S::NoSuchRecord);
+}
+
+TEST_P(ValueEdit, AMissingValueListRefusesAListEdit)
+{
+    fixture.removeFile(Module, "_prmv_");
+    ValueEditContext context = ValueEditContext::live(Slot);
+    EXPECT_EQ(PrepareValueEdit(context, 5, "Heat").status, S::NoValueList);
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ValueEdit, ::testing::Values(".", ","),
+                         [](const auto& info) { return std::string(info.param[0] == '.' ? "En" : "Eu"); });
+
+} // namespace
