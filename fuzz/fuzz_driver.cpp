@@ -11,7 +11,7 @@
 
 namespace {
 const QString Module = QStringLiteral("TCMSGL100000");
-}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

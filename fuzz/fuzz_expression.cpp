@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using Preset = EvaluationRules (*)(DriverField);
-    static const Preset presets[] = {LoaderRules,  ReloadRules,   ResolverRules,       DropRules,
+    static const Preset presets[] = {LoaderRules,   ReloadRules,   ResolverRules,       DropRules,
                                      ReadBackRules, RelationRules, WorkingSetBuildRules};
     static const DriverField fields[] = {DriverField::Decimal_Points, DriverField::Default_Value,
                                          DriverField::Maximum_Value, DriverField::Minimum_Value};

@@ -26,9 +26,9 @@ namespace {
 
 std::unique_ptr<PtyPair> pty;
 std::unique_ptr<QSocketNotifier> notifier;
-QByteArray body;        // the reply as the input gives it
-bool echoHead = false;  // begin with the request's slave id and function
-bool withCrc = false;   // end with an intact CRC
+QByteArray body;       // the reply as the input gives it
+bool echoHead = false; // begin with the request's slave id and function
+bool withCrc = false;  // end with an intact CRC
 
 // The device: each frame the client writes is answered with the reply.
 void answer()
@@ -104,19 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0:
             for (int k = 1; k <= 64; ++k)
                 l.BlockWriteValues[k] = k * 257;
-            SendModBusString(10, 60, 0xE000, qint16(detail % 65), QStringLiteral("block"));
+            (void)SendModBusString(10, 60, 0xE000, qint16(detail % 65), QStringLiteral("block"));
             break;
-        case 1:
-            SendModBusString11(10, 60, 0xE4FF, 1, QString::number(detail - 128));
-            break;
-        default:
-            (void)LoopBackOnce();
-            break;
+        case 1: (void)SendModBusString11(10, 60, 0xE4FF, 1, QString::number(detail - 128)); break;
+        default: (void)LoopBack(LoopBackForm::Once); break;
         }
         break;
-    default:
-        (void)ModbusRequest(60, functions[how & 0x07], 0x1000 + detail, 1, detail * 3, QStringLiteral("fuzz"));
+    default: {
+        // A read asks for 1 to 4 items; a write sends the detail byte.
+        const qint16 function = functions[how & 0x07];
+        const bool read = function <= 4;
+        (void)ModbusRequest(60, function, 0x1000 + detail, read ? 1 + detail % 4 : detail);
         break;
+    }
     }
     return 0;
 }

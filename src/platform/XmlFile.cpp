@@ -71,9 +71,7 @@ QString childText(const pugi::xml_node& node, const char* name)
 
 QString innerText(const pugi::xml_node& node)
 {
-    auto isText = [](const pugi::xml_node& n) {
-        return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
-    };
+    auto isText = [](const pugi::xml_node& n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; };
     if (isText(node))
         return QString::fromUtf8(node.value());
     // Iterative pre-order walk below node: the texts of node's elements and

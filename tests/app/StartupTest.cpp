@@ -102,7 +102,11 @@ TEST_F(StartupFixture, SettingsFilesNestedTooDeepAreReportedAndStartGoesOn)
     auto nested = [](int depth, const QByteArray& text) {
         return QByteArray("<x>").repeated(depth) + text + QByteArray("</x>").repeated(depth);
     };
-    struct Case { const char* why; int depth; bool loads; };
+    struct Case {
+        const char* why;
+        int depth;
+        bool loads;
+    };
     const Case cases[] = {{"ten levels", 10, true}, {"100,000 levels", 100000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -110,9 +114,8 @@ TEST_F(StartupFixture, SettingsFilesNestedTooDeepAreReportedAndStartGoesOn)
         State().LanguageTexts.clear();
         inst.write("data/core/config_gen.xml",
                    "<config_gen><c>" + nested(c.depth, "Drag<y>Icon</y>") + "</c><c>drag.gif</c></config_gen>");
-        inst.write("data/core/En/config_language.xml",
-                   "<config_language><LangItemID>K1</LangItemID><LangText>" + nested(c.depth, "one")
-                       + "</LangText></config_language>");
+        inst.write("data/core/En/config_language.xml", "<config_language><LangItemID>K1</LangItemID><LangText>"
+                                                           + nested(c.depth, "one") + "</LangText></config_language>");
         ScriptedPrompter prompts;
         EXPECT_TRUE(LoadInitialConfiguratorDriver());
         LoadSecondaryConfiguratorDriver();

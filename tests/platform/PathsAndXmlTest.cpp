@@ -90,7 +90,11 @@ TEST(Xml, FilesNestedPastTheBoundDoNotLoad)
 {
     TempInstallation install(false);
     ScriptedPrompter prompts;
-    struct Case { const char* why; int depth; bool loads; };
+    struct Case {
+        const char* why;
+        int depth;
+        bool loads;
+    };
     // The text inside the innermost element is one level deeper still.
     const Case cases[] = {
         {"text at the bound", Xml::MaxDepth - 1, true},
@@ -103,7 +107,7 @@ TEST(Xml, FilesNestedPastTheBoundDoNotLoad)
         pugi::xml_document doc;
         const QString path = install.write("deep.xml", nested(c.depth));
         EXPECT_EQ(Xml::loadOrReport(doc, path), c.loads);
-        EXPECT_EQ(prompts.boxTexts(), c.loads ? QStringList() : QStringList{"Failed to load xml data from file."});
+        EXPECT_EQ(prompts.boxTexts(), c.loads ? QStringList() : QStringList {"Failed to load xml data from file."});
         EXPECT_EQ(bool(doc.document_element()), c.loads);
     }
 }
