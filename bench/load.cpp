@@ -1,27 +1,49 @@
-// Loads all nine slotModules from the sample drivers a number of times and prints
-// the time beside the time pugixml alone takes to read and parse the same
-// files (driver file and value-list file of each slot).
-#include "drivers/DriverDocument.h"
-#include "model/Lookups.h"
+// Loading all nine slots from the sample drivers (three loop modules over
+// slots 1 to 8, the EtherNet/IP bus module in slot 9), each slot loaded on
+// its own as the loader's caller does it, beside pugixml alone reading and
+// parsing the files of each slot (driver file and value-list file). The
+// rounds of the two are taken in turn; the emptying of the live set before
+// each load is not timed.
+//
+// Usage: bench_load [rounds]
+#include "BenchStats.h"
+
 #include "drivers/DriverLoader.h"
-#include "platform/XmlFile.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
+#include "platform/XmlFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <pugixml.hpp>
+
+namespace {
+
+void parseEach(const QStringList& files)
+{
+    for (const QString& f : files) {
+        QFile file(f);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(f));
+            std::exit(1);
+        }
+        const QByteArray bytes = file.readAll();
+        pugi::xml_document doc;
+        doc.load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
-    const QString home = QFileInfo(QStringLiteral(CONFIGURATOR_SOURCE_DATA)).absolutePath();
-    Paths::setAppPathOverride(home);
+    Paths::setAppPathOverride(QFileInfo(QStringLiteral(CONFIGURATOR_SOURCE_DATA)).absolutePath());
 
     const QStringList loops = {"TCMSGL100000", "TCMTRI300000", "TCMPRO100011"};
     QStringList slotModules;
@@ -31,73 +53,42 @@ int main(int argc, char** argv)
 
     for (const char* sep : {".", ","}) {
         ResetProgramState();
-        SetDecimalSeparator(sep);
+        SetDecimalSeparator(QString::fromLatin1(sep));
         const QString v = State().locale.NumberFormatFolder;
 
-        QStringList files;
+        QStringList everySlot, distinct;
         for (const QString& id : slotModules) {
-            files << Paths::appFile("\\data\\Drivers\\" + id + "\\" + v + "\\" + id + "_drv_" + v + ".xml");
-            files << Paths::appFile("\\data\\Drivers\\" + id + "\\" + v + "\\" + id + "_prmv_" + v + ".xml");
+            const QString driver =
+                Paths::appFile("\\data\\Drivers\\" + id + "\\" + v + "\\" + id + "_drv_" + v + ".xml");
+            const QString values = ValueListFile(id);
+            everySlot << driver << values;
+            if (!distinct.contains(driver))
+                distinct << driver << values;
         }
 
-        // pugixml alone: read each file and parse it, as the loader does.
-        QElapsedTimer t;
-        t.start();
-        size_t nodes = 0;
-        for (int r = 0; r < rounds; ++r) {
-            for (const QString& f : files) {
-                QFile file(f);
-                if (!file.open(QIODevice::ReadOnly)) {
-                    std::fprintf(stderr, "cannot read %s\n", qPrintable(f));
-                    return 1;
-                }
-                const QByteArray bytes = file.readAll();
-                pugi::xml_document doc;
-                doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                pugi::parse_default | pugi::parse_ws_pcdata_single);
-                nodes += doc.document_element() ? 1 : 0;
-            }
-        }
-        const double parseMs = double(t.nsecsElapsed()) / 1e6;
-
-        // The files alone, found and loaded the way the loader finds them.
-        t.restart();
-        for (int r = 0; r < rounds; ++r) {
-            for (const QString& id : slotModules) {
-                DriverDocument driver;
-                pugi::xml_document lists;
-                if (!driver.load(id) || !Xml::load(lists, ValueListFile(id)))
-                    return 1;
-            }
-        }
-        const double filesMs = double(t.nsecsElapsed()) / 1e6;
-
-        // The loader: nine slots into an empty live set, every round. The
-        // emptying of the previous round's set (a new configuration) is not
-        // timed.
-        qint64 loadNs = 0;
         qint32 descriptors = 0;
-        for (int r = 0; r < rounds; ++r) {
-            State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-            t.restart();
-            for (int s = 1; s <= 9; ++s) {
-                if (!LoadDriverValues(slotModules[s - 1], static_cast<qint16>(s))) {
-                    std::fprintf(stderr, "loading %s failed\n", qPrintable(slotModules[s - 1]));
-                    return 1;
-                }
-            }
-            loadNs += t.nsecsElapsed();
-            descriptors = LiveDescriptors().Count();
-        }
-        const double loadMs = double(loadNs) / 1e6;
+        const auto samples = Bench::interleave(
+            rounds,
+            {{{}, [&] { parseEach(everySlot); }},
+             {{}, [&] { parseEach(distinct); }},
+             {[] { State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>(); },
+              [&] {
+                  for (int s = 1; s <= 9; ++s) {
+                      if (!LoadDriverValues(slotModules[s - 1], qint16(s))) {
+                          std::fprintf(stderr, "loading %s failed\n", qPrintable(slotModules[s - 1]));
+                          std::exit(1);
+                      }
+                  }
+                  descriptors = LiveDescriptors().Count();
+              }}});
 
-        std::printf("variant %s: %d rounds of 9 slots (%d descriptors, %d files)\n", qPrintable(v), rounds,
-                    descriptors, int(files.size()));
-        std::printf("  pugixml read+parse: %9.2f ms total, %7.3f ms per round\n", parseMs, parseMs / rounds);
-        std::printf("  files found+parsed: %9.2f ms total, %7.3f ms per round\n", filesMs, filesMs / rounds);
-        std::printf("  LoadDriverValues:   %9.2f ms total, %7.3f ms per round\n", loadMs, loadMs / rounds);
-        std::printf("  ratio load/parse:   %9.2f (goal: within 3)\n", loadMs / parseMs);
-        (void)nodes;
+        std::printf("variant %s: nine slots, %d descriptors; %d rounds taken in turn\n", qPrintable(v), descriptors,
+                    rounds);
+        Bench::printRow("bare parse, each slot's files (18 reads)", samples[0]);
+        Bench::printRow("bare parse, each distinct file once (8)", samples[1]);
+        Bench::printRow("nine slots loaded", samples[2]);
+        Bench::printRatio("ratio load / each slot's files", samples[2], samples[0], "at most 2");
+        Bench::printRatio("ratio load / each distinct file once", samples[2], samples[1]);
     }
     return 0;
 }

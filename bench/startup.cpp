@@ -1,28 +1,125 @@
-// The time from launch to the start dialog on a copy of the sample
-// installation: the application object, the splash, settings and language
-// files, the INI port, the driver inventory and the main window's set-up, up
-// to the moment the start dialog would be shown. Runs offscreen unless a
-// platform is set. The first run is the launch; later runs repeat the
-// start-up in the same process.
+// The time from process start (fork and exec) to the start dialog, on a copy
+// of the sample installation, beside a bare Qt Widgets program that opens one
+// window; the two are started in turn, round by round.
+//
+// Each is this program started again: with --child it runs the Configurator
+// (RunProgram) and reports when the start dialog is shown, with the time the
+// start-up spent in its fixed pauses; with --bare it opens one window with a
+// label and reports when it is shown. The report goes through a pipe; the
+// process then ends at once. Offscreen unless QT_QPA_PLATFORM is set.
+//
+// Usage: bench_startup [rounds]
+#include "BenchStats.h"
+
 #include "app/Startup.h"
-#include "app/forms/frmMain.h"
-#include "app/forms/frmSplash.h"
-#include "model/ProgramState.h"
-#include "platform/Paths.h"
+#include "app/forms/Program.h"
+#include "platform/Clock.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
-#include <algorithm>
+#include <QVBoxLayout>
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
+
+const char* const ReportFd = "BENCH_STARTUP_FD";
+
+// ---- the started processes
+
+void report(const QString& text)
+{
+    const QByteArray line = text.toUtf8() + '\n';
+    const int fd = qEnvironmentVariableIntValue(ReportFd);
+    if (::write(fd, line.constData(), size_t(line.size())) < 0)
+        std::_Exit(3);
+    std::_Exit(0);
+}
+
+// The system clock, counting what the start-up waits in its pauses.
+class CountingClock : public Clock {
+public:
+    CountingClock() : system_(programClock()) {}
+    quint32 nowMs() override { return system_.nowMs(); }
+    void waitMs(int ms) override
+    {
+        QElapsedTimer t;
+        t.start();
+        system_.waitMs(ms);
+        waitedNs += t.nsecsElapsed();
+    }
+    qint64 waitedNs = 0;
+
+private:
+    Clock& system_;
+};
+
+class Watch : public QObject {
+public:
+    explicit Watch(const CountingClock* clock) : clock_(clock) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (watched->objectName() == QLatin1String("frmProjectWizard") || watched->objectName() == QLatin1String("bare"))
+            report(QString::number(clock_ ? clock_->waitedNs / 1e6 : 0.0, 'f', 3));
+        if (auto* box = qobject_cast<QMessageBox*>(watched))
+            report(QStringLiteral("message ") + box->text().simplified());
+        return false;
+    }
+
+private:
+    const CountingClock* clock_;
+};
+
+// The program sees no arguments: the mode word is not a file to open.
+int child(char** argv)
+{
+    int argc = 1;
+    QApplication app(argc, argv);
+    CountingClock clock;
+    installClock(&clock);
+    Watch watch(&clock);
+    app.installEventFilter(&watch);
+    RunProgram(app);
+    report(QStringLiteral("ended before the start dialog"));
+    return 1;
+}
+
+int bare(char** argv)
+{
+    int argc = 1;
+    QApplication app(argc, argv);
+    Watch watch(nullptr);
+    app.installEventFilter(&watch);
+    QWidget window;
+    window.setObjectName(QStringLiteral("bare"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("A bare Qt Widgets program")));
+    window.resize(400, 300);
+    window.show();
+    return app.exec();
+}
+
+// ---- the measuring process
 
 bool copyTree(const QString& from, const QString& to)
 {
@@ -39,70 +136,109 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
-// One start-up; returns milliseconds from `since` to the start dialog.
-double runOnce(const QElapsedTimer& since)
+struct Started {
+    double ms = 0;      // from before the fork to the report
+    double waitedMs = 0; // the start-up's pauses, as the process counted them
+};
+
+Started start(const char* mode)
 {
-    auto splash = std::make_unique<frmSplash>();
-    std::unique_ptr<frmMain> main;
-    double atDialog = -1;
-    StartupHooks hooks;
-    hooks.showSplash = [&](bool v) { if (splash) splash->setVisible(v); };
-    hooks.splashStatus = [&](const QString& t) {
-        if (splash) splash->setStatus(t);
-        if (qEnvironmentVariableIsSet("BENCH_TRACE")) std::printf("%8.1f %s\n", since.nsecsElapsed() / 1e6, qPrintable(t));
-    };
-    hooks.splashVersion = [&](const QString& t) { splash->lblVersion->setText(t); };
-    hooks.splashNotice = [&](const QString& t) { splash->lblNotice->setText(t); };
-    hooks.splashPicture = [&](const QString& p) { splash->setPicture(p); };
-    hooks.screenSize = [] { return QSize(1024, 768); };
-    hooks.createMainWindow = [&] {
-        main = std::make_unique<frmMain>([&](const QString& t) { if (splash) splash->setStatus(t); });
-        main->show();
-        splash.reset();
-    };
-    hooks.showStartDialog = [&] { atDialog = since.nsecsElapsed() / 1e6; };
-    RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, hooks);
-    main.reset();
-    State().diagnosticsLog.close();
-    return atDialog;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const std::string fdVar = std::string(ReportFd) + "=" + std::to_string(fds[1]);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, ReportFd, std::strlen(ReportFd)) != 0)
+            env.push_back(*e);
+    env.push_back(const_cast<char*>(fdVar.c_str()));
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* args[] = {self, const_cast<char*>(mode), nullptr};
+
+    // What the processes print on the way (Qt's notes) is not wanted here.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, &actions, nullptr, args, env.data()) != 0) {
+        std::perror("posix_spawn");
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string line;
+    char c = 0;
+    pollfd p{fds[0], POLLIN, 0};
+    while (::poll(&p, 1, 30000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    Started s;
+    s.ms = double(t.nsecsElapsed()) / 1e6;
+    ::close(fds[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    char* end = nullptr;
+    s.waitedMs = std::strtod(line.c_str(), &end);
+    if (line.empty() || end == line.c_str()) {
+        std::fprintf(stderr, "%s did not reach its window: %s\n", mode, line.empty() ? "(nothing)" : line.c_str());
+        std::exit(1);
+    }
+    // The Configurator ended without releasing its instance lock.
+    QFile::remove(InstanceLock().path());
+    return s;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QElapsedTimer launch;
-    launch.start();
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0)
+        return child(argv);
+    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0)
+        return bare(argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
+
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    }
     QTemporaryDir home;
     if (!home.isValid() || !copyTree(QStringLiteral(CONFIGURATOR_SOURCE_DATA), home.path() + QStringLiteral("/data"))) {
         std::fprintf(stderr, "cannot copy the sample installation\n");
         return 1;
     }
     qputenv("CONFIGURATOR_HOME", home.path().toLocal8Bit());
-    const double copyMs = launch.nsecsElapsed() / 1e6;
 
-    QElapsedTimer fromApp;
-    fromApp.start();
-    QApplication app(argc, argv);
-    const double first = runOnce(fromApp);
-
-    std::vector<double> again;
-    for (int i = 0; i < 10; ++i) {
-        ResetProgramState();
-        QElapsedTimer t;
-        t.start();
-        again.push_back(runOnce(t));
+    Bench::Samples program, bareProgram, lessPauses, pauses;
+    for (int r = -1; r < rounds; ++r) {
+        const bool childFirst = r % 2 == 0;
+        const Started a = start(childFirst ? "--child" : "--bare");
+        const Started b = start(childFirst ? "--bare" : "--child");
+        const Started& c = childFirst ? a : b;
+        const Started& w = childFirst ? b : a;
+        if (r < 0)
+            continue;
+        program.add(c.ms);
+        pauses.add(c.waitedMs);
+        lessPauses.add(c.ms - c.waitedMs);
+        bareProgram.add(w.ms);
     }
-    std::sort(again.begin(), again.end());
-    std::printf("start-up to the start dialog (sample installation, %s platform)\n",
-                qPrintable(QGuiApplication::platformName()));
-    std::printf("  launch (application object included): %8.1f ms\n", first);
-    std::printf("  repeated start-up, median of 10:     %8.1f ms  (min %.1f, max %.1f)\n", again[again.size() / 2],
-                again.front(), again.back());
-    std::printf("  of which fixed pauses of the start-up: 81 ms (20+20+10+10+10 splash, 10+1 main window)\n");
-    std::printf("  (copying the sample installation before: %.1f ms, not counted)\n", copyMs);
-    std::printf("  goal: under 300 ms\n");
+    std::printf("start-up to the start dialog from fork and exec (sample installation, %s platform), %d rounds\n",
+                qgetenv("QT_QPA_PLATFORM").constData(), rounds);
+    Bench::printRow("bare Qt Widgets program, one window", bareProgram);
+    Bench::printRow("Configurator to the start dialog", program);
+    Bench::printRow("  of which the start-up's fixed pauses", pauses);
+    Bench::printRow("Configurator less those pauses", lessPauses);
+    Bench::printRatio("ratio Configurator / bare", program, bareProgram);
+    Bench::printRatio("ratio less the pauses / bare", lessPauses, bareProgram, "at most 2");
     return 0;
 }

@@ -34,10 +34,25 @@ MODULES = {
     BUS_PB: dict(code=34, kind="Bus Module", name="Profibus DP gateway", fieldbus="pb"),
 }
 
-LOOP_CLASSES = [(0, "Input"), (1, "Outputs"), (2, "Control"), (4, "Alarms"), (6, "Heater Break"), (15, "Identity")]
+LOOP_CLASSES = [(0, "Input"), (1, "Outputs"), (2, "Control"), (4, "Alarms"), (6, "Heater Break"), (14, "Calibration"),
+                (15, "Identity")]
 BUS_CLASSES = [(0, "Network"), (1, "Data Exchange"), (15, "Identity")]
 
-WIZARD_ADDRESSES = [("DBID", "15.0.9")]
+# Wizard item id -> "class.instance.parameter" of the driver record the item
+# edits, written to data/core/<En|Eu>/wizard_address_lookup.xml. An id names
+# one address for every module type; a module without a record there has no
+# such field. Each wizard adds its items here.
+WIZARD_ITEMS = [
+    ("DBID", "15.0.9"),                       # module identity (every module)
+    # heater-current wizard (loop modules with heater-break alarms)
+    ("WizHC1", "6.0.6"), ("WizHC2", "6.0.7"),
+    ("WizHC3", "6.0.3"), ("WizHC4", "6.0.4"), ("WizHC5", "6.0.5"),
+    ("WizHC6", "6.1.3"), ("WizHC7", "6.1.4"), ("WizHC8", "6.1.5"),
+    ("WizHC9", "6.2.3"), ("WizHC10", "6.2.4"), ("WizHC11", "6.2.5"),
+    ("WizHC12", "6.0.8"),
+    # loop calibration wizard (every loop module)
+    ("WizLCB1", "14.0.24"),
+]
 
 FIELDS = ["Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
           "Version_Minor", "Module_Type", "Data_Type", "Bit_Offset", "Number_of_Bits", "Attribute",
@@ -196,6 +211,28 @@ def loop_module(module_id, info):
                   default="10", maximum="50", minimum="0")
             b.add(6, i, 2, "Heater Break Delay", units="s", default="#IF(%d{S}Default_Value=Off)5#" % mode,
                   maximum="600", minimum="1")
+    # Heater-current input (records appended after the others, so the record
+    # numbers above stay): the input range and its maximum, one alarm set for
+    # each loop (at most three), the heater period.
+    if hb:
+        ranges_hc = (["0 to 25 A", "0 to 50 A", "0 to 100 A"], ["0", "1", "2"])
+        rng = b.add(6, 0, 6, "Heater Current Input Range", default="0 to 50 A", control="COMBO", values=ranges_hc)
+        top = chain(rng, [(t, t.split()[2]) for t in ranges_hc[0]])
+        rmax = b.add(6, 0, 7, "Heater Current Range Maximum", units="A", dp="1", default=top, maximum=top,
+                      minimum="1")
+        b.set_relations(rng, [rmax])
+        for i in range(min(loops, 3)):
+            b.add(6, i, 3, "High Heater Break Alarm", units="A", dp="1", default="45", maximum="100", minimum="0")
+            b.add(6, i, 4, "Low Heater Break Alarm", units="A", dp="1", default="5", maximum="100", minimum="0")
+            # The third set's short-circuit alarm is fixed in the module.
+            b.add(6, i, 5, "Short Circuit Alarm", default="Enabled", control="COMBO",
+                  values=(["Disabled", "Enabled"], ["0", "1"]), wizard="NA" if i == 2 else "RW")
+        b.add(6, 0, 8, "Heater Period", units="s", default="2", maximum="60", minimum="1")
+    # Calibration phase of the loop calibration wizard: chosen in the wizard,
+    # never sent with the configuration.
+    b.add(14, 0, 24, "Calibration Phase", default="Input Zero", control="COMBO",
+          values=(["Input Zero", "Input Span", "Cold Junction", "Output Trim"], ["1", "2", "3", "10"]),
+          attrib="NA", storage="VOLATILE", expert="NA", assembly="NA", maximum="", minimum="")
     return b
 
 
@@ -277,9 +314,7 @@ def main():
         rows = [[("Module_Type", "BCM"), ("Class_Number", str(n)), ("Class_Name", t)] for n, t in BUS_CLASSES]
         rows += [[("Module_Type", "LCM"), ("Class_Number", str(n)), ("Class_Name", t)] for n, t in LOOP_CLASSES]
         write(os.path.join(core, "Class_Lookup.xml"), xml_records("dataroot", "class_lookup", rows))
-        # Wizard item ids -> class.instance.parameter address. DBID: the
-        # module-identity parameter that an online write checks first.
-        rows = [[("WizItemID", item), ("Address", address)] for item, address in WIZARD_ADDRESSES]
+        rows = [[("WizItemID", item), ("Address", address)] for item, address in WIZARD_ITEMS]
         write(os.path.join(core, "wizard_address_lookup.xml"), xml_records("dataroot", "wizard_address_lookup", rows))
     return 0
 

@@ -112,18 +112,26 @@ void AssemblyTree::setWordImage(int w, int image)
 void AssemblyTree::setBits(int w, const QVector<BitNode>& bits)
 {
     WordNode& n = words_.at(size_t(w));
+    removeBits(w);
+    if (bits.isEmpty())
+        return;
     if (observer_)
-        observer_->bitsAboutToChange(area_, w);
+        observer_->bitsAboutToBeInserted(area_, w, int(bits.size()));
     n.bits = bits;
     if (observer_)
-        observer_->bitsChanged(area_, w);
+        observer_->bitsInserted(area_, w);
 }
 
 void AssemblyTree::removeBits(int w)
 {
-    if (words_.at(size_t(w)).bits.isEmpty())
+    WordNode& n = words_.at(size_t(w));
+    if (n.bits.isEmpty())
         return;
-    setBits(w, {});
+    if (observer_)
+        observer_->bitsAboutToBeRemoved(area_, w, int(n.bits.size()));
+    n.bits.clear();
+    if (observer_)
+        observer_->bitsRemoved(area_, w);
 }
 
 void AssemblyTree::setBit(int w, int b, const BitNode& bit)

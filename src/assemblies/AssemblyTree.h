@@ -60,9 +60,12 @@ public:
     virtual ~AssemblyTreeObserver() = default;
     // Key, text or image of a node changed.
     virtual void nodeChanged(Area area, NodeRef node) = 0;
-    // The bits of a word slot are about to be added or removed, and were.
-    virtual void bitsAboutToChange(Area area, int word) = 0;
-    virtual void bitsChanged(Area area, int word) = 0;
+    // The `count` bits of a word slot are about to be removed, and were;
+    // `count` bits are about to be added to a word slot that has none, and were.
+    virtual void bitsAboutToBeRemoved(Area area, int word, int count) = 0;
+    virtual void bitsRemoved(Area area, int word) = 0;
+    virtual void bitsAboutToBeInserted(Area area, int word, int count) = 0;
+    virtual void bitsInserted(Area area, int word) = 0;
     // The whole tree is about to be built again, and was.
     virtual void treeAboutToReset(Area area) = 0;
     virtual void treeReset(Area area) = 0;

@@ -8,9 +8,11 @@
 #include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/XmlFile.h"
 
+#include <QHash>
 #include <QSet>
 #include <optional>
 #include <pugixml.hpp>
@@ -59,8 +61,8 @@ std::optional<qint64> wholeNumber(const QString& text)
 
 QString nameOf(const pugi::xml_node& e) { return QString::fromUtf8(e.first_attribute().value()); }
 
-// The value list of one module, loaded at its first use and then kept for
-// the slot's other list values.
+// The value list of one module, asked for at its first use (the open's
+// parse of the file) and then kept for the slot's other list values.
 class ValueList {
 public:
     explicit ValueList(const QString& moduleId) : moduleId_(moduleId) {}
@@ -68,13 +70,56 @@ public:
     QString raw(const QString& recordNumber, const QString& description)
     {
         if (!doc_)
-            doc_.emplace(moduleId_);
+            doc_ = ValueListDocument::open(moduleId_);
         return doc_->raw(recordNumber, description);
     }
 
 private:
     QString moduleId_;
-    std::optional<ValueListDocument> doc_;
+    std::shared_ptr<const ValueListDocument> doc_;
+};
+
+// The descriptors of a slot's range by record number: the first one in the
+// range with that number. A driver numbers its records one after the other,
+// so record r stands at the first position plus r minus the first record's
+// number; a range numbered otherwise is looked up through an index of first
+// positions.
+class SlotRecords {
+public:
+    SlotRecords(const coll_Descriptor& live, qint32 first, qint32 last) : live_(live), first_(first), last_(last)
+    {
+        if (first_ > last_)
+            return;
+        firstNumber_ = live_.Item(first_)->Record_number;
+        for (qint32 n = first_ + 1; n <= last_ && consecutive_; ++n)
+            consecutive_ = live_.Item(n)->Record_number == firstNumber_ + (n - first_);
+        if (!consecutive_)
+            for (qint32 n = last_; n >= first_; --n)
+                firstPosition_.insert(live_.Item(n)->Record_number, n);
+    }
+
+    DescriptorPtr find(qint64 r) const
+    {
+        // Record numbers are 16-bit.
+        if (first_ > last_ || r < -32768 || r > 32767)
+            return nullptr;
+        if (consecutive_) {
+            const qint64 at = first_ + (r - firstNumber_);
+            if (at < first_ || at > last_)
+                return nullptr;
+            const DescriptorPtr d = live_.Item(qint32(at));
+            return d->Record_number == r ? d : nullptr;
+        }
+        const auto it = firstPosition_.constFind(r);
+        return it == firstPosition_.cend() ? nullptr : live_.Item(it.value());
+    }
+
+private:
+    const coll_Descriptor& live_;
+    qint32 first_, last_;
+    qint64 firstNumber_ = 0;
+    bool consecutive_ = true;
+    QHash<qint64, qint32> firstPosition_;
 };
 
 class Applier {
@@ -226,10 +271,10 @@ private:
             skip(where + QStringLiteral(": the driver files did not load%1; its stored values were not applied").arg(why));
             return;
         }
-        const coll_Descriptor& live = LiveDescriptors();
+        const SlotRecords records(LiveDescriptors(), before + 1, count);
         ValueList values(id);
         for (const pugi::xml_node& p : parameters)
-            parameter(before + 1, count, live, values, p, where);
+            parameter(records, values, p, where);
         bool limits = false;
         why.clear();
         try {
@@ -243,33 +288,30 @@ private:
             skip(where + QStringLiteral(": the limits could not be worked out again%1").arg(why));
     }
 
-    void parameter(qint32 first, qint32 last, const coll_Descriptor& live,
-                   ValueList& values, const pugi::xml_node& p, const QString& where)
+    void parameter(const SlotRecords& records, ValueList& values, const pugi::xml_node& p, const QString& where)
     {
-        const QString what = where + QStringLiteral(", parameter \"%1\"").arg(QString::fromUtf8(p.attribute("Name").value()));
+        // Named only when something is skipped.
+        const auto what = [&] {
+            return where + QStringLiteral(", parameter \"%1\"").arg(QString::fromUtf8(p.attribute("Name").value()));
+        };
         const auto children = elementChildren(p);
         if (children.empty()) {
-            skip(what + QStringLiteral(": no record number"));
+            skip(what() + QStringLiteral(": no record number"));
             return;
         }
         const QString recordText = Xml::text(children[0]);
         const std::optional<qint64> r = wholeNumber(recordText);
         if (!r) {
-            skip(what + QStringLiteral(": the record number \"%1\" is not a number").arg(recordText));
+            skip(what() + QStringLiteral(": the record number \"%1\" is not a number").arg(recordText));
             return;
         }
-        DescriptorPtr target;
-        for (qint32 n = first; n <= last && !target; ++n) {
-            const DescriptorPtr d = live.Item(n);
-            if (d->Record_number == *r)
-                target = d;
-        }
+        const DescriptorPtr target = records.find(*r);
         if (!target) {
-            skip(what + QStringLiteral(": the module has no record %1").arg(*r));
+            skip(what() + QStringLiteral(": the module has no record %1").arg(*r));
             return;
         }
         if (children.size() < 2) {
-            skip(what + QStringLiteral(": no value"));
+            skip(what() + QStringLiteral(": no value"));
             return;
         }
         const QString text = Xml::text(children[1]);
@@ -364,6 +406,8 @@ void reportSkipped(const QStringList& skipped)
 
 QStringList LoadXMLRecipe()
 {
+    // Each driver and value-list file is parsed once for the whole open.
+    const FileScope scope;
     Applier applier;
     try {
         const auto doc = Documents().ConfigurationDocument;

@@ -2,25 +2,15 @@
 
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
 
-#include <QFile>
 
 namespace {
 
 QString variant() { return State().locale.NumberFormatFolder; }
-
-bool plainDigits(QStringView r)
-{
-    if (r.isEmpty())
-        return false;
-    for (QChar c : r)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
 
 // The value of a record number written as plain digits without a leading
 // zero (so that equal values mean equal texts); -1 for any other text.
@@ -56,70 +46,37 @@ QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::
     return Xml::elementsNamed(doc.document_element(), name.c_str(), false);
 }
 
-QString RequiredChild(const pugi::xml_node& record, const char* name)
+std::shared_ptr<const DriverDocument> DriverDocument::open(const QString& moduleId, bool report)
 {
-    const pugi::xml_node child = record.child(name);
-    if (!child)
-        throw Failure(Failure::ObjectRequired,
-                      QStringLiteral("Record without element %1").arg(QString::fromUtf8(name)));
-    return Xml::text(child);
-}
-
-QString RequiredChild(const pugi::xml_node& record, const QString& name)
-{
-    const std::string n = name.toStdString();
-    return RequiredChild(record, n.c_str());
-}
-
-void CheckQueryOperand(const QString& field, QStringView r)
-{
-    if (plainDigits(r))
-        return;
-    try {
-        pugi::xpath_query q((field + QLatin1Char('=') + r.toString()).toStdString().c_str());
-        (void)q;
-    } catch (const pugi::xpath_exception&) {
-        throw Failure(Failure::InvalidProcedureCall,
-                      QStringLiteral("The record number \"%1\" cannot be looked up").arg(r.toString()));
-    }
-}
-
-bool XmlFileDocument::load(const QString& path)
-{
-    doc.reset();
-    bytes.clear();
-    QFile file(Paths::resolve(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    const pugi::xml_parse_result result =
-        doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), Xml::LoadOptions);
-    if (!result || !doc.document_element() || !Xml::withinDepth(doc)) {
-        doc.reset();
-        return false;
-    }
-    return true;
+    auto driver = FileScope::shared<DriverDocument>(moduleId + QLatin1Char('\n') + variant(), [&] {
+        auto made = std::make_shared<DriverDocument>();
+        made->load(moduleId, false);
+        return made;
+    });
+    if (!driver->loaded() && report)
+        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+    return driver;
 }
 
 bool DriverDocument::load(const QString& moduleId, bool report)
 {
     moduleId_ = moduleId;
-    file_ = std::make_shared<XmlFileDocument>();
+    loaded_ = false;
+    // Within an operation, the operation's parse of the file.
+    file_ = Paths::isPlainName(moduleId) ? Xml::parsedFile(DriverFile(moduleId)) : std::make_shared<XmlFileDocument>();
     // The document lives inside the file holder.
     doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
     records_.clear();
     byValue_.clear();
     byText_.clear();
     indexed_ = false;
-    const bool ok = Paths::isPlainName(moduleId) && file_->load(DriverFile(moduleId));
-    if (!ok) {
+    if (!file_->loaded()) {
         if (report)
             Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
         return false;
     }
     index();
+    loaded_ = true;
     return true;
 }
 
@@ -127,6 +84,7 @@ void DriverDocument::adopt(std::shared_ptr<pugi::xml_document> doc, const QStrin
 {
     moduleId_ = moduleId;
     doc_ = std::move(doc);
+    loaded_ = doc_ != nullptr;
     index();
 }
 

@@ -8,6 +8,8 @@
 #include <QVector>
 #include <pugixml.hpp>
 
+#include "platform/XmlFile.h"
+
 #include <memory>
 
 // <app>\data\drivers\<id>\<En|Eu>\<id>_drv_<en|eu>.xml (the value-list file
@@ -20,25 +22,21 @@ QString DriverRecordName(const QString& moduleId);
 // document order.
 QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::string& name);
 
-// The text of a required child element; a missing child is a failure.
-QString RequiredChild(const pugi::xml_node& record, const char* name);
-QString RequiredChild(const pugi::xml_node& record, const QString& name);
-
-// An XML document parsed in place from the bytes of its file, which it keeps.
-// Loaded with the program's options (Xml::LoadOptions); a file that is
-// missing, unreadable or not well formed does not load.
-struct XmlFileDocument {
-    QByteArray bytes;
-    pugi::xml_document doc;
-    bool load(const QString& path);
-};
-
 class DriverDocument {
 public:
+    // The module's driver file for the running operation: parsed once within
+    // an open FileScope and shared by every request of the operation (the
+    // loader, the limits, the resolvers), parsed afresh outside one. With
+    // report, a file that does not load shows "Failed to load xml data from
+    // file." at each request, as a fresh load would. Never null; loaded()
+    // tells whether the file loaded.
+    static std::shared_ptr<const DriverDocument> open(const QString& moduleId, bool report = true);
+
     // Loads the module's driver file. A module id that names no plain folder
     // name is treated as a file that does not load. With report, a file that
     // does not load shows "Failed to load xml data from file.".
     bool load(const QString& moduleId, bool report = true);
+    bool loaded() const { return loaded_; }
     // For a document loaded elsewhere (tests, benchmarks).
     void adopt(std::shared_ptr<pugi::xml_document> doc, const QString& moduleId);
 
@@ -58,6 +56,7 @@ private:
     std::shared_ptr<pugi::xml_document> doc_;
     std::shared_ptr<XmlFileDocument> file_;
     QString moduleId_;
+    bool loaded_ = false;
     QVector<pugi::xml_node> records_;
     // Built at the first look-up by number.
     mutable bool indexed_ = false;
@@ -65,7 +64,3 @@ private:
     mutable QHash<qint64, QVector<pugi::xml_node>> byValue_;
     mutable QHash<QString, QVector<pugi::xml_node>> byText_;
 };
-
-// Fails unless `r` can stand as the right-hand side of a query predicate
-// ("[" field "=" r "]").
-void CheckQueryOperand(const QString& field, QStringView r);

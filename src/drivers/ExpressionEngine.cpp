@@ -211,7 +211,10 @@ private:
             resolveResult(result, resultText);
             if (holds(t.op, testRecord, tail, value)) {
                 out_.matched = true;
-                set(result.toString());
+                if (t.op == u"<>" && !rules_.notEqualWrites)
+                    out_.value = result.toString(); // held, not written
+                else
+                    set(result.toString());
                 if (t.op == u"=" && rules_.equalEndsChain)
                     return true;
             }
@@ -548,5 +551,49 @@ EvaluationRules WorkingSetBuildRules(DriverField field)
     r.testNotEqual = field == DriverField::Minimum_Value;
     r.leftover = R::Leftover::BeginsWithHash;
     r.leftoverAfterEachClause = true;
+    return r;
+}
+
+// The loop wizard's relation update: every block writes through (onValue)
+// into the working set; a plain text writes nothing. References of the
+// value blocks read the working set's default_value whatever field they
+// name; "=" compares the working set's default_value; a "<>" match is only
+// held; what a clause leaves holding "#" is resolved after that clause.
+EvaluationRules WorkingSetRelationRules(DriverField field)
+{
+    R r = decimalPointsBase();
+    r.start = R::Start::Empty;
+    r.referenceGate = R::ReferenceGate::NotAChainAndNumber;
+    if (field == DriverField::Decimal_Points)
+        return r;
+    r.referenceProperty = DescriptorProperty::Default;
+    r.equalEndsChain = false;
+    r.notEqualWrites = false;
+    r.leftover = R::Leftover::ContainsHash;
+    r.leftoverAfterEachClause = true;
+    return r;
+}
+
+// The output wizard's relation update: as the loop wizard's, but a "<>"
+// match writes like the others and a leftover is resolved once, after the
+// whole chain.
+EvaluationRules OutputRelationRules(DriverField field)
+{
+    R r = WorkingSetRelationRules(field);
+    if (field == DriverField::Decimal_Points)
+        return r;
+    r.notEqualWrites = true;
+    r.leftoverAfterEachClause = false;
+    return r;
+}
+
+// The working-set resolvers: as the slot resolvers, but "=" compares the
+// driver text like the other operators, and only a reference to a record
+// number applies.
+EvaluationRules WorkingSetResolverRules(DriverField field)
+{
+    R r = ResolverRules(field);
+    r.referenceGate = R::ReferenceGate::NotAChainAndNumber;
+    r.equalTest = R::EqualTest::DriverText;
     return r;
 }

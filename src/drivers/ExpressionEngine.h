@@ -90,6 +90,9 @@ struct EvaluationRules {
     } equalTest = EqualTest::DriverText;
     bool equalEndsChain = false;   // a holding "=" clause ends the chain
     bool testNotEqual = true;      // "<>" clauses are tested at all
+    // A holding "<>" clause passes its result on (onValue) like the other
+    // operators; otherwise it only holds it for the leftover step.
+    bool notEqualWrites = true;
 
     // What a result that names "record SEP field" becomes.
     enum class ResultReference {
@@ -119,6 +122,9 @@ EvaluationRules DropRules(DriverField field);             // a driver dropped on
 EvaluationRules ReadBackRules(DriverField field);         // a configuration read back from the device
 EvaluationRules RelationRules(DriverField field);         // recomputing related records of the live set
 EvaluationRules WorkingSetBuildRules(DriverField field);  // a wizard working set built from the driver
+EvaluationRules WorkingSetRelationRules(DriverField field); // related records again in the loop wizard's set
+EvaluationRules OutputRelationRules(DriverField field);   // ... and in the output wizard's set
+EvaluationRules WorkingSetResolverRules(DriverField field); // the resolvers of a working set's leftovers
 
 struct EvaluationContext {
     const DriverDocument* driver = nullptr;

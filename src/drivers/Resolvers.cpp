@@ -19,11 +19,12 @@ QString resolve(DriverField field, const QString& expression, const QString& mod
     QSet<QString> seen;
     QString text = expression;
     for (int depth = 0;; ++depth) {
-        // Every round reads the driver file anew: it may have changed.
-        DriverDocument driver;
-        if (!driver.load(moduleId))
+        // Every round asks for the driver file: within an operation it is the
+        // one the operation parsed, otherwise it is read anew.
+        const auto driver = DriverDocument::open(moduleId);
+        if (!driver->loaded())
             return QString();
-        const EvaluationContext context = EvaluationContext::live(driver, slot);
+        const EvaluationContext context = EvaluationContext::live(*driver, slot);
         const QString result = EvaluateExpression(field, text, ResolverRules(field), context).value;
         if (!result.contains(QLatin1Char('#')))
             return result;

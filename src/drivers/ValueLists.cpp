@@ -1,7 +1,9 @@
 #include "drivers/ValueLists.h"
 
 #include "model/Lookups.h"
+#include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
@@ -64,14 +66,28 @@ QVector<ValueListEntry> ValueListEntries(const QString& descriptions, const QStr
     return out;
 }
 
+std::shared_ptr<const ValueListIndex> ValueListIndex::open(const QString& moduleId, bool report)
+{
+    auto lists = FileScope::shared<ValueListIndex>(moduleId + QLatin1Char('\n') + State().locale.NumberFormatFolder,
+                                                   [&] {
+                                                       auto made = std::make_shared<ValueListIndex>();
+                                                       made->load(moduleId, false);
+                                                       return made;
+                                                   });
+    if (!lists->loaded() && report)
+        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+    return lists;
+}
+
 bool ValueListIndex::load(const QString& moduleId, bool report)
 {
     doc_.reset();
     file_.reset();
     indexed_ = false;
     moduleId_ = moduleId;
-    auto file = std::make_shared<XmlFileDocument>();
-    if (!Paths::isPlainName(moduleId) || !file->load(ValueListFile(moduleId))) {
+    // Within an operation, the operation's parse of the file.
+    auto file = Paths::isPlainName(moduleId) ? Xml::parsedFile(ValueListFile(moduleId)) : nullptr;
+    if (!file || !file->loaded()) {
         if (report)
             Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
         return false;
@@ -102,11 +118,17 @@ void ValueListIndex::index() const
         const pugi::xml_node n = r.child("CM_Record_Number");
         if (!n)
             continue;
-        const QString text = Xml::text(n);
-        byText_[text].push_back(r);
-        const double key = queryNumber(text);
-        if (!std::isnan(key))
-            byNumber_[key].push_back(r);
+        byText_[Xml::text(n)].push_back(r);
+        // A record query matches a record by any of its CM_Record_Number
+        // elements.
+        for (pugi::xml_node m = n; m; m = m.next_sibling("CM_Record_Number")) {
+            const double key = queryNumber(Xml::text(m));
+            if (std::isnan(key))
+                continue;
+            QVector<pugi::xml_node>& at = byNumber_[key];
+            if (at.isEmpty() || at.back() != r)
+                at.push_back(r);
+        }
     }
 }
 

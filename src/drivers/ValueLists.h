@@ -19,6 +19,13 @@ struct ValueListEntry {
 
 class ValueListIndex {
 public:
+    // The module's value-list file for the running operation: made once
+    // within an open FileScope and shared by every request of the operation
+    // (the slots of the same module, the limits, a drop), made afresh
+    // outside one. With report, a file that does not load is reported at
+    // each request, as a fresh load would. Never null.
+    static std::shared_ptr<const ValueListIndex> open(const QString& moduleId, bool report = true);
+
     // Loads the module's value-list file. A module id that names no plain
     // folder name is a file that does not load. With report, a file that does
     // not load shows "Failed to load xml data from file.".

@@ -66,12 +66,19 @@ void ExpertGridModel::clear()
     endResetModel();
 }
 
-void ExpertGridModel::append(const ExpertGridRow& row)
+void ExpertGridModel::setRows(const QVector<ExpertGridRow>& rows)
 {
-    const int n = int(rows_.size());
-    beginInsertRows({}, n, n);
-    rows_.push_back(row);
-    endInsertRows();
+    bool same = rows.size() == rows_.size();
+    for (int k = 0; same && k < rows.size(); ++k)
+        same = rows[k].descriptor == rows_[k].descriptor;
+    if (!same) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+        return;
+    }
+    rows_ = rows;
+    refresh();
 }
 
 void ExpertGridModel::refresh()
@@ -157,6 +164,7 @@ void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& 
 GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, ExpertEditorState& state)
 {
     const bool classFill = nodeKey.contains(QLatin1String("Cls"));
+    QVector<ExpertGridRow> rows;
     const QString location =
         classFill ? QStringLiteral("ErrMaintrvExpertClassClickHandler") : QStringLiteral("ErrMaintrvExpertClickHandler");
     try {
@@ -167,7 +175,6 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
         State().CurrentSlot = slot;
         if (classFill)
             state.FahrenheitLatch = true;
-        model.clear();
 
         const QString id = Slots().SlotModuleType[slot];
         const QString v = State().locale.NumberFormatFolder;
@@ -175,6 +182,7 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
         const QString path = Paths::appFile(QStringLiteral("\\data\\Drivers\\") + id + QLatin1Char('\\') + v
                                             + QLatin1Char('\\') + id + QStringLiteral("_pl_") + v + QStringLiteral(".xml"));
         if (!Paths::isPlainName(id) || !list.load(path)) {
+            model.clear();
             Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
             return GridFillOutcome::ListFailed;
         }
@@ -198,15 +206,15 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
                 row.units.clear();
             if (slot != BusSlot)
                 unitRule(range, n + range.first() - firstRecord, slot, state);
-            model.append(row);
+            rows.push_back(row);
         }
+        model.setRows(rows);
         state.GridJustFilled = true;
         Flags().SystemChanged = true;
-        model.refresh();
         return GridFillOutcome::Filled;
     } catch (const std::exception&) {
+        model.setRows(rows);
         ReportError(Flags().ShowErrorMessages, location);
-        model.refresh();
         return GridFillOutcome::Failed;
     }
 }

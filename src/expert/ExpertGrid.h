@@ -53,7 +53,9 @@ public:
     const QVector<ExpertGridRow>& rows() const { return rows_; }
 
     void clear();
-    void append(const ExpertGridRow& row);
+    // The rows of a fill. The same descriptors as before (a refill after an
+    // edit) keep the rows, so selections and scroll positions stay.
+    void setRows(const QVector<ExpertGridRow>& rows);
     // After descriptors changed in place: every cell shown again.
     void refresh();
 

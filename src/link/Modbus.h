@@ -54,8 +54,9 @@ struct ModbusReply {
 // The name of a reply kind ("Answer", "NoAnswer", "Exception", "Refused").
 const char* ModbusReplyKindName(ModbusReply::Kind kind);
 
-// One request for one register or coil (functions 1 to 6; a read may ask
-// for more than one): up to five tries, each a send and a read. A reply
+// One request for one register or coil (functions 1 to 6; a read of
+// registers may ask for up to 61, the most that a reply of 128 bytes, the
+// longest one read, holds): up to five tries, each a send and a read. A reply
 // counts only when its CRC is intact, it echoes the slave address and the
 // function code, and its length fits the function. An answer is decoded into
 // ResponseBytes and LastReadValue; every try without one is logged with
@@ -65,7 +66,7 @@ const char* ModbusReplyKindName(ModbusReply::Kind kind);
 // (the value to write, the coil state 0xFF00/0, or the count to read).
 ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint32 value);
 
-// ModbusRequest with the Parts' argument list and no result: the caller
+// ModbusRequest with the older argument list and no result: the caller
 // reads CommsFailed, ResponseBytes and LastReadValue. Slot and parameter id
 // are not used.
 void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot,

@@ -3,6 +3,7 @@
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/XmlFile.h"
 
@@ -124,23 +125,55 @@ bool WalkValueList(QString searched, QString returned, const QString& wanted, QS
     }
 }
 
-ValueListDocument::ValueListDocument(const QString& moduleId)
+ValueListDocument::ValueListDocument(const QString& moduleId, bool report)
 {
-    if (!Paths::isPlainName(moduleId)) {
-        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+    if (Paths::isPlainName(moduleId))
+        file_ = Xml::parsedFile(ValueListFile(moduleId));
+    loaded_ = file_ && file_->loaded();
+    if (!loaded_) {
+        if (report)
+            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
         return;
     }
-    loaded_ = Xml::loadOrReport(doc_, ValueListFile(moduleId));
-    if (loaded_)
-        records_ = Xml::elementsNamed(doc_.document_element(), Xml::utf8(ValueListRecordName(moduleId)).c_str());
+    records_ = Xml::elementsNamed(file_->doc.document_element(), Xml::utf8(ValueListRecordName(moduleId)).c_str());
+}
+
+std::shared_ptr<const ValueListDocument> ValueListDocument::open(const QString& moduleId)
+{
+    auto lists = FileScope::shared<ValueListDocument>(moduleId + QLatin1Char('\n') + folder(), [&] {
+        return std::make_shared<ValueListDocument>(moduleId, false);
+    });
+    if (!lists->loaded())
+        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+    return lists;
+}
+
+void ValueListDocument::index() const
+{
+    indexed_ = true;
+    for (qsizetype i = 0; i < records_.size(); ++i) {
+        const pugi::xml_node n = records_[i].child("CM_Record_Number");
+        if (!n) {
+            if (firstWithoutNumber_ < 0)
+                firstWithoutNumber_ = i;
+            continue;
+        }
+        const QString text = Xml::text(n);
+        if (!byText_.contains(text))
+            byText_.insert(text, i);
+    }
 }
 
 pugi::xml_node ValueListDocument::record(const QString& recordNumber) const
 {
-    for (const pugi::xml_node& r : records_)
-        if (requiredChild(r, "CM_Record_Number") == recordNumber)
-            return r;
-    return {};
+    if (!indexed_)
+        index();
+    // The first record of that number; a record without a number met before
+    // it fails, as a walk over the records would meet it.
+    const qsizetype i = byText_.value(recordNumber, -1);
+    if (firstWithoutNumber_ >= 0 && (i < 0 || firstWithoutNumber_ < i))
+        throw Failure::objectRequired();
+    return i < 0 ? pugi::xml_node() : records_[i];
 }
 
 QString ValueListDocument::lookup(const QString& recordNumber, const QString& wanted, bool byCode,

@@ -1,8 +1,12 @@
 #pragma once
 // The driver lookup (driver_lookup.xml) and the value-list lookups of a
 // module's value-list file. Every call reads its file anew.
+#include "platform/XmlFile.h"
+
+#include <QHash>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <pugixml.hpp>
 
 // File locations for the current locale variant.
@@ -27,12 +31,22 @@ QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName);
 QString GetComboValue(const QString& moduleId, const QString& recordNumber, const QString& deviceCode);
 QString GetComboRaw(const QString& moduleId, const QString& recordNumber, const QString& shownText);
 
-// A module's value-list file loaded once, for many lookups with the rules of
-// GetComboValue and GetComboRaw (a file that does not load is reported when
-// it is loaded, and every lookup then gives the empty text).
+// A module's value-list file loaded once, for many look-ups with the rules
+// of GetComboValue and GetComboRaw. Its records are found through a map of
+// record numbers built at the first look-up, never by a walk over the file.
 class ValueListDocument {
 public:
-    explicit ValueListDocument(const QString& moduleId);
+    // Loads the file (within an open FileScope: the operation's parse of
+    // it); with report, a file that does not load shows "Failed to load xml
+    // data from file.", and every look-up then gives the empty text.
+    explicit ValueListDocument(const QString& moduleId, bool report = true);
+
+    // The file for the running operation: made once within an open FileScope
+    // and shared by every request of the operation, made afresh outside one.
+    // A file that does not load is reported at each request, as a fresh load
+    // would. Never null.
+    static std::shared_ptr<const ValueListDocument> open(const QString& moduleId);
+
     bool loaded() const { return loaded_; }
     QString value(const QString& recordNumber, const QString& deviceCode) const;
     QString raw(const QString& recordNumber, const QString& shownText) const;
@@ -43,9 +57,15 @@ public:
 
 private:
     QString lookup(const QString& recordNumber, const QString& wanted, bool byCode, const QString& location) const;
-    pugi::xml_document doc_;
+    void index() const;
+
+    std::shared_ptr<XmlFileDocument> file_;
     QVector<pugi::xml_node> records_;
     bool loaded_ = false;
+    // Built at the first look-up.
+    mutable bool indexed_ = false;
+    mutable QHash<QString, qsizetype> byText_;   // CM_Record_Number text -> first record
+    mutable qsizetype firstWithoutNumber_ = -1; // the first record without CM_Record_Number
 };
 
 // The walk of two parallel ";"-separated lists closed by "#": the item of

@@ -16,6 +16,7 @@
 #include "model/ErrorReporting.h"
 #include "platform/Failure.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 #include <exception>
@@ -76,8 +77,8 @@ public:
 
     qint32 Count() const { return static_cast<qint32>(entries_.size()); }
 
-    void Remove(qint32 position) { entries_.removeAt(checkedIndex(position)); }
-    void Remove(const QString& key) { entries_.removeAt(keyIndex(key)); }
+    void Remove(qint32 position) { removeAt(checkedIndex(position)); }
+    void Remove(const QString& key) { removeAt(keyIndex(key)); }
 
 protected:
     // Appends a record under sKey, or without a key when sKey is empty. A key
@@ -89,6 +90,7 @@ protected:
             folded = sKey.toCaseFolded();
             if (findKey(folded) >= 0)
                 throw RecordDetail::duplicateKey();
+            keys_.insert(folded, entries_.size());
         }
         entries_.push_back(Entry{folded, record});
         return record;
@@ -110,12 +112,17 @@ private:
         RecordPtr record;
     };
 
-    qsizetype findKey(const QString& folded) const
+    qsizetype findKey(const QString& folded) const { return keys_.value(folded, -1); }
+
+    // Removes an entry; the keys behind it move up one position.
+    void removeAt(qsizetype i)
     {
-        for (qsizetype i = 0; i < entries_.size(); ++i)
-            if (!entries_[i].foldedKey.isEmpty() && entries_[i].foldedKey == folded)
-                return i;
-        return -1;
+        if (!entries_[i].foldedKey.isEmpty())
+            keys_.remove(entries_[i].foldedKey);
+        entries_.removeAt(i);
+        for (auto it = keys_.begin(); it != keys_.end(); ++it)
+            if (it.value() > i)
+                --it.value();
     }
     qsizetype keyIndex(const QString& key) const
     {
@@ -132,4 +139,6 @@ private:
     }
 
     QVector<Entry> entries_;
+    // Folded key -> position (0-based) of the entry that holds it.
+    QHash<QString, qsizetype> keys_;
 };

@@ -64,6 +64,12 @@ Answer defaultAnswer(int style)
     return answers.at(index);
 }
 
+bool canEscape(int style)
+{
+    const QList<Answer> answers = answersOf(style);
+    return answers.contains(Cancel) || answers.size() == 1;
+}
+
 Answer escapeAnswer(int style)
 {
     const QList<Answer> answers = answersOf(style);
@@ -71,9 +77,7 @@ Answer escapeAnswer(int style)
         return Cancel;
     if (answers.size() == 1)
         return OK;
-    // Yes/No and Abort/Retry/Ignore boxes cannot be closed without a choice;
-    // a caller that asks for the escape answer gets the default one.
-    return defaultAnswer(style);
+    return answers.contains(No) ? No : Abort;
 }
 
 } // namespace Prompt

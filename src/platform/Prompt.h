@@ -63,8 +63,12 @@ Answer msgBox(const QString& text, int style = OKOnly, const QString& title = QS
 std::optional<QString> inputBox(const QString& prompt, const QString& title = QString(),
                                 const QString& defaultText = QString());
 
-// The answer a box with this style gives when closed without a choice
-// (Esc / the window's close button), as the desktop does.
+// Whether Esc and the close box end a box of this style: only where it has
+// Cancel, or OK alone. A Yes/No or Abort/Retry/Ignore box needs a choice.
+bool canEscape(int style);
+// The answer of a box closed without a choice: Cancel, OK alone, and for a box
+// that needs a choice but was closed by the program, its safe answer (No,
+// Abort); never Yes.
 Answer escapeAnswer(int style);
 // The default button's answer.
 Answer defaultAnswer(int style);

@@ -1,5 +1,7 @@
 #include "platform/XmlFile.h"
 
+#include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 
@@ -119,3 +121,73 @@ QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* na
 }
 
 } // namespace Xml
+
+namespace {
+
+bool plainDigits(QStringView r)
+{
+    if (r.isEmpty())
+        return false;
+    for (QChar c : r)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString RequiredChild(const pugi::xml_node& record, const char* name)
+{
+    const pugi::xml_node child = record.child(name);
+    if (!child)
+        throw Failure(Failure::ObjectRequired,
+                      QStringLiteral("Record without element %1").arg(QString::fromUtf8(name)));
+    return Xml::text(child);
+}
+
+QString RequiredChild(const pugi::xml_node& record, const QString& name)
+{
+    const std::string n = name.toStdString();
+    return RequiredChild(record, n.c_str());
+}
+
+void CheckQueryOperand(const QString& field, QStringView r)
+{
+    if (plainDigits(r))
+        return;
+    try {
+        pugi::xpath_query q((field + QLatin1Char('=') + r.toString()).toStdString().c_str());
+        (void)q;
+    } catch (const pugi::xpath_exception&) {
+        throw Failure(Failure::InvalidProcedureCall,
+                      QStringLiteral("The record number \"%1\" cannot be looked up").arg(r.toString()));
+    }
+}
+
+bool XmlFileDocument::load(const QString& path)
+{
+    doc.reset();
+    bytes.clear();
+    QFile file(Paths::resolve(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), Xml::LoadOptions);
+    if (!result || !doc.document_element() || !Xml::withinDepth(doc)) {
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<XmlFileDocument> Xml::parsedFile(const QString& path)
+{
+    return FileScope::shared<XmlFileDocument>(Paths::resolve(path), [&] {
+        auto file = std::make_shared<XmlFileDocument>();
+        file->load(path);
+        return file;
+    });
+}

@@ -2,8 +2,10 @@
 // Loading XML files the program's way: a fresh document at each use, no
 // validation and no external entities, element texts kept exactly as stored
 // (a text of blanks survives), names matched exactly.
+#include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <pugixml.hpp>
 
 namespace Xml {
@@ -48,5 +50,35 @@ QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* na
 // UTF-8 for pugixml.
 inline std::string utf8(const QString& s) { return s.toStdString(); }
 inline QString qstr(const char* s) { return QString::fromUtf8(s); }
+
+} // namespace Xml
+
+// The text of a required child element of a record; a missing child is a
+// failure ("Record without element" and its name).
+QString RequiredChild(const pugi::xml_node& record, const char* name);
+QString RequiredChild(const pugi::xml_node& record, const QString& name);
+
+// Fails unless `r` can stand as the right-hand side of a query predicate
+// ("[" field "=" r "]").
+void CheckQueryOperand(const QString& field, QStringView r);
+
+// An XML document parsed in place from the bytes of its file, which it keeps.
+// Loaded with the program's options (Xml::LoadOptions); a file that is
+// missing, unreadable or not well formed does not load.
+struct XmlFileDocument {
+    QByteArray bytes;
+    pugi::xml_document doc;
+    bool load(const QString& path);
+    bool loaded() const { return bool(doc.document_element()); }
+};
+
+namespace Xml {
+
+// The file at path parsed for the running operation: within an open
+// FileScope (platform/FileScope.h) the first request parses it and the
+// operation's later requests share that parse; outside one every request
+// parses it afresh. Never null; loaded() tells whether the file loaded. What
+// is shared must not be changed.
+std::shared_ptr<XmlFileDocument> parsedFile(const QString& path);
 
 } // namespace Xml

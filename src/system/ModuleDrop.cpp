@@ -8,6 +8,7 @@
 #include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
@@ -61,26 +62,9 @@ EvaluationOutcome EvaluateDropField(DriverField field, const pugi::xml_node& rec
     return EvaluateDriverFieldOutcome(field, record, moduleId, static_cast<qint16>(slot), driver, DropRules(field));
 }
 
-QString DropListCode(const pugi::xml_document& valueLists, const QString& moduleId, const QString& recordNumber,
-                     const QString& shown)
+QString DropListCode(const ValueListIndex& valueLists, const QString& recordNumber, const QString& shown)
 {
-    CheckQueryOperand(QStringLiteral("CM_Record_Number"), recordNumber);
-    const std::string query = ("descendant::" + ValueListRecordName(moduleId) + QStringLiteral("[CM_Record_Number=")
-                               + recordNumber + QLatin1Char(']')).toStdString();
-    pugi::xpath_node_set matches;
-    try {
-        matches = valueLists.document_element().select_nodes(query.c_str());
-    } catch (const pugi::xpath_exception& e) {
-        throw Failure(Failure::InvalidProcedureCall, QString::fromUtf8(e.what()));
-    }
-    matches.sort();
-    for (const pugi::xpath_node& m : matches) {
-        QString code;
-        if (WalkValueList(RequiredChild(m.node(), "Value_Description"), RequiredChild(m.node(), "Value_List"), shown,
-                          code))
-            return code;
-    }
-    return QString();
+    return valueLists.codeOf(recordNumber, shown);
 }
 
 namespace {
@@ -106,7 +90,7 @@ Failure inRecord(const std::exception& e, const QString& moduleId, const pugi::x
 
 // Appends the descriptor of one record for the slot being fitted.
 void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slot, const DriverDocument& driver,
-                  const pugi::xml_document& valueLists, const QString& sep)
+                  const ValueListIndex& valueLists, const QString& sep)
 {
     const EvaluationOutcome dp = EvaluateDropField(DriverField::Decimal_Points, record, moduleId, slot, driver);
     QString defaultValue = EvaluateDropField(DriverField::Default_Value, record, moduleId, slot, driver).value;
@@ -115,8 +99,7 @@ void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slo
 
     const QString controlType = RequiredChild(record, "Control_Type");
     const bool list = controlType == QLatin1String("COMBO");
-    QString raw = list ? DropListCode(valueLists, moduleId, RequiredChild(record, "Record_Number"), defaultValue)
-                       : defaultValue;
+    QString raw = list ? DropListCode(valueLists, RequiredChild(record, "Record_Number"), defaultValue) : defaultValue;
 
     // A Decimal_Points chain that matches nothing gives 0, as when the
     // module is loaded from a file: the module can always be fitted.
@@ -147,14 +130,15 @@ bool FitModule(const QString& moduleId, int slot, DriverKind kind)
 {
     if (slot < FirstSlot || slot > BusSlot)
         throw Failure::subscriptOutOfRange();
-    DriverDocument driver;
-    if (!driver.load(moduleId))
+    // One parse of each file for the whole drop, the resolvers included.
+    const FileScope scope;
+    const auto driverFile = DriverDocument::open(moduleId);
+    if (!driverFile->loaded())
         return false;
-    pugi::xml_document valueLists;
-    if (!Paths::isPlainName(moduleId) || !Xml::load(valueLists, ValueListFile(moduleId))) {
-        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+    const DriverDocument& driver = *driverFile;
+    const auto valueLists = ValueListIndex::open(moduleId);
+    if (!valueLists->loaded())
         return false;
-    }
 
     // The texts the slot will carry are looked up before anything changes.
     const bool bus = slot == BusSlot && kind == DriverBus;
@@ -180,7 +164,7 @@ bool FitModule(const QString& moduleId, int slot, DriverKind kind)
     tables.SlotFirstDescriptor[slot] = static_cast<qint16>(before + 1);
     for (const pugi::xml_node& record : driver.records()) {
         try {
-            appendRecord(record, moduleId, slot, driver, valueLists, sep);
+            appendRecord(record, moduleId, slot, driver, *valueLists, sep);
         } catch (const std::exception& e) {
             restore();
             throw inRecord(e, moduleId, record);

@@ -4,6 +4,7 @@
 // records with each record's value fields worked out by the drop's rules of
 // the one expression engine.
 #include "drivers/ExpressionEngine.h"
+#include "drivers/ValueLists.h"
 
 #include <QString>
 #include <pugixml.hpp>
@@ -47,8 +48,7 @@ EvaluationOutcome EvaluateDropField(DriverField field, const pugi::xml_node& rec
 // The raw value of a "COMBO" record: the device code of the first item of the
 // first value-list record numbered `recordNumber` whose description equals
 // `shown`; the empty text when none does.
-QString DropListCode(const pugi::xml_document& valueLists, const QString& moduleId, const QString& recordNumber,
-                     const QString& shown);
+QString DropListCode(const ValueListIndex& valueLists, const QString& recordNumber, const QString& shown);
 
 // The highest position a slot range can name.
 constexpr qint32 MaxDescriptorPosition = 32767;

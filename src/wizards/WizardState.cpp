@@ -11,3 +11,17 @@ WizardAddressMap& WizardAddressBuffer()
 {
     return Wizards().WizardAddressBuffer;
 }
+
+WizardBusyPointer::WizardBusyPointer()
+{
+    WizardState& w = Wizards();
+    if (w.busyDepth++ == 0 && w.setBusyPointer)
+        w.setBusyPointer(true);
+}
+
+WizardBusyPointer::~WizardBusyPointer()
+{
+    WizardState& w = Wizards();
+    if (--w.busyDepth == 0 && w.setBusyPointer)
+        w.setBusyPointer(false);
+}

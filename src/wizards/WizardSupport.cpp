@@ -325,17 +325,35 @@ bool OctetKeyFilter(QChar typed)
            || (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'));
 }
 
+namespace {
+
+// A limit as the value-edit path reads it: empty counts as 0; false when it
+// is no number.
+bool readLimit(const QString& text, const QString& sep, double& out)
+{
+    if (text.trimmed().isEmpty()) {
+        out = 0;
+        return true;
+    }
+    if (!IsNumber(text, sep))
+        return false;
+    out = ReadAsNumber(text.trimmed(), sep);
+    return true;
+}
+
+} // namespace
+
 bool WithinDescriptorRange(const QString& text, const clsDescriptor& descriptor)
 {
     const QString& sep = LocaleSeparator();
-    if (!IsNumber(text, sep))
+    double min = 0, max = 0;
+    if (!IsNumber(text, sep) || !readLimit(descriptor.minimum_value, sep, min)
+        || !readLimit(descriptor.maximum_value, sep, max))
         return false;
+    if (max < min)
+        std::swap(min, max);
     const double value = ReadAsNumber(text.trimmed(), sep);
-    if (IsNumber(descriptor.minimum_value, sep) && value < ReadAsNumber(descriptor.minimum_value.trimmed(), sep))
-        return false;
-    if (IsNumber(descriptor.maximum_value, sep) && value > ReadAsNumber(descriptor.maximum_value.trimmed(), sep))
-        return false;
-    return true;
+    return min <= value && value <= max;
 }
 
 QString ValueFieldRangeCheck(const QString& typed, const clsDescriptor& descriptor)

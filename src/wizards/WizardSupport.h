@@ -156,9 +156,10 @@ bool NumericKeyFilter(QChar typed, const QString& decimalSeparator);
 bool OctetKeyFilter(QChar typed);
 
 // The leave check of a wizard number box: the typed text stays when it is
-// wholly a number in the locale and lies within the descriptor's limits
-// (read in the locale; both ends included; a limit that is no number sets no
-// bound). Otherwise - out of range, empty, a sign alone, "12abc" - the
+// wholly a number in the locale and lies within the descriptor's limits, read
+// as the value-edit path reads them (in the locale, both ends included, an
+// empty limit counting as 0, swapped limits put right; a limit that is no
+// number lets no value pass). Otherwise - out of range, empty, a sign alone, "12abc" - the
 // descriptor's stored default_value comes back, unchanged. Returns the text
 // the box shows afterwards.
 QString ValueFieldRangeCheck(const QString& typed, const clsDescriptor& descriptor);

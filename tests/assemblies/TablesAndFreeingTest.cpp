@@ -152,6 +152,22 @@ TEST_F(Tables, KeysAreToldByTheirFormNotByTextsInside)
         EXPECT_EQ(ClassifyWordKey(c.key), c.entry) << c.key.toStdString();
 }
 
+TEST_F(Tables, OpeningAFileStartsTheCountersFromZero)
+{
+    auto& a = Assemblies();
+    a.CurrentDAGReadWord = a.CurrentDAGWriteBit = 7;
+    a.DAWordSlots = 255;
+    ASSERT_TRUE(inst.open(inst.install.path("data/full-system.qrv")));
+    EXPECT_EQ(a.CurrentDAGReadWord, 0);
+    EXPECT_EQ(a.CurrentDAGWriteBit, 0);
+    // Counted from the file's tables: 4 read words and 2 write words, one of
+    // them bit-populated.
+    EXPECT_EQ(a.DAWordsUsed, 6);
+    EXPECT_EQ(a.DABitWordCount, 1);
+    EXPECT_EQ(a.RDALength, 4);
+    EXPECT_EQ(a.WDALength, 2);
+}
+
 class Freeing : public Tables {
 protected:
     void SetUp() override

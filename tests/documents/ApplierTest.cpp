@@ -85,6 +85,18 @@ protected:
         return nullptr;
     }
 
+    // The number of records in a sample module's driver file.
+    int driverRecords(const QString& id)
+    {
+        return int(readFile(install.path("data/Drivers/" + id + "/En/" + id + "_drv_En.xml")).count("<Record_Number>"));
+    }
+    // The records of the full sample's four modules.
+    int fullSampleRecords()
+    {
+        return driverRecords("TCMSGL100000") + driverRecords("TCMPRO100011") + driverRecords("TCMTRI300000")
+               + driverRecords("GWENETIP");
+    }
+
     // The full sample with one piece of text replaced.
     QString variant(const QByteArray& from, const QByteArray& to)
     {
@@ -102,11 +114,13 @@ TEST_F(Applier, FullSampleAppliesValuesListCodesLimitsAssembliesAndMonitorList)
     ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
 
+    // Each slot's range holds its driver's records, slot after slot.
+    const int sgl = driverRecords("TCMSGL100000"), pro = driverRecords("TCMPRO100011");
     EXPECT_EQ(Slots().SlotFirstDescriptor[1], 1);
-    EXPECT_EQ(Slots().SlotLastDescriptor[1], 28);
-    EXPECT_EQ(Slots().SlotFirstDescriptor[4], 62);
-    EXPECT_EQ(Slots().SlotLastDescriptor[9], 160);
-    EXPECT_EQ(LiveDescriptors().Count(), 160);
+    EXPECT_EQ(Slots().SlotLastDescriptor[1], sgl);
+    EXPECT_EQ(Slots().SlotFirstDescriptor[4], sgl + pro + 1);
+    EXPECT_EQ(Slots().SlotLastDescriptor[9], fullSampleRecords());
+    EXPECT_EQ(LiveDescriptors().Count(), fullSampleRecords());
 
     // A list value gets its device code; the limits follow the stored values.
     EXPECT_EQ(record(1, 4)->default_value, "Type J");
@@ -187,10 +201,12 @@ TEST_F(Applier, OpeningOverAnOpenConfigurationUsesOnlyTheNewRanges)
     ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
     record(1, 6)->default_value = "999";
     ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
-    EXPECT_EQ(Slots().SlotFirstDescriptor[1], 161);
+    const int next = fullSampleRecords() + 1;
+    EXPECT_EQ(Slots().SlotFirstDescriptor[1], next);
     EXPECT_EQ(record(1, 6)->default_value, "760");
     EXPECT_EQ(LiveDescriptors().Item(6)->default_value, "999");
-    EXPECT_TRUE(BuildRecipeDocument(GoldenDate).contains("<Parameter Name=\"0-161\"><Record_Number>1</Record_Number>"));
+    EXPECT_TRUE(BuildRecipeDocument(GoldenDate)
+                    .contains(QString("<Parameter Name=\"0-%1\"><Record_Number>1</Record_Number>").arg(next).toUtf8()));
 }
 
 TEST_F(Applier, StoredTextsGoInUnchanged)

@@ -1,6 +1,9 @@
 // One engine, many callers: the same expression under each caller's rules.
 // Each row is one field text; each column the result under one caller's
-// rules, against the same driver file and the same live descriptors.
+// rules, against the same driver file and the same descriptors (standing in
+// for the live set and for a working set alike). The two working-set
+// relation updates write through as they go: their columns list the values
+// written, in order ("a>b"), empty when nothing is written.
 #include "drivers/ExpressionEngine.h"
 #include "model/ProgramState.h"
 
@@ -17,7 +20,7 @@ const char* DriverXml = R"(<r>
 <T00_drv_en><Record_Number>3</Record_Number><Default_Value>10</Default_Value><Maximum_Value>100</Maximum_Value><Minimum_Value>0</Minimum_Value></T00_drv_en>
 </r>)";
 
-enum Caller { Loader, Reload, Resolver, Drop, ReadBack, Relation, WorkingSet, Callers };
+enum Caller { Loader, Reload, Resolver, Drop, ReadBack, Relation, WorkingSet, WsRelation, OutRelation, WsResolver, Callers };
 const char* Skip = "-";
 
 struct Row {
@@ -29,22 +32,26 @@ struct Row {
 
 using F = DriverField;
 const Row rows[] = {
-    //                                                      Loader   Reload   Resolver Drop    ReadBack Relation WorkingSet
-    {F::Maximum_Value, "100",                             {{"100",   "100",   "100",   "100",  "100",   "",      "100"}}, "a literal; the relation walk keeps the field"},
-    {F::Default_Value, "Off",                             {{"Off",   Skip,    "Off",   "Off",  "Off",   "OFF",   "Off"}}, "the relation walk starts from the upper-cased text"},
-    {F::Decimal_Points, "x",                              {{"x",     "x",     Skip,    "x",    "x",     "",      "x"}}, "the relation walk takes numbers only"},
-    {F::Maximum_Value, "#1.Maximum_Value/2",              {{"150",   "150",   "200",   "75",   "200",   "70",    "150"}}, "drop divides; resolver/read-back read the driver text; relation the raw value"},
-    {F::Maximum_Value, "#1.Default_Value+5",              {{"155",   "155",   "7",     "155",  "7",     "75",    "155"}}, "the named field matters only where the driver text is read"},
-    {F::Minimum_Value, "#2.Default_Value+1",              {{"-8",    "-8",    "-8",    "-8",   "-8",    "100",   "-8"}}, "a driver text holding '#' falls back to the live minimum"},
-    {F::Maximum_Value, "#IF(1.Default_Value=7)9#",        {{"",      "9",     "9",     "",     "9",     "9",     ""}}, "'=': driver text 2 or live value 7"},
-    {F::Default_Value, "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#", {{"", Skip, "3", "",  "",      "2",     ""}}, "the relation walk ends a default chain at '='"},
-    {F::Decimal_Points, "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#", {{"2", "2", Skip, "2", "2",     "2",     "2"}}, "decimal places: first '=' on the live value"},
-    {F::Default_Value, "#IF(3.Default_Value=10)1.Default_Value#", {{"7", Skip,   "2",     "7",    "2",     "7",     "7"}}, "result reference: live value or driver text"},
-    {F::Maximum_Value, "#IF(3.Default_Value<>1)5#",       {{"5",     "5",     "5",     "5",    "5",     "5",     ""}}, "the working set's maximum tests no '<>'"},
-    {F::Minimum_Value, "#IF(3.Default_Value<>1)5#",       {{"5",     "5",     "5",     "5",    "5",     "5",     "5"}}, "... its minimum does"},
-    {F::Maximum_Value, "#IF(3.Default_Value=10)2.Maximum_Value#", {{"R:A#B", "R:A#B", "#1.Maximum_Value", "A#B", "R:#1.Maximum_Value", "R:A#B", "A#B"}}, "leftovers: '#' anywhere or at the start"},
-    {F::Maximum_Value, "#If(3.Default_Value=10)1#",       {{"1",     "1",     "1",     "1",    "1",     "1",     "1"}}, "a chain in any letter case"},
-    {F::Default_Value, "#IF(3.Default_Value=99)5#",       {{"",      Skip,    "",      "",     "",      "#IF(3.DEFAULT_VALUE=99)5#", ""}}, "no clause holds: the relation walk keeps the value and resolves nothing"},
+    //                                                      Loader   Reload   Resolver Drop    ReadBack Relation WorkingSet WsRelation OutRelation WsResolver
+    {F::Maximum_Value, "100",                             {{"100",   "100",   "100",   "100",  "100",   "",      "100",    "",      "",      "100"}}, "a literal; the relation walks keep the field"},
+    {F::Default_Value, "Off",                             {{"Off",   Skip,    "Off",   "Off",  "Off",   "OFF",   "Off",    "",      "",      "Off"}}, "the relation walk starts from the upper-cased text"},
+    {F::Decimal_Points, "x",                              {{"x",     "x",     Skip,    "x",    "x",     "",      "x",      "",      "",      Skip}}, "the relation walk takes numbers only"},
+    {F::Maximum_Value, "#1.Maximum_Value/2",              {{"150",   "150",   "200",   "75",   "200",   "70",    "150",    "7",     "7",     "200"}}, "drop divides; resolvers/read-back read the driver text; relation the raw value, the working sets the value"},
+    {F::Maximum_Value, "#1.Default_Value+5",              {{"155",   "155",   "7",     "155",  "7",     "75",    "155",    "12",    "12",    "7"}}, "the named field matters only where the driver text is read"},
+    {F::Minimum_Value, "#2.Default_Value+1",              {{"-8",    "-8",    "-8",    "-8",   "-8",    "100",   "-8",     "10",    "10",    "-8"}}, "a driver text holding '#' falls back to the set's minimum"},
+    {F::Maximum_Value, "#IF(1.Default_Value=7)9#",        {{"",      "9",     "9",     "",     "9",     "9",     "",       "9",     "9",     ""}}, "'=': driver text 2 or the set's value 7"},
+    {F::Default_Value, "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#", {{"", Skip, "3", "",  "",      "2",     "",       "2>3",   "2>3",   ""}}, "the relation walk ends a default chain at '='; the working sets write both"},
+    {F::Decimal_Points, "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#", {{"2", "2", Skip, "2", "2",     "2",     "2",      "2",     "2",     Skip}}, "decimal places: first '=' on the set's value"},
+    {F::Default_Value, "#IF(3.Default_Value=10)1.Default_Value#", {{"7", Skip,   "2",     "7",    "2",     "7",     "7",      "7",     "7",     "2"}}, "result reference: the set's value or the driver text"},
+    {F::Maximum_Value, "#IF(3.Default_Value<>1)5#",       {{"5",     "5",     "5",     "5",    "5",     "5",     "",       "",      "5",     "5"}}, "the working-set build's maximum tests no '<>'; the loop update only holds a '<>' match"},
+    {F::Minimum_Value, "#IF(3.Default_Value<>1)5#",       {{"5",     "5",     "5",     "5",    "5",     "5",     "5",      "",      "5",     "5"}}, "... the build's minimum does"},
+    {F::Maximum_Value, "#IF(3.Default_Value=10)2.Maximum_Value#", {{"R:A#B", "R:A#B", "#1.Maximum_Value", "A#B", "R:#1.Maximum_Value", "R:A#B", "A#B", "A#B>R:A#B", "A#B>R:A#B", "#1.Maximum_Value"}}, "leftovers: '#' anywhere or at the start"},
+    {F::Maximum_Value, "#IF(3.Default_Value=10)2.Maximum_Value#IF(3.Default_Value=10)1.Maximum_Value#",
+                                                          {{"150",   "150",   "200",   "150",  "200",   "150",   "150",    "A#B>R:A#B>150", "A#B>150", "200"}}, "the loop update resolves after each clause, the output update once after the chain"},
+    {F::Maximum_Value, "#IF(3.Default_Value<>1)2.Maximum_Value#", {{"R:A#B", "R:A#B", "#1.Maximum_Value", "A#B", "R:#1.Maximum_Value", "R:A#B", "", "R:A#B", "A#B>R:A#B", "#1.Maximum_Value"}}, "a held '<>' result is still resolved and written"},
+    {F::Maximum_Value, "#If(3.Default_Value=10)1#",       {{"1",     "1",     "1",     "1",    "1",     "1",     "1",      "1",     "1",     "1"}}, "a chain in any letter case"},
+    {F::Default_Value, "#IF(3.Default_Value=99)5#",       {{"",      Skip,    "",      "",     "",      "#IF(3.DEFAULT_VALUE=99)5#", "", "",  "",      ""}}, "no clause holds: the relation walks keep the value and resolve nothing"},
+    {F::Maximum_Value, "#abc.Maximum_Value",              {{"",      "",      Skip,    "",     Skip,    "",      "",       "",      "",      ""}}, "a reference to no record number reads nothing"},
 };
 
 EvaluationRules rulesFor(Caller c, DriverField f)
@@ -57,6 +64,9 @@ EvaluationRules rulesFor(Caller c, DriverField f)
     case ReadBack: return ReadBackRules(f);
     case Relation: return RelationRules(f);
     case WorkingSet: return WorkingSetBuildRules(f);
+    case WsRelation: return WorkingSetRelationRules(f);
+    case OutRelation: return OutputRelationRules(f);
+    case WsResolver: return WorkingSetResolverRules(f);
     case Callers: break;
     }
     return {};
@@ -80,14 +90,19 @@ TEST(EvaluationRules, TheCallersDifferOnlyInTheirRules)
     EvaluationContext context = EvaluationContext::live(driver, 1);
     context.resolve = [](DriverField, const QString& text) { return "R:" + text; };
 
-    const char* names[] = {"Loader", "Reload", "Resolver", "Drop", "ReadBack", "Relation", "WorkingSet"};
+    const char* names[] = {"Loader",     "Reload",     "Resolver",    "Drop",       "ReadBack",
+                           "Relation",   "WorkingSet", "WsRelation",  "OutRelation", "WsResolver"};
     for (const Row& row : rows) {
         for (int c = 0; c < Callers; ++c) {
             if (QLatin1String(row.expected[c]) == QLatin1String(Skip))
                 continue;
             SCOPED_TRACE(std::string(row.text) + " under " + names[c] + ": " + row.why);
+            QStringList written;
+            const bool writesThrough = c == WsRelation || c == OutRelation;
+            context.onValue = writesThrough ? [&written](const QString& v) { written << v; }
+                                            : std::function<void(const QString&)>();
             const auto out = EvaluateExpression(row.field, row.text, rulesFor(Caller(c), row.field), context);
-            EXPECT_EQ(out.value, QString::fromUtf8(row.expected[c]));
+            EXPECT_EQ(writesThrough ? written.join('>') : out.value, QString::fromUtf8(row.expected[c]));
         }
     }
 }

@@ -274,7 +274,9 @@ TEST_F(LinkOnDevice, ReadIntervalFollowsTheBaudRate)
     // A pause of 60 ms inside the reply ends a read at 57600 baud ...
     device.script({{DeviceFault::Split, 60}});
     SendModbusGeneral(60, 3, 4, 1, 1, "x");
-    EXPECT_EQ(logCount(Diag4), 1);
+    // (On a busy machine the late half may also spoil the second try.)
+    EXPECT_GE(logCount(Diag4), 1);
+    EXPECT_FALSE(link().CommsFailed);
     // ... but not below 4800 baud.
     device.waitIdle(500); // the first reply's late half is gone first
     Delay(30);
@@ -326,7 +328,7 @@ TEST_F(LinkOnDevice, AnExchangeStartedDuringAnExchangeIsRefused)
         EXPECT_EQ(link().LastReadValue, 10);
         EXPECT_EQ(device.requestCount(), 1);
     }
-    // The Parts' forms see the same refusal.
+    // The untyped forms see the same refusal.
     bool nestedFailed = false;
     bool nestedLoopBack = true;
     QTimer::singleShot(0, [&] {

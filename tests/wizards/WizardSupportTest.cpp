@@ -319,8 +319,15 @@ TEST_F(WizardSupport, NumberBoxCheckReadsTheWholeTextInTheLocale)
     d.maximum_value = "2,5";   // the limits too are read in the locale
     EXPECT_EQ(ValueFieldRangeCheck("2,4", d), "2,4");
     SetDecimalSeparator(".");
-    d.maximum_value = "";      // a limit that is no number sets no bound
-    EXPECT_EQ(ValueFieldRangeCheck("900", d), "900");
+    // The limits as the value-edit path reads them.
+    d.minimum_value = "5";     // swapped limits are put right
+    d.maximum_value = "-5";
+    EXPECT_EQ(ValueFieldRangeCheck("-3", d), "-3");
+    d.maximum_value = "";      // an empty limit counts as 0
+    EXPECT_EQ(ValueFieldRangeCheck("3", d), "3");
+    EXPECT_EQ(ValueFieldRangeCheck("6", d), "1.50");
+    d.maximum_value = "x";     // a limit that is no number lets nothing pass
+    EXPECT_EQ(ValueFieldRangeCheck("3", d), "1.50");
 }
 
 } // namespace

@@ -34,7 +34,10 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     white(lblVersion);
     lblNotice = new QLabel(this);
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
-    lblNotice->setGeometry(24, 256, 300, 17);
+    // The notice may take two lines beside the OK button, never under it.
+    lblNotice->setGeometry(24, 254, 292, 38);
+    lblNotice->setWordWrap(true);
+    lblNotice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     white(lblNotice);
     cmdOk = new QPushButton(this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));

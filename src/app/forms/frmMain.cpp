@@ -11,6 +11,7 @@
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
 #include "documents/forms/frmProjectWizard.h"
+#include "link/LinkHold.h"
 #include "link/forms/PropertiesDialog.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
@@ -53,7 +54,8 @@ double twipsPerPixel(const QWidget* w)
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
-// A toolbar picture: a coloured tile with a short sign.
+// A toolbar picture where the installation has none: a coloured tile with a
+// short sign.
 QIcon tileIcon(const QColor& colour, const QString& sign)
 {
     QPixmap pm(24, 24);
@@ -109,6 +111,8 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
     tmrMonParameters->setObjectName(QStringLiteral("tmrMonParameters"));
     tmrMonParameters->setInterval(10);
     connect(tmrMonParameters, &QTimer::timeout, this, [this] {
+        if (LinkHeld())
+            return;   // a sequence holds the link: this tick skips
         if (Hooks().MonitorPoll) {
             Hooks().MonitorPoll(*this);
         } else if (!mnuWorkOnline->isChecked()) {
@@ -220,14 +224,13 @@ void frmMain::buildMenus()
     });
     mnuShowAll = item(mnuSettings, "mnuShowAll", "Show all in &Expert View", {});
     mnuShowAll->setCheckable(true);
-    // The expert view's command toggles the tick and reloads its grid; until
-    // it is installed the tick alone changes, with the column widths.
+    // The expert view's command toggles the tick and reloads its grid (the
+    // grid sizes its columns itself); until it is installed the tick alone
+    // changes.
     connect(mnuShowAll, &QAction::triggered, this, [this](bool checkedNow) {
         if (Hooks().mnuShowAll_Click) {
             mnuShowAll->setChecked(!checkedNow);
             Hooks().mnuShowAll_Click(*this);
-        } else {
-            ResizeSpecialElements();
         }
     });
     mnuCommsProperties = item(mnuSettings, "mnuCommsProperties", "&Communication Properties",
@@ -263,19 +266,29 @@ void frmMain::buildToolbar()
     Toolbar1->setIconSize(QSize(24, 24));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     addToolBar(Qt::TopToolBarArea, Toolbar1);
-    struct B { bool separator; QColor colour; const char* sign; };
+    // Each button's picture from the installation (tools/make-pictures.sh
+    // draws them); a lettered tile where one is missing.
+    struct B { bool separator; const char* picture; QColor colour; const char* sign; };
     const B design[] = {
         {}, // index 0 unused
-        {false, QColor(0x4f, 0x86, 0xc6), "N"},  {false, QColor(0xd9, 0x9a, 0x2b), "O"},
-        {false, QColor(0x2e, 0x7d, 0x4f), "S"},  {true, {}, ""},
-        {false, QColor(0x1d, 0x3f, 0x6e), "SC"}, {false, QColor(0x7a, 0x4f, 0xa8), "CW"},
-        {false, QColor(0x2b, 0x8c, 0x9a), "DA"}, {false, QColor(0x8c, 0x3b, 0x2b), "EV"},
-        {false, QColor(0x4a, 0x70, 0x2b), "MP"}, {true, {}, ""},
-        {false, QColor(0x33, 0x55, 0x99), "\u2193"}, {false, QColor(0x99, 0x33, 0x33), "\u2191"},
-        {true, {}, ""},
-        {false, QColor(0x55, 0x55, 0x55), "\u03A3"}, {false, QColor(0x6e, 0x5a, 0x1d), "GSD"},
-        {true, {}, ""},
-        {false, QColor(0x4f, 0x86, 0xc6), "?"},
+        {false, "new", QColor(0x4f, 0x86, 0xc6), "N"},  {false, "open", QColor(0xd9, 0x9a, 0x2b), "O"},
+        {false, "save", QColor(0x2e, 0x7d, 0x4f), "S"},  {true, nullptr, {}, ""},
+        {false, "sysconfig", QColor(0x1d, 0x3f, 0x6e), "SC"}, {false, "wizards", QColor(0x7a, 0x4f, 0xa8), "CW"},
+        {false, "assemblies", QColor(0x2b, 0x8c, 0x9a), "DA"}, {false, "expert", QColor(0x8c, 0x3b, 0x2b), "EV"},
+        {false, "monitor", QColor(0x4a, 0x70, 0x2b), "MP"}, {true, nullptr, {}, ""},
+        {false, "read", QColor(0x33, 0x55, 0x99), "\u2193"}, {false, "send", QColor(0x99, 0x33, 0x33), "\u2191"},
+        {true, nullptr, {}, ""},
+        {false, "summary", QColor(0x55, 0x55, 0x55), "\u03A3"}, {false, "devicefile", QColor(0x6e, 0x5a, 0x1d), "GSD"},
+        {true, nullptr, {}, ""},
+        {false, "help", QColor(0x4f, 0x86, 0xc6), "?"},
+    };
+    auto picture = [](const B& b) {
+        const QString path = Paths::appFile(QStringLiteral("\\data\\core\\Toolbar\\") + QString::fromLatin1(b.picture)
+                                            + QStringLiteral(".png"));
+        QPixmap pm;
+        if (QFileInfo(path).isFile() && pm.load(path))
+            return QIcon(pm);
+        return tileIcon(b.colour, QString::fromUtf8(b.sign));
     };
     buttons_.resize(18);
     for (int i = 1; i <= 17; ++i) {
@@ -283,7 +296,7 @@ void frmMain::buildToolbar()
         if (design[i].separator) {
             a = Toolbar1->addSeparator();
         } else {
-            a = Toolbar1->addAction(tileIcon(design[i].colour, QString::fromUtf8(design[i].sign)), QString());
+            a = Toolbar1->addAction(picture(design[i]), QString());
             connect(a, &QAction::triggered, this, [this, i] { Toolbar1_ButtonClick(i); });
         }
         a->setObjectName(QStringLiteral("Toolbar1_%1").arg(i));
@@ -408,43 +421,6 @@ void frmMain::Form_Load()
 
 // ------------------------------------------------------------------ layout
 
-void frmMain::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    ResizeSpecialElements();
-}
-
-void frmMain::ResizeSpecialElements()
-{
-    try {
-        if (currentView() != ViewPage::Expert)
-            return;
-        auto* grid = page(ViewPage::Expert)->findChild<QTableView*>(QStringLiteral("MSFlexExpertData"));
-        if (!grid)
-            return;
-        const double tpp = twipsPerPixel(this);
-        const double W = grid->viewport()->width() * tpp;
-        const bool all = mnuShowAll->isChecked();
-        auto set = [&](int column, double twips) {
-            grid->setColumnWidth(column, static_cast<int>(std::nearbyint(std::nearbyint(twips) / tpp)));
-        };
-        if (all) {
-            set(0, W / 5 - 1000);
-            set(1, W / 5 + 1000);
-            set(2, W / 5 + 400);
-            set(3, W / 5 - 300);
-        } else {
-            for (int c = 0; c <= 3; ++c)
-                set(c, W / 4);
-        }
-        for (int c = 4; c <= 8; ++c)
-            set(c, 2);
-        if (all)
-            set(9, W / 5 - 120);
-    } catch (const std::exception&) {
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainResizeSpecialElementsHandler"));
-    }
-}
 
 // ------------------------------------------------------------------ small parts
 
@@ -612,7 +588,6 @@ void frmMain::mnuExpertView_Click()
         showPage(ViewPage::Expert);
         setStatusText(1, LangText(QStringLiteral("SBAR6")));
         call(Hooks().LoadViewExpert, "LoadViewExpert");
-        ResizeSpecialElements();
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuExpertViewClickHandler"));
     }

@@ -76,9 +76,6 @@ public:
     void showStartDialog();
     void openCommandLineFile();
 
-    // ---- layout: the expert grid's column widths (the grid named
-    // "MSFlexExpertData" that the expert view puts on its page)
-    void ResizeSpecialElements();
 
     // The end of the program (after the shutdown steps); replaced by tests.
     std::function<void()> endProgram;
@@ -104,7 +101,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

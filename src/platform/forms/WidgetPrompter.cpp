@@ -5,9 +5,33 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 using namespace Prompt;
+
+namespace {
+
+// A box without Cancel (Yes/No, Abort/Retry/Ignore) cannot be closed without a
+// choice: Esc and the close box do nothing, as with the desktop's own box.
+class ChoiceRequired : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+            return true;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 Answer WidgetPrompter::messageBox(const QString& text, int style, const QString& title)
 {
@@ -36,10 +60,19 @@ Answer WidgetPrompter::messageBox(const QString& text, int style, const QString&
     const int def = defaultOf(style) >> 8;
     if (def < buttons.size())
         box.setDefaultButton(buttons.at(def).button);
+    // Esc and the close box: Cancel where there is one, OK on a box with OK
+    // alone; otherwise nothing (the user has to choose).
     const Answer escape = escapeAnswer(style);
-    for (const B& b : buttons)
-        if (b.answer == escape)
-            box.setEscapeButton(b.button);
+    const bool choiceRequired = !canEscape(style);
+    ChoiceRequired filter;
+    if (choiceRequired) {
+        box.installEventFilter(&filter);
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    } else {
+        for (const B& b : buttons)
+            if (b.answer == escape)
+                box.setEscapeButton(b.button);
+    }
     const int result = box.exec();
     for (const B& b : buttons)
         if (b.button == result)

@@ -7,6 +7,7 @@
 #include "platform/Failure.h"
 #include "platform/Paths.h"
 #include "platform/forms/ViewHost.h"
+#include "platform/forms/ViewPageLayout.h"
 #include "system/ModuleCommands.h"
 #include "system/ModuleDrop.h"
 #include "system/SystemSlots.h"
@@ -101,39 +102,18 @@ SystemConfigurationView::SystemConfigurationView(ViewHost& host)
 // proportion of their design widths (3180 : 8580).
 void SystemConfigurationView::buildPage()
 {
-    QWidget* page = host_.page(ViewPage::SystemConfiguration);
-    auto* split = new QSplitter(Qt::Horizontal, page);
-    split->setObjectName(QStringLiteral("splitSysConfig"));
-    split->setChildrenCollapsible(false);
-    auto column = [split](const char* labelName, const char* treeName) {
-        auto* col = new QWidget(split);
-        auto* v = new QVBoxLayout(col);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
-        auto* label = new QLabel(col);
-        label->setObjectName(QString::fromLatin1(labelName));
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-        label->setFixedHeight(25);
-        label->setStyleSheet(QStringLiteral("QLabel { background: #1d3f6e; color: white; padding-left: 6px; }"));
-        auto* tree = new QTreeWidget(col);
-        tree->setObjectName(QString::fromLatin1(treeName));
-        tree->setHeaderHidden(true);
-        tree->setMinimumWidth(120);
-        v->addWidget(label);
-        v->addWidget(tree, 1);
-        split->addWidget(col);
-        return std::make_pair(label, tree);
+    auto tree = [](const char* name) {
+        auto* t = new QTreeWidget;
+        t->setObjectName(QString::fromLatin1(name));
+        t->setHeaderHidden(true);
+        t->setMinimumWidth(120);
+        return t;
     };
-    std::tie(header_, trvMain_) = column("lblSysConfig1", "trvMain");
-    ksdTree_ = column("lblSysConfig2", "ksdTree").second;
-    split->setStretchFactor(0, 3180);
-    split->setStretchFactor(1, 8580);
-    split->setSizes({3180, 8580});
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(split);
+    trvMain_ = tree("trvMain");
+    ksdTree_ = tree("ksdTree");
+    header_ = BuildTwoColumnPage(host_.page(ViewPage::SystemConfiguration), "splitSysConfig", "lblSysConfig1",
+                                 trvMain_, "lblSysConfig2", ksdTree_)
+                  .first;
 }
 
 // ------------------------------------------------------------------ building

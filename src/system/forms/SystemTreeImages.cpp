@@ -50,6 +50,38 @@ QPixmap draw(int index)
         p.setBrush(Qt::NoBrush);
         p.drawRect(2, 2, 11, 11);
         break;
+    case 5: // one bit: a small lamp
+        p.setPen(QColor(0x5a, 0x5a, 0x5a));
+        p.setBrush(QColor(0xf4, 0xe0, 0x5c));
+        p.drawEllipse(QPointF(8, 8), 4.5, 4.5);
+        break;
+    case 6: // bit-populated word or bit parameter: a row of bits
+        p.setPen(QColor(0x3a, 0x4a, 0x7a));
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(i % 2 ? QColor(0xff, 0xff, 0xff) : QColor(0x6a, 0x8a, 0xd8));
+            p.drawRect(1 + i * 3 + (i > 1 ? 2 : 0), 4, 3, 8);
+        }
+        break;
+    case 7: // word parameter: a filled register
+        p.setPen(QColor(0x1f, 0x4f, 0x8f));
+        p.setBrush(QColor(0x5b, 0x9b, 0xe0));
+        p.drawRect(1, 4, 14, 8);
+        p.setPen(Qt::white);
+        p.drawLine(4, 8, 12, 8);
+        break;
+    case 8: // data-assembly root: the gateway
+        p.setPen(QColor(0x1f, 0x60, 0x2a));
+        p.setBrush(QColor(0x4c, 0xaf, 0x50));
+        p.drawRect(1, 3, 14, 10);
+        p.setBrush(Qt::white);
+        p.drawRect(3, 6, 3, 4);
+        p.drawRect(10, 6, 3, 4);
+        break;
+    case 9: // free word: an empty register
+        p.setPen(QColor(0x6a, 0x7a, 0x9a));
+        p.setBrush(QColor(0xf4, 0xf6, 0xfa));
+        p.drawRect(1, 4, 14, 8);
+        break;
     case 10: // bus module
         p.setPen(QColor(0x1f, 0x60, 0x2a));
         p.setBrush(QColor(0x4c, 0xaf, 0x50));

@@ -5,6 +5,7 @@
 #include "app/forms/frmAbout.h"
 #include "app/forms/frmMain.h"
 #include "documents/DocumentState.h"
+#include "model/ErrorReporting.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "model/ProgramState.h"
 #include "platform/Help.h"
@@ -28,6 +29,9 @@
 #include <QTimer>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,6 +186,38 @@ TEST_F(MainWindowFixture, LoadGivesTextsDesignStateAndOfflineStart)
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
 }
 
+TEST_F(MainWindowFixture, ToolbarPicturesAreTheInstallationsOwnAndTellTheButtonsApart)
+{
+    frmMain& m = main();
+    m.show();
+    QList<QImage> pictures;
+    for (int i : {1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 14, 15}) {
+        SCOPED_TRACE(i);
+        const QImage picture = m.button(i)->icon().pixmap(24, 24).toImage();
+        ASSERT_FALSE(picture.isNull());
+        for (const QImage& other : pictures)
+            EXPECT_NE(picture, other);
+        pictures << picture;
+        // A disabled button tells what it does all the same.
+        auto* tool = qobject_cast<QToolButton*>(m.Toolbar1->widgetForAction(m.button(i)));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_FALSE(tool->toolTip().isEmpty());
+        if (!tool->isEnabled()) {
+            // The pointer resting on a disabled button.
+            QHelpEvent help(QEvent::ToolTip, tool->rect().center(), tool->mapToGlobal(tool->rect().center()));
+            QApplication::sendEvent(tool, &help);
+            EXPECT_EQ(QToolTip::text(), tool->toolTip());
+            QToolTip::hideText();
+        }
+    }
+    EXPECT_FALSE(m.button(6)->isEnabled());   // the check above met disabled buttons
+    // The picture is the installed one: without it a lettered tile stands in.
+    const QImage installed = m.button(1)->icon().pixmap(24, 24).toImage();
+    QFile::remove(inst.path("data/core/Toolbar/new.png"));
+    window.reset();
+    EXPECT_NE(main().button(1)->icon().pixmap(24, 24).toImage(), installed);
+}
+
 TEST_F(MainWindowFixture, PlacementAndMinimumSize)
 {
     frmMain& m = main();
@@ -308,6 +344,28 @@ TEST_F(MainWindowFixture, HostGivesItsPagesMenusAndActionsByName)
     EXPECT_EQ(m.statusText(1), "before");
 }
 
+TEST_F(MainWindowFixture, HooksAreProgramStateAndAMissingOneIsReported)
+{
+    frmMain& m = main();
+    Hooks().LoadViewExpert = nullptr;   // nobody installed the expert view
+    m.mnuExpertView_Click();
+    EXPECT_EQ(m.currentView(), ViewPage::Expert);   // the switch ends on its page all the same
+    EXPECT_EQ(MissingHooks().count("LoadViewExpert"), 1);
+    EXPECT_FALSE(MissingHooks().contains("LoadViewWizards"));   // installed
+    m.mnuExpertView_Click();
+    EXPECT_EQ(MissingHooks().count("LoadViewExpert"), 1);   // reported once
+
+    // The window's operations and the link access are reset with the rest.
+    window.reset();
+    Link().portOpen = [] { return true; };
+    ResetProgramState();
+    EXPECT_FALSE(Hooks().LoadViewWizards);
+    EXPECT_FALSE(Link().portOpen);
+    EXPECT_TRUE(Hooks().ShowCommsProperties);   // its default again
+    EXPECT_FALSE(Documents().routines.SaveRecipe);
+    EXPECT_TRUE(MissingHooks().isEmpty());
+}
+
 TEST_F(MainWindowFixture, SystemChangedRules)
 {
     frmMain& m = main();
@@ -383,6 +441,7 @@ TEST_F(MainWindowFixture, F1HelpPerView)
         if (r.topic) {
             EXPECT_EQ(Help::lastRequest().topic, r.topic);
             EXPECT_EQ(Help::lastRequest().helpFile, Paths::appPath() + "\\KSDManual.chm");
+            EXPECT_FALSE(Help::lastRequest().page.isEmpty());   // the installation has the page
         } else {
             EXPECT_EQ(Help::lastRequest().topic, "reset");
         }
@@ -391,35 +450,6 @@ TEST_F(MainWindowFixture, F1HelpPerView)
     EXPECT_EQ(Help::lastRequest().helpFile, Paths::appPath() + "\\data\\core\\\\QRVManual.chm");
     EXPECT_EQ(Help::lastRequest().topic, "index.htm");
     EXPECT_TRUE(prompts.shown.isEmpty());
-}
-
-TEST_F(MainWindowFixture, ExpertColumnWidths)
-{
-    frmMain& m = main();
-    m.resize(1000, 700);
-    // The grid an expert view puts on its page, found by its name.
-    QWidget* page = m.page(ViewPage::Expert);
-    auto* grid = new QTableWidget(1, 10, page);
-    grid->setObjectName("MSFlexExpertData");
-    grid->resize(800, 400);
-    m.show();
-    QApplication::processEvents();
-    grid->setColumnWidth(9, 77);
-    m.mnuSysConfig_Click();
-    m.ResizeSpecialElements();   // not in front: nothing changes
-    EXPECT_EQ(grid->columnWidth(9), 77);
-    EXPECT_NE(grid->columnWidth(4), 0);
-    m.mnuExpertView_Click();
-    const int w = grid->viewport()->width();
-    for (int c = 0; c <= 3; ++c)
-        EXPECT_NEAR(grid->columnWidth(c), w / 4.0, 1.0);
-    for (int c = 4; c <= 8; ++c)
-        EXPECT_EQ(grid->columnWidth(c), 0);
-    EXPECT_EQ(grid->columnWidth(9), 77);   // unchanged without the tick
-    m.mnuShowAll->trigger();   // no expert view installed: the tick and the widths
-    EXPECT_TRUE(m.mnuShowAll->isChecked());
-    EXPECT_NEAR(grid->columnWidth(1) - grid->columnWidth(0), 2000 / 15.0, 1.0);
-    EXPECT_NEAR(grid->columnWidth(9), (w * 15 / 5.0 - 120) / 15.0, 1.0);
 }
 
 // ------------------------------------------------------------------ New
@@ -980,6 +1010,13 @@ TEST_F(MainWindowFixture, AboutBox)
         EXPECT_EQ(about.cmdOk->text(), text("COMM1"));
         EXPECT_EQ(about.windowTitle(), text("AB1"));
         EXPECT_FALSE(about.Image1->pixmap().isNull());
+        // The whole notice shows, left of the OK button.
+        const QRect notice = about.lblNotice->geometry();
+        EXPECT_LT(notice.right(), about.cmdOk->geometry().left());
+        const QRect needed = about.lblNotice->fontMetrics().boundingRect(QRect(0, 0, notice.width(), 1000),
+                                                                          Qt::TextWordWrap, about.lblNotice->text());
+        EXPECT_LE(needed.height(), notice.height());
+        EXPECT_LE(notice.bottom(), about.height());
     }
     for (auto key : {Qt::Key_Escape, Qt::Key_Return}) {
         frmAbout about;

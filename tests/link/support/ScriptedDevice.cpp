@@ -52,6 +52,25 @@ QByteArray DeviceModel::exceptionReply(quint8 id, quint8 function, quint8 code)
     return WithCrc(r);
 }
 
+void DeviceModel::scriptReads(quint8 id, quint16 address, const QVector<quint16>& values)
+{
+    if (values.isEmpty())
+        scriptedReads_.remove(key(id, address));
+    else
+        scriptedReads_[key(id, address)] = values;
+}
+
+quint16 DeviceModel::readReg(quint8 id, quint16 address)
+{
+    const auto it = scriptedReads_.find(key(id, address));
+    if (it == scriptedReads_.end())
+        return reg(id, address);
+    const quint16 v = it->front();
+    if (it->size() > 1)
+        it->removeFirst();
+    return v;
+}
+
 QByteArray DeviceModel::answer(const QByteArray& request)
 {
     if (request.size() < 4)
@@ -92,7 +111,7 @@ QByteArray DeviceModel::answer(const QByteArray& request)
             return exceptionReply(id, fn, 3);
         r.append(char(qty * 2));
         for (int k = 0; k < qty; ++k)
-            putWord(r, reg(id, quint16(start + k)));
+            putWord(r, readReg(id, quint16(start + k)));
         return WithCrc(r);
     }
     case 0x05: {
@@ -176,6 +195,12 @@ void ScriptedDevice::setCoil(quint8 id, quint16 address, bool on)
 {
     std::lock_guard lock(mutex_);
     model_.setCoil(id, address, on);
+}
+
+void ScriptedDevice::scriptReads(quint8 id, quint16 address, const QVector<quint16>& values)
+{
+    std::lock_guard lock(mutex_);
+    model_.scriptReads(id, address, values);
 }
 
 QVector<quint16> ScriptedDevice::commandWords() const
@@ -299,6 +324,12 @@ void ScriptedDevice::handle(const QByteArray& frame)
     case DeviceFault::Delay:
         schedule(reply, fault.param);
         break;
+    case DeviceFault::Altered: {
+        QByteArray r = reply.left(reply.size() - 2);
+        r[r.size() - 1] = char(r.at(r.size() - 1) ^ 0x01);
+        schedule(WithCrc(r), 0);
+        break;
+    }
     }
 }
 

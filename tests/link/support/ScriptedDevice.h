@@ -31,6 +31,7 @@ struct DeviceFault {
         Split,      // the answer in two parts, `param` ms apart
         Garbage,    // `param` stray bytes before the answer (0: 3 bytes)
         Delay,      // the answer `param` ms late
+        Altered,    // the answer with its last data byte changed (CRC made anew)
     };
     Kind kind = Normal;
     int param = 0;
@@ -48,6 +49,11 @@ public:
     bool coil(quint8 id, quint16 address) const { return coils_.value(key(id, address), false); }
     void setCoil(quint8 id, quint16 address, bool on) { coils_[key(id, address)] = on; }
     const QVector<quint16>& commandWords() const { return commands_; }
+    // Successive reads (functions 3 and 4) of one register answer these
+    // values in turn, whatever was written there; the last value stays the
+    // answer until the register gets another script. An empty list ends the
+    // script (the register answers its image again).
+    void scriptReads(quint8 id, quint16 address, const QVector<quint16>& values);
 
     static bool ownsId(quint8 id) { return id >= 0x60 && id <= 0x68; }
     static QByteArray exceptionReply(quint8 id, quint8 function, quint8 code);
@@ -57,6 +63,8 @@ private:
     QHash<quint32, quint16> regs_;
     QHash<quint32, bool> coils_;
     QVector<quint16> commands_;
+    QHash<quint32, QVector<quint16>> scriptedReads_;
+    quint16 readReg(quint8 id, quint16 address);
 };
 
 class ScriptedDevice {
@@ -79,6 +87,7 @@ public:
     void setReg(quint8 id, quint16 address, quint16 value);
     bool coil(quint8 id, quint16 address) const;
     void setCoil(quint8 id, quint16 address, bool on);
+    void scriptReads(quint8 id, quint16 address, const QVector<quint16>& values);
     QVector<quint16> commandWords() const;
 
     // Every frame received, intact or not, in order.

@@ -1,4 +1,5 @@
 #include "platform/forms/WidgetPrompter.h"
+#include "support/EscapeDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,20 +55,41 @@ TEST(WidgetPrompter, BoxesCarryTheirButtonsTitleAndIconAndReturnTheChoice)
     EXPECT_EQ(seen.size(), 3);
 }
 
-TEST(WidgetPrompter, EscapeGivesCancelWhereThereIsOne)
+TEST(WidgetPrompter, EscAndTheCloseBoxNeverChooseYes)
 {
-    WidgetPrompter prompter;
-    whenBoxOpens([](QMessageBox* box) {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(box, &esc);
-    });
-    EXPECT_EQ(prompter.messageBox("Go on?", Prompt::OKCancel, "Configurator"), Prompt::Cancel);
-
-    whenBoxOpens([](QMessageBox* box) {
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(box, &esc);
-    });
-    EXPECT_EQ(prompter.messageBox("Error In ErrReDeclareVars", Prompt::OKOnly, "Configurator"), Prompt::OK);
+    // Esc (on the focused button) and then the close box, on every kind of
+    // box: a box with Cancel or OK alone ends with that; Yes/No and
+    // Abort/Retry/Ignore stay open until a button is clicked.
+    struct Row {
+        const char* name;
+        int style;
+        bool stayOpen;
+        QMessageBox::StandardButton click;   // when it stayed open
+        Prompt::Answer answer;
+    };
+    const Row rows[] = {
+        {"OK", Prompt::OKOnly, false, {}, Prompt::OK},
+        {"OK, Cancel", Prompt::OKCancel, false, {}, Prompt::Cancel},
+        {"Yes, No, Cancel (Yes default)", Prompt::YesNoCancel, false, {}, Prompt::Cancel},
+        {"Retry, Cancel", Prompt::RetryCancel, false, {}, Prompt::Cancel},
+        {"Yes, No (Yes default)", Prompt::YesNo, true, QMessageBox::No, Prompt::No},
+        {"Yes, No (No default)", Prompt::YesNo | Prompt::DefaultButton2, true, QMessageBox::Yes, Prompt::Yes},
+        {"Abort, Retry, Ignore", Prompt::AbortRetryIgnore, true, QMessageBox::Retry, Prompt::Retry},
+    };
+    RealBoxes prompter;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Prompt::Answer answer{};
+        const auto seen = EscOnEveryBox([&] { answer = Prompt::msgBox("Go on?", r.style, "Configurator"); },
+                                        r.stayOpen ? QList<QMessageBox::StandardButton>{r.click}
+                                                   : QList<QMessageBox::StandardButton>{});
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_EQ(seen[0].stayedOpen, r.stayOpen);
+        EXPECT_EQ(answer, r.answer);
+    }
+    // A box that needs a choice and is ended by the program gives its safe answer.
+    EXPECT_EQ(Prompt::escapeAnswer(Prompt::YesNo), Prompt::No);
+    EXPECT_EQ(Prompt::escapeAnswer(Prompt::AbortRetryIgnore), Prompt::Abort);
 }
 
 TEST(WidgetPrompter, FiltersTranslateToQtForm)

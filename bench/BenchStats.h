@@ -1,0 +1,80 @@
+#pragma once
+// Shared by the benchmark programs: rounds of a measured step and of its
+// baseline taken in turn (so a machine whose speed drifts slows both alike),
+// and the minimum and median of each.
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace Bench {
+
+// The times of one step, in milliseconds, one per round.
+class Samples {
+public:
+    void add(double ms) { ms_.push_back(ms); }
+    bool empty() const { return ms_.empty(); }
+    const std::vector<double>& values() const { return ms_; }
+    double min() const { return ms_.empty() ? 0 : *std::min_element(ms_.begin(), ms_.end()); }
+    double median() const
+    {
+        if (ms_.empty())
+            return 0;
+        std::vector<double> v = ms_;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+private:
+    std::vector<double> ms_;
+};
+
+// Milliseconds that `step` takes.
+inline double timeMs(const std::function<void()>& step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A step with its own untimed preparation (emptying the configuration of the
+// round before, say): returns the time of `step` alone.
+struct Step {
+    std::function<void()> prepare; // untimed; may be empty
+    std::function<void()> step;    // timed
+};
+
+// Runs `rounds` rounds of every step in turn, the order turned round every
+// other round, after one warm-up round that is not counted.
+inline std::vector<Samples> interleave(int rounds, const std::vector<Step>& steps)
+{
+    std::vector<Samples> out(steps.size());
+    for (int r = -1; r < rounds; ++r) {
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const size_t i = r % 2 ? steps.size() - 1 - k : k;
+            if (steps[i].prepare)
+                steps[i].prepare();
+            const double ms = timeMs(steps[i].step);
+            if (r >= 0)
+                out[i].add(ms);
+        }
+    }
+    return out;
+}
+
+inline void printRow(const char* label, const Samples& s)
+{
+    std::printf("  %-44s min %9.3f ms   median %9.3f ms\n", label, s.min(), s.median());
+}
+
+inline void printRatio(const char* label, const Samples& measured, const Samples& baseline, const char* goal = nullptr)
+{
+    std::printf("  %-44s min %9.2f      median %9.2f%s%s\n", label, measured.min() / baseline.min(),
+                measured.median() / baseline.median(), goal ? "      goal: " : "", goal ? goal : "");
+}
+
+} // namespace Bench

@@ -1,0 +1,82 @@
+#include "app/forms/Program.h"
+
+#include "app/Startup.h"
+#include "app/forms/frmMain.h"
+#include "app/forms/frmSplash.h"
+#include "model/ProgramState.h"
+#include "platform/Help.h"
+#include "platform/Prompt.h"
+#include "platform/forms/WidgetPrompter.h"
+#include "assemblies/forms/AssemblyViews.h"
+#include "expert/forms/ExpertView.h"
+#include "system/forms/SystemConfigurationView.h"
+#include "wizards/forms/WizardsView.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QUrl>
+#include <memory>
+
+int RunProgram(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Configurator"));
+    Prompt::setAppTitle(ProductName());
+
+    WidgetPrompter prompter;
+    Prompt::install(&prompter);
+    Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
+
+    InstallSystemConfigurationView();
+    InstallWizardsView();
+    InstallExpertView();
+    InstallDataAssemblyViews();
+
+    InstanceLock lock;
+    auto splash = std::make_unique<frmSplash>();
+    std::unique_ptr<frmMain> main;
+
+    StartupHooks hooks;
+    hooks.showSplash = [&](bool visible) {
+        if (!splash)
+            return;
+        splash->setVisible(visible);
+        if (visible)
+            splash->repaint();
+    };
+    hooks.splashStatus = [&](const QString& text) {
+        if (splash)
+            splash->setStatus(text);
+    };
+    hooks.splashVersion = [&](const QString& text) { splash->lblVersion->setText(text); };
+    hooks.splashNotice = [&](const QString& text) { splash->lblNotice->setText(text); };
+    hooks.splashPicture = [&](const QString& path) { splash->setPicture(path); };
+    hooks.screenSize = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry().size() : QSize(1024, 768);
+    };
+    hooks.createMainWindow = [&] {
+        main = std::make_unique<frmMain>([&](const QString& text) {
+            if (splash)
+                splash->setStatus(text);
+        });
+        main->show();
+        splash.reset();
+    };
+    hooks.showStartDialog = [&] { main->showStartDialog(); };
+    hooks.openCommandLineFile = [&] { main->openCommandLineFile(); };
+
+    const QString commandLine = CommandLineText(QCoreApplication::arguments());
+    const StartupResult result = RunStartup(commandLine, QLocale::system(), &lock, hooks);
+    int rc = 0;
+    // A command-line open that ended the program leaves no window to run.
+    if (result == StartupResult::Running && main && main->isVisible())
+        rc = app.exec();
+    main.reset();
+    State().diagnosticsLog.close();
+    Prompt::install(nullptr);
+    return rc;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The elements of one driver record, read in one pass over its children
+// (the first child of each name counts): for the readers that take a whole
+// record (the slot loader, the wizards' working-set build).
+#include "drivers/NumberText.h"
+#include "platform/Failure.h"
+#include "platform/XmlFile.h"
+
+#include <QString>
+#include <array>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string>
+
+class RecordFields {
+public:
+    enum Id {
+        Record_Number, Class, Instance, Parameter_Address, Module_Name, Version_Major, Version_Minor, Module_Type,
+        Data_Type, Bit_Offset, Number_of_Bits, Attribute, Storage_Location, Expert_View_Access,
+        Configuration_Wizard_Access, Data_Assembly_Access, Maximum_Value, Minimum_Value, Default_Value,
+        Decimal_Points, Control_Type, Help_Index, Relations, Count
+    };
+
+    explicit RecordFields(const pugi::xml_node& record)
+    {
+        static const char* const names[Count] = {
+            "Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
+            "Version_Minor", "Module_Type", "Data_Type", "Bit_Offset", "Number_of_Bits", "Attribute",
+            "Storage_Location", "Expert_View_Access", "Configuration_Wizard_Access", "Data_Assembly_Access",
+            "Maximum_Value", "Minimum_Value", "Default_Value", "Decimal_Points", "Control_Type", "Help_Index",
+            "Relations"};
+        names_ = names;
+        // Children usually stand in this order: try the next expected name
+        // first, then all of them.
+        int guess = 0;
+        for (pugi::xml_node c = record.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char* n = c.name();
+            int id = -1;
+            if (guess < Count && std::strcmp(n, names[guess]) == 0)
+                id = guess;
+            else
+                for (int i = 0; i < Count && id < 0; ++i)
+                    if (std::strcmp(n, names[i]) == 0)
+                        id = i;
+            if (id >= 0 && !nodes_[id])
+                nodes_[id] = c;
+            guess = id + 1;
+        }
+    }
+
+    QString text(Id id) const
+    {
+        return Xml::text(node(id));
+    }
+
+    // The same for texts that repeat from record to record (access codes,
+    // types, module name): while a field's text is the one of the record
+    // before, that record's copy is shared.
+    struct Previous {
+        std::string raw;
+        QString text;
+        bool set = false;
+    };
+    using PreviousTexts = std::array<Previous, Count>;
+    QString shared(Id id, PreviousTexts& previous) const
+    {
+        const char* raw = node(id).child_value();
+        Previous& p = previous[id];
+        if (!p.set || p.raw != raw) {
+            p.raw = raw;
+            p.text = QString::fromUtf8(raw);
+            p.set = true;
+        }
+        return p.text;
+    }
+
+    pugi::xml_node node(Id id) const
+    {
+        if (!nodes_[id])
+            throw Failure(Failure::ObjectRequired,
+                          QStringLiteral("Record without element %1").arg(QString::fromLatin1(names_[id])));
+        return nodes_[id];
+    }
+
+    qint16 int16(Id id) const
+    {
+        // The common case, a short run of digits, is read from the element
+        // text directly.
+        const char* raw = node(id).child_value();
+        const char* p = raw + (*raw == '-');
+        int v = 0;
+        int n = 0;
+        for (; n < 6 && p[n] >= '0' && p[n] <= '9'; ++n)
+            v = v * 10 + (p[n] - '0');
+        if (n > 0 && n < 6 && p[n] == 0) {
+            v = *raw == '-' ? -v : v;
+            if (v >= -32768 && v <= 32767)
+                return static_cast<qint16>(v);
+        }
+        try {
+            return ToInt16(text(id));
+        } catch (const Failure& f) {
+            if (f.number() == Failure::ObjectRequired)
+                throw;
+            throw Failure(f.number(), QStringLiteral("%1 in element %2").arg(f.description(), QString::fromLatin1(names_[id])));
+        }
+    }
+
+private:
+    const char* const* names_ = nullptr;
+    pugi::xml_node nodes_[Count];
+};

@@ -1,0 +1,610 @@
+#include "expert/forms/ExpertView.h"
+
+#include "app/forms/MainHooks.h"
+#include "expert/ExpertEditing.h"
+#include "expert/ExpertTree.h"
+#include "expert/OnlineWrite.h"
+#include "expert/ValueEdit.h"
+#include "expert/forms/frmCheckBox.h"
+#include "expert/forms/frmIPAddress.h"
+#include "expert/forms/frmWonlineDload.h"
+#include "drivers/NumberText.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/forms/ViewHost.h"
+#include "platform/forms/ViewPageLayout.h"
+#include "system/forms/SystemTreeImages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+using namespace SystemTree;
+
+namespace {
+
+void report(const char* location) { ReportError(Flags().ShowErrorMessages, QString::fromLatin1(location)); }
+
+QString text(const char* key)
+{
+    return State().LanguageTexts.value(QString::fromLatin1(key));
+}
+
+// The list editor: a drop-down list that tells when its list closes, so a
+// pick from the list is a completed choice (arrow keys on the closed box only
+// move the entry).
+class ListEditorBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onPopupHidden;
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (onPopupHidden)
+            onPopupHidden();
+    }
+};
+
+} // namespace
+
+ExpertView& ExpertView::of(ViewHost& host)
+{
+    QWidget* page = host.page(ViewPage::Expert);
+    if (auto* view = page->findChild<ExpertView*>(QStringLiteral("ExpertView"), Qt::FindDirectChildrenOnly))
+        return *view;
+    return *new ExpertView(host);
+}
+
+ExpertView::ExpertView(ViewHost& host) : QObject(host.page(ViewPage::Expert)), host_(host)
+{
+    setObjectName(QStringLiteral("ExpertView"));
+    execDialog = [](QDialog* d) { return d->exec(); };
+    buildPage();
+}
+
+void ExpertView::buildPage()
+{
+    trvExpert_ = new QTreeWidget;
+    trvExpert_->setObjectName(QStringLiteral("trvExpert"));
+    trvExpert_->setHeaderHidden(true);
+    trvExpert_->setMinimumWidth(120);
+    trvExpert_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    trvExpert_->setDragEnabled(false);
+    // Long module names scroll rather than being cut short.
+    trvExpert_->header()->setStretchLastSection(false);
+    trvExpert_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+
+    model_ = new ExpertGridModel(this);
+    grid_ = new QTableView;
+    grid_->setObjectName(QStringLiteral("MSFlexExpertData"));
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setMinimumSectionSize(20);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->setStyleSheet(QStringLiteral("QTableView { background: #FFFFFF; }"));
+    grid_->setWordWrap(false);
+    grid_->hide();
+    // The grid's column, so the page keeps its shape while the grid is hidden.
+    auto* right = new QWidget;
+    auto* rv = new QVBoxLayout(right);
+    rv->setContentsMargins(0, 0, 0, 0);
+    rv->addWidget(grid_);
+    std::tie(header_, gridHeader_) = BuildTwoColumnPage(host_.page(ViewPage::Expert), "splitExpert", "lblExpertOne",
+                                                        trvExpert_, "lblExpertTwo", right);
+    layoutColumns();
+
+    txtValue_ = new QLineEdit(grid_->viewport());
+    txtValue_->setObjectName(QStringLiteral("txtValue"));
+    txtValue_->setMaxLength(50);
+    txtValue_->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; }"));
+    txtValue_->hide();
+    txtValue_->installEventFilter(this);
+    connect(txtValue_, &QLineEdit::textEdited, this, [this] { ValueEdited = true; });
+
+    auto* box = new ListEditorBox(grid_->viewport());
+    box->setObjectName(QStringLiteral("cboValue"));
+    box->setEditable(false);
+    QPalette white = box->palette();
+    white.setColor(QPalette::Button, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    box->setPalette(white);
+    box->hide();
+    box->installEventFilter(this);
+    box->onPopupHidden = [this] {
+        // A pick from the list completes the choice.
+        if (cboValue_->isVisible() && cboValue_->currentIndex() >= 0 && cboValue_->currentIndex() != listOpenIndex_)
+            closeListEditor(true);
+    };
+    connect(box, &QComboBox::currentIndexChanged, this, [this] {
+        if (state.ComboEditArmed)
+            ValueEdited = true;
+    });
+    cboValue_ = box;
+
+    grid_->viewport()->installEventFilter(this);
+    connect(grid_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { MSFlexExpertData_Click(index.row(), index.column()); });
+    connect(grid_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        // A scroll by the user moves the cells under an open editor.
+        if (txtValue_->isVisible() || cboValue_->isVisible())
+            closeEditors();
+    });
+    connect(trvExpert_, &QTreeWidget::itemClicked, this, [this] { trvExpert_Click(); });
+}
+
+// Column widths by the header's resize modes: the four shown columns share
+// the width; the editors' columns are never shown; the raw value only with
+// Show all.
+void ExpertView::layoutColumns()
+{
+    QHeaderView* h = grid_->horizontalHeader();
+    const QAction* all = host_.action(QStringLiteral("mnuShowAll"));
+    const bool showAll = all && all->isChecked();
+    for (int c = ColRecord; c <= ColMinimum; ++c)
+        grid_->setColumnHidden(c, true);
+    grid_->setColumnHidden(ColRaw, !showAll);
+    if (showAll) {
+        h->setSectionResizeMode(ColAddress, QHeaderView::ResizeToContents);
+        h->setSectionResizeMode(ColName, QHeaderView::Stretch);
+        h->setSectionResizeMode(ColValue, QHeaderView::Stretch);
+        h->setSectionResizeMode(ColUnits, QHeaderView::ResizeToContents);
+        h->setSectionResizeMode(ColRaw, QHeaderView::Stretch);
+    } else {
+        for (int c = ColAddress; c <= ColUnits; ++c)
+            h->setSectionResizeMode(c, QHeaderView::Stretch);
+    }
+}
+
+ValueEditContext ExpertView::editContext(qint16 slot)
+{
+    ValueEditContext context = ValueEditContext::live(slot);
+    if (online())
+        context.writeToDevice = [this, slot](const DeviceWrite& w) { return writeOnline(slot, w); };
+    return context;
+}
+
+bool ExpertView::online() const
+{
+    const QAction* a = host_.action(QStringLiteral("mnuWorkOnline"));
+    return a && a->isChecked();
+}
+
+bool ExpertView::writeOnline(qint16 slot, const DeviceWrite& write)
+{
+    if (OnlineWriteRunning())
+        return false;
+    if (!progress_)
+        progress_ = new frmWonlineDload(host_.window());
+    BusyGuard busy(host_);
+    progress_->started();
+    const OnlineWriteOutcome outcome =
+        SendExpertValue(slot, write, [this](int panel, const QString& t) { host_.setStatusText(panel, t); });
+    if (outcome == OnlineWriteOutcome::Written) {
+        progress_->tmrPbar->stop();
+        progress_->close();
+        return true;
+    }
+    progress_->failed(text(OnlineWriteFailureKey(outcome).toLatin1().constData()));
+    return false;
+}
+
+qint16 ExpertView::rowSlot(int row) const
+{
+    const int module = model_->cell(row, ColAddress).section(QLatin1Char('.'), 0, 0).toInt();
+    return static_cast<qint16>(module == 14 ? BusSlot : module);
+}
+
+void ExpertView::showRefusal(const ValueEditResult& result)
+{
+    if (!result.ok())
+        host_.setStatusText(1, ValueEditMessage(result));
+}
+
+frmWonlineDload* ExpertView::progressWindow() const { return progress_; }
+
+QTreeWidgetItem* ExpertView::node(const QString& key) const
+{
+    for (QTreeWidgetItemIterator it(trvExpert_); *it; ++it)
+        if (KeyOf(*it) == key)
+            return *it;
+    return nullptr;
+}
+
+void ExpertView::selectNode(const QString& key)
+{
+    if (QTreeWidgetItem* n = node(key))
+        trvExpert_->setCurrentItem(n);
+}
+
+// ------------------------------------------------------------------ tree and grid
+
+void ExpertView::LoadViewExpert()
+{
+    try {
+        closeEditors();
+        model_->clear();
+        header_->setText(text("ML5"));
+        gridHeader_->clear();
+        trvExpert_->clear();
+        highlight_ = nullptr;
+        const ExpertTree tree = LoadExpertTree(host_.currentView() == ViewPage::DataAssemblies);
+        QHash<QString, QTreeWidgetItem*> items;
+        for (const ExpertTreeNode& n : tree.nodes) {
+            QTreeWidgetItem* parent = items.value(n.parentKey);
+            auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(trvExpert_);
+            item->setData(0, KeyRole, n.key);
+            item->setText(0, n.text);
+            SetImages(item, n.image, n.selectedImage);
+            items.insert(n.key, item);
+        }
+        if (QTreeWidgetItem* root = items.value(QStringLiteral("Top")); root && tree.expandRoot)
+            root->setExpanded(true);
+        if (tree.expandModules)
+            for (auto it = items.cbegin(); it != items.cend(); ++it)
+                if (it.key().contains(QLatin1String("Mod")))
+                    it.value()->setExpanded(true);
+        layoutColumns();
+        grid_->hide();
+    } catch (const std::exception&) {
+        report("ErrMainLoadViewExpertHandler");
+    }
+}
+
+void ExpertView::refreshNodeImages()
+{
+    for (QTreeWidgetItemIterator it(trvExpert_); *it; ++it) {
+        QTreeWidgetItem* n = *it;
+        const QString key = KeyOf(n);
+        if (key == QLatin1String("Top") || key.mid(1, 4) == QLatin1String("_Mod") || n->childCount() == 0)
+            continue;
+        SetImages(n, n->isExpanded() ? 3 : 2, SelectedImageOf(n));
+    }
+}
+
+void ExpertView::trvExpert_Click()
+{
+    QTreeWidgetItem* selected = trvExpert_->currentItem();
+    if (!selected || selected->text(0) == QLatin1String("No Module"))
+        return;
+    // The chosen node stays marked while the grid shows it.
+    if (highlight_ && highlight_ != selected)
+        highlight_->setFont(0, trvExpert_->font());
+    highlight_ = selected;
+    QFont bold = trvExpert_->font();
+    bold.setBold(true);
+    selected->setFont(0, bold);
+    const QString key = KeyOf(selected);
+    if (key == QLatin1String("Top"))
+        return;
+    if (!key.contains(QLatin1String("Cls")))
+        refreshNodeImages();
+    layoutColumns();
+    const int oldTop = grid_->rowAt(0);
+    const GridFillOutcome outcome = FillExpertGrid(*model_, key, state);
+    if (outcome == GridFillOutcome::ListFailed)
+        return;
+    grid_->show();
+    if (outcome == GridFillOutcome::Failed)
+        return;
+    if (model_->rowCount() > 0 && !grid_->currentIndex().isValid())
+        grid_->selectionModel()->setCurrentIndex(model_->index(0, ColAddress), QItemSelectionModel::NoUpdate);
+    if (oldTop > 0 && model_->rowCount() > oldTop && grid_->rowAt(0) != oldTop)
+        grid_->scrollTo(model_->index(oldTop, ColAddress), QAbstractItemView::PositionAtTop);
+    if (txtValue_->isVisible() && TextEditRow == 0)
+        txtValue_->hide();
+    // The right-hand header names the module, class and instance shown.
+    QStringList path;
+    for (QTreeWidgetItem* n = selected; n && n->parent(); n = n->parent())
+        path.prepend(n->text(0));
+    gridHeader_->setText(path.join(QStringLiteral("  \u203a  ")));
+}
+
+void ExpertView::mnuShowAll_Click()
+{
+    try {
+        if (QAction* all = host_.action(QStringLiteral("mnuShowAll")))
+            all->setChecked(!all->isChecked());
+        closeEditors();
+        trvExpert_Click();
+        layoutColumns();
+    } catch (const std::exception&) {
+        report("ErrMainmnuShowAllClickHandler");
+    }
+}
+
+void ExpertView::MSFlexExpertData_MouseDown(Qt::MouseButton button)
+{
+    if (button == Qt::RightButton)
+        Flags().RightButtonDown = true;
+}
+
+void ExpertView::MSFlexExpertData_Click(int row, int column)
+{
+    if (Flags().RightButtonDown) {
+        Flags().RightButtonDown = false;
+        return;
+    }
+    if (ValueCommitBusy)
+        return;
+    try {
+        closeEditors();
+        if (row < 0 || row >= model_->rowCount())
+            return;
+        grid_->selectRow(row);
+        host_.setStatusText(1, text("SBAR6"));
+        PresentParameterID = model_->cell(row, ColValue);
+        state.GridJustFilled = false;
+        const QString access = model_->cell(row, ColAccess);
+        if (access.isEmpty() || column != ColValue || !RowEditable(access))
+            return;
+        SelectedValueRow = row + 1;
+        switch (EditorFor(model_->cell(row, ColControl), model_->cell(row, ColValue))) {
+        case ExpertEditor::AlarmMask: openAlarmEditor(row); return;
+        case ExpertEditor::IpAddress: openIpEditor(row); return;
+        case ExpertEditor::Text: openTextEditor(row); return;
+        case ExpertEditor::List: openListEditor(row); break;
+        case ExpertEditor::None: break;
+        }
+        layoutColumns();
+    } catch (const std::exception&) {
+        report("ErrMainMSFlexExpertDataClickHandler");
+    }
+}
+
+void ExpertView::placeOver(QWidget* editor, int row)
+{
+    const QModelIndex cell = model_->index(row, ColValue);
+    grid_->setCurrentIndex(cell);
+    grid_->scrollTo(cell);
+    QRect r = grid_->visualRect(cell);
+    if (editor == cboValue_)
+        r.setHeight(std::max(r.height(), cboValue_->sizeHint().height()));
+    editor->setGeometry(r);
+}
+
+// ------------------------------------------------------------------ text editor
+
+void ExpertView::openTextEditor(int row)
+{
+    TextEditRow = row + 1;
+    placeOver(txtValue_, row);
+    txtValue_->setText(model_->cell(row, ColValue));
+    txtValue_->show();
+    txtValue_->raise();
+    txtValue_->setFocus(Qt::MouseFocusReason);
+    txtValue_->selectAll();
+    ValueEdited = false;
+}
+
+void ExpertView::txtValue_LostFocus()
+{
+    if (ValueCommitBusy)
+        return;
+    ValueCommitBusy = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{ValueCommitBusy};
+    txtValue_->hide();
+    if (TextEditRow == 0 || !ValueEdited) {
+        TextEditRow = 0;
+        return;
+    }
+    const int row = TextEditRow - 1;
+    TextEditRow = 0;
+    try {
+        const qint16 slot = rowSlot(row);
+        ValueEditContext context = editContext(slot);
+        const ValueEditResult result =
+            EditParameterValue(context, model_->cell(row, ColRecord).toInt(), txtValue_->text());
+        if (!result.ok()) {
+            showRefusal(result);
+            return;
+        }
+        ValueEdited = false;
+    } catch (const std::exception&) {
+        report("ErrMaintxtValueLostFocusHandler");
+    }
+    ValueCommitBusy = false;
+    trvExpert_Click();
+}
+
+// ------------------------------------------------------------------ list editor
+
+void ExpertView::openListEditor(int row)
+{
+    cboValue_->blockSignals(true);
+    cboValue_->clear();
+    for (const ValueListEntry& e : ListEditorEntries(State().CurrentSlot, model_->cell(row, ColRecord)))
+        cboValue_->addItem(e.description);
+    listOpenIndex_ = cboValue_->findText(PresentParameterID, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    cboValue_->setCurrentIndex(listOpenIndex_);
+    cboValue_->blockSignals(false);
+    placeOver(cboValue_, row);
+    ValueEdited = false;
+    state.ComboEditArmed = true;
+    cboValue_->show();
+    cboValue_->raise();
+    cboValue_->setFocus(Qt::MouseFocusReason);
+}
+
+void ExpertView::cboValue_Commit()
+{
+    ValueEdited = true;
+    if (!state.ComboEditArmed || SelectedValueRow == 0)
+        return;
+    const int row = SelectedValueRow - 1;
+    try {
+        const qint16 slot = rowSlot(row);
+        const qint32 record = model_->cell(row, ColRecord).toInt();
+        ValueEditContext context = editContext(slot);
+        const ValueEditResult result = EditParameterValue(context, record, cboValue_->currentText());
+        if (!result.ok()) {
+            showRefusal(result);
+            return;
+        }
+        ValueEdited = false;
+        listOpenIndex_ = cboValue_->currentIndex();
+        NoteUnitSwitch(state, slot, record);
+    } catch (const std::exception&) {
+        report("ErrMaincboValueClickHandler");
+    }
+    trvExpert_Click();
+}
+
+void ExpertView::closeListEditor(bool commitChange)
+{
+    if (closingList_ || (!cboValue_->isVisible() && !state.ComboEditArmed))
+        return;
+    closingList_ = true;
+    if (commitChange && state.ComboEditArmed && cboValue_->currentIndex() >= 0
+        && cboValue_->currentIndex() != listOpenIndex_)
+        cboValue_Commit();
+    state.GridJustFilled = false;
+    state.ComboEditArmed = false;
+    cboValue_->hide();
+    closingList_ = false;
+}
+
+void ExpertView::closeEditors()
+{
+    if (txtValue_->isVisible() || TextEditRow != 0)
+        txtValue_LostFocus();
+    closeListEditor(true);
+}
+
+// ------------------------------------------------------------------ dialogs
+
+void ExpertView::openAlarmEditor(int row)
+{
+    bool heaterBreak = false;
+    QString word = PresentParameterID;
+    try {
+        heaterBreak = HasHeaterBreakAlarms(Slots().SlotModuleType[State().CurrentSlot]);
+    } catch (const std::exception&) {
+        word.clear(); // the dialog reports its failed opening
+    }
+    frmCheckBox dialog(word, heaterBreak, host_.window());
+    if (execDialog(&dialog) != QDialog::Accepted)
+        return;
+    try {
+        const qint16 slot = rowSlot(row);
+        ValueEditContext context = editContext(slot);
+        showRefusal(EditParameterValue(context, model_->cell(row, ColRecord).toInt(), QString::number(dialog.word())));
+    } catch (const std::exception&) {
+        report("ErrCheckBoxOKClickHandler");
+    }
+    model_->refresh();
+}
+
+void ExpertView::openIpEditor(int row)
+{
+    int first = -1;
+    const auto isIp = [this](int k) { return model_->cell(k, ColControl).compare(QLatin1String("IP"), Qt::CaseInsensitive) == 0; };
+    if (!FindIpPair(row, model_->rowCount(), isIp, first)) {
+        report("ErrIPAddressFormLoadHandler");
+        return;
+    }
+    frmIPAddress dialog(model_->cell(first, ColValue), model_->cell(first + 1, ColValue), host_.window());
+    if (execDialog(&dialog) != QDialog::Accepted)
+        return;
+    try {
+        const qint16 slot = rowSlot(first);
+        ValueEditContext context = editContext(slot);
+        ValueEditResult high = PrepareValueEdit(context, model_->cell(first, ColRecord).toInt(), dialog.firstHalf());
+        ValueEditResult low = PrepareValueEdit(context, model_->cell(first + 1, ColRecord).toInt(), dialog.secondHalf());
+        if (!high.ok() || !low.ok()) {
+            showRefusal(high.ok() ? low : high);
+            return;
+        }
+        // Both halves or neither: the second write is not sent when the
+        // first one failed.
+        if (!WriteValueEdit(context, high) || !WriteValueEdit(context, low)) {
+            showRefusal(high.ok() ? low : high);
+            return;
+        }
+        StoreValueEdit(context, high);
+        StoreValueEdit(context, low);
+    } catch (const std::exception&) {
+        report("ErrIPAddressOKClickHandler");
+    }
+    model_->refresh();
+}
+
+// ------------------------------------------------------------------ events
+
+bool ExpertView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        MSFlexExpertData_MouseDown(static_cast<QMouseEvent*>(event)->button());
+    } else if (watched == txtValue_) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                txtValue_LostFocus();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                // Esc leaves the cell as it was.
+                TextEditRow = 0;
+                ValueEdited = false;
+                txtValue_->hide();
+                return true;
+            }
+            const QString t = key->text();
+            const bool engineering = PresentParameterID.contains(QLatin1String("Engineering_Units"));
+            if (t.size() == 1 && t[0].isPrint() && !TextEditorKeyPasses(t[0], LocaleSeparator(), engineering))
+                return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            // Another window in front leaves the edit open.
+            if (TextEditRow != 0 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+                txtValue_LostFocus();
+        }
+    } else if (watched == cboValue_) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                closeListEditor(true);
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                closeListEditor(false);
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // The list's own drop-down taking the focus is no leaving.
+            const QWidget* popup = cboValue_->view()->window();
+            const QWidget* now = QApplication::focusWidget();
+            const bool intoList = popup->isVisible() || (now && (now == popup || popup->isAncestorOf(now)));
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !intoList
+                && cboValue_->isVisible())
+                closeListEditor(true);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void InstallExpertView()
+{
+    Hooks().LoadViewExpert = [](ViewHost& host) { ExpertView::of(host).LoadViewExpert(); };
+    Hooks().trvExpert_Click = [](ViewHost& host) { ExpertView::of(host).trvExpert_Click(); };
+    Hooks().mnuShowAll_Click = [](ViewHost& host) { ExpertView::of(host).mnuShowAll_Click(); };
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The Expert View page: the tree of fitted modules, classes and instances
+// (trvExpert) beside the parameter grid (MSFlexExpertData, a table view over
+// ExpertGridModel), the text editor (txtValue) and the list editor
+// (cboValue) laid over a value cell, and the alarm and IP dialogs. Every
+// accepted value goes through the value-edit path; while Work Online is
+// checked it is written to the device first, with the progress window.
+//
+// One view object belongs to each host (a child of the host's expert page).
+#include "expert/ExpertGrid.h"
+#include "expert/ValueEdit.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ViewHost;
+class frmWonlineDload;
+
+class ExpertView : public QObject {
+    Q_OBJECT
+public:
+    static ExpertView& of(ViewHost& host);
+
+    // Rebuilds the tree, empties and hides the grid.
+    void LoadViewExpert();
+    // The grid of the selected node (an instance or a class); also the
+    // refill after an edit and before a save.
+    void trvExpert_Click();
+    // Settings > Show all: the raw-value column shown or hidden.
+    void mnuShowAll_Click();
+
+    // The grid's mouse: a right press makes the next click do nothing; a
+    // left click on a writable value cell (column 2) opens its editor.
+    void MSFlexExpertData_MouseDown(Qt::MouseButton button);
+    void MSFlexExpertData_Click(int row, int column);
+
+    // The text editor's commit (when it loses the focus or on Enter).
+    void txtValue_LostFocus();
+    // The list editor: a completed choice (a pick, Enter, or leaving it with
+    // a changed entry) is committed; Esc closes it without a change.
+    void cboValue_Commit();
+    void closeListEditor(bool commitChange);
+    // Closes open editors as leaving the page does (an open text edit is
+    // committed, a list editor with a changed entry too).
+    void closeEditors();
+
+    // How a modal dialog is run (tests replace it); returns its result.
+    std::function<int(QDialog*)> execDialog;
+
+    // Controls, for the host and tests.
+    QTreeWidget* tree() const { return trvExpert_; }
+    QTableView* grid() const { return grid_; }
+    ExpertGridModel* model() const { return model_; }
+    QLineEdit* textEditor() const { return txtValue_; }
+    QComboBox* listEditor() const { return cboValue_; }
+    frmWonlineDload* progressWindow() const;
+    QTreeWidgetItem* node(const QString& key) const;
+    // Selects a node as a click does (without running the click).
+    void selectNode(const QString& key);
+
+    ExpertEditorState state;
+    bool ValueEdited = false;
+    bool ValueCommitBusy = false;
+    int SelectedValueRow = 0;  // grid row + 1; 0 none
+    int TextEditRow = 0;       // grid row + 1 of an open text editor; 0 none
+    QString PresentParameterID;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ExpertView(ViewHost& host);
+    void buildPage();
+    void layoutColumns();
+    bool online() const;
+    ValueEditContext editContext(qint16 slot);
+    bool writeOnline(qint16 slot, const DeviceWrite& write);
+    qint16 rowSlot(int row) const;
+    void placeOver(QWidget* editor, int row);
+    void openTextEditor(int row);
+    void openListEditor(int row);
+    void openAlarmEditor(int row);
+    void openIpEditor(int row);
+    void refreshNodeImages();
+    void showRefusal(const ValueEditResult& result);
+
+    ViewHost& host_;
+    QLabel* header_ = nullptr;
+    QLabel* gridHeader_ = nullptr;
+    QTreeWidget* trvExpert_ = nullptr;
+    QTableView* grid_ = nullptr;
+    ExpertGridModel* model_ = nullptr;
+    QLineEdit* txtValue_ = nullptr;
+    QComboBox* cboValue_ = nullptr;
+    QPointer<frmWonlineDload> progress_;
+    QTreeWidgetItem* highlight_ = nullptr;
+    int listOpenIndex_ = -1;
+    bool closingList_ = false;
+};
+
+// Installs the view's loader, the tree click and the Show all command into
+// the main window's hooks.
+void InstallExpertView();

@@ -1,0 +1,45 @@
+#pragma once
+// One parse per file per operation. An operation that reads driver files (a
+// slot load, a limit re-evaluation, a configuration open, a module drop)
+// opens a FileScope; while it is open, what is made from a file (a parsed
+// driver document with its record look-ups, a value-list file with its
+// lists) is made at the first request and shared by every later request of
+// the operation. The outermost scope owns what was made and lets it go when
+// it closes, so the next operation reads every file afresh and sees a file
+// changed on disk in between. Outside any scope every request makes its own.
+//
+// The program runs its operations on one thread; scopes are not shared
+// between threads.
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <typeindex>
+
+class FileScope {
+public:
+    FileScope();
+    ~FileScope();
+    FileScope(const FileScope&) = delete;
+    FileScope& operator=(const FileScope&) = delete;
+
+    // True while a scope is open.
+    static bool active();
+
+    // The T for `key` (a module id and variant, say): made by `make` at the
+    // first request within the open scope and shared until it closes; made
+    // afresh at every request outside a scope.
+    template <class T>
+    static std::shared_ptr<T> shared(const QString& key, const std::function<std::shared_ptr<T>()>& make)
+    {
+        if (std::shared_ptr<void> kept = find(typeid(T), key))
+            return std::static_pointer_cast<T>(kept);
+        std::shared_ptr<T> made = make();
+        keep(typeid(T), key, made);
+        return made;
+    }
+
+private:
+    static std::shared_ptr<void> find(std::type_index type, const QString& key);
+    static void keep(std::type_index type, const QString& key, std::shared_ptr<void> made);
+};

@@ -1,0 +1,186 @@
+#include "wizards/forms/WizardFrame.h"
+
+#include "model/ProgramState.h"
+#include "wizards/WizardSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString textOr(const char* key)
+{
+    try {
+        return LangText(QString::fromLatin1(key));
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+WizardFrame::WizardFrame(QWidget* parent, const QString& objectName, const QString& titleName,
+                         const QString& descriptionName)
+    : QDialog(parent)
+{
+    setObjectName(objectName);
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    // The white title band.
+    auto* band = new QFrame;
+    band->setObjectName(QStringLiteral("Shape1"));
+    band->setStyleSheet(QStringLiteral("#Shape1 { background: white; border-bottom: 1px solid #9aa5b4; }"));
+    title_ = new QLabel(band);
+    title_->setObjectName(titleName);
+    QFont heading(QStringLiteral("Arial"));
+    heading.setBold(true);
+    heading.setPointSizeF(14);
+    title_->setFont(heading);
+    auto* bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(12, 10, 12, 10);
+    bandLayout->addWidget(title_);
+
+    // The framed description.
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("Shape2"));
+    box->setFrameShape(QFrame::StyledPanel);
+    description_ = new QLabel(box);
+    description_->setObjectName(descriptionName);
+    description_->setWordWrap(true);
+    description_->setMinimumHeight(48);
+    description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(8, 6, 8, 6);
+    boxLayout->addWidget(description_);
+
+    screens_ = new QStackedWidget;
+    screens_->setObjectName(QStringLiteral("screens"));
+
+    auto button = [](const char* name) {
+        auto* b = new QPushButton;
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdCalibHelp = button("cmdCalibHelp");
+    cmdCalibCancel = button("cmdCalibCancel");
+    cmdCalibPrev = button("cmdCalibPrev");
+    cmdCalibNext = button("cmdCalibNext");
+    cmdCalibFinish = button("cmdCalibFinish");
+    cmdCalibNext->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdCalibHelp, cmdCalibCancel, cmdCalibPrev, cmdCalibNext, cmdCalibFinish})
+        buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 10);
+    layout->addWidget(band);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 4, 12, 4);
+    body->addWidget(box);
+    body->addWidget(screens_, 1);
+    layout->addLayout(body, 1);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 0, 12, 0);
+    bar->addLayout(buttons);
+    layout->addLayout(bar);
+    resize(490, 410);
+
+    connect(cmdCalibCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdCalibNext, &QPushButton::clicked, this, [this] {
+        commitFocusedBox();
+        onNext();
+    });
+    connect(cmdCalibPrev, &QPushButton::clicked, this, [this] {
+        commitFocusedBox();
+        onBack();
+    });
+    connect(cmdCalibFinish, &QPushButton::clicked, this, [this] {
+        commitFocusedBox();
+        onFinish();
+    });
+}
+
+QWidget* WizardFrame::addScreen(const QString& name)
+{
+    auto* screen = new QFrame;
+    screen->setObjectName(name);
+    screens_->addWidget(screen);
+    return screen;
+}
+
+void WizardFrame::showScreen(QWidget* screen)
+{
+    screens_->setCurrentWidget(screen);
+}
+
+void WizardFrame::setButtonCaptions()
+{
+    cmdCalibHelp->setText(textOr("COMM5"));
+    cmdCalibCancel->setText(textOr("COMM2"));
+    cmdCalibPrev->setText(textOr("COMM4"));
+    cmdCalibNext->setText(textOr("COMM10"));
+    cmdCalibFinish->setText(textOr("COMM15"));
+}
+
+void WizardFrame::addNumberBox(QLineEdit* box, std::function<void()> leave)
+{
+    numberBoxes_.insert(box, std::move(leave));
+    box->installEventFilter(this);
+}
+
+void WizardFrame::commitFocusedBox()
+{
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const auto it = numberBoxes_.constFind(box);
+    if (it != numberBoxes_.constEnd() && box->isVisible())
+        (*it)();
+}
+
+void WizardFrame::selectExactly(QComboBox* list, const QString& text)
+{
+    list->setCurrentIndex(list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void WizardFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (cmdCalibCancel->isEnabled())
+            cmdCalibCancel->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool WizardFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && numberBoxes_.contains(box)) {
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            // Characters typed into the box are filtered; keys that type
+            // nothing (arrows, Enter, Escape, Tab) keep their meaning.
+            if (typed.size() == 1 && (typed[0].isPrint() || typed[0].unicode() == BackspaceKey)
+                && !NumericKeyFilter(typed[0], State().locale.DecimalSeparator))
+                return true;
+        } else if (event->type() == QEvent::FocusOut && isVisible()) {
+            // The focus leaves the box: its check, unless the window is
+            // being cancelled (Escape, Cancel and the close box discard).
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                numberBoxes_.value(box)();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

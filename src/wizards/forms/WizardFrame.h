@@ -1,0 +1,66 @@
+#pragma once
+// The common frame of a wizard window: modal, a white title band, a framed
+// description, one page per screen (exactly one shown), and the button bar
+// Help, Cancel, Back, Next, Finish (cmdCalibHelp ... cmdCalibFinish) with
+// their captions from "COMM5", "COMM2", "COMM4", "COMM10", "COMM15". Next is
+// the default button (Enter), Escape and the close box cancel. Help has no
+// action. A wizard derives from it, adds its screens and reacts to the
+// buttons; a focused number box is committed (its leave check run) before
+// Next, Back or Finish act, whether they are clicked or Enter presses Next.
+#include <QDialog>
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+class WizardFrame : public QDialog {
+    Q_OBJECT
+public:
+    WizardFrame(QWidget* parent, const QString& objectName, const QString& titleName, const QString& descriptionName);
+
+    QLabel* title() const { return title_; }
+    QLabel* description() const { return description_; }
+    QStackedWidget* screens() const { return screens_; }
+    QPushButton *cmdCalibHelp, *cmdCalibCancel, *cmdCalibPrev, *cmdCalibNext, *cmdCalibFinish;
+
+    // A new, empty screen page (a frame named `name`), appended.
+    QWidget* addScreen(const QString& name);
+    // Shows one screen page.
+    void showScreen(QWidget* screen);
+
+    // The five button captions from the language texts.
+    void setButtonCaptions();
+
+    // A number box: the keystroke filter of number boxes, and `leave` run
+    // when it loses the focus (and before Next, Back and Finish act).
+    void addNumberBox(QLineEdit* box, std::function<void()> leave);
+
+    // Runs the leave check of the number box that has the focus, if any.
+    void commitFocusedBox();
+
+    // Selects the entry of a list whose text equals `text` exactly; none
+    // (no choice) when no entry has it.
+    static void selectExactly(QComboBox* list, const QString& text);
+
+protected:
+    // The buttons' actions; Cancel, Escape and the close box reject.
+    virtual void onNext() {}
+    virtual void onBack() {}
+    virtual void onFinish() {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape presses Cancel, and does nothing while Cancel is disabled.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* title_;
+    QLabel* description_;
+    QStackedWidget* screens_;
+    QHash<QLineEdit*, std::function<void()>> numberBoxes_;
+};

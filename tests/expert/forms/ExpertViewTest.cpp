@@ -1,0 +1,550 @@
+// The Expert View offscreen, hosted in a test window, on a copy of the
+// sample installation with the full sample configuration open: the tree,
+// the grid, each editor, range rejections, the units switch both ways, and
+// online writes against the scripted device over a pty.
+#include "expert/forms/ExpertView.h"
+
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "app/forms/MainHooks.h"
+#include "documents/DocumentState.h"
+#include "documents/RecipeApplier.h"
+#include "documents/RecipeOpener.h"
+#include "drivers/DriverLoader.h"
+#include "expert/forms/frmCheckBox.h"
+#include "expert/forms/frmIPAddress.h"
+#include "expert/forms/frmWonlineDload.h"
+#include "link/LinkState.h"
+#include "link/SerialPort.h"
+#include "link/support/LinkTestSetup.h"
+#include "link/support/ScriptedDevice.h"
+#include "model/ProgramState.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
+#include "support/TestViewHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExpertViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override { start("."); }
+
+    void start(const QString& separator)
+    {
+        Hooks() = MainHooks{};
+        InstallExpertView();
+        SetDecimalSeparator(separator);
+        LoadSecondaryConfiguratorDriver();
+        LoadDataFromAccess();
+        SetCommunicationDefaults();
+        const QString file = separator == "." ? "data/full-system.qrv" : "data/full-system-eu.qrv";
+        State().file.CommandLineFile = inst.path(file);
+        ReDeclareVars();
+        OpenRecipe();
+        ASSERT_TRUE(Documents().OpenSucceeded);
+        LoadXMLRecipe();
+        // The module with selectable units in the empty slot 3.
+        Slots().SlotModuleType[3] = "TCMUNT100001";
+        Slots().SlotModuleName[3] = "Annealer";
+        ASSERT_TRUE(LoadDriverValues("TCMUNT100001", 3));
+        Flags().ConfigurationModified = false;
+        host = std::make_unique<TestViewHost>();
+        host->action("mnuWorkOnline")->setCheckable(true);
+        host->action("mnuShowAll")->setCheckable(true);
+        host->show();
+        QApplication::setActiveWindow(host.get());
+        host->switchToView(ViewPage::Expert);
+        view = &ExpertView::of(*host);
+        prompts.clear();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        Hooks() = MainHooks{};
+    }
+
+    void clickNode(const QString& key)
+    {
+        ASSERT_NE(view->node(key), nullptr) << key.toStdString();
+        view->selectNode(key);
+        view->trvExpert_Click();
+        QApplication::processEvents();
+    }
+    ExpertGridModel& model() { return *view->model(); }
+    int rowOf(const QString& name) const
+    {
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (view->model()->cell(r, ColName) == name)
+                return r;
+        return -1;
+    }
+    QString value(const QString& name) { return model().cell(rowOf(name), ColValue); }
+    DescriptorPtr descriptor(const QString& name) { return model().descriptor(rowOf(name)); }
+    void clickCell(int row, int column = ColValue)
+    {
+        ASSERT_GE(row, 0);
+        QTableView* grid = view->grid();
+        grid->scrollTo(model().index(row, column));
+        const QRect r = grid->visualRect(model().index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+    }
+    void clickValue(const QString& name) { clickCell(rowOf(name)); }
+    void type(QWidget* w, const QString& text) { QTest::keyClicks(w, text); }
+
+    TempInstallation inst;
+    ScriptedPrompter prompts;
+    std::unique_ptr<TestViewHost> host;
+    ExpertView* view = nullptr;
+};
+
+TEST_F(ExpertViewFixture, TheTreeListsModulesClassesAndInstances)
+{
+    QTreeWidget* tree = view->tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), LangText("MAIN40"));
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(view->node("9_Mod")->text(0), "Line Gateway [ GWENETIP ]");
+    EXPECT_EQ(view->node("5_Mod")->text(0), "No Module");
+    EXPECT_NE(view->node("4_Ins0-2"), nullptr) << "three loops: three input instances";
+    EXPECT_EQ(view->node("4_Ins0-3"), nullptr);
+    EXPECT_NE(view->node("2_Cls6"), nullptr) << "heater-break alarms";
+    EXPECT_EQ(view->node("1_Cls6"), nullptr);
+    EXPECT_FALSE(view->grid()->isVisible()) << "no grid until a node is chosen";
+}
+
+TEST_F(ExpertViewFixture, AGridPerNodeWithShowAll)
+{
+    clickNode("1_Ins0-0");
+    EXPECT_TRUE(view->grid()->isVisible());
+    EXPECT_EQ(model().headerData(ColValue, Qt::Horizontal).toString(), LangText("WZ10"));
+    EXPECT_EQ(value("Sensor Type"), "Type J");
+    EXPECT_TRUE(model().cell(0, ColAddress).startsWith("1.0.0."));
+    for (int c = ColRecord; c <= ColRaw; ++c)
+        EXPECT_TRUE(view->grid()->isColumnHidden(c)) << c;
+    EXPECT_EQ(view->grid()->horizontalHeader()->sectionResizeMode(ColName), QHeaderView::Stretch);
+
+    view->mnuShowAll_Click();
+    EXPECT_TRUE(host->action("mnuShowAll")->isChecked());
+    EXPECT_FALSE(view->grid()->isColumnHidden(ColRaw));
+    EXPECT_EQ(model().cell(rowOf("Sensor Type"), ColRaw), "0");
+    view->mnuShowAll_Click();
+    EXPECT_TRUE(view->grid()->isColumnHidden(ColRaw));
+
+    clickNode("9_Ins0");
+    EXPECT_TRUE(model().cell(0, ColAddress).startsWith("14.0.0.")) << "the bus module's rows show module 14";
+    clickNode("4_Cls0");
+    EXPECT_EQ(model().rowCount(), 3 * 6) << "a class node shows every instance";
+}
+
+TEST_F(ExpertViewFixture, TheTextEditorChecksAndStores)
+{
+    clickNode("1_Ins2-0");
+    const int row = rowOf("Proportional Band");
+    clickValue("Proportional Band");
+    QLineEdit* txt = view->textEditor();
+    ASSERT_TRUE(txt->isVisible());
+    EXPECT_EQ(txt->text(), value("Proportional Band"));
+    EXPECT_EQ(txt->geometry(), view->grid()->visualRect(model().index(row, ColValue)));
+    type(txt, "x2a5");   // letters never reach the text
+    EXPECT_EQ(txt->text(), "25");
+    QTest::keyClick(txt, Qt::Key_Return);
+    EXPECT_FALSE(txt->isVisible());
+    EXPECT_EQ(value("Proportional Band"), "25.0") << "one decimal place: \".0\" added";
+    EXPECT_EQ(descriptor("Proportional Band")->raw_Value, "25.0");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+
+    // Out of range: refused with a word in the status bar, the cell unchanged.
+    Flags().ConfigurationModified = false;
+    clickValue("Proportional Band");
+    type(txt, "1000");
+    QTest::keyClick(txt, Qt::Key_Return);
+    EXPECT_EQ(value("Proportional Band"), "25.0");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_TRUE(host->statusText(1).contains("between")) << host->statusText(1).toStdString();
+
+    // Esc leaves the cell as it was; so does leaving it untouched.
+    clickValue("Proportional Band");
+    type(txt, "7");
+    QTest::keyClick(txt, Qt::Key_Escape);
+    EXPECT_EQ(value("Proportional Band"), "25.0");
+    clickValue("Proportional Band");
+    clickCell(rowOf("Integral Time"), ColName);
+    EXPECT_EQ(value("Proportional Band"), "25.0");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+TEST_F(ExpertViewFixture, ClicksThatOpenNothing)
+{
+    clickNode("1_Ins15-0");   // identity: read-only, HEX and VER rows
+    for (const char* name : {"Module Type Code", "Firmware Version", "Serial Number"}) {
+        clickValue(name);
+        EXPECT_FALSE(view->textEditor()->isVisible()) << name;
+        EXPECT_FALSE(view->listEditor()->isVisible()) << name;
+    }
+    clickNode("1_Ins2-0");
+    clickCell(rowOf("Integral Time"), ColName);
+    EXPECT_FALSE(view->textEditor()->isVisible()) << "only the value column opens an editor";
+    view->MSFlexExpertData_MouseDown(Qt::RightButton);
+    clickValue("Integral Time");
+    EXPECT_FALSE(view->textEditor()->isVisible()) << "the click after a right press does nothing";
+    clickValue("Integral Time");
+    EXPECT_TRUE(view->textEditor()->isVisible()) << "the next one works";
+}
+
+TEST_F(ExpertViewFixture, TheListEditorCommitsACompletedChoice)
+{
+    clickNode("1_Ins0-0");
+    clickValue("Sensor Type");
+    QComboBox* cbo = view->listEditor();
+    ASSERT_TRUE(cbo->isVisible());
+    EXPECT_EQ(cbo->currentText(), "Type J");
+    EXPECT_EQ(cbo->count(), 5);
+    QTest::keyClick(cbo, Qt::Key_Down);
+    QTest::keyClick(cbo, Qt::Key_Down);
+    EXPECT_EQ(cbo->currentText(), "Type T");
+    EXPECT_EQ(value("Sensor Type"), "Type J") << "arrow steps are no choice yet";
+    QTest::keyClick(cbo, Qt::Key_Return);
+    EXPECT_FALSE(cbo->isVisible());
+    EXPECT_EQ(value("Sensor Type"), "Type T");
+    EXPECT_EQ(descriptor("Sensor Type")->raw_Value, "2");
+    EXPECT_EQ(descriptor("Range High")->maximum_value, "400") << "the sensor's relations are recomputed";
+    EXPECT_TRUE(Flags().ConfigurationModified);
+
+    // Esc closes the list without a change.
+    clickValue("Sensor Type");
+    QTest::keyClick(cbo, Qt::Key_Up);
+    QTest::keyClick(cbo, Qt::Key_Escape);
+    EXPECT_EQ(value("Sensor Type"), "Type T");
+}
+
+TEST_F(ExpertViewFixture, TheAlarmEditorStoresTheWordOfItsBoxes)
+{
+    struct Case {
+        const char* node;
+        bool heaterBreak;
+    } cases[] = {{"2_Ins2-0", true}, {"1_Ins2-0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        clickNode(c.node);
+        descriptor("Alarm Enable Word")->default_value = "45";
+        Flags().ConfigurationModified = false;
+        bool shown = false;
+        view->execDialog = [&](QDialog* d) {
+            auto* dlg = static_cast<frmCheckBox*>(d);
+            shown = true;
+            EXPECT_TRUE(dlg->box(0)->isChecked());
+            EXPECT_FALSE(dlg->box(1)->isChecked());
+            EXPECT_TRUE(dlg->box(2)->isChecked());
+            EXPECT_EQ(dlg->box(3)->isEnabled(), c.heaterBreak);
+            EXPECT_EQ(dlg->box(3)->isChecked(), c.heaterBreak);
+            EXPECT_EQ(dlg->label(3)->text(), LangText("OCWZ12")) << "row 4 shows the low heater-break alarm";
+            dlg->box(1)->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        clickValue("Alarm Enable Word");
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(value("Alarm Enable Word"), c.heaterBreak ? "47" : "7")
+            << "without heater-break alarms their bits are cleared";
+        EXPECT_TRUE(Flags().ConfigurationModified);
+
+        view->execDialog = [](QDialog* d) {
+            static_cast<frmCheckBox*>(d)->box(0)->setChecked(false);
+            return int(QDialog::Rejected);
+        };
+        const QString before = value("Alarm Enable Word");
+        clickValue("Alarm Enable Word");
+        EXPECT_EQ(value("Alarm Enable Word"), before) << "Cancel changes nothing";
+    }
+}
+
+TEST_F(ExpertViewFixture, TheIpEditorStoresBothHalves)
+{
+    clickNode("9_Ins0");
+    for (const char* clicked : {"IP Address High", "IP Address Low"}) {
+        SCOPED_TRACE(clicked);
+        view->execDialog = [](QDialog* d) {
+            auto* dlg = static_cast<frmIPAddress*>(d);
+            EXPECT_EQ(dlg->octet(0)->text(), "10");
+            EXPECT_EQ(dlg->octet(3)->text(), "50");
+            dlg->octet(2)->setText("1");
+            dlg->octet(3)->setText("2");
+            dlg->cmdOk->click();
+            return dlg->result();
+        };
+        descriptor("IP Address High")->default_value = "10.0";
+        descriptor("IP Address Low")->default_value = "0.50";
+        clickValue(clicked);
+        EXPECT_EQ(value("IP Address High"), "10.0");
+        EXPECT_EQ(value("IP Address Low"), "1.2");
+        EXPECT_EQ(descriptor("IP Address Low")->raw_Value, "1.2");
+    }
+    EXPECT_TRUE(Flags().ConfigurationModified);
+
+    // An out-of-range octet is put back; an empty one refuses OK.
+    view->execDialog = [](QDialog* d) {
+        auto* dlg = static_cast<frmIPAddress*>(d);
+        dlg->show();
+        dlg->octet(0)->setFocus();
+        QApplication::processEvents();
+        dlg->octet(0)->setText("256");
+        dlg->octet(1)->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->octet(0)->text(), "10");
+        dlg->octet(1)->clear();
+        dlg->cmdOk->click();
+        EXPECT_EQ(dlg->result(), 0) << "OK with an empty box is refused";
+        return int(QDialog::Rejected);
+    };
+    clickValue("IP Address High");
+    EXPECT_EQ(value("IP Address High"), "10.0");
+}
+
+TEST_F(ExpertViewFixture, FahrenheitAndBackToCelsius)
+{
+    clickNode("3_Ins0-0");
+    EXPECT_EQ(value("Range High"), "1370");
+    clickValue("Temperature Units");
+    QComboBox* cbo = view->listEditor();
+    cbo->setCurrentIndex(cbo->findText("Degrees Fahrenheit"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    EXPECT_EQ(value("Temperature Units"), "Degrees Fahrenheit");
+    EXPECT_EQ(value("Range High"), "2498") << "1370 degrees C";
+    EXPECT_EQ(value("Range Low"), "-328");
+    EXPECT_EQ(descriptor("Range High")->maximum_value, "2498");
+    clickNode("3_Ins0-0");
+    EXPECT_EQ(value("Range High"), "2498") << "a refill converts nothing again";
+
+    clickValue("Temperature Units");
+    cbo->setCurrentIndex(cbo->findText("Degrees Celsius"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    EXPECT_EQ(value("Range High"), "1370") << "the range is worked out again from the sensor";
+    EXPECT_EQ(value("Range Low"), "-200");
+}
+
+// ------------------------------------------------------------------ online
+
+class ExpertViewOnline : public ExpertViewFixture {
+protected:
+    void SetUp() override
+    {
+        ExpertViewFixture::SetUp();
+        ASSERT_TRUE(device.ok());
+        LinkTestSetup::shortenTimings();
+        LinkTestSetup::mapPort(3, device.portPath());
+        ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
+        host->action("mnuWorkOnline")->setChecked(true);
+        device.setReg(0x61, 0x1F09, 17);   // the identity of the module in slot 1
+    }
+    void TearDown() override
+    {
+        ClosePort();
+        LinkTestSetup::unmapAllPorts();
+        ExpertViewFixture::TearDown();
+    }
+    ScriptedDevice device;
+};
+
+TEST_F(ExpertViewOnline, TheDeviceTakesTheValue)
+{
+    clickNode("1_Ins2-0");
+    clickValue("Integral Time");
+    type(view->textEditor(), "300");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    EXPECT_EQ(value("Integral Time"), "300");
+    EXPECT_EQ(device.reg(0x61, 1 * 4096 + 2 * 256 + 4), 300);
+    ASSERT_NE(view->progressWindow(), nullptr);
+    EXPECT_FALSE(view->progressWindow()->isVisible()) << "a success closes the window";
+    EXPECT_EQ(host->statusText(2), LangText("SBAR3"));
+}
+
+TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
+{
+    struct Case {
+        const char* why;
+        int answered;
+        DeviceFault then;
+        quint16 identity;
+        const char* key;
+    } cases[] = {
+        {"refused", 2, {DeviceFault::Exception, 3}, 17, "WOLABLE3"},
+        {"no answer", 0, {DeviceFault::Silent}, 17, "WOLABLE4"},
+        {"another module", 3, {}, 18, "WOLABLE3"},
+    };
+    clickNode("1_Ins2-0");
+    const QString before = value("Integral Time");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        device.setReg(0x61, 0x1F09, c.identity);
+        if (c.answered == 2)
+            device.script({DeviceFault{}, DeviceFault{}});
+        else if (c.answered == 3)
+            device.script({DeviceFault{}, DeviceFault{}, DeviceFault{}});
+        device.setAlways(c.then);
+        clickValue("Integral Time");
+        type(view->textEditor(), "301");
+        QTest::keyClick(view->textEditor(), Qt::Key_Return);
+        EXPECT_EQ(value("Integral Time"), before) << "nothing stored";
+        frmWonlineDload* w = view->progressWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->lblWorkOnline->text(), LangText(c.key));
+        EXPECT_TRUE(w->btnOK->isEnabled());
+        w->btnOK->click();
+        EXPECT_FALSE(w->isVisible());
+        device.setAlways({});
+        device.script({});
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+TEST_F(ExpertViewOnline, TheIpEditorSkipsTheSecondWriteWhenTheFirstFailed)
+{
+    device.setReg(0x60, 0x0F09, 33);
+    clickNode("9_Ins0");
+    const QString high = value("IP Address High"), low = value("IP Address Low");
+    view->execDialog = [](QDialog* d) {
+        auto* dlg = static_cast<frmIPAddress*>(d);
+        dlg->octet(0)->setText("172");
+        dlg->octet(2)->setText("9");
+        return int(QDialog::Accepted);
+    };
+    device.script({DeviceFault{}, DeviceFault{}});
+    device.setAlways({DeviceFault::Exception, 4});
+    device.clearRequests();
+    clickValue("IP Address High");
+    int writes = 0;
+    for (const QByteArray& r : device.requests())
+        writes += quint8(r.at(1)) == 0x06;
+    EXPECT_EQ(writes, 5) << "the five tries of the first write, none of the second";
+    EXPECT_EQ(value("IP Address High"), high);
+    EXPECT_EQ(value("IP Address Low"), low);
+
+    device.setAlways({});
+    device.script({});
+    clickValue("IP Address High");
+    EXPECT_EQ(value("IP Address High"), "172." + high.section('.', 1));
+    EXPECT_EQ(device.reg(0x60, 14 * 4096 + 1), 172 * 256 + high.section('.', 1).toInt());
+}
+
+// ------------------------------------------------------------------ the comma locale
+
+class ExpertViewEu : public ExpertViewFixture {
+protected:
+    void SetUp() override { start(","); }
+};
+
+TEST_F(ExpertViewEu, NumbersWithACommaAndIpHalvesWithAPoint)
+{
+    clickNode("1_Ins2-0");
+    clickValue("Proportional Band");
+    type(view->textEditor(), "12.5,25");   // the point never reaches the text
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    EXPECT_EQ(value("Proportional Band"), "125,25");
+
+    clickNode("9_Ins0");
+    view->execDialog = [](QDialog* d) {
+        auto* dlg = static_cast<frmIPAddress*>(d);
+        EXPECT_EQ(dlg->octet(1)->text(), "0") << "a stored \"10,0\" is read at the comma";
+        dlg->octet(1)->setText("7");
+        return int(QDialog::Accepted);
+    };
+    clickValue("IP Address High");
+    EXPECT_EQ(value("IP Address High"), "10.7");
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ pictures
+
+// Screenshots of the grid and of each editor open, for looking at: run
+// under an X server (tools/shot-expert-view.sh); skipped otherwise.
+class ExpertViewShots : public ExpertViewFixture {
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("CONFIGURATOR_SHOTS");
+        if (folder.isEmpty() || QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "set CONFIGURATOR_SHOTS and run under X (tools/shot-expert-view.sh)";
+        ExpertViewFixture::SetUp();
+        host->setGeometry(0, 0, 1000, 680);
+    }
+    void shot(const QString& name)
+    {
+        for (int k = 0; k < 10; ++k) {
+            QApplication::processEvents();
+            QTest::qWait(30);
+        }
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(screen.save(folder + "/" + name + ".png")) << name.toStdString();
+    }
+    // Shows a dialog where the user would see it, takes the picture, closes it.
+    std::function<int(QDialog*)> picture(const QString& name)
+    {
+        return [this, name](QDialog* d) {
+            d->adjustSize();
+            d->move(host->geometry().center() - QPoint(d->width() / 2, d->height() / 2));
+            d->show();
+            shot(name);
+            d->hide();
+            return int(QDialog::Rejected);
+        };
+    }
+    QString folder;
+};
+
+TEST_F(ExpertViewShots, GridsAndEditors)
+{
+    clickNode("1_Ins0-0");
+    shot("expert-loop-grid");
+    clickNode("9_Ins0");
+    shot("expert-bus-grid");
+    view->execDialog = picture("expert-ip-editor");
+    clickValue("IP Address High");
+
+    clickNode("1_Ins2-0");
+    clickValue("Proportional Band");
+    type(view->textEditor(), "12.5");
+    shot("expert-text-editor");
+    QTest::keyClick(view->textEditor(), Qt::Key_Escape);
+    view->execDialog = picture("expert-alarm-editor");
+    clickValue("Alarm Enable Word");
+
+    clickNode("3_Ins0-0");
+    clickValue("Temperature Units");
+    view->listEditor()->showPopup();
+    shot("expert-list-editor");
+    view->listEditor()->hidePopup();
+    view->listEditor()->setCurrentIndex(view->listEditor()->findText("Degrees Fahrenheit"));
+    QTest::keyClick(view->listEditor(), Qt::Key_Return);
+    view->mnuShowAll_Click();
+    shot("expert-fahrenheit-show-all");
+    view->mnuShowAll_Click();
+
+    // The progress window after a failed write (no device on the line).
+    host->action("mnuWorkOnline")->setChecked(true);
+    LinkTestSetup::shortenTimings();
+    clickNode("1_Ins2-0");
+    clickValue("Integral Time");
+    type(view->textEditor(), "300");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    if (view->progressWindow())
+        view->progressWindow()->move(host->geometry().center() - QPoint(160, 60));
+    shot("expert-online-write-failed");
+}

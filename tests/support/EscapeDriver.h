@@ -1,0 +1,83 @@
+#pragma once
+// Drives the program's real message boxes offscreen: on every box that opens
+// while a command runs, Esc is pressed (on the button that has the focus, as
+// a user would) and then the window is asked to close; a box still open after
+// both gets the next scripted button, so the command can end. File dialogs
+// answer from a script instead of opening.
+#include "platform/forms/WidgetPrompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QVector>
+#include <deque>
+#include <functional>
+
+class RealBoxes : public WidgetPrompter {
+public:
+    RealBoxes() { Prompt::install(this); }
+    ~RealBoxes() override { Prompt::install(nullptr); }
+    void answerFile(const QString& path) { files_.push_back(path); }
+    void showOpen(Prompt::FileDialog& d) override { d.fileName = next(); }
+    void showSave(Prompt::FileDialog& d) override { d.fileName = next(); }
+
+private:
+    QString next()
+    {
+        if (files_.empty())
+            return {};
+        const QString f = files_.front();
+        files_.pop_front();
+        return f;
+    }
+    std::deque<QString> files_;
+};
+
+struct BoxSeen {
+    QString text;
+    bool stayedOpen = false;   // after Esc and after the close request
+};
+
+// Runs `command`; Esc and a close request on each box it shows, then
+// `buttons` in order on the boxes that stayed open.
+inline QVector<BoxSeen> EscOnEveryBox(const std::function<void()>& command,
+                                      QList<QMessageBox::StandardButton> buttons = {})
+{
+    QVector<BoxSeen> seen;
+    QPointer<QMessageBox> last;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == last || !box->isVisible())
+            return;
+        last = box;
+        BoxSeen s;
+        s.text = box->text();
+        QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QApplication::processEvents();
+        if (!last || !last->isVisible()) {
+            seen << s;
+            return;
+        }
+        box->close();
+        QApplication::processEvents();
+        s.stayedOpen = last && last->isVisible();
+        seen << s;
+        if (s.stayedOpen) {
+            QAbstractButton* b = buttons.isEmpty() ? nullptr : box->button(buttons.takeFirst());
+            if (b)
+                b->click();
+            else
+                box->done(QDialog::Rejected);   // not scripted: end it all the same
+        }
+    });
+    poll.start(5);
+    command();
+    poll.stop();
+    return seen;
+}

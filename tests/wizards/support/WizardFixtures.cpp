@@ -1,0 +1,47 @@
+#include "wizards/support/WizardFixtures.h"
+
+#include "app/Settings.h"
+#include "documents/DocumentState.h"
+#include "documents/RecipeApplier.h"
+#include "documents/RecipeOpener.h"
+#include "model/ProgramState.h"
+#include "wizards/WizardSupport.h"
+
+SampleConfiguration::SampleConfiguration(const QString& separator)
+{
+    SetDecimalSeparator(separator);
+    Flags().ShowErrorMessages = 1;
+    LoadSecondaryConfiguratorDriver();
+    for (int s = 1; s <= 9; ++s) {
+        Slots().SlotModuleType[s] = "NULL";
+        Slots().SlotModuleName[s] = "NULL";
+    }
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    ReDeclareVars();
+}
+
+bool SampleConfiguration::open(const QString& file)
+{
+    State().file.CommandLineFile = install.path("data/" + file);
+    ReDeclareVars();
+    OpenRecipe();
+    if (!Documents().OpenSucceeded)
+        return false;
+    LoadXMLRecipe();
+    return true;
+}
+
+DescriptorPtr SampleConfiguration::record(int slot, int r)
+{
+    for (qint32 n = Slots().SlotFirstDescriptor[slot]; n >= 1 && n <= Slots().SlotLastDescriptor[slot]; ++n)
+        if (LiveDescriptors().Item(n)->Record_number == r)
+            return LiveDescriptors().Item(n);
+    return nullptr;
+}
+
+DescriptorPtr SampleConfiguration::item(int slot, const QString& itemId)
+{
+    if (WizardAddressBuffer().count() == 0)
+        LoadWizardAddressBuffer();
+    return FindWizardItem(itemId, slot).descriptor;
+}
