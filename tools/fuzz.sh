@@ -23,6 +23,7 @@ cmake --build build-fuzz -j"$(nproc)" --target fuzzers
 cd build-fuzz/fuzz
 mkdir -p corpus findings logs
 failed=""
+passed=0
 for t in $targets; do
   mkdir -p "corpus/$t"
   start=$(date +%s)
@@ -30,12 +31,14 @@ for t in $targets; do
        -artifact_prefix="findings/$t-" "corpus/$t" "seeds/$t" >"logs/$t.log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "logs/$t.log")
     echo "$t: no finding in $(($(date +%s) - start)) s, $runs inputs"
+    passed=$((passed + 1))
   else
     echo "$t: FINDING (log build-fuzz/fuzz/logs/$t.log, input in build-fuzz/fuzz/findings/)"
     grep -E "ERROR|runtime error|SUMMARY|#[0-9]+ 0x" "logs/$t.log" | head -40
     failed="$failed $t"
   fi
 done
+echo "fuzz: $passed passed, $(echo $failed | wc -w) failed"
 if [ -n "$failed" ]; then
   echo "Fuzz targets with findings:$failed"
   exit 1
