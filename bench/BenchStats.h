@@ -2,11 +2,18 @@
 // Shared by the benchmark programs: rounds of a measured step and of its
 // baseline taken in turn (so a machine whose speed drifts slows both alike),
 // and the minimum and median of each.
+#include "platform/Clock.h"
+#include "platform/XmlFile.h"
+
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <pugixml.hpp>
 #include <vector>
 
 namespace Bench {
@@ -65,6 +72,48 @@ inline std::vector<Samples> interleave(int rounds, const std::vector<Step>& step
     }
     return out;
 }
+
+// The baseline: pugixml alone reading and parsing each file, with the
+// program's options.
+inline void parseEach(const QStringList& files)
+{
+    for (const QString& f : files) {
+        QFile file(f);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(f));
+            std::exit(1);
+        }
+        const QByteArray bytes = file.readAll();
+        pugi::xml_document doc;
+        doc.load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
+    }
+}
+
+// The system clock, counting the time spent in waits (the fixed pauses the
+// program makes).
+class CountingClock : public Clock {
+public:
+    CountingClock() : system_(programClock()) {}
+    quint32 nowMs() override { return system_.nowMs(); }
+    void waitMs(int ms) override
+    {
+        QElapsedTimer t;
+        t.start();
+        system_.waitMs(ms);
+        waitedNs_ += t.nsecsElapsed();
+    }
+    double waitedMs() const { return double(waitedNs_) / 1e6; }
+    double takeWaitedMs()
+    {
+        const double ms = waitedMs();
+        waitedNs_ = 0;
+        return ms;
+    }
+
+private:
+    Clock& system_;
+    qint64 waitedNs_ = 0;
+};
 
 inline void printRow(const char* label, const Samples& s)
 {

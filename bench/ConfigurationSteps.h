@@ -3,16 +3,16 @@
 // language texts the logic asks for, the reset of the old configuration
 // before an open (File > New and the start dialog's confirm), the open of a
 // configuration file, the save, and a module dropped onto a slot.
+#include "BenchStats.h"
+
 #include "documents/DocumentState.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
 #include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
-#include "platform/Clock.h"
 #include "system/ModuleDrop.h"
 
-#include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -105,30 +105,5 @@ inline void dropModule(const QString& id, int slot)
         std::exit(1);
     }
 }
-
-// The system clock, counting the time spent in waits (the fixed pauses the
-// program makes).
-class CountingClock : public Clock {
-public:
-    CountingClock() : system_(programClock()) {}
-    quint32 nowMs() override { return system_.nowMs(); }
-    void waitMs(int ms) override
-    {
-        QElapsedTimer t;
-        t.start();
-        system_.waitMs(ms);
-        waitedNs_ += t.nsecsElapsed();
-    }
-    double takeWaitedMs()
-    {
-        const double ms = double(waitedNs_) / 1e6;
-        waitedNs_ = 0;
-        return ms;
-    }
-
-private:
-    Clock& system_;
-    qint64 waitedNs_ = 0;
-};
 
 } // namespace Bench

@@ -1,9 +1,11 @@
 // Loading all nine slots from the sample drivers (three loop modules over
-// slots 1 to 8, the EtherNet/IP bus module in slot 9), each slot loaded on
-// its own as the loader's caller does it, beside pugixml alone reading and
-// parsing the files of each slot (driver file and value-list file). The
-// rounds of the two are taken in turn; the emptying of the live set before
-// each load is not timed.
+// slots 1 to 8, the EtherNet/IP bus module in slot 9), beside pugixml alone
+// reading and parsing the files of each slot (driver file and value-list
+// file), and each distinct file once. The nine slots are loaded twice over:
+// each slot on its own (an operation of its own, its files read for it), and
+// all nine as one operation, the way an open loads them (each module's files
+// read once). The rounds are taken in turn; the emptying of the live set
+// before each load is not timed.
 //
 // Usage: bench_load [rounds]
 #include "BenchStats.h"
@@ -11,6 +13,7 @@
 #include "drivers/DriverLoader.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/XmlFile.h"
 
@@ -20,24 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <pugixml.hpp>
-
-namespace {
-
-void parseEach(const QStringList& files)
-{
-    for (const QString& f : files) {
-        QFile file(f);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(f));
-            std::exit(1);
-        }
-        const QByteArray bytes = file.readAll();
-        pugi::xml_document doc;
-        doc.load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,28 +52,33 @@ int main(int argc, char** argv)
         }
 
         qint32 descriptors = 0;
-        const auto samples = Bench::interleave(
-            rounds,
-            {{{}, [&] { parseEach(everySlot); }},
-             {{}, [&] { parseEach(distinct); }},
-             {[] { State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>(); },
-              [&] {
-                  for (int s = 1; s <= 9; ++s) {
-                      if (!LoadDriverValues(slotModules[s - 1], qint16(s))) {
-                          std::fprintf(stderr, "loading %s failed\n", qPrintable(slotModules[s - 1]));
-                          std::exit(1);
-                      }
-                  }
-                  descriptors = LiveDescriptors().Count();
-              }}});
+        const auto loadNine = [&] {
+            for (int s = 1; s <= 9; ++s) {
+                if (!LoadDriverValues(slotModules[s - 1], qint16(s))) {
+                    std::fprintf(stderr, "loading %s failed\n", qPrintable(slotModules[s - 1]));
+                    std::exit(1);
+                }
+            }
+            descriptors = LiveDescriptors().Count();
+        };
+        const auto emptyLiveSet = [] { State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>(); };
+        const auto samples = Bench::interleave(rounds, {{{}, [&] { Bench::parseEach(everySlot); }},
+                                                        {{}, [&] { Bench::parseEach(distinct); }},
+                                                        {emptyLiveSet, loadNine},
+                                                        {emptyLiveSet, [&] {
+                                                             const FileScope operation;
+                                                             loadNine();
+                                                         }}});
 
         std::printf("variant %s: nine slots, %d descriptors; %d rounds taken in turn\n", qPrintable(v), descriptors,
                     rounds);
         Bench::printRow("bare parse, each slot's files (18 reads)", samples[0]);
         Bench::printRow("bare parse, each distinct file once (8)", samples[1]);
-        Bench::printRow("nine slots loaded", samples[2]);
-        Bench::printRatio("ratio load / each slot's files", samples[2], samples[0], "at most 2");
-        Bench::printRatio("ratio load / each distinct file once", samples[2], samples[1]);
+        Bench::printRow("nine slots loaded, each on its own", samples[2]);
+        Bench::printRow("nine slots loaded as one operation", samples[3]);
+        Bench::printRatio("ratio each on its own / each slot's files", samples[2], samples[0], "at most 2");
+        Bench::printRatio("ratio one operation / each slot's files", samples[3], samples[0], "at most 2");
+        Bench::printRatio("ratio one operation / distinct files once", samples[3], samples[1]);
     }
     return 0;
 }

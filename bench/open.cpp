@@ -28,20 +28,6 @@
 
 namespace {
 
-void parseEach(const QStringList& files)
-{
-    for (const QString& f : files) {
-        QFile file(f);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(f));
-            std::exit(1);
-        }
-        const QByteArray bytes = file.readAll();
-        pugi::xml_document doc;
-        doc.load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
-    }
-}
-
 // The sample configuration with every slot filled; returns its path.
 QString writeFullConfiguration(const QString& folder)
 {
@@ -88,7 +74,7 @@ int main(int argc, char** argv)
     qint32 descriptors = 0;
     Bench::startProgram();
     const auto samples = Bench::interleave(
-        rounds, {{{}, [&] { parseEach(distinct); }},
+        rounds, {{{}, [&] { Bench::parseEach(distinct); }},
                  {[&] { clock.takeWaitedMs(); },
                   [&] {
                       Bench::resetConfiguration();

@@ -27,20 +27,6 @@
 
 namespace {
 
-void parseEach(const QStringList& files)
-{
-    for (const QString& f : files) {
-        QFile file(f);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(f));
-            std::exit(1);
-        }
-        const QByteArray bytes = file.readAll();
-        pugi::xml_document doc;
-        doc.load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
-    }
-}
-
 struct Size {
     QString name;
     qint32 parameters = 0;
@@ -76,7 +62,7 @@ Size measure(const QString& folder, double roundsScale, const QString& scratch)
     std::vector<double> openWaits;
     const auto s = Bench::interleave(
         rounds,
-        {{{}, [&] { parseEach(distinct); }},
+        {{{}, [&] { Bench::parseEach(distinct); }},
          {[] { Bench::resetConfiguration(); },
           [&] {
               for (int slot = FirstSlot; slot <= BusSlot; ++slot)

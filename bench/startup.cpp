@@ -54,40 +54,22 @@ void report(const QString& text)
     std::_Exit(0);
 }
 
-// The system clock, counting what the start-up waits in its pauses.
-class CountingClock : public Clock {
-public:
-    CountingClock() : system_(programClock()) {}
-    quint32 nowMs() override { return system_.nowMs(); }
-    void waitMs(int ms) override
-    {
-        QElapsedTimer t;
-        t.start();
-        system_.waitMs(ms);
-        waitedNs += t.nsecsElapsed();
-    }
-    qint64 waitedNs = 0;
-
-private:
-    Clock& system_;
-};
-
 class Watch : public QObject {
 public:
-    explicit Watch(const CountingClock* clock) : clock_(clock) {}
+    explicit Watch(const Bench::CountingClock* clock) : clock_(clock) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::Show)
             return false;
         if (watched->objectName() == QLatin1String("frmProjectWizard") || watched->objectName() == QLatin1String("bare"))
-            report(QString::number(clock_ ? clock_->waitedNs / 1e6 : 0.0, 'f', 3));
+            report(QString::number(clock_ ? clock_->waitedMs() : 0.0, 'f', 3));
         if (auto* box = qobject_cast<QMessageBox*>(watched))
             report(QStringLiteral("message ") + box->text().simplified());
         return false;
     }
 
 private:
-    const CountingClock* clock_;
+    const Bench::CountingClock* clock_;
 };
 
 // The program sees no arguments: the mode word is not a file to open.
@@ -95,7 +77,7 @@ int child(char** argv)
 {
     int argc = 1;
     QApplication app(argc, argv);
-    CountingClock clock;
+    Bench::CountingClock clock;
     installClock(&clock);
     Watch watch(&clock);
     app.installEventFilter(&watch);

@@ -24,11 +24,8 @@ import shutil
 import sys
 from xml.sax.saxutils import escape, quoteattr
 
-FIELDS = ["Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
-          "Version_Minor", "Module_Type", "Data_Type", "Bit_Offset", "Number_of_Bits", "Attribute",
-          "Storage_Location", "Expert_View_Access", "Configuration_Wizard_Access", "Data_Assembly_Access",
-          "Maximum_Value", "Minimum_Value", "Default_Value", "Decimal_Points", "Control_Type", "Help_Index",
-          "Relations"]
+# The record fields and the file layout are those of the sample drivers.
+from make_sample_drivers import FIELDS, write, xml_records
 
 # Loop-module ids end in two digits; the bus module's does not.
 LOOP_IDS = ["SCLA00100000", "SCLB00100000", "SCLC00100000", "SCLD00100000"]
@@ -161,23 +158,6 @@ def bus_module():
     m.add(1, 0, 1, default="0", maximum="255", minimum="0")
     m.add(1, 0, 2, dp="1", default="10", maximum="1000", minimum="1")
     return m
-
-
-def xml_records(root, element, rows):
-    out = ['<?xml version="1.0" encoding="UTF-8"?>', "<%s>" % root]
-    for row in rows:
-        out.append("  <%s>" % element)
-        for name, value in row:
-            out.append("    <%s>%s</%s>" % (name, escape(value), name))
-        out.append("  </%s>" % element)
-    out.append("</%s>" % root)
-    return "\n".join(out) + "\n"
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
 
 
 def write_module(data, m):

@@ -23,6 +23,11 @@ LOOPX = "TCMPRO100011"   # one loop, third output, heater-break alarms
 LOOPU = "TCMUNT100001"   # one loop, two outputs, heater-break alarms, selectable temperature units
 BUS_EIP = "GWENETIP"     # EtherNet/IP gateway (bus module)
 BUS_PB = "GWPROFIB"      # Profibus DP gateway (bus module)
+# The 5793 bus interfaces, one per fieldbus; the device-description files
+# choose by the four ids c5793-dn, -ei, -pb and -co. With the two gateways
+# these are eight bus drivers, as many as the inventory takes.
+BUS_5793 = {"mb": "c5793-mb", "co": "c5793-co", "dn": "c5793-dn", "pb": "c5793-pb", "eip": "c5793-ei",
+            "tcp": "c5793-mt"}
 
 MODULES = {
     LOOP1: dict(code=17, kind="Loop Module", name="Single loop controller", loops=1, outputs=2, hb=False),
@@ -32,11 +37,28 @@ MODULES = {
                 hb=True, units=True),
     BUS_EIP: dict(code=33, kind="Bus Module", name="EtherNet/IP gateway", fieldbus="eip"),
     BUS_PB: dict(code=34, kind="Bus Module", name="Profibus DP gateway", fieldbus="pb"),
+    BUS_5793["mb"]: dict(code=35, kind="Bus Module", name="5793 Modbus RTU interface", fieldbus="mb", series=True),
+    BUS_5793["co"]: dict(code=36, kind="Bus Module", name="5793 CANopen interface", fieldbus="co", series=True),
+    BUS_5793["dn"]: dict(code=37, kind="Bus Module", name="5793 DeviceNet interface", fieldbus="dn", series=True),
+    BUS_5793["pb"]: dict(code=38, kind="Bus Module", name="5793 Profibus DP interface", fieldbus="pb", series=True),
+    BUS_5793["eip"]: dict(code=39, kind="Bus Module", name="5793 EtherNet/IP interface", fieldbus="eip", series=True),
+    BUS_5793["tcp"]: dict(code=40, kind="Bus Module", name="5793 Modbus TCP interface", fieldbus="tcp", series=True),
+}
+
+# Per fieldbus: the device-description file type (empty: none), the settings
+# wizard the wizards view opens, and the wizard's title in the driver lookup.
+BUS_KINDS = {
+    "eip": ("eds", "wizEthernetIP", "EtherNet/IP Settings"),
+    "pb": ("gsd", "wizProfibus", "Profibus Settings"),
+    "mb": ("", "wizModbus", "Modbus RTU Settings"),
+    "co": ("eds", "wizCanopen", "CANopen Settings"),
+    "dn": ("eds", "wizDevicenet", "DeviceNet Settings"),
+    "tcp": ("", "wizModbusTCP", "Modbus TCP Settings"),
 }
 
 LOOP_CLASSES = [(0, "Input"), (1, "Outputs"), (2, "Control"), (4, "Alarms"), (6, "Heater Break"), (14, "Calibration"),
                 (15, "Identity")]
-BUS_CLASSES = [(0, "Network"), (1, "Data Exchange"), (15, "Identity")]
+BUS_CLASSES = [(0, "Network"), (1, "Data Exchange"), (2, "CANopen Node"), (15, "Identity")]
 
 # Wizard item id -> "class.instance.parameter" of the driver record the item
 # edits, written to data/core/<En|Eu>/wizard_address_lookup.xml. An id names
@@ -52,6 +74,22 @@ WIZARD_ITEMS = [
     ("WizHC12", "6.0.8"),
     # loop calibration wizard (every loop module)
     ("WizLCB1", "14.0.24"),
+    # The bus-module settings wizards. The gateways hold the items of their
+    # wizard that they have (the Profibus station address, the EtherNet/IP
+    # address halves); the 5793 interfaces hold them all.
+    # Modbus RTU: device address, data rate, data format, watchdog
+    ("WizMB1", "0.0.0"), ("WizMB2", "0.0.1"), ("WizMB3", "0.0.2"), ("WizMB4", "0.0.3"),
+    # CANopen: node address (the device-description file reads it at 2.0.3),
+    # network node ID, data rate, watchdog
+    ("WizCO1", "2.0.3"), ("WizCO4", "2.0.4"), ("WizCO2", "2.0.1"), ("WizCO3", "2.0.2"),
+    # DeviceNet: MAC ID, data rate, watchdog
+    ("WizDN1", "0.0.0"), ("WizDN2", "0.0.1"), ("WizDN3", "0.0.2"),
+    # Profibus: station address, byte order, watchdog
+    ("WizPB1", "0.0.0"), ("WizPB2", "0.0.3"), ("WizPB3", "0.0.4"),
+    # EtherNet/IP: address halves, watchdog
+    ("WizEIP1", "0.0.1"), ("WizEIP2", "0.0.2"), ("WizEIP3", "0.0.6"),
+    # Modbus TCP: address halves, TCP port, watchdog
+    ("WizMBTCP1", "0.0.1"), ("WizMBTCP2", "0.0.2"), ("WizMBTCP4", "0.0.7"), ("WizMBTCP3", "0.0.6"),
 ]
 
 FIELDS = ["Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
@@ -236,10 +274,66 @@ def loop_module(module_id, info):
     return b
 
 
+# Watchdog times in seconds; the device gets tenths.
+WATCHDOG = (["Off", "0{D}5", "1", "2", "5", "10"], ["0", "5", "10", "20", "50", "100"])
+
+
+def interface_5793(b, fieldbus):
+    """The network records of a 5793 bus interface, at the addresses of its
+    settings wizard's items (WIZARD_ITEMS)."""
+    na = dict(assembly="NA")
+    if fieldbus == "mb":
+        b.add(0, 0, 0, "Device Address", default="1", maximum="247", minimum="1", **na)
+        b.add(0, 0, 1, "Data Rate", units="bit/s", default="19200", control="COMBO", maximum="4",
+              values=(["9600", "19200", "38400", "57600", "115200"], ["0", "1", "2", "3", "4"]), **na)
+        b.add(0, 0, 2, "Data Format", default="8 data bits, no parity, 1 stop bit", control="COMBO", maximum="3",
+              values=(["8 data bits, no parity, 1 stop bit", "8 data bits, even parity, 1 stop bit",
+                       "8 data bits, odd parity, 1 stop bit", "8 data bits, no parity, 2 stop bits"],
+                      ["0", "1", "2", "3"]), **na)
+        b.add(0, 0, 3, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+    elif fieldbus == "co":
+        rates = ["10 kbit/s", "20 kbit/s", "50 kbit/s", "125 kbit/s", "250 kbit/s", "500 kbit/s", "800 kbit/s",
+                 "1000 kbit/s"]
+        b.add(2, 0, 1, "Data Rate", default="125 kbit/s", control="COMBO", maximum="7",
+              values=(rates, [str(k) for k in range(len(rates))]), **na)
+        b.add(2, 0, 2, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+        b.add(2, 0, 3, "Node Address", default="5", maximum="127", minimum="1", **na)
+        masters = [str(k) for k in range(1, 9)]
+        master = b.add(2, 0, 4, "Network Node ID", default="1", control="COMBO", maximum="8", minimum="1",
+                       values=(masters, masters), **na)
+        # The heartbeat the interface watches: 0x700 plus the network node ID.
+        beat = b.add(2, 0, 5, "Master Heartbeat Identifier", default=chain(master, [(m, str(0x700 + int(m))) for m in masters]),
+                     maximum="2047", minimum="0", attrib="RO", expert="RO", wizard="RO", **na)
+        b.set_relations(master, [beat])
+    elif fieldbus == "dn":
+        b.add(0, 0, 0, "MAC ID", default="63", maximum="63", minimum="0", **na)
+        b.add(0, 0, 1, "Data Rate", default="125 kbit/s", control="COMBO", maximum="2",
+              values=(["125 kbit/s", "250 kbit/s", "500 kbit/s"], ["0", "1", "2"]), **na)
+        b.add(0, 0, 2, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+    elif fieldbus == "pb":
+        b.add(0, 0, 0, "Station Address", default="3", maximum="126", minimum="1", **na)
+        b.add(0, 0, 3, "Byte Order", default="Big-endian (high byte first)", control="COMBO", maximum="1",
+              values=(["Big-endian (high byte first)", "Little-endian (low byte first)"], ["0", "1"]), **na)
+        b.add(0, 0, 4, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+    else:
+        # EtherNet/IP and Modbus TCP: the IP address as two halves written
+        # with "." in every variant, then the watchdog and the TCP port.
+        high, low = ("192.168", "1.20") if fieldbus == "eip" else ("10.0", "0.50")
+        b.add(0, 0, 1, "IP Address High", default=high, control="IP", maximum="", minimum="", **na)
+        b.add(0, 0, 2, "IP Address Low", default=low, control="IP", maximum="", minimum="", **na)
+        b.add(0, 0, 3, "Subnet Mask High", default="255.255", control="IP", maximum="", minimum="", **na)
+        b.add(0, 0, 4, "Subnet Mask Low", default="255.0", control="IP", maximum="", minimum="", **na)
+        b.add(0, 0, 6, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+        if fieldbus == "tcp":
+            b.add(0, 0, 7, "TCP Port", default="502", maximum="65535", minimum="1", **na)
+
+
 def bus_module(module_id, info):
     b = Builder(module_id, info)
     identity(b, info["code"], "2{D}1{D}0")
-    if info["fieldbus"] == "eip":
+    if info.get("series"):
+        interface_5793(b, info["fieldbus"])
+    elif info["fieldbus"] == "eip":
         dhcp = b.add(0, 0, 0, "Address Assignment", default="Fixed", control="COMBO",
                      values=(["Fixed", "DHCP", "BOOTP"], ["0", "1", "2"]), assembly="NA")
         # IP halves are written with "." in every variant.
@@ -294,7 +388,8 @@ def main():
             rows = [[(f, fill(r[f], variant)) for f in FIELDS] for r in b.records]
             write(os.path.join(folder, "%s_drv_%s.xml" % (module_id, variant)),
                   xml_records("dataroot", "%s_drv_%s" % (module_id, low), rows))
-            rows = [[("CM_Record_Number", str(n)), ("Value_Description", d), ("Value_List", c)] for n, d, c in b.lists]
+            rows = [[("CM_Record_Number", str(n)), ("Value_Description", fill(d, variant)), ("Value_List", c)]
+                    for n, d, c in b.lists]
             write(os.path.join(folder, "%s_prmv_%s.xml" % (module_id, variant)),
                   xml_records("dataroot", "%s_prmv_%s" % (module_id, low), rows))
             rows = [[("CM_Record_Number", str(n)), ("Param_Screen_Text", t), ("Parameter_Units", u)] for n, t, u in b.texts]
@@ -304,11 +399,9 @@ def main():
         rows = []
         for module_id, info in MODULES.items():
             bus = info["kind"] == "Bus Module"
-            eip = bus and info["fieldbus"] == "eip"
+            file_type, wizard, title = BUS_KINDS[info["fieldbus"]] if bus else ("", "", "")
             rows.append([("DatabaseID", str(info["code"])), ("Module_Type", info["kind"]), ("Module_Name", module_id),
-                         ("File_Type", ("eds" if eip else "gsd") if bus else ""),
-                         ("Wizard_FileName", ("wizEthernetIP" if eip else "wizProfibus") if bus else ""),
-                         ("Module_Title", ("EtherNet/IP Settings" if eip else "Profibus Settings") if bus else ""),
+                         ("File_Type", file_type), ("Wizard_FileName", wizard), ("Module_Title", title),
                          ("Version_Major", "1"), ("Version_minor", "2")])
         write(os.path.join(core, "driver_lookup.xml"), xml_records("dataroot", "driver_lookup", rows))
         rows = [[("Module_Type", "BCM"), ("Class_Number", str(n)), ("Class_Name", t)] for n, t in BUS_CLASSES]

@@ -4,6 +4,7 @@
 
 #include "app/Settings.h"
 #include "link/PortSettings.h"
+#include "link/SerialPort.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -144,6 +145,10 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
 {
     auto& s = State();
     const bool another = lock && !lock->acquire();
+    // The probe of the serial ports further on finds this listing done: it
+    // runs beside the settings, the language texts and the splash's pauses.
+    if (!another)
+        StartPortListing();
     if (!another && hooks.showSplash)
         hooks.showSplash(true);
 

@@ -41,17 +41,47 @@ QVector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name
     return out;
 }
 
+// The first of them (whose Name is nameValue when given); the walk stops
+// there.
 pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name, const char* nameValue = nullptr)
 {
-    for (const pugi::xml_node& e : descendants(node, name, true))
-        if (!nameValue || std::strcmp(e.attribute("Name").value(), nameValue) == 0)
-            return e;
-    return pugi::xml_node();
+    return node.find_node([&](const pugi::xml_node& e) {
+        const pugi::xml_attribute a = e.attribute("Name");
+        return e.type() == pugi::node_element && std::strcmp(e.name(), name) == 0 && a
+            && (!nameValue || std::strcmp(a.value(), nameValue) == 0);
+    });
+}
+
+// The first element child of a node, and the element after one.
+pugi::xml_node firstElement(const pugi::xml_node& node)
+{
+    pugi::xml_node c = node.first_child();
+    while (c && c.type() != pugi::node_element)
+        c = c.next_sibling();
+    return c;
+}
+pugi::xml_node nextElement(const pugi::xml_node& node)
+{
+    pugi::xml_node c = node.next_sibling();
+    while (c && c.type() != pugi::node_element)
+        c = c.next_sibling();
+    return c;
 }
 
 // A whole number written in decimal, blanks around allowed.
 std::optional<qint64> wholeNumber(const QString& text)
 {
+    // The common case: plain digits.
+    if (!text.isEmpty() && text.size() <= 18) {
+        qint64 v = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            v = v * 10 + (c.unicode() - '0');
+        }
+        if (digits)
+            return v;
+    }
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok, 10);
     if (!ok)
@@ -258,8 +288,11 @@ private:
         const qint32 before = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
         bool loaded = false;
         QString why;
+        // What the limits were worked out from at the load: the limits are
+        // worked out again only where the stored values change that.
+        SlotLimitInputs inputs;
         try {
-            loaded = LoadDriverValues(id, qint16(s));
+            loaded = LoadDriverValues(id, qint16(s), &inputs);
         } catch (const Failure& f) {
             why = QStringLiteral(" (%1)").arg(f.description());
         } catch (const std::exception& e) {
@@ -278,7 +311,7 @@ private:
         bool limits = false;
         why.clear();
         try {
-            limits = ReloadDriverLimits(id, qint16(s));
+            limits = ReloadDriverLimits(id, qint16(s), &inputs);
         } catch (const Failure& f) {
             why = QStringLiteral(" (%1)").arg(f.description());
         } catch (const std::exception& e) {
@@ -294,12 +327,12 @@ private:
         const auto what = [&] {
             return where + QStringLiteral(", parameter \"%1\"").arg(QString::fromUtf8(p.attribute("Name").value()));
         };
-        const auto children = elementChildren(p);
-        if (children.empty()) {
+        const pugi::xml_node number = firstElement(p);
+        if (!number) {
             skip(what() + QStringLiteral(": no record number"));
             return;
         }
-        const QString recordText = Xml::text(children[0]);
+        const QString recordText = Xml::text(number);
         const std::optional<qint64> r = wholeNumber(recordText);
         if (!r) {
             skip(what() + QStringLiteral(": the record number \"%1\" is not a number").arg(recordText));
@@ -310,11 +343,12 @@ private:
             skip(what() + QStringLiteral(": the module has no record %1").arg(*r));
             return;
         }
-        if (children.size() < 2) {
+        const pugi::xml_node value = nextElement(number);
+        if (!value) {
             skip(what() + QStringLiteral(": no value"));
             return;
         }
-        const QString text = Xml::text(children[1]);
+        const QString text = Xml::text(value);
         target->default_value = text;
         if (text.isEmpty() || text == QLatin1String(" "))
             return;

@@ -75,7 +75,7 @@ void ensureLiveSet()
 
 } // namespace
 
-bool LoadDriverValues(const QString& moduleId, qint16 slot)
+bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inputs)
 {
     if (slot == 0)
         return true;
@@ -109,6 +109,15 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
     tables.SlotFirstDescriptor[slot] = static_cast<qint16>(before + 1);
 
     const EvaluationContext context = DriverFieldContext(driver, moduleId, slot);
+    // The limits' evaluations tell what they read, for the re-evaluation.
+    EvaluationContext limitsContext = context;
+    if (inputs) {
+        *inputs = SlotLimitInputs{};
+        inputs->driver = driverFile;
+        limitsContext.onRead = [inputs](const DescriptorPtr& d, DescriptorProperty p, const QString& v) {
+            inputs->reads.push_back({d, p, v});
+        };
+    }
     static const EvaluationRules dpRules = LoaderRules(DriverField::Decimal_Points);
     static const EvaluationRules defaultRules = LoaderRules(DriverField::Default_Value);
     static const EvaluationRules maxRules = LoaderRules(DriverField::Maximum_Value);
@@ -119,14 +128,19 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
     for (const pugi::xml_node& record : driver.records()) {
         try {
             const RecordFields fields(record);
-            const EvaluationOutcome dp =
-                EvaluateExpression(DriverField::Decimal_Points, fields.text(F::Decimal_Points), dpRules, context);
+            const qsizetype firstRead = inputs ? qsizetype(inputs->reads.size()) : 0;
+            const EvaluationOutcome dp = EvaluateExpression(DriverField::Decimal_Points, fields.text(F::Decimal_Points),
+                                                            dpRules, limitsContext);
             QString defaultValue =
                 EvaluateExpression(DriverField::Default_Value, fields.text(F::Default_Value), defaultRules, context).value;
-            const QString maximum =
-                EvaluateExpression(DriverField::Maximum_Value, fields.text(F::Maximum_Value), maxRules, context).value;
-            const QString minimum =
-                EvaluateExpression(DriverField::Minimum_Value, fields.text(F::Minimum_Value), minRules, context).value;
+            const QString maximumText = fields.text(F::Maximum_Value);
+            const QString minimumText = fields.text(F::Minimum_Value);
+            const EvaluationOutcome maximumOutcome =
+                EvaluateExpression(DriverField::Maximum_Value, maximumText, maxRules, limitsContext);
+            const EvaluationOutcome minimumOutcome =
+                EvaluateExpression(DriverField::Minimum_Value, minimumText, minRules, limitsContext);
+            const QString& maximum = maximumOutcome.value;
+            const QString& minimum = minimumOutcome.value;
 
             const QString controlType = fields.shared(F::Control_Type, texts);
             const bool list = controlType == QLatin1String("COMBO");
@@ -141,7 +155,7 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
                     raw = defaultValue;
             }
 
-            live.Add(slot, fields.int16(F::Record_Number), fields.int16(F::Class), fields.int16(F::Instance),
+            const DescriptorPtr added = live.Add(slot, fields.int16(F::Record_Number), fields.int16(F::Class), fields.int16(F::Instance),
                      fields.int16(F::Parameter_Address), fields.shared(F::Module_Name, texts),
                      fields.int16(F::Version_Major), fields.int16(F::Version_Minor),
                      fields.shared(F::Module_Type, texts), fields.shared(F::Data_Type, texts),
@@ -150,6 +164,15 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
                      fields.shared(F::Configuration_Wizard_Access, texts),
                      fields.shared(F::Data_Assembly_Access, texts), maximum, minimum, defaultValue, decimals,
                      controlType, QString(), fields.text(F::Help_Index), raw);
+            if (inputs) {
+                // The re-evaluation makes "=" tests of limits against the
+                // values held where the load made them against the driver's
+                // texts; a resolver reads the driver and the live values.
+                const bool always = dp.resolved || maximumOutcome.resolved || minimumOutcome.resolved
+                    || maximumText.contains(QLatin1Char('=')) || minimumText.contains(QLatin1Char('='));
+                inputs->records.push_back(
+                    {added, firstRead, qsizetype(inputs->reads.size()) - firstRead, always});
+            }
         } catch (const Failure& f) {
             // Nothing of a half-loaded module stays: the slot's range is
             // what it was before the load.
@@ -170,7 +193,37 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot)
     return true;
 }
 
-bool ReloadDriverLimits(const QString& moduleId, qint16 slot)
+namespace {
+
+// True when the re-evaluation's rules are the load's, but for the "=" test
+// of the limits; then a record whose limits hold no "=" and whose inputs are
+// unchanged comes out as the load left it.
+bool reloadRulesAreTheLoads()
+{
+    const auto same = [](DriverField f) {
+        EvaluationRules load = LoaderRules(f);
+        load.equalTest = ReloadRules(f).equalTest;
+        return load == ReloadRules(f);
+    };
+    return LoaderRules(DriverField::Decimal_Points) == ReloadRules(DriverField::Decimal_Points)
+        && same(DriverField::Maximum_Value) && same(DriverField::Minimum_Value);
+}
+
+// True when every live value the record's limits read at the load still
+// holds what it held then.
+bool inputsUnchanged(const SlotLimitInputs& inputs, const SlotLimitInputs::Record& r)
+{
+    for (qsizetype k = r.firstRead; k < r.firstRead + r.reads; ++k) {
+        const SlotLimitInputs::Read& read = inputs.reads[size_t(k)];
+        if (ReadProperty(*read.descriptor, read.property) != read.value)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs)
 {
     if (slot == 0)
         return true;
@@ -187,9 +240,27 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot)
     static const EvaluationRules dpRules = ReloadRules(DriverField::Decimal_Points);
     static const EvaluationRules maxRules = ReloadRules(DriverField::Maximum_Value);
     static const EvaluationRules minRules = ReloadRules(DriverField::Minimum_Value);
+    static const bool sameRules = reloadRulesAreTheLoads();
 
-    for (const pugi::xml_node& record : driver.records()) {
+    // Records are skipped only while each one's position holds the
+    // descriptor the load built from it; from a record on where it does not
+    // (records not numbered one after the other), everything is worked out.
+    const auto& records = driver.records();
+    bool selective = sameRules && inputs && inputs->driver == driverFile
+        && inputs->records.size() == size_t(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const pugi::xml_node& record = records[i];
         try {
+            if (selective) {
+                const SlotLimitInputs::Record& built = inputs->records[size_t(i)];
+                try {
+                    selective = view.at(ReadAsNumber(RequiredChild(record, "Record_Number"))) == built.descriptor;
+                } catch (const std::exception&) {
+                    selective = false; // the evaluation below fails as it always has
+                }
+                if (selective && !built.always && inputsUnchanged(*inputs, built))
+                    continue;
+            }
             const EvaluationOutcome dp = EvaluateExpression(
                 DriverField::Decimal_Points, RequiredChild(record, "Decimal_Points"), dpRules, context);
             const QString maximum =

@@ -4,6 +4,8 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,33 @@ bool isChainRecordPart(const QString& recordPart)
 {
     return recordPart.contains(QLatin1String("if("), Qt::CaseInsensitive);
 }
+
+// The UTF-8 bytes of a text, ended by a NUL; a short text needs no heap.
+class Utf8Text {
+public:
+    explicit Utf8Text(QStringView text)
+    {
+        bool ascii = true;
+        for (const QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            bytes_.reserve(text.size() + 1);
+            for (const QChar c : text)
+                bytes_.append(char(c.unicode()));
+        } else {
+            const QByteArray utf8 = text.toUtf8();
+            bytes_.append(utf8.constData(), utf8.size());
+        }
+        bytes_.append('\0');
+    }
+    const char* constData() const { return bytes_.constData(); }
+    // The bytes without the closing NUL.
+    const char* begin() const { return bytes_.constData(); }
+    const char* end() const { return bytes_.constData() + bytes_.size() - 1; }
+
+private:
+    QVarLengthArray<char, 64> bytes_;
+};
 
 bool namedValue(QStringView field, DescriptorProperty& p)
 {
@@ -76,6 +105,15 @@ private:
         return rules_.productOperands ? calc_defValueWithProducts(value, operand) : calc_defValue(value, operand);
     }
 
+    // A value of a live descriptor, told to the caller that watches reads.
+    QString read(const DescriptorPtr& d, DescriptorProperty p) const
+    {
+        QString v = ReadProperty(*d, p);
+        if (ctx_.onRead)
+            ctx_.onRead(d, p, v);
+        return v;
+    }
+
     const DriverDocument& driver() const
     {
         if (!ctx_.driver)
@@ -111,14 +149,14 @@ private:
             return;
         QString base;
         if (rules_.referenceSource == EvaluationRules::ReferenceSource::Descriptor) {
-            base = ReadProperty(*ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty);
+            base = read(ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty);
         } else {
             const auto& found = driver().recordsNumbered(recordPart);
             if (found.isEmpty())
                 return;
             const QString t = RequiredChild(found.first(), fieldPart);
             base = t.contains(QLatin1Char('#'))
-                ? ReadProperty(*ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty)
+                ? read(ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty)
                 : t;
         }
         out_.referenced = true;
@@ -241,7 +279,7 @@ private:
             DescriptorProperty p;
             if (!d || double(d->Record_number) != r || !namedValue(field, p))
                 return;
-            named = ReadProperty(*d, p);
+            named = read(d, p);
         } else {
             const auto& found = driver().recordsNumbered(record);
             if (found.isEmpty())
@@ -269,12 +307,13 @@ private:
         if (op == u"=") {
             switch (rules_.equalTest) {
             case E::DescriptorDefault:
-                return ctx_.conditions.at(ReadAsNumber(testRecord))->default_value == value;
+                return read(ctx_.conditions.at(ReadAsNumber(testRecord)), DescriptorProperty::Default) == value;
             case E::DriverText:
                 break;
             case E::DriverRecordThenDefault:
                 for (const pugi::xml_node& rec : driver().recordsNumbered(testRecord))
-                    if (ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number")))->default_value == value)
+                    if (read(ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))),
+                             DescriptorProperty::Default) == value)
                         return true;
                 return false;
             case E::DriverRecordThenNamedValue: {
@@ -283,7 +322,7 @@ private:
                 if (found.isEmpty() || !namedValue(field, p))
                     return false;
                 for (const pugi::xml_node& rec : found)
-                    if (ReadProperty(*ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))), p) == value)
+                    if (read(ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))), p) == value)
                         return true;
                 return false;
             }
@@ -292,14 +331,14 @@ private:
         const auto& found = driver().recordsNumbered(testRecord);
         if (found.isEmpty())
             return false;
-        const std::string name = field.toString().toStdString();
+        const Utf8Text name(field);
         // Plain ASCII texts compare byte by byte the same as by code unit.
-        const QByteArray valueBytes = value.toUtf8();
+        const Utf8Text valueBytes(value);
         const bool asciiValue = std::all_of(valueBytes.begin(), valueBytes.end(), [](char c) { return c > 0; });
         for (const pugi::xml_node& rec : found) {
-            const pugi::xml_node child = rec.child(name.c_str());
+            const pugi::xml_node child = rec.child(name.constData());
             if (!child)
-                RequiredChild(rec, name.c_str()); // the failure for the missing element
+                RequiredChild(rec, name.constData()); // the failure for the missing element
             const char* raw = child.child_value();
             bool ascii = asciiValue;
             for (const char* p = raw; ascii && *p; ++p)

@@ -112,6 +112,8 @@ struct EvaluationRules {
 
     // The record/field separator; empty for the locale's decimal separator.
     QString separator;
+
+    friend bool operator==(const EvaluationRules&, const EvaluationRules&) = default;
 };
 
 // The callers' rules.
@@ -136,6 +138,9 @@ struct EvaluationContext {
     // Called each time the working value is set by a reference, a clause or
     // the resolver (for callers that write every step through).
     std::function<void(const QString&)> onValue;
+    // Called with every value of a descriptor the evaluation reads (for
+    // callers that keep what a result was worked out from).
+    std::function<void(const DescriptorPtr&, DescriptorProperty, const QString&)> onRead;
 
     static EvaluationContext live(const DriverDocument& driver, qint16 slot);
 };

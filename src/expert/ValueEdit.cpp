@@ -297,6 +297,8 @@ void StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared)
         return;
     }
     Flags().ConfigurationModified = true;
+    if (context.beforeRelationWalk)
+        context.beforeRelationWalk(d.Record_number);
     RecomputeRelations(context.slot, QString::number(d.Record_number), filesOf(context));
 }
 

@@ -72,6 +72,10 @@ struct ValueEditContext {
     // After a store into a working set: the wizard's own relation update
     // (none when empty). The live set always runs the live relation walk.
     std::function<void(const clsDescriptor&)> updateRelations;
+    // Told before the relation walk that follows a store into the live set,
+    // with the stored record's number (a caller that watches the order of
+    // its stores and walks).
+    std::function<void(qint32 recordNumber)> beforeRelationWalk;
     // The module's files, parsed at most once for the operation; made on
     // first use when empty.
     std::shared_ptr<ModuleFiles> files;

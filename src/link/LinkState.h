@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <memory>
 
 class QSerialPort;
@@ -60,6 +61,10 @@ struct LinkState {
     QStringList listedPorts;
     quint32 portsListedAtMs = 0;
     bool portsListed = false;
+    // A listing running in the background (StartPortListing), and when it
+    // was started.
+    std::shared_future<QStringList> listingUnderWay;
+    quint32 listingStartedAtMs = 0;
     // Lists the system's serial ports; empty: QSerialPortInfo. Tests replace it.
     std::function<QStringList()> listSystemPorts;
 

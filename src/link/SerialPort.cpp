@@ -13,6 +13,8 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#include <future>
+
 namespace {
 
 constexpr int MaxFrameDigits = 512;
@@ -56,6 +58,19 @@ QString defaultMapping(int n)
     if (n >= 8 && n <= 9)
         return QStringLiteral("/dev/ttyACM%1").arg(n - 8);
     return QString();
+}
+
+// The device paths of the system's serial ports; `list` replaces the
+// system's listing (tests). Called on the worker thread of a listing in the
+// background too: it touches no program state.
+QStringList listSystemPorts(const std::function<QStringList()>& list)
+{
+    if (list)
+        return list();
+    QStringList paths;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        paths << info.systemLocation();
+    return paths;
 }
 
 void configFailure(const QString& text, const QString& inserted, int code)
@@ -303,16 +318,32 @@ qint16 PortExists(qint16 portNumber)
     // One listing of the system's ports answers for a while (LinkState).
     auto& l = link();
     const quint32 now = programClock().nowMs();
-    if (!l.portsListed || elapsedMs(l.portsListedAtMs, now) > static_cast<quint32>(l.timing.portListKeptMs)) {
-        l.listedPorts.clear();
-        if (l.listSystemPorts) {
-            l.listedPorts = l.listSystemPorts();
-        } else {
-            for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-                l.listedPorts << info.systemLocation();
+    const auto fresh = [&](quint32 listedAt) {
+        return elapsedMs(listedAt, now) <= static_cast<quint32>(l.timing.portListKeptMs);
+    };
+    if (l.listingUnderWay.valid()) {
+        // A listing started in the background counts from its start.
+        auto listing = std::move(l.listingUnderWay);
+        l.listingUnderWay = {};
+        if (fresh(l.listingStartedAtMs)) {
+            l.listedPorts = listing.get();
+            l.portsListedAtMs = l.listingStartedAtMs;
+            l.portsListed = true;
         }
+    }
+    if (!l.portsListed || !fresh(l.portsListedAtMs)) {
+        l.listedPorts = listSystemPorts(l.listSystemPorts);
         l.portsListedAtMs = now;
         l.portsListed = true;
     }
     return l.listedPorts.contains(path) ? 1 : 0;
+}
+
+void StartPortListing()
+{
+    auto& l = link();
+    if (l.listingUnderWay.valid())
+        return;
+    l.listingStartedAtMs = programClock().nowMs();
+    l.listingUnderWay = std::async(std::launch::async, [list = l.listSystemPorts] { return listSystemPorts(list); });
 }

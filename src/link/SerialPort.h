@@ -32,6 +32,12 @@ QString ReadPort();
 bool SendPortString(const QString& hex);
 // 1 when port n exists, else 0.
 qint16 PortExists(qint16 portNumber);
+// Starts listing the system's serial ports on a worker thread (listing takes
+// tens of milliseconds). The next PortExists that needs a listing takes this
+// one, waiting for it if it is not done, as long as it is no older than a
+// listing is kept. The start-up starts it first thing, so that its probe of
+// COM1 to COM9 finds it done and the window comes up without the wait.
+void StartPortListing();
 
 // "Com" n ":" for port n.
 QString PortName(int portNumber);

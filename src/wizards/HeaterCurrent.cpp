@@ -13,32 +13,6 @@ namespace {
 
 using Item = HeaterCurrentItem;
 
-// Every descriptor of a slot as it is now, to put back when a multi-step
-// change fails part-way; the flags with them.
-class SlotSnapshot {
-public:
-    explicit SlotSnapshot(int slot) : flags_(Flags())
-    {
-        const qint32 first = Slots().SlotFirstDescriptor[slot];
-        const qint32 last = Slots().SlotLastDescriptor[slot];
-        const coll_Descriptor& live = LiveDescriptors();
-        for (qint32 n = first; first > 0 && n <= last && n <= live.Count(); ++n) {
-            const DescriptorPtr d = live.Item(n);
-            saved_.emplace_back(d, *d);
-        }
-    }
-    void restore()
-    {
-        for (auto& [d, copy] : saved_)
-            *d = copy;
-        Flags() = flags_;
-    }
-
-private:
-    std::vector<std::pair<DescriptorPtr, clsDescriptor>> saved_;
-    ProgramFlags flags_;
-};
-
 QString textOf(const char* key)
 {
     try {

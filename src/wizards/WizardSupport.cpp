@@ -370,3 +370,34 @@ QString ValueFieldRangeCheck(const QString& typed, const QString& itemId, int sl
         return typed;
     }
 }
+
+// ---------------------------------------------------------------------------
+// All or nothing
+
+SlotSnapshot::SlotSnapshot(int slot) : flags_(Flags())
+{
+    const qint32 first = Slots().SlotFirstDescriptor[slot];
+    const qint32 last = Slots().SlotLastDescriptor[slot];
+    const coll_Descriptor& live = LiveDescriptors();
+    for (qint32 n = first; first > 0 && n <= last && n <= live.Count(); ++n) {
+        const DescriptorPtr d = live.Item(n);
+        saved_.emplace_back(d, *d);
+    }
+}
+
+void SlotSnapshot::restore()
+{
+    for (auto& [d, copy] : saved_)
+        *d = copy;
+    Flags() = flags_;
+}
+
+bool SlotSnapshot::changed() const
+{
+    for (const auto& [d, copy] : saved_)
+        if (d->default_value != copy.default_value || d->raw_Value != copy.raw_Value
+            || d->maximum_value != copy.maximum_value || d->minimum_value != copy.minimum_value
+            || d->decimal_points != copy.decimal_points)
+            return true;
+    return false;
+}

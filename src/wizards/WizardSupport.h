@@ -8,6 +8,7 @@
 // wizards) put what these return into their controls.
 #include "drivers/ValueLists.h"
 #include "model/Descriptor.h"
+#include "model/ProgramState.h"
 
 #include <QHash>
 #include <QString>
@@ -15,6 +16,8 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // The wizard address buffer
@@ -170,3 +173,22 @@ QString ValueFieldRangeCheck(const QString& typed, const QString& itemId, int sl
 
 // True when the text would stay (the test behind ValueFieldRangeCheck).
 bool WithinDescriptorRange(const QString& text, const clsDescriptor& descriptor);
+
+// ---------------------------------------------------------------------------
+// All or nothing
+
+// Every descriptor of a slot as it is now, and the flags, to put back when a
+// multi-step change (a wizard's Finish) is refused or fails part-way.
+class SlotSnapshot {
+public:
+    explicit SlotSnapshot(int slot);
+    void restore();
+    // True when a value, raw value, limit or the decimal places of one of the
+    // slot's descriptors differs from the snapshot.
+    bool changed() const;
+    const ProgramFlags& flags() const { return flags_; }
+
+private:
+    std::vector<std::pair<DescriptorPtr, clsDescriptor>> saved_;
+    ProgramFlags flags_;
+};

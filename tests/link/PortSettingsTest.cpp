@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSerialPort>
 #include <QTemporaryFile>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace LinkTestSetup;
@@ -107,6 +108,38 @@ TEST_F(PortSettings, OneListingOfTheSystemPortsServesForHalfASecond)
     EXPECT_EQ(PortExists(2), 0);
     EXPECT_EQ(PortExists(1), 1);
     EXPECT_EQ(listings, 2);
+}
+
+// The start-up lists the ports in the background; the probe takes that
+// listing while it is fresh, and lists again when it is not.
+TEST_F(PortSettings, AListingStartedInTheBackgroundServesTheProbe)
+{
+    unmapAllPorts();
+    FakeClock clock(1000);
+    std::atomic<int> listings = 0;
+    SerialLink().listSystemPorts = [&listings] {
+        ++listings;
+        return QStringList{"/dev/ttyS2"};
+    };
+    StartPortListing();
+    StartPortListing(); // one listing under way at a time
+    clock.advance(500);
+    QString found;
+    for (qint16 n = 1; n <= 9; ++n)
+        found += QString::number(PortExists(n));
+    EXPECT_EQ(found, "001000000");
+    EXPECT_EQ(listings, 1);
+
+    // A background listing that is old by the time it is asked for is not
+    // taken: the ports are listed again.
+    StartPortListing();
+    clock.advance(501);
+    SerialLink().listSystemPorts = [&listings] {
+        ++listings;
+        return QStringList{"/dev/ttyS0"};
+    };
+    EXPECT_EQ(PortExists(1), 1);
+    EXPECT_EQ(listings, 3);
 }
 
 TEST_F(PortSettings, OpenPortOutcomes)

@@ -37,23 +37,12 @@ protected:
         ASSERT_TRUE(sample.open("full-system.qrv"));
         Flags().ConfigurationModified = false;
         ASSERT_TRUE(device.ok());
-        shortenTimings();
-        auto& t = CalibrationTimes();
-        t.startPauseMs = 0;
-        t.settleMs = 1;
-        t.pollGapMs = 1;
-        t.pollBoundMs = 2000;   // no test waits long for a device that never ends
-        mapPort(3, device.portPath());
-        ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
+        ASSERT_TRUE(OpenDeviceLink(device.portPath()));
         device.setReg(Module, IdentityRegister(Slot), 18);
         LoadWizardAddressBuffer();   // as the wizard's opening does
         State().diagnosticsLog.clearSessionText();
     }
-    void TearDown() override
-    {
-        ClosePort();
-        unmapAllPorts();
-    }
+    void TearDown() override { CloseDeviceLink(); }
 
     CalibrationRun run(const QString& loop = "Loop 1", const QString& phase = "Input Zero",
                        const QString& code = "1A2B")

@@ -45,7 +45,8 @@ TEST_P(SampleAddressFile, ItemsNameTheRecordsTheirWizardsEdit)
     // the modules with a heater-current node, and all loop modules
     const QStringList heater = {"TCMPRO100011", "TCMTRI300000", "TCMUNT100001"};
     const QStringList loops = {"TCMPRO100011", "TCMSGL100000", "TCMTRI300000", "TCMUNT100001"};
-    EXPECT_EQ(modulesWith("DBID"), (QStringList{"GWENETIP", "GWPROFIB"} + loops));
+    const QStringList interfaces = {"c5793-co", "c5793-dn", "c5793-ei", "c5793-mb", "c5793-mt", "c5793-pb"};
+    EXPECT_EQ(modulesWith("DBID"), (QStringList{"GWENETIP", "GWPROFIB"} + loops + interfaces));
     EXPECT_EQ(modulesWith("WizLCB1"), loops);
     for (const char* id : {"WizHC1", "WizHC2", "WizHC3", "WizHC4", "WizHC5", "WizHC12"})
         EXPECT_EQ(modulesWith(id), heater) << id;

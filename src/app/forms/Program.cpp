@@ -9,6 +9,7 @@
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
 #include "expert/forms/ExpertView.h"
+#include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "wizards/forms/WizardsView.h"
 
@@ -34,6 +35,7 @@ int RunProgram(QApplication& app)
     InstallWizardsView();
     InstallExpertView();
     InstallDataAssemblyViews();
+    InstallReports();
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();

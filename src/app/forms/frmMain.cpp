@@ -180,8 +180,8 @@ void frmMain::buildMenus()
     mnuSave = item(mnuFile, "mnuSave", "&Save", [this] { mnuSave_Click(); });
     mnuSaveAs = item(mnuFile, "mnuSaveAs", "Save &As", [this] { mnuSaveAs_Click(); });
     mnuFile->addSeparator();
-    mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print P&review", {});
-    mnuPrint = item(mnuFile, "mnuPrint", "&Print", {});
+    mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print P&review", [this] { cmdPrint_Click(); });
+    mnuPrint = item(mnuFile, "mnuPrint", "&Print", [this] { call(Hooks().PrintLog, "PrintLog"); });
     mnuInternetUpdate = item(mnuFile, "mnuInternetUpdate", "&Internet Update", {});
     mnuFile->addSeparator();
     mnuExit = item(mnuFile, "mnuExit", "E&xit", [this] { mnuExit_Click(); });
@@ -401,7 +401,8 @@ void frmMain::Form_Load()
         Delay(10);
         status("START18");
         Delay(1);
-        call(Hooks().LoadViewWizards, "LoadViewWizards");
+        // The first window shows System Configuration: the wizards view is
+        // built when it is first shown (its switch loads it every time).
         showPage(ViewPage::SystemConfiguration);
         setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
                        State().file.CaptionFileSuffix);
@@ -775,6 +776,19 @@ void frmMain::mnuExit_Click()
         close();
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainmnuExitClickHandler"));
+    }
+}
+
+// The Diagnostics view's Print (kept hidden) and File > Print Preview (kept
+// disabled): the page-setup margins, then the preview of the log.
+void frmMain::cmdPrint_Click()
+{
+    try {
+        CallHook(Hooks().SetPageSetupMargins, "SetPageSetupMargins", QStringLiteral("20"));
+        setStatusText(1, QStringLiteral("Preview the Log file to be printed"));
+        call(Hooks().ShowPrintPreview, "ShowPrintPreview");
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMaincmdPrintClickHandler"));
     }
 }
 

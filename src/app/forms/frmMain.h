@@ -40,6 +40,7 @@ public:
     void mnuExit_Click();
     void LoadAllViews();
     void LoadAllViewSimple();
+    void cmdPrint_Click();
 
     // ---- settings, help
     void mnuWorkOnline_Click();

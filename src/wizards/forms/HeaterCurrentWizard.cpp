@@ -126,6 +126,16 @@ void wizHCConfiguration::ScreenChange()
         if (item.frame == s.frame)
             labels_.value(QStringLiteral("lblscreen%1lbl%2").arg(s.frame).arg(++row))
                 ->setText(textOr(QString::fromLatin1(item.labelKey)));
+    // The screen's first field takes the focus.
+    for (const HeaterCurrentItem& item : HeaterCurrentItems()) {
+        if (item.frame != s.frame)
+            continue;
+        if (QWidget* first = item.kind == HeaterCurrentItem::List ? static_cast<QWidget*>(HCInputRange)
+                             : item.kind == HeaterCurrentItem::Number ? static_cast<QWidget*>(boxes_.value(QString::fromLatin1(item.id)))
+                                                                       : static_cast<QWidget*>(checks_.value(QString::fromLatin1(item.id))))
+            first->setFocus();
+        break;
+    }
     cmdCalibPrev->setEnabled(s.back);
     cmdCalibNext->setEnabled(s.next);
     cmdCalibFinish->setEnabled(s.finish);
@@ -162,12 +172,15 @@ void wizHCConfiguration::leave(const QString& itemId)
 {
     const int counter = model_.screenCounter();
     QLineEdit* box = boxes_.value(itemId);
-    const QString shown = model_.leave(itemId, box->text());
-    if (box->text() != shown)
+    const QString typed = box->text();
+    const QString shown = model_.leave(itemId, typed);
+    if (typed != shown)
         box->setText(shown);
-    if (model_.screenCounter() != counter || itemId == QLatin1String("WizHC12"))
+    // The heater period put back shows screen 6 again.
+    if (model_.screenCounter() != counter || (itemId == QLatin1String("WizHC12") && typed != shown)) {
         ScreenChange();
-    showFields();
+        showFields();
+    }
 }
 
 void wizHCConfiguration::onNext()

@@ -82,9 +82,8 @@ WizLCalibration1::WizLCalibration1(QWidget* parent)
     CalibPassword->setObjectName(QStringLiteral("CalibPassword"));
     CalibPassword->setFixedWidth(140);
     g2->addWidget(screen2lbl1, 0, 0);
-    g2->addWidget(CalibPassword, 0, 1, Qt::AlignLeft);
-    g2->setColumnStretch(1, 1);
-    g2->setRowStretch(1, 1);
+    g2->addWidget(CalibPassword, 1, 0, Qt::AlignLeft);
+    g2->setRowStretch(2, 1);
     connect(CalibPassword, &QLineEdit::textChanged, this, [this](const QString& t) { model_.accessCode = t; });
 
     Screen3 = addScreen(QStringLiteral("Screen3"));
@@ -147,6 +146,8 @@ void WizLCalibration1::ScreenChange()
     case 2:
     case 3:
         showScreen(model_.screenCounter() == 2 ? screen2 : Screen3);
+        if (model_.screenCounter() == 2)
+            CalibPassword->setFocus();
         screen2lbl1->setText(textOr(QStringLiteral("LCBWZ5")));
         description()->setText(textOr(QStringLiteral("LCBWZ6")));
         WizLClabel2->setText(model_.loop + QLatin1Char(' ') + textOr(QStringLiteral("LCBWZ12")));

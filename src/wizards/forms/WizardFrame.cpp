@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -39,7 +40,11 @@ WizardFrame::WizardFrame(QWidget* parent, const QString& objectName, const QStri
     // The white title band.
     auto* band = new QFrame;
     band->setObjectName(QStringLiteral("Shape1"));
-    band->setStyleSheet(QStringLiteral("#Shape1 { background: white; border-bottom: 1px solid #9aa5b4; }"));
+    band->setAutoFillBackground(true);
+    QPalette white = band->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    band->setPalette(white);
+    band->setFrameShape(QFrame::NoFrame);
     title_ = new QLabel(band);
     title_->setObjectName(titleName);
     QFont heading(QStringLiteral("Arial"));

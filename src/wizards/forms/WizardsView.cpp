@@ -80,7 +80,6 @@ WizardsView::WizardsView(ViewHost& host) : QObject(host.page(ViewPage::Configura
         if (current && !mouseDown_)
             trvWizards_Click();
     });
-    connect(trvWizards_, &QTreeWidget::itemDoubleClicked, this, [this] { trvWizards_DblClick(); });
 }
 
 // The page: the tree beside the summary, in the proportion 1 : 2.
@@ -112,12 +111,6 @@ void WizardsView::buildPage()
     summary->setObjectName(QStringLiteral("SSTabConfiguration"));
     summary->setStyleSheet(QStringLiteral("#SSTabConfiguration { background: white; border: 1px solid #9aa5b4; }"));
     auto* sv = new QVBoxLayout(summary);
-    summaryTitle_ = new QLabel(summary);
-    summaryTitle_->setObjectName(QStringLiteral("SSTabConfigurationTab"));
-    QFont bold = summaryTitle_->font();
-    bold.setBold(true);
-    summaryTitle_->setFont(bold);
-    sv->addWidget(summaryTitle_);
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignLeft);
     form->setHorizontalSpacing(16);
@@ -139,7 +132,7 @@ void WizardsView::buildPage()
 
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
-    split->setSizes({1, 2});
+    split->setSizes({3000, 6000});
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
@@ -149,7 +142,6 @@ void WizardsView::setTexts()
 {
     header1_->setText(textOr("ML3"));
     header2_->setText(textOr("WZ2"));
-    summaryTitle_->setText(textOr("WZ2"));
     lblModuleName_->setText(textOr("MAIN23"));
     lblModuleType_->setText(textOr("MAIN24"));
     lblModuleVersion_->setText(textOr("MAIN25"));
@@ -269,8 +261,15 @@ void WizardsView::trvWizards_DblClick()
             opener = launchers.byKind.value(kind);
             break;
         }
-        if (opener)
+        if (opener) {
+            // While the wizard is open its logic (the working-set builds)
+            // shows the busy pointer through this view's host.
+            struct BusyHook {
+                explicit BusyHook(ViewHost& host) { Wizards().setBusyPointer = [&host](bool on) { host.setBusy(on); }; }
+                ~BusyHook() { Wizards().setBusyPointer = nullptr; }
+            } hook(host_);
             opener(host_, key);
+        }
     } catch (const std::exception&) {
         report("ErrMaintrvWizardsdblClickHandler");
     }
@@ -279,11 +278,23 @@ void WizardsView::trvWizards_DblClick()
 bool WizardsView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == trvWizards_->viewport()) {
+        const auto button = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                                    || event->type() == QEvent::MouseButtonDblClick
+                                ? static_cast<QMouseEvent*>(event)->button()
+                                : Qt::NoButton;
         if (event->type() == QEvent::MouseButtonPress) {
             mouseDown_ = true;
-            trvWizards_MouseDown(static_cast<QMouseEvent*>(event)->button());
+            trvWizards_MouseDown(button);
         } else if (event->type() == QEvent::MouseButtonRelease) {
             mouseDown_ = false;
+            // The click that follows a right-button press: it only clears the
+            // mark (the view reports no click of the right button itself).
+            if (button == Qt::RightButton)
+                trvWizards_Click();
+        } else if (event->type() == QEvent::MouseButtonDblClick && button == Qt::LeftButton) {
+            // The first click of the pair chose the node; the second opens it.
+            trvWizards_DblClick();
+            return true;
         }
     } else if (watched == trvWizards_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

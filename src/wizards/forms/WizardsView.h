@@ -56,7 +56,6 @@ private:
     QTreeWidget* trvWizards_ = nullptr;
     QLabel* header1_ = nullptr;
     QLabel* header2_ = nullptr;
-    QLabel* summaryTitle_ = nullptr;
     QLabel *lblModuleName_ = nullptr, *lblModuleType_ = nullptr, *lblModuleVersion_ = nullptr;
     QLabel *lblZoneName_ = nullptr, *lblZoneType_ = nullptr, *lblZoneVersion_ = nullptr;
     bool mouseDown_ = false;

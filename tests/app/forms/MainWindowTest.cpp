@@ -5,6 +5,7 @@
 #include "app/forms/frmAbout.h"
 #include "app/forms/frmMain.h"
 #include "documents/DocumentState.h"
+#include "link/LinkHold.h"
 #include "model/ErrorReporting.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "model/ProgramState.h"
@@ -1033,3 +1034,19 @@ TEST_F(MainWindowFixture, AboutBox)
 }
 
 } // namespace
+
+TEST_F(MainWindowFixture, TheMonitorTickSkipsWhileASequenceHoldsTheLink)
+{
+    frmMain& m = main();
+    int polls = 0;
+    Hooks().MonitorPoll = [&](ViewHost&) { ++polls; };
+    m.tmrMonParameters->start(1);
+    {
+        const LinkHold hold;   // a calibration between two of its requests
+        QTest::qWait(40);
+        EXPECT_EQ(polls, 0);
+    }
+    QTest::qWait(40);
+    EXPECT_GT(polls, 0);
+    m.tmrMonParameters->stop();
+}

@@ -17,7 +17,10 @@ inline const QString SelectableUnits = QStringLiteral("TCMUNT100001");
 inline const QString EtherNetIP = QStringLiteral("GWENETIP");
 inline const QString Profibus = QStringLiteral("GWPROFIB");
 inline QStringList loopModules() { return {SingleLoop, ThreeLoop, ThirdOutput, SelectableUnits}; }
-inline QStringList busModules() { return {EtherNetIP, Profibus}; }
+inline QStringList busModules()
+{
+    return {EtherNetIP, Profibus, "c5793-co", "c5793-dn", "c5793-ei", "c5793-mb", "c5793-mt", "c5793-pb"};
+}
 } // namespace DriverSamples
 
 class DriverInstallation {

@@ -100,8 +100,11 @@ TEST_F(SystemView, TreesAsBuilt)
     QVector<Node> expected = {{"Top", text("SYSCO1"), 1, 1},
                               {"TopBCM", text("SYSCO4"), 3, 0},
                               {"BCM1", Samples::EtherNetIP, 10, 10},
-                              {"BCM2", Samples::Profibus, 10, 10},
-                              {"TopLCM", text("SYSCO5"), 3, 0},
+                              {"BCM2", Samples::Profibus, 10, 10}};
+    int bus = 3;
+    for (const QString& id : Samples::Interfaces5793)
+        expected.push_back({"BCM" + QString::number(bus++), id, 10, 10});
+    expected += QVector<Node>{{"TopLCM", text("SYSCO5"), 3, 0},
                               {"Mod1", Samples::ThirdOutput, 11, 11},
                               {"Mod2", Samples::SingleLoop, 11, 11},
                               {"Mod3", Samples::ThreeLoop, 11, 11},

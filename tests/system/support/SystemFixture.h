@@ -16,6 +16,8 @@ inline const QString ThirdOutput = QStringLiteral("TCMPRO100011");
 inline const QString SelectableUnits = QStringLiteral("TCMUNT100001");
 inline const QString EtherNetIP = QStringLiteral("GWENETIP");
 inline const QString Profibus = QStringLiteral("GWPROFIB");
+// The 5793 bus interfaces, in the inventory's (folder name) order.
+inline const QStringList Interfaces5793 = {"c5793-co", "c5793-dn", "c5793-ei", "c5793-mb", "c5793-mt", "c5793-pb"};
 } // namespace Samples
 
 class SystemInstallation {

@@ -4,7 +4,10 @@
 #include "documents/DocumentState.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
+#include "link/SerialPort.h"
+#include "link/support/LinkTestSetup.h"
 #include "model/ProgramState.h"
+#include "wizards/LoopCalibration.h"
 #include "wizards/WizardSupport.h"
 
 SampleConfiguration::SampleConfiguration(const QString& separator)
@@ -28,6 +31,7 @@ bool SampleConfiguration::open(const QString& file)
     if (!Documents().OpenSucceeded)
         return false;
     LoadXMLRecipe();
+    Flags().ConfigurationModified = false;   // each test starts from a saved configuration
     return true;
 }
 
@@ -44,4 +48,22 @@ DescriptorPtr SampleConfiguration::item(int slot, const QString& itemId)
     if (WizardAddressBuffer().count() == 0)
         LoadWizardAddressBuffer();
     return FindWizardItem(itemId, slot).descriptor;
+}
+
+bool OpenDeviceLink(const QString& portPath)
+{
+    LinkTestSetup::shortenTimings();
+    CalibrationTiming& t = CalibrationTimes();
+    t.startPauseMs = 0;
+    t.settleMs = 1;
+    t.pollGapMs = 2;
+    t.pollBoundMs = 2000;   // no test waits long for a device that never ends
+    LinkTestSetup::mapPort(3, portPath);
+    return OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1"));
+}
+
+void CloseDeviceLink()
+{
+    ClosePort();
+    LinkTestSetup::unmapAllPorts();
 }

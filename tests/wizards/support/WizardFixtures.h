@@ -15,7 +15,8 @@ public:
     explicit SampleConfiguration(const QString& separator = QStringLiteral("."));
 
     // Opens and applies a configuration file below data/ ("full-system.qrv");
-    // false when it did not open.
+    // false when it did not open. Afterwards the configuration counts as
+    // saved (not modified).
     bool open(const QString& file);
 
     // The descriptor of record r of a slot; null when none.
@@ -27,6 +28,12 @@ public:
     TempInstallation install;
     ScriptedPrompter prompter;
 };
+
+// The program's port 3 opened on a scripted device's pty, with the link's
+// and the calibration's waits short (polling gives up after a few seconds).
+// False when the port does not open. CloseDeviceLink undoes it.
+bool OpenDeviceLink(const QString& portPath);
+void CloseDeviceLink();
 
 // Readable failure messages for texts and lists of texts.
 #include <QStringList>

@@ -1,0 +1,307 @@
+#include "fieldbus/BusWizardModel.h"
+
+#include "drivers/NumberText.h"
+#include "expert/ExpertEditing.h"
+#include "expert/ValueEdit.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/FileScope.h"
+#include "wizards/WizardSupport.h"
+
+
+// ---------------------------------------------------------------------------
+// Numbers of the boxes
+
+namespace {
+
+// An optional sign and at least one digit, nothing else; its value, capped
+// far above any octet or port.
+bool wholeNumber(const QString& text, qint64& value)
+{
+    const qsizetype start = !text.isEmpty() && (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-')) ? 1 : 0;
+    if (start == text.size())
+        return false;
+    qint64 v = 0;
+    for (qsizetype k = start; k < text.size(); ++k) {
+        const char16_t c = text[k].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = std::min<qint64>(v * 10 + (c - u'0'), 1'000'000'000);
+    }
+    value = text[0] == QLatin1Char('-') ? -v : v;
+    return true;
+}
+
+// A part of a stored IP half that can stand in an octet box.
+bool octetPart(const QString& part)
+{
+    return part.isEmpty() || IsNumber(part, u".") || IsNumber(part, LocaleSeparator());
+}
+
+} // namespace
+
+QString CheckAddressText(const QString& typed, const QString& minimum, const QString& maximum, const QString& stored,
+                         bool limitsInLocale)
+{
+    const QString& sep = LocaleSeparator();
+    if (!IsNumber(typed, sep))
+        return stored;
+    const double value = ReadAsNumber(typed, u".");
+    double low = 0, high = 0;
+    if (limitsInLocale) {
+        if (!IsNumber(minimum, sep) || !IsNumber(maximum, sep))
+            return stored;
+        low = ReadAsNumber(minimum.trimmed(), sep);
+        high = ReadAsNumber(maximum.trimmed(), sep);
+    } else {
+        low = ReadAsNumber(minimum, u".");
+        high = ReadAsNumber(maximum, u".");
+    }
+    return value > high || value < low ? stored : typed;
+}
+
+bool WizardOctetAccepted(const QString& text)
+{
+    // The expert view's octet rule, less 255.
+    qint64 v = 0;
+    return OctetAccepted(text) && wholeNumber(text.trimmed(), v) && v != 255;
+}
+
+std::optional<StoredIpHalf> ReadStoredIpHalf(const QString& stored)
+{
+    if (stored.trimmed().isEmpty())
+        return std::nullopt;
+    StoredIpHalf half;
+    half.split = SplitIpHalves(stored, half.first, half.second);
+    if (!half.split)
+        half.first = stored;
+    if (!octetPart(half.first) || !octetPart(half.second))
+        return std::nullopt;
+    return half;
+}
+
+QString JoinIpHalf(const QString& first, const QString& second)
+{
+    return first + QLatin1Char('.') + second;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const QString OctetRefusal = QStringLiteral("Each part of the IP address must be a whole number from 0 to 254.");
+const QString PortRefusal = QStringLiteral("The TCP port must be a whole number.");
+
+} // namespace
+
+BusWizardModel::BusWizardModel(const BusWizardDescription& description) : d_(description) {}
+
+void BusWizardModel::openItem(const BusItem& item)
+{
+    const WizardItemMatch m = FindWizardItem(item.id, BusSlot);
+    if (!m)
+        return; // its field stays empty
+    found_.insert(item.id, true);
+    const clsDescriptor& d = *m.descriptor;
+    switch (item.kind) {
+    case BusItemKind::Text:
+        texts_[item.control] = d.default_value;
+        break;
+    case BusItemKind::List: {
+        QStringList& list = entries_[item.control];
+        try {
+            WizLoadCombo(list, Slots().SlotModuleType[BusSlot], QString::number(d.Record_number));
+        } catch (const std::exception&) {
+            // A malformed list: the entries before it stay.
+            ReportError(Flags().ShowErrorMessages, d_.locations.loadCombo);
+        }
+        // A drop-down list shows only one of its entries.
+        if (!list.contains(d.default_value))
+            throw Failure(380, QStringLiteral("Invalid property value: \"%1\" is not an entry of %2")
+                                   .arg(d.default_value, item.control));
+        texts_[item.control] = d.default_value;
+        break;
+    }
+    case BusItemKind::IpHalf:
+        if (const std::optional<StoredIpHalf> half = ReadStoredIpHalf(d.default_value)) {
+            texts_[item.control] = half->first;
+            if (half->split)
+                texts_[item.secondControl] = half->second;
+        }
+        break;
+    }
+}
+
+bool BusWizardModel::open()
+{
+    texts_.clear();
+    entries_.clear();
+    found_.clear();
+    screen_ = 0;
+    FileScope scope;
+    try {
+        WizardAddressBuffer().clear();
+        if (d_.locations.addressBuffer.isEmpty()) {
+            Get_Address_Buffer();
+        } else {
+            // CANopen traps its own filling: the pairs read before a failure stay.
+            try {
+                Get_Address_Buffer();
+            } catch (const std::exception&) {
+                ReportError(Flags().ShowErrorMessages, d_.locations.addressBuffer);
+            }
+        }
+        for (const BusItem& item : d_.items)
+            openItem(item);
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, d_.locations.opening);
+        return false;
+    }
+    screen_ = 1;
+    return true;
+}
+
+void BusWizardModel::next()
+{
+    if (nextEnabled())
+        ++screen_;
+}
+
+void BusWizardModel::back()
+{
+    if (backEnabled())
+        --screen_;
+}
+
+void BusWizardModel::showScreenOf(const QString& control)
+{
+    if (const BusItem* item = d_.itemOfControl(control))
+        screen_ = item->screen;
+}
+
+QString BusWizardModel::storedValue(const QString& itemId) const
+{
+    const WizardItemMatch m = FindWizardItem(itemId, BusSlot);
+    return m ? m.descriptor->default_value : QString();
+}
+
+QString BusWizardModel::leaveAddress(const QString& control, const QString& typed) const
+{
+    const BusItem* item = d_.itemOfControl(control);
+    if (!item)
+        return typed;
+    try {
+        const WizardItemMatch m = FindWizardItem(item->id, BusSlot);
+        if (!m)
+            return typed;
+        const clsDescriptor& d = *m.descriptor;
+        return CheckAddressText(typed, d.minimum_value, d.maximum_value, d.default_value, d_.addressLimitsInLocale);
+    } catch (const std::exception&) {
+        return typed; // the opening found the item; Finish checks again
+    }
+}
+
+QString BusWizardModel::leaveOctet(const QString& control, const QString& typed) const
+{
+    if (typed.isEmpty() || WizardOctetAccepted(typed))
+        return typed;
+    const BusItem* item = d_.itemOfControl(control);
+    if (!item || item->kind != BusItemKind::IpHalf)
+        return typed;
+    std::optional<StoredIpHalf> half;
+    try {
+        const WizardItemMatch m = FindWizardItem(item->id, BusSlot);
+        if (m)
+            half = ReadStoredIpHalf(m.descriptor->default_value);
+    } catch (const std::exception&) {
+    }
+    if (!half)
+        return typed; // nothing to put back; Finish refuses it
+    const bool firstBox = control == item->control;
+    if (half->split)
+        return firstBox ? half->first : half->second;
+    if (!firstBox)
+        return QStringLiteral("0");
+    // No separator: the whole stored value, except in the first box of the
+    // EtherNet/IP wizard, which gets "0".
+    if (control == OctetBoxes().first() && !d_.wholeFirstOctetWithoutPoint)
+        return QStringLiteral("0");
+    return half->first;
+}
+
+std::optional<BusFinishOutcome> BusWizardModel::refusal(const BusItem& item)
+{
+    if (!found_.contains(item.id))
+        return std::nullopt;
+    if (item.kind == BusItemKind::IpHalf) {
+        for (const QString& box : {item.control, item.secondControl})
+            if (!WizardOctetAccepted(text(box)))
+                return BusFinishOutcome{false, box, OctetRefusal};
+    }
+    if (item.wholePort) {
+        qint64 port = 0;
+        if (!wholeNumber(text(item.control), port)) {
+            texts_[item.control] = storedValue(item.id);
+            return BusFinishOutcome{false, item.control, PortRefusal};
+        }
+    }
+    return std::nullopt;
+}
+
+BusFinishOutcome BusWizardModel::finish(const BusWizardSeams& seams)
+{
+    FileScope scope;
+    try {
+        // The address boxes are left: their check runs again.
+        for (const BusItem& item : d_.items)
+            if (item.addressBox && found_.contains(item.id))
+                texts_[item.control] = leaveAddress(item.control, text(item.control));
+        for (const BusItem& item : d_.items) {
+            if (std::optional<BusFinishOutcome> refused = refusal(item)) {
+                showScreenOf(refused->control);
+                return *refused;
+            }
+        }
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, d_.locations.finish);
+        return {};
+    }
+
+    SlotSnapshot backup(BusSlot);
+    try {
+        ValueEditContext context = ValueEditContext::live(BusSlot);
+        context.beforeRelationWalk = seams.beforeRelationWalk;
+        for (const BusItem& item : d_.items) {
+            const WizardItemMatch m = FindWizardItem(item.id, BusSlot);
+            if (!m)
+                continue;
+            const clsDescriptor& d = *m.descriptor;
+            const QString value = item.kind == BusItemKind::IpHalf
+                                      ? JoinIpHalf(text(item.control), text(item.secondControl))
+                                      : text(item.control);
+            ValueEditResult edit = PrepareValueEdit(context, d.Record_number, value);
+            if (!edit.ok()) {
+                backup.restore();
+                showScreenOf(item.control);
+                return {false, item.control, ValueEditMessage(edit)};
+            }
+            // A text box's value is stored as typed ("05" stays "05").
+            if (item.kind == BusItemKind::Text)
+                edit.value = edit.raw = value;
+            // The network node ID's dependents are recomputed at Finish,
+            // changed or not; other items are left alone when unchanged.
+            if (!item.recomputeAtFinish && edit.value == d.default_value && edit.raw == d.raw_Value)
+                continue;
+            StoreValueEdit(context, edit);
+        }
+    } catch (const std::exception&) {
+        backup.restore();
+        ReportError(Flags().ShowErrorMessages, d_.locations.finish);
+        return {};
+    }
+    // Modified only when something changed.
+    if (!backup.changed())
+        Flags().ConfigurationModified = backup.flags().ConfigurationModified;
+    return {true, QString(), QString()};
+}

@@ -1,0 +1,14 @@
+#include "reports/forms/InstallReports.h"
+
+#include "app/forms/MainHooks.h"
+#include "reports/forms/frmPageSetup.h"
+#include "reports/forms/frmPreview.h"
+#include "reports/forms/frmShowSummary.h"
+
+void InstallReports()
+{
+    Hooks().ShowSummary = [](ViewHost& host) { ShowSummary(host); };
+    Hooks().SetPageSetupMargins = [](const QString& text) { SetPageSetupMargins(text); };
+    Hooks().ShowPrintPreview = [](ViewHost& host) { pPreview(host); };
+    Hooks().PrintLog = [](ViewHost& host) { PrintLogFromMenu(host); };
+}
