@@ -7,6 +7,7 @@
 // Delay for the same time, interleaved: the processor time of the read's
 // wait against Delay's, as a ratio (the goal: no more than Delay's).
 // Argument: the number of silent-read runs (default 7).
+#include "BenchStats.h"
 #include "link/LinkState.h"
 #include "link/Modbus.h"
 #include "link/SerialPort.h"
@@ -20,24 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-#include <ctime>
-#include <sys/resource.h>
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double processCpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
+using Bench::processCpuMs;
+using Bench::threadCpuMs;
 
 struct Run {
     const char* name;

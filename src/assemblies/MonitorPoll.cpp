@@ -124,8 +124,9 @@ void PollMonitorParameters(MonitorPollHost& host)
         poll.unreadableLists.clear();
         return;
     }
-    // One exchange at a time: a tick that meets another skips.
-    if (poll.tickRunning || SerialLink().ExchangeBusy)
+    // One exchange at a time: a tick that meets another, or a transfer
+    // between two of its requests, skips.
+    if (poll.tickRunning || SerialLink().ExchangeBusy || SerialLink().TransferRunning)
         return;
     poll.tickRunning = true;
     host.stopTimer();

@@ -37,8 +37,9 @@ struct MonitorPollState {
 };
 MonitorPollState& MonitorPolling();
 
-// One tick. A tick that finds another exchange on the link (a transfer, an
-// online write) or another tick running does nothing. A slot whose
+// One tick. A tick that finds another exchange on the link (an online
+// write), a transfer running (even between its requests) or another tick
+// running does nothing. A slot whose
 // parameter-list file does not load, or whose parameter has no record or
 // live descriptor, is skipped and polling goes on.
 void PollMonitorParameters(MonitorPollHost& host);

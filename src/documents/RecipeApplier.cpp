@@ -3,6 +3,7 @@
 
 #include "documents/RecipeOpener.h"
 #include "drivers/DriverLoader.h"
+#include "drivers/NumberText.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
 #include "model/ProgramRecordLists.h"
@@ -72,16 +73,9 @@ pugi::xml_node nextElement(const pugi::xml_node& node)
 std::optional<qint64> wholeNumber(const QString& text)
 {
     // The common case: plain digits.
-    if (!text.isEmpty() && text.size() <= 18) {
-        qint64 v = 0;
-        bool digits = true;
-        for (const QChar c : text) {
-            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            v = v * 10 + (c.unicode() - '0');
-        }
-        if (digits)
-            return v;
-    }
+    qint64 plain = 0;
+    if (ReadPlainDigits(text, plain))
+        return plain;
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok, 10);
     if (!ok)

@@ -23,6 +23,22 @@ double ReadAsNumber(QStringView text, QStringView decimalMark);
 inline double ReadAsNumber(QStringView text) { return ReadAsNumber(text, u"."); }
 
 QString WriteNumber(double value, const QString& separator);
+
+// A text of 1 to 18 digits and nothing else: true, with its value. The fast
+// path of the readers of record numbers.
+inline bool ReadPlainDigits(QStringView text, qint64& value)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    qint64 v = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    value = v;
+    return true;
+}
 inline QString WriteNumber(double value) { return WriteNumber(value, LocaleSeparator()); }
 
 // A text read as a number by the locale's rules (IsNumber); any other text,

@@ -1,5 +1,7 @@
 #include "drivers/ValueLists.h"
 
+#include "drivers/NumberText.h"
+
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
@@ -17,18 +19,9 @@ namespace {
 double queryNumber(const QString& text)
 {
     // The common case: a plain record number.
-    if (!text.isEmpty() && text.size() <= 9) {
-        qint32 v = 0;
-        bool digits = true;
-        for (const QChar c : text) {
-            digits = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            if (!digits)
-                break; // nothing is added up past a character that is not a digit
-            v = v * 10 + (c.unicode() - '0');
-        }
-        if (digits)
-            return v;
-    }
+    qint64 plain = 0;
+    if (ReadPlainDigits(text, plain))
+        return double(plain);
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nan("");

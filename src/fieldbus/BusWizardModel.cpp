@@ -7,6 +7,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/FileScope.h"
+#include "wizards/WizardState.h"
 #include "wizards/WizardSupport.h"
 
 
@@ -139,6 +140,7 @@ bool BusWizardModel::open()
     entries_.clear();
     found_.clear();
     screen_ = 0;
+    WizardBusyPointer busy;
     FileScope scope;
     try {
         WizardAddressBuffer().clear();
@@ -251,6 +253,7 @@ std::optional<BusFinishOutcome> BusWizardModel::refusal(const BusItem& item)
 
 BusFinishOutcome BusWizardModel::finish(const BusWizardSeams& seams)
 {
+    WizardBusyPointer busy;
     FileScope scope;
     try {
         // The address boxes are left: their check runs again.

@@ -211,14 +211,6 @@ const QVector<BusWizardDescription>& BusWizardDescriptions()
     return all;
 }
 
-const BusWizardDescription* BusWizardByFileName(const QString& wizardFileName)
-{
-    for (const BusWizardDescription& d : BusWizardDescriptions())
-        if (d.wizardFileName == wizardFileName)
-            return &d;
-    return nullptr;
-}
-
 const BusWizardDescription* BusWizardByForm(const QString& form)
 {
     for (const BusWizardDescription& d : BusWizardDescriptions())

@@ -69,10 +69,6 @@ struct BusWizardDescription {
 // Modbus TCP.
 const QVector<BusWizardDescription>& BusWizardDescriptions();
 
-// The member a Wizard_FileName opens (compared exactly, letter case
-// included); null for any other name.
-const BusWizardDescription* BusWizardByFileName(const QString& wizardFileName);
-
 // The member by its form name ("WizModbus"); null when none.
 const BusWizardDescription* BusWizardByForm(const QString& form);
 

@@ -81,6 +81,10 @@ struct LinkState {
 
     // True while an exchange runs: a request started meanwhile is refused.
     bool ExchangeBusy = false;
+    // True while a whole transfer (a send or a read-back of the configuration)
+    // runs, its pauses between requests included: no other traffic (a
+    // monitor poll) may put its requests between the transfer's.
+    bool TransferRunning = false;
 
     LinkTiming timing;
     LinkHooks hooks;

@@ -502,8 +502,9 @@ ModbusReply SendHeader(qint16 slot, const RecipeHeaderTables& tables)
         for (int i = (slot - 1) * 20; i <= (slot - 1) * 20 + 19; ++i)
             if (tables.HeaderParam31Table[i][0] != NoHeaderRegister)
                 write(tables.HeaderParam31Table[i][0], tables.HeaderParam31Table[i][1]);
-        // With no row written, CommsFailed as found decides.
-        if (firstFailure || l.CommsFailed)
+        // Only this header's own writes decide: a CommsFailed left by an
+        // earlier exchange fails nothing here.
+        if (firstFailure)
             return fail();
         if (slot == 9) {
             const auto& a = Assemblies();

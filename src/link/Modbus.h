@@ -109,8 +109,9 @@ constexpr qint32 NoHeaderRegister = 99999;
 // function 6 at 0x60 and, for the bus slot, the assembly header word.
 // Answer when every write answered; otherwise the outcome of the first
 // write that did not, with CommsFailed true and the assembly header word
-// not written. With no row to write, CommsFailed as found decides (NoAnswer
-// when it is true).
+// not written. Only the header's own writes decide: a CommsFailed left set
+// by an earlier exchange does not fail it (a slot with nothing to write
+// answers at once).
 ModbusReply SendHeader(qint16 slot, const RecipeHeaderTables& tables);
 
 // The time of day as the log lines show it.

@@ -16,24 +16,6 @@ QString boxes(const ScriptedPrompter& p) { return p.boxTexts().join(" | "); }
 
 } // namespace
 
-TEST(BusWizards, WizardFileNameChoosesTheMemberExactly)
-{
-    struct Row {
-        QString name, form;
-    } rows[] = {
-        {"wizModbus", "WizModbus"},       {"wizCanopen", "wizCanopen"},       {"wizDevicenet", "WizDeviceNet"},
-        {"wizProfibus", "wizprofibus"},   {"wizEthernetIP", "WizEthernetIP"}, {"wizModbusTCP", "WizModbusTCP"},
-        // Letter case counts; a form's own name is not a Wizard_FileName.
-        {"WizModbus", ""},                {"wizCANopen", ""},                 {"wizDeviceNet", ""},
-        {"wizprofibus", ""},              {"wizEthernetIp", ""},              {"wizModbusTcp", ""},
-        {"", ""},                         {"wizModbus ", ""},                 {"wizLoop", ""},
-    };
-    for (const Row& r : rows) {
-        const BusWizardDescription* d = BusWizardByFileName(r.name);
-        EXPECT_EQ(d ? d->form : QString(), r.form) << r.name.toStdString();
-    }
-}
-
 TEST(BusWizards, ItemOrdersAndScreens)
 {
     // The order of the opening and of Finish; the port before the watchdog
@@ -197,6 +179,10 @@ TEST_P(BusWizardSample, EveryMemberOpensOnItsSampleAndFinishesUnchanged)
             EXPECT_FALSE(model.text(i.control).isEmpty()) << i.id.toStdString();
             if (i.kind == BusItemKind::List)
                 EXPECT_TRUE(model.entries(i.control).contains(model.text(i.control)));
+            // The sample's IP halves are written with "." in both variants.
+            if (i.kind == BusItemKind::IpHalf)
+                EXPECT_TRUE(bus.item(i.id)->default_value.contains('.') && !bus.item(i.id)->default_value.contains(','))
+                    << bus.item(i.id)->default_value.toStdString();
         }
         while (model.nextEnabled())
             model.next();

@@ -196,11 +196,19 @@ TEST_F(HeaderWrites, BusSlotWritesTheAssemblyHeaderWordButNeverParameter9)
     ASSERT_EQ(device.requestCount(), 1);
     EXPECT_EQ(BytesToHex(device.requests().at(0).left(6)), "6006E4FF0A0F");
 
+    // A CommsFailed left by an earlier exchange fails nothing: the header
+    // reports its own writes, so the assembly header word still goes out...
     device.clearRequests();
-    link().CommsFailed = true; // no rows: the value from before decides
-    EXPECT_FALSE(SendHeader(9, t).ok());
+    link().CommsFailed = true;
+    EXPECT_TRUE(SendHeader(9, t).ok());
+    EXPECT_EQ(device.requestCount(), 1);
+    EXPECT_FALSE(link().CommsFailed);
+    // ...and a loop slot with nothing to write answers without a request.
+    device.clearRequests();
+    link().CommsFailed = true;
+    EXPECT_TRUE(SendHeader(2, t).ok());
     EXPECT_EQ(device.requestCount(), 0);
-    EXPECT_EQ(statuses.value(0), "No response from the device");
+    EXPECT_TRUE(statuses.isEmpty());
 }
 
 TEST_F(HeaderWrites, AnyFailedWriteFailsTheHeader)

@@ -9,8 +9,10 @@
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
 #include "expert/forms/ExpertView.h"
+#include "fieldbus/forms/BusWizardDialog.h"
 #include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "transfer/forms/TransferDialogs.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
@@ -33,8 +35,10 @@ int RunProgram(QApplication& app)
 
     InstallSystemConfigurationView();
     InstallWizardsView();
+    InstallBusWizards();
     InstallExpertView();
     InstallDataAssemblyViews();
+    InstallTransferDialogs();
     InstallReports();
 
     InstanceLock lock;

@@ -43,6 +43,43 @@ int requestLength(const QByteArray& buf)
 
 } // namespace
 
+quint32 DeviceModel::key(quint8 id, quint16 address) const
+{
+    if (routes_) {
+        const int field = address >> 12;
+        if (id == DeviceCommands::BusModuleAddress) {
+            // Module field 0 at the bus module is the bus module itself.
+            if (field == 0 && address != DeviceCommands::CommandRegister)
+                address = quint16(address | 0xE000);
+        } else if (ownsId(id) && (field == 0 || field == id - DeviceCommands::BusModuleAddress)) {
+            // A loop module's own registers, as the bus module holds them.
+            address = quint16((address & 0x0FFF) | ((id - DeviceCommands::BusModuleAddress) << 12));
+            id = DeviceCommands::BusModuleAddress;
+        }
+    }
+    return (quint32(id) << 16) | address;
+}
+
+void DeviceModel::command(quint16 word)
+{
+    commands_.append(word);
+    using namespace DeviceCommands;
+    TransferPhases& p = phases_;
+    if (word == StartSendCommand) {
+        ++p.sendsStarted;
+        p.sendOpen = true;
+    } else if (word == EndSendCommand && p.sendOpen) {
+        ++p.sendsCompleted;
+        p.sendOpen = false;
+    } else if (word == StartReadCommand) {
+        ++p.readsStarted;
+        p.readOpen = true;
+    } else if (word == EndReadCommand && p.readOpen) {
+        ++p.readsCompleted;
+        p.readOpen = false;
+    }
+}
+
 QByteArray DeviceModel::exceptionReply(quint8 id, quint8 function, quint8 code)
 {
     QByteArray r;
@@ -125,7 +162,7 @@ QByteArray DeviceModel::answer(const QByteArray& request)
         const quint16 address = word(pdu, 2), value = word(pdu, 4);
         setReg(id, address, value);
         if (address == DeviceCommands::CommandRegister)
-            commands_.append(value);
+            command(value);
         return request;
     }
     case 0x08:
@@ -171,6 +208,31 @@ void ScriptedDevice::setAlways(DeviceFault fault)
 {
     std::lock_guard lock(mutex_);
     always_ = fault;
+}
+
+void ScriptedDevice::faultWhen(std::function<bool(const QByteArray&)> matches, DeviceFault fault, int times)
+{
+    std::lock_guard lock(mutex_);
+    triggers_.push_back({std::move(matches), fault, times});
+}
+
+quint8 ScriptedDevice::functionOf(const QByteArray& frame) { return frame.size() > 1 ? quint8(frame.at(1)) : 0; }
+
+quint16 ScriptedDevice::addressOf(const QByteArray& frame)
+{
+    return frame.size() > 3 ? quint16((quint8(frame.at(2)) << 8) | quint8(frame.at(3))) : 0;
+}
+
+void ScriptedDevice::setRoutesModules(bool on)
+{
+    std::lock_guard lock(mutex_);
+    model_.setRoutesModules(on);
+}
+
+TransferPhases ScriptedDevice::phases() const
+{
+    std::lock_guard lock(mutex_);
+    return model_.phases();
 }
 
 quint16 ScriptedDevice::reg(quint8 id, quint16 address) const
@@ -275,7 +337,12 @@ void ScriptedDevice::handle(const QByteArray& frame)
     if (reply.isEmpty())
         return;
     DeviceFault fault = always_;
-    if (!script_.empty()) {
+    const auto trigger = std::find_if(triggers_.begin(), triggers_.end(),
+                                      [&](const Trigger& t) { return t.remaining > 0 && t.matches(frame); });
+    if (trigger != triggers_.end()) {
+        fault = trigger->fault;
+        --trigger->remaining;
+    } else if (!script_.empty()) {
         fault = script_.front();
         script_.pop_front();
     }

@@ -3,8 +3,18 @@
 // the requests itself, answers the slave ids 0x60 to 0x68 the way the
 // controller does (functions 1, 2, 3, 4, 5, 6, 8 sub-function 0 and 16 on
 // a register and coil image per id, exceptions for the rest), keeps the
-// words written to the command register, and can be told to misbehave on
-// the next requests. It runs on a thread of its own in real time.
+// words written to the command register and follows the send and read
+// phases they open and close, and can be told to misbehave on the next
+// requests or on requests of a given kind. It runs on a thread of its own in
+// real time.
+//
+// With module routing on (setRoutesModules) it keeps a configuration the
+// way the controller does, so that what a send wrote is what a read-back
+// reads: the bus module (0x60) holds every module's registers and coils
+// under the module field of their numbers; module field 0 at 0x60 is the
+// bus module itself (field 14: 0x04FF reads what 0xE4FF holds); a loop
+// module's own id 0x60 + s reaches its registers in field s, named with
+// field 0 or s (0x61 reads 0x0F09 as 0x60 holds 0x1F09).
 //
 // No test framework in here: tests and benchmarks both use it.
 #include "Pty.h"
@@ -16,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +48,13 @@ struct DeviceFault {
     int param = 0;
 };
 
+// How far the send and read phases of the command register have come.
+struct TransferPhases {
+    int sendsStarted = 0, sendsCompleted = 0;
+    int readsStarted = 0, readsCompleted = 0;
+    bool sendOpen = false, readOpen = false;
+};
+
 // The register and coil image and the Modbus rules, without any port.
 class DeviceModel {
 public:
@@ -49,6 +67,11 @@ public:
     bool coil(quint8 id, quint16 address) const { return coils_.value(key(id, address), false); }
     void setCoil(quint8 id, quint16 address, bool on) { coils_[key(id, address)] = on; }
     const QVector<quint16>& commandWords() const { return commands_; }
+    const TransferPhases& phases() const { return phases_; }
+
+    // Module routing (see ScriptedDevice); off by default.
+    void setRoutesModules(bool on) { routes_ = on; }
+    bool routesModules() const { return routes_; }
     // Successive reads (functions 3 and 4) of one register answer these
     // values in turn, whatever was written there; the last value stays the
     // answer until the register gets another script. An empty list ends the
@@ -59,10 +82,13 @@ public:
     static QByteArray exceptionReply(quint8 id, quint8 function, quint8 code);
 
 private:
-    static quint32 key(quint8 id, quint16 address) { return (quint32(id) << 16) | address; }
+    quint32 key(quint8 id, quint16 address) const;
+    void command(quint16 word);
     QHash<quint32, quint16> regs_;
     QHash<quint32, bool> coils_;
     QVector<quint16> commands_;
+    TransferPhases phases_;
+    bool routes_ = false;
     QHash<quint32, QVector<quint16>> scriptedReads_;
     quint16 readReg(quint8 id, quint16 address);
 };
@@ -81,6 +107,16 @@ public:
     // Faults for the next requests, one each, in order; then `always`.
     void script(std::initializer_list<DeviceFault> faults);
     void setAlways(DeviceFault fault);
+    // A fault for the next `times` requests that `matches` accepts (a
+    // request frame with its CRC), ahead of the script; 5 is every try of
+    // one request. Earlier triggers first.
+    void faultWhen(std::function<bool(const QByteArray& frame)> matches, DeviceFault fault, int times = 5);
+    // The frame's function code and its first register or coil number.
+    static quint8 functionOf(const QByteArray& frame);
+    static quint16 addressOf(const QByteArray& frame);
+
+    // Module routing (see above); off by default.
+    void setRoutesModules(bool on);
 
     // Access to the image (locked).
     quint16 reg(quint8 id, quint16 address) const;
@@ -89,6 +125,7 @@ public:
     void setCoil(quint8 id, quint16 address, bool on);
     void scriptReads(quint8 id, quint16 address, const QVector<quint16>& values);
     QVector<quint16> commandWords() const;
+    TransferPhases phases() const;
 
     // Every frame received, intact or not, in order.
     QVector<QByteArray> requests() const;
@@ -115,6 +152,12 @@ private:
     DeviceModel model_;
     std::deque<DeviceFault> script_;
     DeviceFault always_;
+    struct Trigger {
+        std::function<bool(const QByteArray&)> matches;
+        DeviceFault fault;
+        int remaining;
+    };
+    std::vector<Trigger> triggers_;
     QVector<QByteArray> requests_;
     std::deque<Pending> pending_;
     QByteArray input_;

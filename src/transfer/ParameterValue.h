@@ -1,0 +1,53 @@
+#pragma once
+// What a parameter goes out with in a send, from its raw value (the text
+// that goes to the device: a list entry's code, otherwise the value as the
+// user sees it).
+//
+// Word parameters, by control type:
+//  - "IP": one half of an address, "a.b", goes out as a × 256 + b; both
+//    fields whole numbers 0 to 255 (a field beyond a byte would spill into
+//    the other).
+//  - "HEX": the hexadecimal number the text holds (up to four digits).
+//  - any other: the number read in the locale's notation, scaled by ten to
+//    the power of its decimal places when these are above 0, otherwise by
+//    ten to the power of the number of characters after the decimal
+//    separator in the text (so "12.34" with no decimal places goes out as
+//    1234), and taken to the nearest whole number, a half to the even
+//    neighbour. The arithmetic is done on the decimal digits, so 1.15 scaled
+//    by 10 is 11.5 and goes out as 12.
+// Whatever number comes out, the request carries its low 16 bits (a
+// negative number in two's complement); a number beyond the 32-bit range
+// cannot be sent.
+//
+// Bit parameters: a raw value of 1 goes out as the coil state 0xFF00, 0 as
+// 0x0000; any other value cannot be sent.
+#include "model/Descriptor.h"
+
+#include <QString>
+#include <QStringView>
+
+struct SendValue {
+    bool ok = false;
+    qint64 value = 0;
+    // Why the parameter cannot be sent (for the report).
+    QString problem;
+};
+
+// Whether a send writes the parameter at all: not when its configuration
+// wizard access is "RO" or "NA", nor when its storage location contains
+// "VOLATILE".
+bool IsSentParameter(const clsDescriptor& d);
+// "BIT", exactly: a single coil.
+bool IsBitParameter(const clsDescriptor& d);
+
+// The value of a word parameter, read with the given decimal separator.
+SendValue WordValue(const clsDescriptor& d, const QString& separator);
+// The coil state of a bit parameter.
+SendValue CoilValue(const clsDescriptor& d, const QString& separator);
+
+// The number in text (optional sign, digits, optional decimal part after
+// mark, optional exponent, blanks around) times 10^scale, taken to the
+// nearest whole number with halves to the even neighbour, computed on the
+// decimal digits. False when the text is not such a number or the result
+// leaves the range of 18 decimal digits.
+bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out);

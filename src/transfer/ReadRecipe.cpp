@@ -1,0 +1,634 @@
+#include "transfer/ReadRecipe.h"
+
+#include "assemblies/ParameterKey.h"
+#include "drivers/DriverDocument.h"
+#include "drivers/DriverFieldEvaluation.h"
+#include "drivers/DriverRecordFields.h"
+#include "drivers/NumberText.h"
+#include "drivers/ParameterListDocument.h"
+#include "drivers/ValueLists.h"
+#include "link/DeviceCommands.h"
+#include "link/LinkState.h"
+#include "link/SerialPort.h"
+#include "model/Conversions.h"
+#include "model/Delay.h"
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+#include "platform/FileScope.h"
+#include "platform/Prompt.h"
+#include "platform/XmlFile.h"
+#include "system/ModuleCommands.h"
+#include "transfer/TransferState.h"
+
+#include <QHash>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+constexpr qint16 BusAddress = 60; // 0x60 in digit form
+
+void log(const QString& text) { State().diagnosticsLog.write(text); }
+
+QString hex4(quint16 w) { return QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper(); }
+
+// Everything a read-back replaces, kept so that a read that does not
+// complete leaves the configuration as it was.
+class Snapshot {
+public:
+    Snapshot()
+        : slots_(Slots()), live_(State().descriptors.LiveDescriptors),
+          assemblies_(std::make_unique<DataAssemblyTables>(Assemblies())),
+          identities_(Transfer().headers.HeaderParam9Table)
+    {
+    }
+    void restore()
+    {
+        Slots() = slots_;
+        State().descriptors.LiveDescriptors = live_;
+        Assemblies() = *assemblies_;
+        Transfer().headers.HeaderParam9Table = identities_;
+    }
+
+private:
+    SlotTables slots_;
+    DescriptorCollectionPtr live_;
+    std::unique_ptr<DataAssemblyTables> assemblies_;
+    decltype(RecipeHeaderTables::HeaderParam9Table) identities_;
+};
+
+// Ends a read early: the outcome and what the user is told.
+struct ReadFailed {
+    ReadOutcome outcome;
+    QString detail;
+    ModbusReply reply;
+};
+
+bool isEmptySlot(const QString& id) { return id.isEmpty() || id == QLatin1String("NULL"); }
+
+class ReadBack {
+public:
+    explicit ReadBack(TransferProgress& progress) : progress_(progress), sep_(LocaleSeparator()) {}
+
+    // The identification of the slots (the slot tables and identities).
+    void identify()
+    {
+        log(CrLf + TransferText("DIAG5"));
+        progress_.setStatus(TransferText("DIAG5"));
+        progress_.setOverallMaximum(20);
+        for (qint16 s = FirstSlot; s <= LastLoopSlot; ++s) {
+            Slots().SlotModuleType[s] = QStringLiteral("NULL");
+            Slots().SlotModuleName[s] = QStringLiteral("NULL");
+            const quint16 code = identity(BusAddress, s * 4096 + 0x0F09, s);
+            if (code == 0)
+                continue;
+            const QString id = GetModuleNameFromLookup(static_cast<qint16>(code), false);
+            if (isEmptySlot(id))
+                throw ReadFailed{ReadOutcome::UnknownModule,
+                                 QStringLiteral("Slot %1 holds a module of type %2, for which no loop-module driver "
+                                                "is installed.")
+                                     .arg(s)
+                                     .arg(code),
+                                 {}};
+            Slots().SlotModuleType[s] = id;
+            Slots().SlotModuleName[s] = TransferText("MAIN44") + QLatin1Char(' ') + QString::number(s);
+            Transfer().headers.HeaderParam9Table[s][0] = code;
+            progress_.setOverallMaximum(progress_.overall.maximum + 10);
+        }
+        Delay(1);
+        cancelPoint();
+        const quint16 bus = identity(BusAddress, DeviceCommands::BusModuleIdentityRegister, BusSlot);
+        QString busId = QStringLiteral("NULL");
+        if (bus != 0) {
+            busId = GetModuleNameFromLookup(static_cast<qint16>(bus), true);
+            if (isEmptySlot(busId))
+                throw ReadFailed{ReadOutcome::UnknownModule,
+                                 QStringLiteral("The bus module is of type %1, for which no bus-module driver is "
+                                                "installed.")
+                                     .arg(bus),
+                                 {}};
+        }
+        Slots().SlotModuleType[BusSlot] = busId;
+        Slots().SlotModuleName[BusSlot] = TransferText("WZ12");
+        Transfer().headers.HeaderParam9Table[BusSlot][0] = bus;
+    }
+
+    // The descriptors of every fitted module, the bus module first.
+    void readModules()
+    {
+        log(CrLf + TimeOfDayText() + QLatin1Char(' ') + TransferText("DIAG45"));
+        progress_.setStatus(TransferText("DIAG45"));
+        State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+        for (int s = FirstSlot; s <= BusSlot; ++s) {
+            Slots().SlotFirstDescriptor[s] = 0;
+            Slots().SlotLastDescriptor[s] = 0;
+        }
+        for (qint16 s : {9, 1, 2, 3, 4, 5, 6, 7, 8}) {
+            progress_.setStatus(s == BusSlot ? TransferText("DIAG57")
+                                             : TransferText("DIAG58") + QString::number(s) + TransferText("DIAG59"));
+            Delay(1);
+            cancelPoint();
+            const QString id = Slots().SlotModuleType[s];
+            if (isEmptySlot(id))
+                continue;
+            readModule(s, id);
+            progress_.addOverall(10);
+            progress_.setStepValue(0);
+        }
+    }
+
+    // The data-assembly tables from the maps held by the bus module.
+    void readAssemblies()
+    {
+        DataAssemblyTables& a = Assemblies();
+        clearAssemblyTables(a);
+        progress_.setStatus(TransferText("DIAG60"));
+        log(CrLf + TransferText("DIAG42"));
+        loadClassNames();
+
+        const ModbusReply header = ModbusRequest(BusAddress, 3, 0x04FF, 1);
+        if (!header.ok())
+            throw noAnswer(QStringLiteral("the data-assembly header"), header);
+        const quint16 h = word(header);
+        const int readWords = h >> 8;
+        const int totalWords = h & 0xFF;
+        progress_.setStepMaximum(totalWords + 1);
+        progress_.setStepValue(0);
+        for (int i = 0; i < totalWords; ++i) {
+            const bool readArea = i < readWords;
+            const int k = readArea ? i : i - readWords;
+            const ModbusReply r = mapEntry(0x0400 + i);
+            const quint16 w = word(r);
+            if ((w >> 8) == 0xAA)
+                bitWord(readArea, k, w & 0xFF);
+            else if (w != 0xFFFF)
+                wordEntry(readArea, k, w);
+            progress_.addStep(1);
+        }
+        if (!unmatched_.isEmpty())
+            throw ReadFailed{ReadOutcome::Unmatched,
+                             QStringLiteral("%1 of the data-assembly map names no parameter of the modules read: %2")
+                                 .arg(unmatched_.size() == 1 ? QStringLiteral("One entry")
+                                                             : QStringLiteral("%1 entries").arg(unmatched_.size()),
+                                      unmatched_.first()),
+                             {}};
+    }
+
+    const QStringList& unmatched() const { return unmatched_; }
+
+private:
+    void cancelPoint() const
+    {
+        if (Transfer().ReadCancelled)
+            throw ReadFailed{ReadOutcome::Cancelled, QString(), {}};
+    }
+
+    static ReadFailed noAnswer(const QString& what, const ModbusReply& reply)
+    {
+        QString why = TransferText("DIAG4");
+        if (reply.kind == ModbusReply::Kind::Exception)
+            why = QStringLiteral("The device refused the request (exception %1).").arg(reply.exceptionCode);
+        return ReadFailed{ReadOutcome::NoAnswer, why + QStringLiteral(" (reading %1)").arg(what), reply};
+    }
+
+    static quint16 word(const ModbusReply& r)
+    {
+        return r.registers.isEmpty() ? static_cast<quint16>(r.value) : r.registers.first();
+    }
+
+    quint16 identity(qint16 address, qint32 reg, qint16 slot)
+    {
+        const ModbusReply r = ModbusRequest(address, 3, reg, 1);
+        if (!r.ok())
+            throw noAnswer(slot == BusSlot ? QStringLiteral("the identity of the bus module")
+                                           : QStringLiteral("the identity of slot %1").arg(slot),
+                           r);
+        return word(r);
+    }
+
+    // ---- Modules -----------------------------------------------------------
+
+    void readModule(qint16 slot, const QString& id)
+    {
+        const auto driverFile = DriverDocument::open(id);
+        const auto lists = ValueListIndex::open(id);
+        if (!driverFile->loaded() || !lists->loaded())
+            throw ReadFailed{ReadOutcome::DriverFailed,
+                             QStringLiteral("The driver files of module %1 (slot %2) could not be read.").arg(id).arg(slot),
+                             {}};
+        const auto comboTexts = ValueListDocument::open(id);
+        const DriverDocument& driver = *driverFile;
+        coll_Descriptor& live = LiveDescriptors();
+        const auto& records = driver.records();
+        progress_.setStepMaximum(static_cast<int>(records.size()));
+        progress_.setStepValue(0);
+        Slots().SlotFirstDescriptor[slot] = static_cast<qint16>(live.Count() + 1);
+
+        const EvaluationContext context = DriverFieldContext(driver, id, slot);
+        static const EvaluationRules dpRules = ReadBackRules(DriverField::Decimal_Points);
+        static const EvaluationRules defaultRules = ReadBackRules(DriverField::Default_Value);
+        static const EvaluationRules maxRules = ReadBackRules(DriverField::Maximum_Value);
+        static const EvaluationRules minRules = ReadBackRules(DriverField::Minimum_Value);
+        using F = RecordFields;
+        for (const pugi::xml_node& record : records) {
+            try {
+                const RecordFields f(record);
+                const qint16 dp = DecimalPointsOf(
+                    EvaluateExpression(DriverField::Decimal_Points, f.text(F::Decimal_Points), dpRules, context), 0);
+                const QString control = f.text(F::Control_Type);
+                const bool list = control == QLatin1String("COMBO");
+                const QString attribute = f.text(F::Attribute);
+                const QString access = f.text(F::Configuration_Wizard_Access);
+                QString value, raw;
+                if (attribute.contains(QLatin1Char('R'))) {
+                    if (access != QLatin1String("WO") && access != QLatin1String("NA")) {
+                        readValue(slot, f, dp, *comboTexts, value, raw);
+                    } else {
+                        value = EvaluateExpression(DriverField::Default_Value, f.text(F::Default_Value), defaultRules,
+                                                   context)
+                                    .value;
+                        // The device code of the default, as a load gives it:
+                        // a write-only parameter goes out with it in the next
+                        // send.
+                        raw = list ? lists->codeOf(f.text(F::Record_Number), value) : value;
+                    }
+                }
+                const QString maximum =
+                    EvaluateExpression(DriverField::Maximum_Value, f.text(F::Maximum_Value), maxRules, context).value;
+                const QString minimum =
+                    EvaluateExpression(DriverField::Minimum_Value, f.text(F::Minimum_Value), minRules, context).value;
+                if (!value.contains(sep_) && dp > 0) {
+                    value += sep_ + QLatin1Char('0');
+                    if (!list)
+                        raw = value;
+                }
+                live.Add(slot, f.int16(F::Record_Number), f.int16(F::Class), f.int16(F::Instance),
+                         f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),
+                         f.int16(F::Version_Minor), f.text(F::Module_Type), f.text(F::Data_Type),
+                         f.int16(F::Bit_Offset), f.int16(F::Number_of_Bits), attribute, f.text(F::Storage_Location),
+                         f.text(F::Expert_View_Access), access, f.text(F::Data_Assembly_Access), maximum, minimum,
+                         value, dp, control, QString(), f.text(F::Help_Index), raw);
+            } catch (const ReadFailed&) {
+                throw;
+            } catch (const std::exception& e) {
+                Prompt::msgBox(QStringLiteral("Error ErrReadRecipeModuleHandler"));
+                throw ReadFailed{ReadOutcome::DriverFailed,
+                                 QStringLiteral("Record %1 of module %2 (slot %3) could not be worked out: %4")
+                                     .arg(Xml::childText(record, "Record_Number"), id)
+                                     .arg(slot)
+                                     .arg(QString::fromUtf8(e.what())),
+                                 {}};
+            }
+            progress_.addStep(1);
+            cancelPoint();
+        }
+        Slots().SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
+    }
+
+    // The value of one record from the device, decoded by its control type.
+    void readValue(qint16 slot, const RecordFields& f, qint16 dp, const ValueListDocument& comboTexts, QString& value,
+                   QString& raw)
+    {
+        using F = RecordFields;
+        const qint16 cls = f.int16(F::Class), instance = f.int16(F::Instance), param = f.int16(F::Parameter_Address);
+        const bool bit = f.text(F::Data_Type) == QLatin1String("BIT");
+        const qint32 reg = Calc_Address(cls, instance, param, slot);
+        const qint32 coil =
+            Calc_Address(cls, instance, f.int16(F::Bit_Offset) + (param >= 16 ? 16 : 0), slot);
+        const qint16 direct = static_cast<qint16>(60 + slot); // 0x60 + slot in digit form
+        const QString what = QStringLiteral("record %1 of slot %2").arg(f.text(F::Record_Number)).arg(slot);
+        const qint32 expected = slot == BusSlot ? 0 : Transfer().headers.HeaderParam9Table[slot][0];
+
+        qint16 address = BusAddress;
+        bool zeros = false; // a volatile record of a module that is not the one identified
+        if (slot != BusSlot && f.text(F::Class) == QLatin1String("15")) {
+            const bool identityRecord = f.text(F::Instance) == QLatin1String("0")
+                && f.text(F::Parameter_Address) == QLatin1String("9");
+            address = identityRecord ? BusAddress : direct;
+            const ModbusReply id = ModbusRequest(address, 3, slot * 4096 + 0x0F09, 1);
+            if (!id.ok())
+                throw noAnswer(QStringLiteral("the identity of slot %1").arg(slot), id);
+            if (word(id) != expected)
+                return; // another module now: the header values stay empty
+        } else if (slot != BusSlot && f.text(F::Storage_Location).contains(QLatin1String("VOLATILE"))
+                   && f.text(F::Attribute) != QLatin1String("RO")) {
+            address = direct;
+            const ModbusReply id = ModbusRequest(direct, 3, 0x0F09, 1);
+            zeros = !id.ok() || word(id) != expected;
+        }
+
+        quint16 w = 0;
+        if (!zeros) {
+            const ModbusReply r = ModbusRequest(address, bit ? 1 : 3, bit ? coil : reg, 1);
+            if (!r.ok())
+                throw noAnswer(what, r);
+            // A one-coil read answers the requested coil in bit 0.
+            w = bit ? static_cast<quint16>(r.value & 1) : word(r);
+        }
+        const QString control = f.text(F::Control_Type);
+        if (control == QLatin1String("TEXT")) {
+            value = bit ? QString::number(w) : WriteNumber(static_cast<qint16>(w) / std::pow(10.0, dp), sep_);
+        } else if (control == QLatin1String("COMBO")) {
+            raw = QString::number(w);
+            value = comboTexts.value(f.text(F::Record_Number), raw);
+        } else if (control == QLatin1String("HEX")) {
+            value = zeros ? QStringLiteral("00") : hex4(w);
+        } else if (control == QLatin1String("IP")) {
+            value = QStringLiteral("%1.%2").arg(w >> 8).arg(w & 0xFF);
+        } else if (control == QLatin1String("VER")) {
+            const QString digits = hex4(w);
+            QStringList parts;
+            for (int k = 0; k < 4; ++k)
+                if (k > 0 || digits[0] != QLatin1Char('0'))
+                    parts << digits.mid(k, 1);
+            value = parts.join(sep_);
+        } else {
+            // "CHECK", and any other control: the number as read.
+            value = QString::number(w);
+        }
+        if (raw.isEmpty())
+            raw = value;
+        if (!value.contains(sep_) && dp > 0)
+            value += sep_ + QLatin1Char('0');
+    }
+
+    // ---- Data assemblies ---------------------------------------------------
+
+    static void clearAssemblyTables(DataAssemblyTables& a)
+    {
+        for (int n = 1; n <= 600; ++n) {
+            a.ReadWordKey[n].clear(), a.ReadWordSource[n].clear(), a.ReadWordValue[n].clear();
+            a.WriteWordKey[n].clear(), a.WriteWordSource[n].clear(), a.WriteWordValue[n].clear();
+        }
+        for (int n = 1; n <= 25616; ++n) {
+            a.ReadBitKey[n].clear(), a.ReadBitValue[n].clear();
+            a.WriteBitKey[n].clear(), a.WriteBitValue[n].clear();
+        }
+        a.RDALength = 0;
+        a.WDALength = 0;
+    }
+
+    void loadClassNames()
+    {
+        pugi::xml_document doc;
+        if (!Xml::loadOrReport(doc, ClassLookupFile()))
+            throw ReadFailed{ReadOutcome::DriverFailed, QStringLiteral("The class list Class_Lookup.xml could not be read."),
+                             {}};
+        for (const pugi::xpath_node& n : doc.select_nodes("//class_lookup")) {
+            if (Xml::childText(n.node(), "Module_Type") != QLatin1String("LCM"))
+                continue;
+            bool ok = false;
+            const int number = Xml::childText(n.node(), "Class_Number").toInt(&ok);
+            if (ok && !classNames_.contains(number))
+                classNames_.insert(number, Xml::childText(n.node(), "Class_Name"));
+        }
+    }
+
+    ModbusReply mapEntry(qint32 reg)
+    {
+        log(CrLf + QStringLiteral("60,3,%1,1,1").arg(reg));
+        const ModbusReply r = ModbusRequest(BusAddress, 3, reg, 1);
+        if (!r.ok())
+            throw noAnswer(QStringLiteral("the data-assembly map at register %1").arg(hex4(static_cast<quint16>(reg))), r);
+        return r;
+    }
+
+    // The parameters of a loop slot by what a map entry names: word
+    // parameters by class, instance and parameter address; bit parameters by
+    // class, instance, bit offset and half (parameter address below 16 or not).
+    struct SlotIndex {
+        QHash<quint32, DescriptorPtr> words, bits;
+        std::shared_ptr<ParameterListDocument> texts;
+    };
+    static quint32 wordKey(int cls, int instance, int param) { return (cls << 16) | (instance << 8) | param; }
+    static quint32 bitKey(int cls, int instance, int offset, bool upper)
+    {
+        return (cls << 16) | (instance << 8) | (offset << 1) | (upper ? 1 : 0);
+    }
+
+    const SlotIndex* slotIndex(int slot)
+    {
+        if (slot < FirstSlot || slot > LastLoopSlot || isEmptySlot(Slots().SlotModuleType[slot]))
+            return nullptr;
+        auto it = index_.find(slot);
+        if (it != index_.end())
+            return &*it;
+        SlotIndex idx;
+        const coll_Descriptor& live = LiveDescriptors();
+        for (int p = Slots().SlotFirstDescriptor[slot]; p >= 1 && p <= Slots().SlotLastDescriptor[slot]; ++p) {
+            const DescriptorPtr d = live.Item(p);
+            if (d->data_type == QLatin1String("BIT")) {
+                const quint32 k = bitKey(d->Class, d->Instance, d->bit_offset, d->parameter_address >= 16);
+                if (!idx.bits.contains(k))
+                    idx.bits.insert(k, d);
+            } else {
+                const quint32 k = wordKey(d->Class, d->Instance, d->parameter_address);
+                if (!idx.words.contains(k))
+                    idx.words.insert(k, d);
+            }
+        }
+        idx.texts = std::make_shared<ParameterListDocument>();
+        if (!idx.texts->load(Slots().SlotModuleType[slot]))
+            throw ReadFailed{ReadOutcome::DriverFailed,
+                             QStringLiteral("The parameter list of module %1 (slot %2) could not be read.")
+                                 .arg(Slots().SlotModuleType[slot])
+                                 .arg(slot),
+                             {}};
+        return &*index_.insert(slot, std::move(idx));
+    }
+
+    // The parameter identifier and display text of what a map word names;
+    // none (and the entry reported) when it names no parameter.
+    struct Named {
+        int slot = 0;
+        QString identifier, display;
+    };
+    std::optional<Named> name(quint16 w, bool bit, const QString& where)
+    {
+        const int slot = w >> 12, cls = (w >> 8) & 0x0F, instance = (w >> 5) & 0x07, field = w & 0x1F;
+        const SlotIndex* idx = slotIndex(slot);
+        DescriptorPtr d;
+        if (idx) {
+            d = bit ? idx->bits.value(bitKey(cls, instance, field & 0x0F, field >= 16))
+                    : idx->words.value(wordKey(cls, instance, field));
+        }
+        const ParameterListDocument::Entry* e = d ? idx->texts->byValue(QString::number(d->Record_number)) : nullptr;
+        if (!d || !e || !e->screenText) {
+            const QString line = QStringLiteral("%1: %2 (slot %3, class %4, instance %5, %6 %7)")
+                                     .arg(where, hex4(w))
+                                     .arg(slot)
+                                     .arg(cls)
+                                     .arg(instance)
+                                     .arg(bit ? QStringLiteral("bit") : QStringLiteral("parameter"))
+                                     .arg(bit ? field & 0x0F : field);
+            unmatched_ << line;
+            log(CrLf + QStringLiteral("Not matched: ") + line);
+            return std::nullopt;
+        }
+        const QString className = classNames_.value(cls, QString::number(cls));
+        const QString key = MakeParameterKey(slot, e->recordNumber, className, instance,
+                                             d->data_type == QLatin1String("BIT"), *e->screenText,
+                                             d->data_assembly_access);
+        const auto parts = ParseParameterKey(key);
+        Named n;
+        n.slot = slot;
+        n.identifier = ParameterIdentifier(key);
+        n.display = parts ? AssemblyDisplayText(*parts, Slots().SlotModuleName[slot]) : QString();
+        return n;
+    }
+
+    static QString three(int k) { return QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')); }
+
+    void storeWord(bool readArea, int k, const QString& key, const QString& display)
+    {
+        DataAssemblyTables& a = Assemblies();
+        auto& keys = readArea ? a.ReadWordKey : a.WriteWordKey;
+        auto& sources = readArea ? a.ReadWordSource : a.WriteWordSource;
+        auto& values = readArea ? a.ReadWordValue : a.WriteWordValue;
+        keys[k + 1] = key;
+        sources[k + 1] = key;
+        values[k + 1] = display;
+        (readArea ? a.RDALength : a.WDALength) += 1;
+    }
+
+    void wordEntry(bool readArea, int k, quint16 w)
+    {
+        const auto n = name(w, false, QStringLiteral("%1 word %2").arg(readArea ? "read" : "write").arg(k + 1));
+        if (!n)
+            return;
+        storeWord(readArea, k, QString::number(n->slot) + QLatin1Char('_') + n->identifier + QStringLiteral("_ChangedWord")
+                                   + three(k),
+                  n->display);
+    }
+
+    void bitWord(bool readArea, int k, int n)
+    {
+        DataAssemblyTables& a = Assemblies();
+        for (int b = 0; b < 16; ++b) {
+            const quint16 w = word(mapEntry(0x0500 + 16 * n + b));
+            if (w == 0xFFFF) {
+                if (b == 0) // a bit-populated word whose bit 00 is free
+                    storeWord(readArea, k, FreeBitZeroKey(k + 1), QString());
+                continue;
+            }
+            const auto named = name(w, true,
+                                    QStringLiteral("%1 word %2 bit %3").arg(readArea ? "read" : "write").arg(k + 1).arg(b));
+            if (!named)
+                continue;
+            const QString key = three(k) + QLatin1Char('_') + QString::number(named->slot) + QLatin1Char('_')
+                + named->identifier + QStringLiteral("_ChangedBit_") + three(k)
+                + QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0'));
+            if (b == 0) {
+                storeWord(readArea, k, key, named->display);
+            } else {
+                (readArea ? a.ReadBitKey : a.WriteBitKey)[(k + 1) * 100 + b] = key;
+                (readArea ? a.ReadBitValue : a.WriteBitValue)[(k + 1) * 100 + b] = named->display;
+            }
+        }
+    }
+
+    TransferProgress& progress_;
+    const QString sep_;
+    QHash<int, QString> classNames_;
+    QHash<int, SlotIndex> index_;
+    QStringList unmatched_;
+};
+
+} // namespace
+
+const char* ReadOutcomeName(ReadOutcome outcome)
+{
+    switch (outcome) {
+    case ReadOutcome::Completed: return "Completed";
+    case ReadOutcome::Busy: return "Busy";
+    case ReadOutcome::LoopBackFailed: return "LoopBackFailed";
+    case ReadOutcome::NoAnswer: return "NoAnswer";
+    case ReadOutcome::UnknownModule: return "UnknownModule";
+    case ReadOutcome::DriverFailed: return "DriverFailed";
+    case ReadOutcome::Unmatched: return "Unmatched";
+    case ReadOutcome::Cancelled: return "Cancelled";
+    }
+    return "?";
+}
+
+ReadResult ReadDeviceRecipe(TransferProgress& progress)
+{
+    ReadResult result;
+    TransferState& t = Transfer();
+    t.ReadCompleted = false;
+    if (SerialLink().TransferRunning) {
+        result.outcome = ReadOutcome::Busy;
+        return result;
+    }
+    RunningTransfer running;
+    FileScope files;
+
+    if (!LoopBackTest()) {
+        log(CrLf + TransferText("DIAG4"));
+        progress.setStatus(TransferText("DIAG4"));
+        progress.setCancelEnabled(true);
+        result.outcome = ReadOutcome::LoopBackFailed;
+        return result;
+    }
+    const ModbusReply start =
+        ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::StartReadCommand);
+    if (!start.ok()) {
+        progress.setStatus(TransferText("DIAG4"));
+        result.outcome = ReadOutcome::NoAnswer;
+        result.failedReply = start;
+        return result;
+    }
+
+    // From here on the device is in its read phase: every way out ends it.
+    Snapshot before;
+    ReadBack read(progress);
+    try {
+        read.identify();
+        read.readModules();
+        read.readAssemblies();
+        result.outcome = ReadOutcome::Completed;
+    } catch (const ReadFailed& f) {
+        result.outcome = f.outcome;
+        result.detail = f.detail;
+        result.failedReply = f.reply;
+    } catch (const std::exception& e) {
+        Prompt::msgBox(QStringLiteral("Error in READ RECIPE Module"));
+        result.outcome = ReadOutcome::DriverFailed;
+        result.detail = QString::fromUtf8(e.what());
+    }
+    result.unmatched = read.unmatched();
+
+    if (result.ok()) {
+        t.ReadCompleted = true;
+        Flags().ConfigurationModified = true;
+        Flags().SystemChanged = true;
+        progress.setStatus(TransferText("DIAG44"));
+    } else {
+        before.restore();
+        if (result.outcome == ReadOutcome::Cancelled)
+            FlushPort();
+        QString status = TransferText("DIAG55");
+        if (!result.detail.isEmpty())
+            status += QLatin1Char(' ') + result.detail;
+        log(CrLf + CrLf + status);
+        progress.setStatus(status);
+    }
+
+    const ModbusReply end = ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::EndReadCommand);
+    result.endAcknowledged = end.ok();
+    if (!end.ok()) {
+        const QString status = result.ok()
+            ? TransferText("DIAG44") + QLatin1Char(' ') + TransferText("DIAG4")
+                + QStringLiteral(" (the device did not confirm the end of the read)")
+            : progress.status;
+        progress.setStatus(status);
+        return result;
+    }
+    if (result.ok()) {
+        progress.fill();
+        progress.setCancelEnabled(false);
+    }
+    return result;
+}

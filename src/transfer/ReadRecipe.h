@@ -1,0 +1,57 @@
+#pragma once
+// Reading the whole configuration back from the connected device (the read
+// dialog's transfer, the serial port open): the loop-back test; the
+// start-of-read command word; the module fitted in each slot identified by
+// its identity register through the bus module; every fitted module's
+// descriptors built anew from its driver files, each readable parameter's
+// value read from the device and decoded by its control type, decimal
+// places, defaults and limits worked out from the driver's expressions as
+// they are read; the data-assembly maps read back into the data-assembly
+// tables; the end-of-read command word.
+//
+// All or nothing: the slot tables, the live descriptors, the data-assembly
+// tables and the identities are taken over only when everything was read.
+// Any failure (no answer, an exception reply, a module type with no
+// installed driver, a driver file that does not load, a map entry that
+// names no parameter of the module read, Cancel, a failure in a driver
+// expression) sets UploadError, shows what went wrong in the status line
+// and leaves the configuration exactly as it was before the read. Once the
+// start-of-read command is answered, every way out writes the end-of-read
+// command.
+//
+// A completed read sets ConfigurationModified and SystemChanged and
+// ReadCompleted; the read dialog then rebuilds the views.
+#include "link/Modbus.h"
+#include "transfer/TransferProgress.h"
+
+#include <QString>
+#include <QStringList>
+
+enum class ReadOutcome {
+    Completed,       // every module and both data assemblies read back
+    Busy,            // another transfer runs: nothing sent
+    LoopBackFailed,  // the device did not echo the loop-back test
+    NoAnswer,        // a request was not answered (or refused by the device)
+    UnknownModule,   // a slot reports a module type with no installed driver
+    DriverFailed,    // a module's driver files do not load, or one of its
+                     // records cannot be read or worked out
+    Unmatched,       // data-assembly entries that name no parameter
+    Cancelled,       // the dialog's Cancel
+};
+
+struct ReadResult {
+    ReadOutcome outcome = ReadOutcome::NoAnswer;
+    // The reply of the request that failed (NoAnswer).
+    ModbusReply failedReply;
+    // What went wrong, for the status line and the session log.
+    QString detail;
+    // One line per data-assembly entry that could not be matched.
+    QStringList unmatched;
+    // The end-of-read command was written and answered.
+    bool endAcknowledged = false;
+    bool ok() const { return outcome == ReadOutcome::Completed; }
+};
+
+const char* ReadOutcomeName(ReadOutcome outcome);
+
+ReadResult ReadDeviceRecipe(TransferProgress& progress);

@@ -1,0 +1,344 @@
+#include "transfer/SendRecipe.h"
+
+#include "assemblies/RegisterMaps.h"
+#include "link/DeviceCommands.h"
+#include "link/LinkState.h"
+#include "link/SerialPort.h"
+#include "model/Delay.h"
+#include "model/ErrorReporting.h"
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+#include "platform/FileScope.h"
+#include "platform/XmlFile.h"
+#include "transfer/DeviceRegisters.h"
+#include "transfer/ParameterValue.h"
+#include "transfer/RecipeHeader.h"
+#include "transfer/SendInstance.h"
+#include "transfer/TransferState.h"
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+constexpr qint16 BusAddress = 60;   // 0x60 in digit form
+
+void log(const QString& text) { State().diagnosticsLog.write(text); }
+
+// What the send writes of each module: its classes in the class list's
+// order, each with its number of instances.
+struct ClassPlan {
+    qint16 classNumber = 0;
+    int instances = 1;
+};
+struct SlotPlan {
+    qint16 slot = 0;
+    QVector<ClassPlan> classes;
+};
+
+bool wholeNumber(const QString& t, qint16* out)
+{
+    qint64 v = 0;
+    if (!ScaledWholeNumber(t, u".", 0, &v) || t.contains(QLatin1Char('.')) || v < -32768 || v > 32767)
+        return false;
+    *out = static_cast<qint16>(v);
+    return true;
+}
+
+// The bus module (all "BCM" classes, one instance each), then every used
+// loop slot (all "LCM" classes with their instance counts). False, with
+// why, when the class list does not load or a number cannot be read.
+bool makePlan(QVector<SlotPlan>* plan, QString* why)
+{
+    pugi::xml_document doc;
+    if (!Xml::loadOrReport(doc, ClassLookupFile())) {
+        *why = QStringLiteral("the class list Class_Lookup.xml could not be read");
+        return false;
+    }
+    struct Entry {
+        QString type, number;
+    };
+    QVector<Entry> entries;
+    for (const pugi::xpath_node& n : doc.select_nodes("//class_lookup"))
+        entries.push_back({Xml::childText(n.node(), "Module_Type"), Xml::childText(n.node(), "Class_Number")});
+
+    auto classes = [&](const QString& type, const QString& moduleId, QVector<ClassPlan>* out) {
+        for (const Entry& e : entries) {
+            if (e.type != type)
+                continue;
+            ClassPlan c;
+            if (!wholeNumber(e.number, &c.classNumber)) {
+                *why = QStringLiteral("the class list holds the class number \"%1\", which is not a number").arg(e.number);
+                return false;
+            }
+            c.instances = moduleId.isNull() ? 1 : LoopClassInstances(moduleId, e.number);
+            if (c.instances < 0) {
+                *why = QStringLiteral("the loop count cannot be read from the module id \"%1\"").arg(moduleId);
+                return false;
+            }
+            out->push_back(c);
+        }
+        return true;
+    };
+    SlotPlan bus;
+    bus.slot = BusSlot;
+    if (!classes(QStringLiteral("BCM"), QString(), &bus.classes))
+        return false;
+    plan->push_back(bus);
+    for (qint16 s = FirstSlot; s <= LastLoopSlot; ++s) {
+        const QString& id = Slots().SlotModuleType[s];
+        if (id == QLatin1String("NULL"))
+            continue;
+        SlotPlan loop;
+        loop.slot = s;
+        if (!classes(QStringLiteral("LCM"), id, &loop.classes)) {
+            *why = QStringLiteral("slot %1: ").arg(s) + *why;
+            return false;
+        }
+        plan->push_back(loop);
+    }
+    return true;
+}
+
+int descriptorsOf(qint16 slot) { return Slots().SlotLastDescriptor[slot] - Slots().SlotFirstDescriptor[slot] + 1; }
+
+} // namespace
+
+const char* SendOutcomeName(SendOutcome outcome)
+{
+    switch (outcome) {
+    case SendOutcome::Sent: return "Sent";
+    case SendOutcome::Busy: return "Busy";
+    case SendOutcome::LoopBackFailed: return "LoopBackFailed";
+    case SendOutcome::NotPrepared: return "NotPrepared";
+    case SendOutcome::IdentityNoAnswer: return "IdentityNoAnswer";
+    case SendOutcome::IdentityMismatch: return "IdentityMismatch";
+    case SendOutcome::NoAnswer: return "NoAnswer";
+    case SendOutcome::Cancelled: return "Cancelled";
+    case SendOutcome::ParametersSkipped: return "ParametersSkipped";
+    case SendOutcome::Error: return "Error";
+    }
+    return "?";
+}
+
+int LoopClassInstances(const QString& moduleId, const QString& classNumber)
+{
+    if (moduleId.size() < 6 || !moduleId.at(moduleId.size() - 6).isDigit())
+        return -1;
+    const int loops = moduleId.at(moduleId.size() - 6).digitValue();
+    if (classNumber == QLatin1String("0") || classNumber == QLatin1String("2") || classNumber == QLatin1String("3")
+        || classNumber == QLatin1String("5") || classNumber == QLatin1String("6"))
+        return loops;
+    if (classNumber == QLatin1String("4"))
+        return 2 * loops;
+    if (classNumber == QLatin1String("1")) {
+        if (loops == 1) {
+            const QChar third = moduleId.at(moduleId.size() - 2);
+            return third.isDigit() && third.digitValue() != 0 ? 3 : 2;
+        }
+        if (loops == 3 || loops == 4)
+            return 6;
+        return 2 * loops;
+    }
+    return 1;
+}
+
+SendResult SendDeviceRecipe(TransferProgress& progress)
+{
+    SendResult result;
+    if (SerialLink().TransferRunning) {
+        result.outcome = SendOutcome::Busy;
+        return result;
+    }
+    RunningTransfer running;
+    FileScope files;
+    SendSession session(progress);
+    auto& a = Assemblies();
+
+    auto finish = [&](SendOutcome outcome, const QString& status) {
+        result.outcome = outcome;
+        result.skipped = session.skipped;
+        if (!status.isNull())
+            progress.setStatus(status);
+        return result;
+    };
+    auto failed = [&](SendOutcome outcome, const ModbusReply& reply) {
+        result.failedReply = reply;
+        return finish(outcome, TransferText("DIAG4"));
+    };
+    auto notPrepared = [&](const QString& why) {
+        result.detail = why;
+        const QString status = QStringLiteral("The configuration was not sent: ") + why + QLatin1Char('.');
+        log(CrLf + CrLf + status);
+        return finish(SendOutcome::NotPrepared, status);
+    };
+    auto cancelled = [&] {
+        if (!session.cancelled())
+            return false;
+        FlushPort();
+        return true;
+    };
+    auto cancel = [&] { return finish(SendOutcome::Cancelled, QString()); };
+    auto writeMapBlock = [&](const IndexedArray<qint32, 1, 518>& map, int block, quint16 firstRegister) {
+        for (int k = 1; k <= MapBlockRegisters; ++k)
+            SerialLink().BlockWriteValues[k] = map[MapBlockRegisters * (block - 1) + k];
+        return SendModBusString(10, BusAddress, firstRegister, MapBlockRegisters, QStringLiteral("temp"));
+    };
+
+    try {
+        progress.setStatus(TransferText("DIAG6"));
+        int usedLoops = 0;
+        for (int s = FirstSlot; s <= LastLoopSlot; ++s)
+            usedLoops += Slots().SlotModuleType[s] != QLatin1String("NULL");
+        progress.setOverallMaximum(30 + 10 * usedLoops);
+        progress.setStepMaximum(3);
+
+        // The link.
+        if (cancelled())
+            return cancel();
+        if (!LoopBackTest()) {
+            log(CrLf + CrLf + TransferText("DIAG4"));
+            progress.setCancelEnabled(true);
+            return finish(SendOutcome::LoopBackFailed, TransferText("DIAG4"));
+        }
+        progress.addStep(1);
+
+        // Everything the writes need, before the first of them.
+        const RegisterMapResult maps = SaveDataAssemblies();
+        if (!maps.ok)
+            return notPrepared(QStringLiteral("the data-assembly maps could not be built (%1)").arg(maps.failure));
+        RecipeHeaderTables& headers = Transfer().headers;
+        const HeaderGathering gathered = CalculateRecipeHeader(headers);
+        if (!gathered.ok)
+            return notPrepared(QStringLiteral("the module headers could not be gathered (%1)").arg(gathered.failure));
+        log(CrLf + TransferText("DIAG8"));
+        QVector<SlotPlan> plan;
+        QString why;
+        if (!makePlan(&plan, &why))
+            return notPrepared(why);
+
+        // The connected bus module must be the configured one.
+        if (cancelled())
+            return cancel();
+        const ModbusReply identity = ModbusRequest(BusAddress, 3, DeviceCommands::BusModuleIdentityRegister, 1);
+        if (!identity.ok())
+            return failed(SendOutcome::IdentityNoAnswer, identity);
+        const qint32 expected = headers.HeaderParam9Table[BusSlot][1];
+        const bool same = expected != NoHeaderRegister
+                          && (identity.value == expected || (!identity.registers.isEmpty() && identity.registers[0] == expected));
+        if (!same) {
+            log(CrLf + CrLf + TransferText("DIAG9"));
+            return finish(SendOutcome::IdentityMismatch, TransferText("DIAG9"));
+        }
+        progress.addStep(1);
+
+        log(CrLf + CrLf + TransferText("MAIN49"));
+        if (cancelled())
+            return cancel();
+        const ModbusReply start =
+            ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::StartSendCommand);
+        if (!start.ok())
+            return failed(SendOutcome::NoAnswer, start);
+        progress.addStep(1);
+        progress.addOverall(10);
+        progress.setStatus(TransferText("DIAG61"));
+        progress.setStepValue(0);
+
+        // Every module: its header, then its classes instance by instance;
+        // the maps follow the bus module.
+        for (const SlotPlan& slot : plan) {
+            const qint16 s = slot.slot;
+            const bool bus = s == BusSlot;
+            const QString loopStatus = TransferText("DIAG63") + QString::number(s) + TransferText("DIAG59");
+            if (!bus) {
+                progress.setStepValue(0);
+                progress.setStepMaximum(descriptorsOf(s));
+                progress.setStatus(loopStatus);
+                if (cancelled())
+                    return cancel();
+                log(CrLf + CrLf + TransferText("DIAG12") + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" - ")
+                    + Slots().SlotModuleType[s]);
+            }
+            if (cancelled())
+                return cancel();
+            const ModbusReply header = SendHeader(s, headers);
+            if (!header.ok())
+                return failed(SendOutcome::NoAnswer, header);
+            if (bus) {
+                progress.setStepValue(0);
+                progress.setStepMaximum(descriptorsOf(s));
+            }
+            for (const ClassPlan& c : slot.classes) {
+                if (cancelled())
+                    return cancel();
+                if (!bus)
+                    Delay(1);
+                for (int k = 1; k <= c.instances; ++k) {
+                    if (!bus)
+                        progress.setStatus(loopStatus);
+                    const StepResult r = SendCurrentInstance(session, s, c.classNumber, static_cast<qint16>(k));
+                    if (r.end == StepResult::End::Cancelled)
+                        return cancel();
+                    if (r.end == StepResult::End::Failed)
+                        return failed(SendOutcome::NoAnswer, r.reply);
+                }
+            }
+            if (cancelled())
+                return cancel();
+            progress.addOverall(10);
+            if (!bus)
+                continue;
+
+            // The word and bit maps, the assembly header word as entry 256.
+            a.DAWordMap[256] = AssemblyHeaderWordOf(a.RDALength, a.WDALength);
+            log(CrLf + CrLf + QStringLiteral("Sending : Module -> Bus Module Class -> 4 Instance -> 0"));
+            progress.setStepMaximum(2 * MapBlocks);
+            progress.setStepValue(0);
+            progress.setStatus(TransferText("DIAG62"));
+            for (int b = 1; b <= MapBlocks; ++b) {
+                if (cancelled())
+                    return cancel();
+                const ModbusReply r = writeMapBlock(a.DAWordMap, b, WordMapBlockRegister(b));
+                if (!r.ok())
+                    return failed(SendOutcome::NoAnswer, r);
+                progress.addStep(1);
+            }
+            log(CrLf + CrLf + QStringLiteral("Sending : Module -> Bus Module Class -> 5 Instance -> 0"));
+            for (int b = 1; b <= MapBlocks; ++b) {
+                if (cancelled())
+                    return cancel();
+                const ModbusReply r = writeMapBlock(a.DABitMap, b, BitMapBlockRegister(b));
+                progress.addStep(1);
+                if (!r.ok())
+                    return failed(SendOutcome::NoAnswer, r);
+            }
+            progress.addOverall(10);
+        }
+
+        // The end: only a send that wrote everything tells the device so.
+        progress.setStepValue(progress.step.maximum);
+        if (!session.skipped.isEmpty()) {
+            const int n = static_cast<int>(session.skipped.size());
+            const QString status =
+                QStringLiteral("The configuration was not completely sent: %1 could not be sent and %2 left out "
+                               "(listed in the session log), so the device was not told that the configuration is "
+                               "complete. %3")
+                    .arg(n == 1 ? QStringLiteral("1 parameter") : QStringLiteral("%1 parameters").arg(n),
+                         n == 1 ? QStringLiteral("was") : QStringLiteral("were"), session.skipped.first());
+            log(CrLf + CrLf + status);
+            return finish(SendOutcome::ParametersSkipped, status);
+        }
+        log(CrLf + TransferText("MAIN50"));
+        if (cancelled())
+            return cancel();
+        const ModbusReply end =
+            ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::EndSendCommand);
+        if (!end.ok())
+            return failed(SendOutcome::NoAnswer, end);
+        progress.setCancelEnabled(false);
+        return finish(SendOutcome::Sent, TransferText("DIAG43"));
+    } catch (const std::exception&) {
+        ShowTrappedError(QStringLiteral("Error In SendRecipeSendDeviceRecipeHandler"));
+        const QString status = QStringLiteral("The configuration was not completely sent: a failure stopped the send.");
+        log(CrLf + CrLf + status);
+        return finish(SendOutcome::Error, status);
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Sending the whole configuration to the connected device (the serial port
+// open): the loop-back test; the data-assembly register maps, the module
+// header tables, the class list and the instance counts of every module,
+// all prepared before the first write; the bus module's identity read and
+// compared with the configured one; the start-of-send command word; the bus
+// module's header and classes; the word and bit maps in blocks of 64
+// registers; every fitted loop module's header and classes instance by
+// instance; the end-of-send command word.
+//
+// Progress, status texts and log lines are those of the send dialog: the
+// status line and both bars in the TransferProgress, the lines in the
+// session log.
+//
+// Every request's reply is checked, and the first that is not an answer
+// (silence, another slave, a damaged reply, an exception reply) ends the
+// send with the text "DIAG4". A send that ends early (a failure, Cancel)
+// never writes the end-of-send command. A parameter that cannot be sent is
+// reported by name and skipped; the rest goes out, but the end-of-send
+// command is not written and the send ends with a failure status. Only Sent
+// shows the text "DIAG43" and disables Cancel.
+//
+// One transfer at a time: while one runs (TransferRunning) a second is
+// refused as Busy, and the monitor poll skips its ticks.
+#include "link/Modbus.h"
+#include "transfer/TransferProgress.h"
+
+#include <QString>
+#include <QStringList>
+
+enum class SendOutcome {
+    Sent,               // everything written, the end of the send signalled
+    Busy,               // another transfer runs: nothing sent
+    LoopBackFailed,     // the device did not echo the loop-back test
+    NotPrepared,        // maps, headers, class list or a module's instance
+                        // counts could not be worked out: nothing written
+    IdentityNoAnswer,   // no answer to the bus module's identity read
+    IdentityMismatch,   // another bus module type is connected
+    NoAnswer,           // a later request was not answered
+    Cancelled,          // the dialog's Cancel
+    ParametersSkipped,  // sent without the parameters that cannot be sent;
+                        // the end of the send not signalled
+    Error,              // a failure trapped inside the send (reported)
+};
+
+struct SendResult {
+    SendOutcome outcome = SendOutcome::NotPrepared;
+    // The reply of the request that failed (NoAnswer, IdentityNoAnswer).
+    ModbusReply failedReply;
+    // What could not be prepared (NotPrepared).
+    QString detail;
+    // One line per parameter left out.
+    QStringList skipped;
+    bool ok() const { return outcome == SendOutcome::Sent; }
+};
+
+const char* SendOutcomeName(SendOutcome outcome);
+
+SendResult SendDeviceRecipe(TransferProgress& progress);
+
+// The instances of a class that the send writes for a loop module (instance
+// numbers 1 to N), from its class number text and its module id: the
+// character sixth from the right is the loop count L; class "0", "2", "3",
+// "5", "6": L; class "1": 3 when L is 1 and the second character from the
+// right is not 0, 2 when it is 0, 6 when L is 3 or 4, 2 × L otherwise; class
+// "4": 2 × L; any other: 1. -1 when the loop count cannot be read.
+int LoopClassInstances(const QString& moduleId, const QString& classNumber);

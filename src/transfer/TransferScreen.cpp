@@ -1,0 +1,68 @@
+#include "transfer/TransferScreen.h"
+
+#include "link/LinkState.h"
+#include "link/SerialPort.h"
+#include "model/Delay.h"
+#include "model/ProgramState.h"
+#include "platform/Prompt.h"
+#include "transfer/TransferState.h"
+
+namespace {
+
+bool online(const TransferScreenHost& host) { return host.workOnline && host.workOnline(); }
+
+void linkStatus(const TransferScreenHost& host, const char* key)
+{
+    if (host.setLinkStatus)
+        host.setLinkStatus(TransferText(key));
+}
+
+} // namespace
+
+TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& progress, const TransferScreenHost& host)
+{
+    TransferScreenResult result;
+    linkStatus(host, "SBAR3");
+    if (kind == TransferKind::Send)
+        progress.setStatus(TransferText("DIAG6"));
+    auto& link = SerialLink();
+    if (!link.PortOpen) {
+        if (!OpenPort(PortName(link.GNVComm.CommPort), link.GNVComm.Settings)) {
+            // The panel tells the truth: no link.
+            if (!online(host))
+                linkStatus(host, "SBAR17");
+            Prompt::msgBox(TransferText("START9"), Prompt::Exclamation);
+            return result;
+        }
+    }
+    result.portOpened = true;
+    if (kind == TransferKind::Read)
+        progress.setStatus(TransferText("DIAG56"));
+    progress.setStepValue(0);
+    progress.setOverallValue(0);
+    progress.setCancelEnabled(true);
+    if (host.transferStarts)
+        host.transferStarts();
+    Delay(2);
+
+    if (kind == TransferKind::Send) {
+        result.send = SendDeviceRecipe(progress);
+        result.completed = result.send.ok();
+    } else {
+        Transfer().ReadCompleted = false;
+        result.read = ReadDeviceRecipe(progress);
+        result.completed = result.read.ok();
+        if (result.completed) {
+            Flags().ConfigurationModified = true;
+            if (host.loadAllViewSimple)
+                host.loadAllViewSimple();
+        }
+        progress.fill();
+    }
+
+    if (!online(host)) {
+        ClosePort();
+        linkStatus(host, "SBAR17");
+    }
+    return result;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The transfer screen of the send and read dialogs, without the window: the
+// serial port opened when it is closed (with the serial settings holder's
+// port and settings), the transfer, then the port closed again unless Work
+// Online is on. Status bar panel 2 shows the text "SBAR3" while the
+// transfer runs and "SBAR17" afterwards when not working online; a port that
+// cannot be opened shows the text "START9" in an exclamation box, runs
+// nothing and leaves panel 2 as the online state says.
+//
+// After a completed read the configuration counts as modified and every
+// view is rebuilt.
+#include "transfer/ReadRecipe.h"
+#include "transfer/SendRecipe.h"
+#include "transfer/TransferProgress.h"
+
+#include <functional>
+
+enum class TransferKind { Send, Read };
+
+// What the screen needs of the main window.
+struct TransferScreenHost {
+    std::function<bool()> workOnline;
+    std::function<void(const QString&)> setLinkStatus;   // status bar panel 2
+    std::function<void()> loadAllViewSimple;
+    // Called once the port is open, right before the transfer: the dialog
+    // shows its status line and bars.
+    std::function<void()> transferStarts;
+};
+
+struct TransferScreenResult {
+    bool portOpened = false;   // false: nothing ran
+    bool completed = false;    // the send or the read completed
+    SendResult send;
+    ReadResult read;
+};
+
+TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& progress, const TransferScreenHost& host);

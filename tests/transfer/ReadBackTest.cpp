@@ -1,0 +1,273 @@
+// Reading the configuration back from the scripted test device over a pty:
+// the full sample configuration sent, the program's configuration reset and
+// read back, compared with what was sent (and a second send against the
+// first); faults along the read, each leaving the configuration as it was
+// and the device's read phase ended; the decoding of values by control type.
+#include "assemblies/RegisterMaps.h"
+#include "drivers/NumberText.h"
+#include "link/DeviceCommands.h"
+#include "link/LinkState.h"
+#include "link/support/LinkTestSetup.h"
+#include "transfer/ParameterValue.h"
+#include "transfer/ReadRecipe.h"
+#include "transfer/TransferState.h"
+#include "transfer/support/TransferFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace DeviceCommands;
+
+QString lang(const char* key) { return LangText(QString::fromLatin1(key)); }
+
+// What a configuration holds, as texts to compare.
+struct Picture {
+    QStringList modules;
+    QStringList values;    // one line per descriptor: slot, record, what the device gets
+    QStringList limits;    // one line per descriptor: maximum, minimum
+    QStringList decimals;  // one line per descriptor: decimal places
+    QStringList assemblies; // keys and sources (display texts hold the user's module names)
+    qint16 readLength = 0, writeLength = 0;
+    QVector<qint32> wordMap, bitMap;
+};
+
+Picture picture(bool sentOnly)
+{
+    Picture p;
+    for (int s = 1; s <= 9; ++s)
+        p.modules << Slots().SlotModuleType[s];
+    const coll_Descriptor& live = LiveDescriptors();
+    for (int i = 1; i <= live.Count(); ++i) {
+        const clsDescriptor& d = *live.Item(i);
+        const QString who = QStringLiteral("%1/%2").arg(d.Module).arg(d.Record_number);
+        p.limits << who + QStringLiteral(" max %1 min %2").arg(d.maximum_value, d.minimum_value);
+        p.decimals << who + QStringLiteral(" dp %1").arg(d.decimal_points);
+        // What is sent is what a read-back must bring back: compared as the
+        // device gets it ("760" and "760.0" with one decimal place are 7600).
+        if (!sentOnly || (IsSentParameter(d) && d.attrib.contains(QLatin1Char('R')))) {
+            const SendValue v = IsBitParameter(d) ? CoilValue(d, LocaleSeparator()) : WordValue(d, LocaleSeparator());
+            p.values << who + (v.ok ? QStringLiteral(" -> %1").arg(v.value) : QStringLiteral(" unsendable ") + d.raw_Value);
+        }
+    }
+    p.values.sort();
+    p.limits.sort();
+    p.decimals.sort();
+    const DataAssemblyTables& a = Assemblies();
+    for (int n = 1; n <= 255; ++n) {
+        for (const auto* t : {&a.ReadWordKey, &a.ReadWordSource, &a.WriteWordKey, &a.WriteWordSource})
+            if (!(*t)[n].isEmpty())
+                p.assemblies << QStringLiteral("%1: %2").arg(n).arg((*t)[n]);
+        for (int b = 1; b <= 15; ++b)
+            for (const auto* t : {&a.ReadBitKey, &a.WriteBitKey})
+                if (!(*t)[n * 100 + b].isEmpty())
+                    p.assemblies << QStringLiteral("%1.%2: %3").arg(n).arg(b).arg((*t)[n * 100 + b]);
+    }
+    p.readLength = a.RDALength;
+    p.writeLength = a.WDALength;
+    if (SaveDataAssemblies().ok)
+        for (int k = 1; k <= 255; ++k)
+            p.wordMap << a.DAWordMap[k], p.bitMap << a.DABitMap[k];
+    return p;
+}
+
+// A new configuration: nothing fitted, nothing mapped.
+void NewConfiguration()
+{
+    ReDeclareVars();
+    for (int s = 1; s <= 9; ++s) {
+        Slots().SlotModuleType[s] = QStringLiteral("NULL");
+        Slots().SlotModuleName[s] = QStringLiteral("NULL");
+        Slots().SlotFirstDescriptor[s] = 0;
+        Slots().SlotLastDescriptor[s] = 0;
+    }
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    Transfer().headers = RecipeHeaderTables();
+    Flags().ConfigurationModified = false;
+    Flags().SystemChanged = false;
+}
+
+class ReadBack : public TransferTest {
+protected:
+    ReadResult read()
+    {
+        Transfer().ReadCancelled = false;
+        return ReadDeviceRecipe(progress);
+    }
+    // The full sample configuration sent to the device.
+    void sendFullSample()
+    {
+        ASSERT_TRUE(inst.open(inst.install.path("data/full-system.qrv")));
+        ASSERT_EQ(send().outcome, SendOutcome::Sent) << progress.status.toStdString();
+    }
+};
+
+TEST_F(ReadBack, FullSampleComesBackAsItWasSent)
+{
+    sendFullSample();
+    const QStringList firstSend = framesWithoutCrc();
+    const Picture sent = picture(true);
+    const Picture sentWhole = picture(false);
+    ASSERT_FALSE(sent.wordMap.isEmpty());
+
+    NewConfiguration();
+    device.clearRequests();
+    const ReadResult r = read();
+    ASSERT_EQ(r.outcome, ReadOutcome::Completed) << progress.status.toStdString() << " " << r.detail.toStdString();
+    EXPECT_TRUE(r.endAcknowledged);
+    EXPECT_TRUE(Transfer().ReadCompleted);
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_TRUE(Flags().SystemChanged);
+    EXPECT_EQ(progress.status, lang("DIAG44"));
+    EXPECT_EQ(progress.overall.value, progress.overall.maximum);
+    EXPECT_FALSE(progress.cancelEnabled);
+    EXPECT_EQ(device.commandWords().mid(2), QVector<quint16>({StartReadCommand, EndReadCommand}));
+    EXPECT_FALSE(device.phases().readOpen);
+    EXPECT_FALSE(SerialLink().TransferRunning);
+
+    const Picture back = picture(true);
+    EXPECT_EQ(back.modules, sent.modules);
+    EXPECT_EQ(back.values, sent.values);
+    EXPECT_EQ(back.limits, sentWhole.limits) << "limits worked out as at the open";
+    // Decimal places as at the open, but where a chain's "<>" clause reads
+    // the driver's own text: the read-back's rules then match no clause
+    // (0 places) where the open kept what the load gave.
+    QStringList decimalsDiffer;
+    for (const QString& line : back.decimals)
+        if (!sentWhole.decimals.contains(line))
+            decimalsDiffer << line;
+    EXPECT_EQ(decimalsDiffer, QStringList({"2/32 dp 0", "4/80 dp 0"}));
+    EXPECT_EQ(back.assemblies, sent.assemblies);
+    EXPECT_EQ(back.readLength, sent.readLength);
+    EXPECT_EQ(back.writeLength, sent.writeLength);
+    EXPECT_EQ(back.wordMap, sent.wordMap);
+    EXPECT_EQ(back.bitMap, sent.bitMap);
+    for (int s = 1; s <= 8; ++s)
+        if (Slots().SlotModuleType[s] != "NULL")
+            EXPECT_EQ(Slots().SlotModuleName[s], lang("MAIN44") + " " + QString::number(s));
+
+    // The configuration read goes out again frame for frame.
+    device.clearRequests();
+    ASSERT_EQ(send().outcome, SendOutcome::Sent) << progress.status.toStdString();
+    EXPECT_EQ(framesWithoutCrc(), firstSend);
+}
+
+// A fault at a point of the read: the read fails, the configuration is the
+// one held before, and a read phase once opened is closed.
+struct ReadFault {
+    const char* name;
+    quint8 function;
+    quint16 address;
+    int value;   // of an 8-byte request; -1: any
+    ReadOutcome outcome;
+    bool startAnswered;
+};
+
+class ReadBackFaults : public ReadBack, public ::testing::WithParamInterface<ReadFault> {};
+
+TEST_P(ReadBackFaults, NothingIsHalfApplied)
+{
+    sendFullSample();
+    const Picture held = picture(false);
+    const QString heldPath = State().file.ConfigurationPath;
+    Flags().ConfigurationModified = false;
+    const ReadFault point = GetParam();
+    device.faultWhen(
+        [point](const QByteArray& f) {
+            return ScriptedDevice::functionOf(f) == point.function && ScriptedDevice::addressOf(f) == point.address
+                   && (point.value < 0 || (quint8(f.at(4)) << 8 | quint8(f.at(5))) == point.value);
+        },
+        {DeviceFault::Silent});
+    const int commandsBefore = device.commandWords().size();
+
+    const ReadResult r = read();
+    EXPECT_EQ(r.outcome, point.outcome) << ReadOutcomeName(r.outcome);
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(Transfer().ReadCompleted);
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_TRUE(progress.status.contains(lang("DIAG4"))) << progress.status.toStdString();
+    const Picture now = picture(false);
+    EXPECT_EQ(now.modules, held.modules);
+    EXPECT_EQ(now.values, held.values);
+    EXPECT_EQ(now.assemblies, held.assemblies);
+    EXPECT_EQ(now.wordMap, held.wordMap);
+    const QVector<quint16> commands = device.commandWords().mid(commandsBefore);
+    if (point.startAnswered)
+        EXPECT_EQ(commands, QVector<quint16>({StartReadCommand, EndReadCommand}));
+    else
+        EXPECT_FALSE(commands.contains(EndReadCommand));
+    EXPECT_FALSE(SerialLink().TransferRunning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ReadBackFaults,
+    ::testing::Values(ReadFault{"LoopBack", 0x08, 0, -1, ReadOutcome::LoopBackFailed, false},
+                      ReadFault{"StartOfRead", 0x06, CommandRegister, StartReadCommand, ReadOutcome::NoAnswer, false},
+                      ReadFault{"LoopIdentity", 0x03, 0x2F09, -1, ReadOutcome::NoAnswer, true},
+                      ReadFault{"BusIdentity", 0x03, 0xEF09, -1, ReadOutcome::NoAnswer, true},
+                      ReadFault{"BusValue", 0x03, 0xE001, -1, ReadOutcome::NoAnswer, true},
+                      ReadFault{"LoopValue", 0x03, 0x1101, -1, ReadOutcome::NoAnswer, true},
+                      ReadFault{"AssemblyHeader", 0x03, 0x04FF, -1, ReadOutcome::NoAnswer, true},
+                      ReadFault{"WordMapEntry", 0x03, 0x0402, -1, ReadOutcome::NoAnswer, true},
+                      ReadFault{"BitMapEntry", 0x03, 0x0501, -1, ReadOutcome::NoAnswer, true}),
+    [](const ::testing::TestParamInfo<ReadFault>& info) { return std::string(info.param.name); });
+
+TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
+{
+    sendFullSample();
+    const Picture held = picture(false);
+
+    // A module type the installation does not know.
+    device.setReg(0x60, 0x3F09, 77);
+    ReadResult r = read();
+    EXPECT_EQ(r.outcome, ReadOutcome::UnknownModule);
+    EXPECT_TRUE(progress.status.contains("77")) << progress.status.toStdString();
+    EXPECT_EQ(picture(false).values, held.values);
+    EXPECT_EQ(device.commandWords().last(), EndReadCommand);
+    device.setReg(0x60, 0x3F09, 0);
+
+    // A word-map entry naming a parameter slot 1 does not have: reported,
+    // never filled with another entry's data.
+    device.setReg(0x60, 0xE402, 0x1F1F);
+    r = read();
+    EXPECT_EQ(r.outcome, ReadOutcome::Unmatched);
+    ASSERT_EQ(r.unmatched.size(), 1);
+    EXPECT_TRUE(r.unmatched.first().contains("1F1F")) << r.unmatched.first().toStdString();
+    EXPECT_EQ(picture(false).assemblies, held.assemblies);
+    EXPECT_EQ(device.commandWords().last(), EndReadCommand);
+}
+
+TEST_F(ReadBack, CancelEndsTheReadPhaseAndKeepsTheConfiguration)
+{
+    sendFullSample();
+    const Picture held = picture(false);
+    progress.changed = [&] {
+        if (progress.status == lang("DIAG45"))
+            Transfer().ReadCancelled = true;
+    };
+    Transfer().ReadCancelled = false;
+    const ReadResult r = ReadDeviceRecipe(progress);
+    EXPECT_EQ(r.outcome, ReadOutcome::Cancelled);
+    EXPECT_EQ(picture(false).values, held.values);
+    EXPECT_EQ(device.commandWords().last(), EndReadCommand);
+    EXPECT_FALSE(device.phases().readOpen);
+    Transfer().ReadCancelled = false;
+}
+
+TEST_F(ReadBack, AnEmptyBusSlotDoesNotStopTheLoopSlots)
+{
+    sendFullSample();
+    const Picture sent = picture(true);
+    NewConfiguration();
+    device.setReg(0x60, 0xEF09, 0);
+    device.setReg(0x60, 0xE4FF, 0);
+    const ReadResult r = read();
+    ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
+    EXPECT_EQ(Slots().SlotModuleType[9], "NULL");
+    EXPECT_EQ(Slots().SlotFirstDescriptor[9], 0);
+    EXPECT_EQ(Slots().SlotModuleType[1], sent.modules[0]);
+    EXPECT_GT(Slots().SlotLastDescriptor[1], 0);
+    EXPECT_EQ(LiveDescriptors().Item(Slots().SlotFirstDescriptor[1])->Module, 1);
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include "transfer/support/TransferFixture.h"
+
+#include "assemblies/DataAssemblies.h"
+#include "assemblies/Placement.h"
+#include "link/Crc16.h"
+#include "link/LinkState.h"
+#include "link/SerialPort.h"
+#include "link/support/LinkTestSetup.h"
+#include "transfer/TransferState.h"
+
+void TransferTest::SetUp()
+{
+    ASSERT_TRUE(inst.install.ok());
+    ASSERT_TRUE(device.ok());
+    SetCommunicationDefaults();
+    LinkTestSetup::shortenTimings();
+    LinkTestSetup::mapPort(3, device.portPath());
+    ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
+    device.setRoutesModules(true);
+    device.setReg(0x60, 0xEF09, EtherNetIPCode);
+    progress.changed = [this] {
+        if (statuses.isEmpty() || statuses.last() != progress.status)
+            statuses << progress.status;
+    };
+}
+
+void TransferTest::TearDown()
+{
+    ClosePort();
+    LinkTestSetup::unmapAllPorts();
+}
+
+void TransferTest::smallConfiguration()
+{
+    ASSERT_TRUE(Fit(Samples::EtherNetIP, 9));
+    Slots().SlotModuleName[9] = QStringLiteral("Gateway");
+    ASSERT_TRUE(Fit(Samples::SingleLoop, 1));
+    Slots().SlotModuleName[1] = QStringLiteral("Zone 1");
+    BuildDataAssemblyTrees();
+    ASSERT_TRUE(DropOnAssembly(Area::Read, NodeRef::wordSlot(0), WordParameter(1, 15)).placed);
+    inst.prompter.answer(Prompt::Yes);   // a bit-populated word
+    ASSERT_TRUE(
+        DropOnAssembly(Area::Read, NodeRef::wordSlot(1), BitParameter(1, 22, "RW", "Autotune Request")).placed);
+    ASSERT_TRUE(
+        DropOnAssembly(Area::Write, NodeRef::wordSlot(0), WordParameter(1, 6, "RW", "Range High", "Input")).placed);
+}
+
+SendResult TransferTest::send() { return SendDeviceRecipe(progress); }
+
+QStringList TransferTest::framesWithoutCrc() const
+{
+    QStringList out;
+    for (const QByteArray& f : device.requests())
+        out << BytesToHex(f.left(f.size() - 2));
+    return out;
+}
+
+QString Request(quint8 function, quint16 address, quint16 value)
+{
+    return QStringLiteral("60%1%2%3").arg(function, 2, 16, QLatin1Char('0')).arg(address, 4, 16, QLatin1Char('0'))
+        .arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString WriteRegisters(quint16 first, const QVector<quint16>& values)
+{
+    QString out = QStringLiteral("6010%1%2%3")
+                      .arg(first, 4, 16, QLatin1Char('0'))
+                      .arg(values.size(), 4, 16, QLatin1Char('0'))
+                      .arg(values.size() * 2, 2, 16, QLatin1Char('0'));
+    for (quint16 v : values)
+        out += QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0'));
+    return out.toUpper();
+}
+
+QString WriteRegisters(quint16 first, std::initializer_list<quint16> values)
+{
+    return WriteRegisters(first, QVector<quint16>(values));
+}
