@@ -21,6 +21,7 @@ LOOP1 = "TCMSGL100000"   # one loop, two outputs, no heater-break alarms
 LOOP3 = "TCMTRI300000"   # three loops, six outputs, heater-break alarms
 LOOPX = "TCMPRO100011"   # one loop, third output, heater-break alarms
 LOOPU = "TCMUNT100001"   # one loop, two outputs, heater-break alarms, selectable temperature units
+LOOP4 = "TCMWQD400000"   # four loops, six outputs, selectable units, every loop wizard field
 BUS_EIP = "GWENETIP"     # EtherNet/IP gateway (bus module)
 BUS_PB = "GWPROFIB"      # Profibus DP gateway (bus module)
 # The 5793 bus interfaces, one per fieldbus; the device-description files
@@ -35,6 +36,8 @@ MODULES = {
     LOOPX: dict(code=18, kind="Loop Module", name="Single loop controller, three outputs", loops=1, outputs=3, hb=True),
     LOOPU: dict(code=20, kind="Loop Module", name="Single loop controller, selectable units", loops=1, outputs=2,
                 hb=True, units=True),
+    LOOP4: dict(code=21, kind="Loop Module", name="Four loop controller", loops=4, outputs=6, hb=False,
+                units=True, loopwizard=True),
     BUS_EIP: dict(code=33, kind="Bus Module", name="EtherNet/IP gateway", fieldbus="eip"),
     BUS_PB: dict(code=34, kind="Bus Module", name="Profibus DP gateway", fieldbus="pb"),
     BUS_5793["mb"]: dict(code=35, kind="Bus Module", name="5793 Modbus RTU interface", fieldbus="mb", series=True),
@@ -74,6 +77,17 @@ WIZARD_ITEMS = [
     ("WizHC12", "6.0.8"),
     # loop calibration wizard (every loop module)
     ("WizLCB1", "14.0.24"),
+    # loop configuration wizard: input block (input type, units, range high,
+    # range low at consecutive records), alarms (instance 2(loop-1) and
+    # 2(loop-1)+1), control bits (class.instance.parameter.bit), setpoints,
+    # tuning and PID terms
+    ("WizLC1", "0.0.0"), ("WizLC2", "0.0.6"), ("WizLC3", "0.0.2"), ("WizLC4", "0.0.3"),
+    ("WizLC5", "4.0.0"), ("WizLC6", "4.0.3"), ("WizLC7", "4.1.0"), ("WizLC8", "4.1.3"),
+    ("WizLC9", "4.0.1"), ("WizLC10", "4.0.2"), ("WizLC11", "4.1.1"), ("WizLC12", "4.1.2"),
+    ("WizLC13", "2.0.10.1"), ("WizLC14", "2.0.10.2"), ("WizLC15", "2.0.10.3"), ("WizLC16", "2.0.11"),
+    ("WizLC17", "2.0.10.4"), ("WizLC18", "2.0.12"), ("WizLC19", "2.0.1"), ("WizLC20", "2.0.13"),
+    ("WizLC21", "2.0.2"), ("WizLC22", "2.0.10.5"), ("WizLC23", "2.0.10.6"), ("WizLC24", "2.0.3"),
+    ("WizLC25", "2.0.14"), ("WizLC26", "2.0.4"), ("WizLC27", "2.0.5"), ("WizLC28", "2.0.15"),
     # The bus-module settings wizards. The gateways hold the items of their
     # wizard that they have (the Profibus station address, the EtherNet/IP
     # address halves); the 5793 interfaces hold them all.
@@ -90,6 +104,17 @@ WIZARD_ITEMS = [
     ("WizEIP1", "0.0.1"), ("WizEIP2", "0.0.2"), ("WizEIP3", "0.0.6"),
     # Modbus TCP: address halves, TCP port, watchdog
     ("WizMBTCP1", "0.0.1"), ("WizMBTCP2", "0.0.2"), ("WizMBTCP4", "0.0.7"), ("WizMBTCP3", "0.0.6"),
+]
+
+# The PLC products of data/core/<En|Eu>/vender_details.xml (made up): product,
+# vendor name, catalogue text and the vendor code of each bus type, in the
+# notation its device description file states it. "NW-500 Controller"
+# stands twice: the later record is the one used.
+VENDORS = [
+    ("NW-500 Controller", "Northwind Automation", "NW-500-BUS", "612", "612", "0x0264", "0x00000264"),
+    ("Kestrel KX-20", "Kestrel Systems", "KX-20-CAT", "1033", "1033", "0x0409", "0x00000409"),
+    ("NW-500 Controller", "Northwind Automation Ltd", "NW-500-BUS-2", "613", "613", "0x0265", "0x00000265"),
+    ("Plover PL-7", "Plover Industrial", "PL7-FB", "88", "88", "0x0058", "0x00000058"),
 ]
 
 FIELDS = ["Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
@@ -226,6 +251,27 @@ def loop_module(module_id, info):
               attrib="RO", storage="VOLATILE", expert="RO", wizard="RO", assembly="RO")
         b.add(2, i, 8, "Autotune Request", data_type="BIT", bit_offset=0, bits=1, attrib="BIT", default="No",
               control="COMBO", maximum="1", values=(["No", "Yes"], ["0", "1"]), storage="VOLATILE")
+        if info.get("loopwizard"):
+            # The loop wizard's further fields: six bits of the loop's option
+            # word, power-fail output, setpoint choice, second setpoint,
+            # cool band and bias.
+            for bit, (text, default, values) in enumerate([
+                    ("Control Output", "Output 1", (["Output 1", "Output 2"], ["0", "1"])),
+                    ("Control Type", "PID", (["On/Off", "PID"], ["0", "1"])),
+                    ("Sensor Break Output", "Outputs Off", (["Outputs Off", "Hold Output"], ["0", "1"])),
+                    ("Loop Alarm", "Disabled", (["Disabled", "Enabled"], ["0", "1"])),
+                    ("Auto Pretune", "Disabled", (["Disabled", "Enabled"], ["0", "1"])),
+                    ("Auto Easy Tune", "Off", (["Off", "On"], ["0", "1"]))], start=1):
+                b.add(2, i, 10, text, data_type="BIT", bit_offset=bit, bits=1, attrib="BIT", default=default,
+                      control="COMBO", maximum="1", values=values)
+            b.add(2, i, 11, "Power Fail Output", units="%", dp="1", default="0", maximum="100", minimum="0")
+            b.add(2, i, 12, "Setpoint Select", default="Setpoint 1", control="COMBO",
+                  values=(["Setpoint 1", "Setpoint 2"], ["0", "1"]))
+            b.add(2, i, 13, "Setpoint 2", units="degC", dp="#%d{S}Decimal_Points" % high, default="50",
+                  maximum="#%d{S}Maximum_Value" % high, minimum="#%d{S}Minimum_Value" % low)
+            b.add(2, i, 14, "Cool Proportional Band", units="%", dp="1", default="5", maximum="999{D}9",
+                  minimum="0{D}1")
+            b.add(2, i, 15, "Output Bias", units="%", default="0", maximum="100", minimum="-100")
     # Alarms class: two alarms for each loop.
     kinds = (["Off", "Process High", "Process Low", "Deviation High", "Deviation Low"], ["0", "1", "2", "3", "4"])
     for a in range(2 * loops):
@@ -239,6 +285,8 @@ def loop_module(module_id, info):
         b.add(4, a, 2, "Alarm Hysteresis", units="degC", dp="1", default="2", maximum="#%d{S}Maximum_Value-0{D}5" % spt,
               minimum="0")
         b.set_relations(kind, [spt])
+        if info.get("loopwizard"):
+            b.add(4, a, 3, "Alarm Inhibit", default="Off", control="COMBO", values=(["Off", "On"], ["0", "1"]))
     # Heater-break alarms for each loop.
     if hb:
         for i in range(loops):
@@ -409,6 +457,9 @@ def main():
         write(os.path.join(core, "Class_Lookup.xml"), xml_records("dataroot", "class_lookup", rows))
         rows = [[("WizItemID", item), ("Address", address)] for item, address in WIZARD_ITEMS]
         write(os.path.join(core, "wizard_address_lookup.xml"), xml_records("dataroot", "wizard_address_lookup", rows))
+        rows = [[("ProductName", p), ("VenderName", n), ("Catalog", c), ("VenderCode_dn", dn), ("VenderCode_ei", ei),
+                 ("VenderCode_pb", pb), ("VenderCode_co", co)] for p, n, c, dn, ei, pb, co in VENDORS]
+        write(os.path.join(core, "vender_details.xml"), xml_records("dataroot", "vender_details", rows))
     return 0
 
 

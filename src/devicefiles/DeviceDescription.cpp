@@ -15,6 +15,7 @@ namespace {
 
 struct DeviceFilesState {
     std::function<QDateTime()> now;
+    Prompt::FileDialog cdlgSaveEDSFile;
 };
 
 DeviceFilesState& DeviceFiles() { return LayerState<DeviceFilesState>(); }
@@ -43,6 +44,8 @@ void writeFor(const QString& busModuleId, const DeviceFileInputs& in, const Data
 } // namespace
 
 std::function<QDateTime()>& DeviceFilesClock() { return DeviceFiles().now; }
+
+Prompt::FileDialog& DeviceFileSaveDialog() { return DeviceFiles().cdlgSaveEDSFile; }
 
 QDateTime DeviceFilesNow()
 {

@@ -46,6 +46,10 @@ QByteArray DeviceFileBytes(const QString& text);
 // and gives false. True when the file was written.
 bool SaveDeviceDescription(Prompt::FileDialog& dialog, const QString& text);
 
+// The settings of the dialog's save dialog, kept between uses for the
+// program's run.
+Prompt::FileDialog& DeviceFileSaveDialog();
+
 // The moment of generation, from the program's clock of the time of day;
 // tests set `DeviceFilesClock()` to a fixed moment. Reset with the program
 // state.

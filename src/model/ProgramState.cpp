@@ -46,6 +46,15 @@ QString LangText(const QString& key)
     return it.value();
 }
 
+QString LangTextOr(const QString& key)
+{
+    try {
+        return LangText(key);
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
 void SetCommunicationDefaults()
 {
     auto& c = State().comm;

@@ -164,6 +164,8 @@ inline coll_Descriptor& LiveDescriptors()
 
 // The display text of a language key; a missing key is a failure.
 QString LangText(const QString& key);
+// The same, with the empty text for a missing key (captions and labels).
+QString LangTextOr(const QString& key);
 
 // Sets the communication settings that start-up gives: 57600 baud, no
 // parity, 8 data bits, 1 stop bit, device address 96, "Modbus".

@@ -94,7 +94,9 @@ qint16 addressPart(const QString& text)
 
 bool matches(const clsDescriptor& d, const WizardAddress& a, qint16 instance)
 {
-    return d.Class == a.Class && d.Instance == instance && d.parameter_address == a.parameter_address;
+    // An address with a fourth part names one bit: the bit offset must match too.
+    return d.Class == a.Class && d.Instance == instance && d.parameter_address == a.parameter_address
+        && (!a.bitOffset || d.bit_offset == *a.bitOffset);
 }
 
 } // namespace

@@ -75,7 +75,8 @@ WizardAddress WizardItemAddress(const QString& itemId);
 
 // ---------------------------------------------------------------------------
 // The WizardItem rule: the first descriptor whose Class, Instance and
-// parameter_address equal the item's address.
+// parameter_address equal the item's address, and, for an address with a
+// fourth part, whose bit_offset equals that part.
 
 struct WizardItemMatch {
     DescriptorPtr descriptor; // null when no descriptor matched

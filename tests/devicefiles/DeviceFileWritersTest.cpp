@@ -33,7 +33,7 @@ DeviceFileInputs inputs(qint16 read, qint16 write, const QString& vendorCode = Q
 
 QByteArray golden(const char* name)
 {
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + QLatin1String(name)));
+    QFile f(QStringLiteral(CONFIGURATOR_DEVICEFILES_GOLDEN "/") + QLatin1String(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }

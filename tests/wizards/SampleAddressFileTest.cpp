@@ -25,7 +25,8 @@ QStringList modulesWith(const QString& itemId)
         const std::string record = (id + "_drv_" + v.toLower()).toStdString();
         for (const pugi::xml_node& r : Xml::elementsNamed(doc.document_element(), record.c_str())) {
             if (Xml::childText(r, "Class").toInt() == a.Class && Xml::childText(r, "Instance").toInt() == a.Instance
-                && Xml::childText(r, "Parameter_Address").toInt() == a.parameter_address) {
+                && Xml::childText(r, "Parameter_Address").toInt() == a.parameter_address
+                && (!a.bitOffset || Xml::childText(r, "Bit_Offset").toInt() == *a.bitOffset)) {
                 found << id;
                 break;
             }
@@ -44,7 +45,7 @@ TEST_P(SampleAddressFile, ItemsNameTheRecordsTheirWizardsEdit)
 
     // the modules with a heater-current node, and all loop modules
     const QStringList heater = {"TCMPRO100011", "TCMTRI300000", "TCMUNT100001"};
-    const QStringList loops = {"TCMPRO100011", "TCMSGL100000", "TCMTRI300000", "TCMUNT100001"};
+    const QStringList loops = {"TCMPRO100011", "TCMSGL100000", "TCMTRI300000", "TCMUNT100001", "TCMWQD400000"};
     const QStringList interfaces = {"c5793-co", "c5793-dn", "c5793-ei", "c5793-mb", "c5793-mt", "c5793-pb"};
     EXPECT_EQ(modulesWith("DBID"), (QStringList{"GWENETIP", "GWPROFIB"} + loops + interfaces));
     EXPECT_EQ(modulesWith("WizLCB1"), loops);
@@ -53,6 +54,19 @@ TEST_P(SampleAddressFile, ItemsNameTheRecordsTheirWizardsEdit)
     // The second and third alarm sets: only the three-loop module has them.
     for (const char* id : {"WizHC6", "WizHC7", "WizHC8", "WizHC9", "WizHC10", "WizHC11"})
         EXPECT_EQ(modulesWith(id), QStringList{"TCMTRI300000"}) << id;
+
+    // The loop configuration wizard: the four-loop module holds all 28
+    // items; among the loop modules the units item is on those with
+    // selectable units only.
+    for (int n = 1; n <= 28; ++n) {
+        const QString id = QStringLiteral("WizLC%1").arg(n);
+        EXPECT_TRUE(modulesWith(id).contains("TCMWQD400000")) << id.toStdString();
+    }
+    QStringList withUnits;
+    for (const QString& id : modulesWith("WizLC2"))
+        if (loops.contains(id))
+            withUnits << id;
+    EXPECT_EQ(withUnits, (QStringList{"TCMUNT100001", "TCMWQD400000"}));
 
     // Whatever other wizards add: no item of the file names nothing.
     pugi::xml_document doc;

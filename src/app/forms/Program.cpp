@@ -8,11 +8,13 @@
 #include "platform/Prompt.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "devicefiles/forms/WizPLCDetails.h"
 #include "expert/forms/ExpertView.h"
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "reports/forms/InstallReports.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "transfer/forms/TransferDialogs.h"
+#include "wizards/forms/LoopConfigurationWizard.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
@@ -35,9 +37,11 @@ int RunProgram(QApplication& app)
 
     InstallSystemConfigurationView();
     InstallWizardsView();
+    InstallLoopConfigurationWizard();
     InstallBusWizards();
     InstallExpertView();
     InstallDataAssemblyViews();
+    InstallDeviceFiles();
     InstallTransferDialogs();
     InstallReports();
 

@@ -144,9 +144,15 @@ void WizardFrame::addNumberBox(QLineEdit* box, std::function<void()> leave)
     box->installEventFilter(this);
 }
 
+void WizardFrame::addListBox(QComboBox* list, std::function<void()> leave)
+{
+    numberBoxes_.insert(list, std::move(leave));
+    list->installEventFilter(this);
+}
+
 void WizardFrame::commitFocusedBox()
 {
-    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QWidget* box = QApplication::focusWidget();
     const auto it = numberBoxes_.constFind(box);
     if (it != numberBoxes_.constEnd() && box->isVisible())
         (*it)();
@@ -170,7 +176,7 @@ void WizardFrame::keyPressEvent(QKeyEvent* event)
 
 bool WizardFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* box = qobject_cast<QLineEdit*>(watched);
+    auto* box = qobject_cast<QWidget*>(watched);
     if (box && numberBoxes_.contains(box)) {
         if (event->type() == QEvent::KeyPress) {
             const QString typed = static_cast<QKeyEvent*>(event)->text();

@@ -5,8 +5,10 @@
 // their captions from "COMM5", "COMM2", "COMM4", "COMM10", "COMM15". Next is
 // the default button (Enter), Escape and the close box cancel. Help has no
 // action. A wizard derives from it, adds its screens and reacts to the
-// buttons; a focused number box is committed (its leave check run) before
+// buttons; a focused number box or list is committed (its editor run) before
 // Next, Back or Finish act, whether they are clicked or Enter presses Next.
+// A box's or list's loss of the focus runs its editor; check boxes are
+// wired to `clicked`, which only the user's click raises.
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -41,7 +43,11 @@ public:
     // when it loses the focus (and before Next, Back and Finish act).
     void addNumberBox(QLineEdit* box, std::function<void()> leave);
 
-    // Runs the leave check of the number box that has the focus, if any.
+    // A drop-down list whose editor runs when it loses the focus (and before
+    // Next, Back and Finish act); typed keys pass the number-box filter.
+    void addListBox(QComboBox* list, std::function<void()> leave);
+
+    // Runs the editor of the number box or list that has the focus, if any.
     void commitFocusedBox();
 
     // Selects the entry of a list whose text equals `text` exactly; none
@@ -62,5 +68,5 @@ private:
     QLabel* title_;
     QLabel* description_;
     QStackedWidget* screens_;
-    QHash<QLineEdit*, std::function<void()>> numberBoxes_;
+    QHash<QWidget*, std::function<void()>> numberBoxes_; // number boxes and lists
 };

@@ -14,9 +14,10 @@ inline const QString SingleLoop = QStringLiteral("TCMSGL100000");
 inline const QString ThreeLoop = QStringLiteral("TCMTRI300000");
 inline const QString ThirdOutput = QStringLiteral("TCMPRO100011");
 inline const QString SelectableUnits = QStringLiteral("TCMUNT100001");
+inline const QString FourLoop = QStringLiteral("TCMWQD400000");
 inline const QString EtherNetIP = QStringLiteral("GWENETIP");
 inline const QString Profibus = QStringLiteral("GWPROFIB");
-inline QStringList loopModules() { return {SingleLoop, ThreeLoop, ThirdOutput, SelectableUnits}; }
+inline QStringList loopModules() { return {SingleLoop, ThreeLoop, ThirdOutput, SelectableUnits, FourLoop}; }
 inline QStringList busModules()
 {
     return {EtherNetIP, Profibus, "c5793-co", "c5793-dn", "c5793-ei", "c5793-mb", "c5793-mt", "c5793-pb"};

@@ -108,7 +108,8 @@ TEST_F(SystemView, TreesAsBuilt)
                               {"Mod1", Samples::ThirdOutput, 11, 11},
                               {"Mod2", Samples::SingleLoop, 11, 11},
                               {"Mod3", Samples::ThreeLoop, 11, 11},
-                              {"Mod4", Samples::SelectableUnits, 11, 11}};
+                              {"Mod4", Samples::SelectableUnits, 11, 11},
+                              {"Mod5", Samples::FourLoop, 11, 11}};
     QVector<Node> got;
     for (QTreeWidgetItemIterator it(trvMain()); *it; ++it) {
         got.push_back({KeyOf(*it), (*it)->text(0), ImageOf(*it), SelectedImageOf(*it)});

@@ -14,6 +14,7 @@ inline const QString SingleLoop = QStringLiteral("TCMSGL100000");
 inline const QString ThreeLoop = QStringLiteral("TCMTRI300000");
 inline const QString ThirdOutput = QStringLiteral("TCMPRO100011");
 inline const QString SelectableUnits = QStringLiteral("TCMUNT100001");
+inline const QString FourLoop = QStringLiteral("TCMWQD400000");
 inline const QString EtherNetIP = QStringLiteral("GWENETIP");
 inline const QString Profibus = QStringLiteral("GWPROFIB");
 // The 5793 bus interfaces, in the inventory's (folder name) order.

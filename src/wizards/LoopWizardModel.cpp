@@ -1,0 +1,648 @@
+#include "wizards/LoopWizardModel.h"
+
+#include "drivers/DriverDocument.h"
+#include "drivers/NumberText.h"
+#include "expert/RelationWalk.h"
+#include "expert/UnitConversion.h"
+#include "expert/ValueEdit.h"
+#include "model/ErrorReporting.h"
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "platform/Prompt.h"
+#include "wizards/WizardState.h"
+#include "wizards/WizardSupport.h"
+#include "wizards/WorkingSet.h"
+
+#include <cmath>
+#include <pugixml.hpp>
+
+namespace {
+
+using F = LoopField;
+using K = LoopFieldKind;
+
+const LoopFieldInfo Fields[] = {
+    {F::InputType, "InputType", "WizLC1", K::List, 2, 0, "lblscreen2lbl1", "LCWZ9"},
+    {F::Units, "Units", "WizLC2", K::List, 2, 0, "lblscreen2lbl2", "LCWZ10"},
+    {F::rangemax, "rangemax", "WizLC3", K::Number, 2, 0, "lblscreen2lbl3", "LCWZ11"},
+    {F::rangemin, "rangemin", "WizLC4", K::Number, 2, 0, "lblscreen2lbl4", "LCWZ12"},
+    {F::Alarm1Type, "Alarm1Type", "WizLC5", K::List, 3, 1, "lblscreen3lbl1", "LCWZ14"},
+    {F::Alarm1inhibit, "Alarm1inhibit", "WizLC6", K::Check, 3, 1, "lblscreen3lbl2", "LCWZ15"},
+    {F::Alarm2Type, "Alarm2Type", "WizLC7", K::List, 3, 2, "lblscreen3lbl3", "LCWZ16"},
+    {F::Alarm2Inhibit, "Alarm2Inhibit", "WizLC8", K::Check, 3, 2, "lblscreen3lbl4", "LCWZ17"},
+    {F::Alarm1Value, "Alarm1Value", "WizLC9", K::Number, 4, 1, "lblscreen4lbl1", "LCWZ19"},
+    {F::Alarm1Hyst, "Alarm1Hyst", "WizLC10", K::Number, 4, 1, "lblscreen4lbl2", "LCWZ20"},
+    {F::Alarm2Value, "Alarm2Value", "WizLC11", K::Number, 4, 2, "lblscreen4lbl3", "LCWZ21"},
+    {F::Alarm2Hyst, "Alarm2Hyst", "WizLC12", K::Number, 4, 2, "lblscreen4lbl4", "LCWZ22"},
+    {F::ControlOutput, "ControlOutput", "WizLC13", K::List, 5, 0, "lblscreen5lbl1", "LCWZ24"},
+    {F::ControlType, "ControlType", "WizLC14", K::List, 5, 0, "lblscreen5lbl2", "LCWZ25"},
+    {F::PSBreak, "PSBreak", "WizLC15", K::List, 6, 0, "lblscreen6lbl1", "LCWZ27"},
+    {F::PPOutput, "PPOutput", "WizLC16", K::Number, 6, 0, "lblscreen6lbl2", "LCWZ28"},
+    {F::LAEnable, "LAEnable", "WizLC17", K::Check, 6, 0, "lblscreen6lbl3", "LCWZ29"},
+    {F::SetpointSelect, "SetpointSelect", "WizLC18", K::List, 7, 0, "lblscreen7lbl1", "LCWZ31"},
+    {F::Setpoint1, "Setpoint1", "WizLC19", K::Number, 7, 0, "lblscreen7lbl2", "LCWZ32"},
+    {F::Setpoint2, "Setpoint2", "WizLC20", K::Number, 7, 0, "lblscreen7lbl3", "LCWZ33"},
+    {F::SetpointRampRate, "SetpointRampRate", "WizLC21", K::Number, 7, 0, "lblscreen7lbl4", "LCWZ34"},
+    {F::TurnOff, "TurnOff", nullptr, K::Check, 7, 0, "TurnOff", "LCWZ35"},
+    {F::AutoPretune, "AutoPretune", "WizLC22", K::Check, 8, 0, "lblscreen8lbl1", "LCWZ37"},
+    {F::AutoEasyTune, "AutoEasyTune", "WizLC23", K::Check, 8, 0, "lblscreen8lbl2", "LCWZ38"},
+    {F::ManuallyTune, "ManuallyTune", nullptr, K::Check, 8, 0, "lblscreen8lbl3", "LCWZ39"},
+    {F::PBand1, "PBand1", "WizLC24", K::Number, 9, 0, "lblscreen9lbl1", "LCWZ41"},
+    {F::PBand2, "PBand2", "WizLC25", K::Number, 9, 0, "lblscreen9lbl2", "LCWZ42"},
+    {F::Reset, "Reset", "WizLC26", K::Number, 9, 0, "lblscreen9lbl3", "LCWZ43"},
+    {F::Rate, "Rate", "WizLC27", K::Number, 9, 0, "lblscreen9lbl4", "LCWZ44"},
+    {F::Bias, "Bias", "WizLC28", K::Number, 9, 0, "lblscreen9lbl5", "LCWZ45"},
+};
+static_assert(std::size(Fields) == LoopFieldCount);
+
+// The description of screens 1 to 10.
+const char* const DescriptionKeys[] = {"LCWZ4",  "LCWZ13", "LCWZ18", "LCWZ23", "LCWZ26",
+                                       "LCWZ30", "LCWZ36", "LCWZ40", "LCWZ46", "LCWZ47"};
+
+const QString Location = QStringLiteral("ErrLoopConfigWizardsScreenChangeHandler");
+
+// Runs a handler under its trap: a failure is reported under `location`.
+template <class Fn>
+void trapped(const QString& location, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, location);
+    }
+}
+
+coll_Descriptor& workingSet()
+{
+    DescriptorCollectionPtr& set = WorkingSetOf(WizardSet::Loop);
+    if (!set)
+        throw Failure::objectRequired();
+    return *set;
+}
+
+// The item of `info` for loop k as a match in the working set.
+WizardItemMatch findItem(const LoopFieldInfo& info, int loop)
+{
+    return FindWizardItemIn(workingSet(), QString::fromLatin1(info.item), LoopItemInstance(info, loop));
+}
+
+// The check box state a fill shows for a stored text.
+bool tickedFor(F f, const QString& value)
+{
+    switch (f) {
+    case F::Alarm1inhibit:
+    case F::Alarm2Inhibit: return value == QLatin1String("On");
+    case F::AutoEasyTune: return value != QLatin1String("Off");
+    default: return value != QLatin1String("Disabled"); // LAEnable, AutoPretune
+    }
+}
+
+// The text a click stores.
+QString textFor(F f, bool ticked)
+{
+    switch (f) {
+    case F::Alarm1inhibit:
+    case F::Alarm2Inhibit:
+    case F::AutoEasyTune: return ticked ? QStringLiteral("On") : QStringLiteral("Off");
+    default: return ticked ? QStringLiteral("Enabled") : QStringLiteral("Disabled");
+    }
+}
+
+bool numberIsZero(const QString& text)
+{
+    return IsNumber(text) && ToDouble(text) == 0;
+}
+
+// The descriptor at 1-based position p of the set, or null.
+DescriptorPtr at(coll_Descriptor& set, qint32 p)
+{
+    return p >= 1 && p <= set.Count() ? set.Item(p) : nullptr;
+}
+
+bool sameItem(const DescriptorPtr& d, const LoopFieldInfo& info, int loop)
+{
+    if (!d)
+        return false;
+    const WizardAddress a = WizardItemAddress(QString::fromLatin1(info.item));
+    return d->Class == a.Class && d->Instance == LoopItemInstance(info, loop)
+        && d->parameter_address == a.parameter_address;
+}
+
+// Converts value, raw value and limits of a range record; all four are
+// worked out before any is written.
+void convertRange(clsDescriptor& d, QString (*convert)(const QString&))
+{
+    const QString value = convert(d.default_value);
+    const QString maximum = convert(d.maximum_value);
+    const QString minimum = convert(d.minimum_value);
+    d.default_value = value;
+    d.raw_Value = value;
+    d.maximum_value = maximum;
+    d.minimum_value = minimum;
+}
+
+// The record numbers that a driver record's Relations list names.
+QStringList relationsOf(ModuleFiles& files, qint32 record)
+{
+    const DriverDocument* driver = files.driver();
+    if (!driver)
+        return {};
+    const auto& nodes = driver->recordsNumbered(QString::number(record));
+    if (nodes.isEmpty())
+        return {};
+    return RelationEntries(QString::fromUtf8(nodes.first().child("Relations").text().get()));
+}
+
+} // namespace
+
+const LoopFieldInfo& InfoOf(LoopField field)
+{
+    return Fields[static_cast<int>(field)];
+}
+
+QVector<LoopField> FieldsOfScreen(int screen)
+{
+    QVector<LoopField> out;
+    for (const LoopFieldInfo& i : Fields)
+        if (i.screen == screen)
+            out << i.field;
+    return out;
+}
+
+qint16 LoopItemInstance(const LoopFieldInfo& info, int loop)
+{
+    const int k = loop - 1;
+    return static_cast<qint16>(info.alarm == 0 ? k : 2 * k + (info.alarm - 1));
+}
+
+QString OneDecimalText(const QString& text)
+{
+    if (!IsNumber(text))
+        return text;
+    const double v = ToDouble(text);
+    const double r = std::round(v * 10) / 10; // halves away from zero
+    QString out = QString::number(r, 'f', 1);
+    if (out == QLatin1String("-0.0"))
+        out = QStringLiteral("0.0");
+    return out.replace(QLatin1Char('.'), LocaleSeparator());
+}
+
+DescriptorPtr LoopWizardModel::itemOf(LoopField f, int loop) const
+{
+    const LoopFieldInfo& info = InfoOf(f);
+    if (!info.item)
+        return nullptr;
+    return findItem(info, loop).descriptor;
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+bool LoopWizardModel::Load(const QString& nodeKey)
+{
+    try {
+        LoopSelected.fill(0);
+        loopTicked.fill(false);
+        loopTicked[1] = true;
+        // The designed state of the loop boxes: box 1 enabled.
+        loopEnabled.fill(false);
+        loopEnabled[1] = true;
+        if (!LoadWizardAddressBuffer())
+            return false;
+        ScreenNumber = 1;
+        FilledUpTo = 0;
+        CurrentLoop = 0;
+        LoopSelected[1] = 1;
+        slot = State().CurrentSlot;
+        const qsizetype cut = nodeKey.indexOf(QLatin1Char('_'));
+        if (cut < 0 || nodeKey.size() < 7 || !nodeKey.at(6).isDigit())
+            throw Failure::invalidArgument();
+        WizardModuleId = nodeKey.left(cut);
+        LoopCount = nodeKey.mid(6, 1);
+        DispChkLoops(LoopCount.toInt());
+        field(F::ManuallyTune).enabled = false;
+        if (!LoadLoopWizardWorkingSet(LoopCount))
+            return false;
+        DispChkLoops(LoopCount.toInt());
+        ScreenChange();
+        return true;
+    } catch (const std::exception&) {
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrLoopConfigWizardFormLoad"));
+        return false;
+    }
+}
+
+void LoopWizardModel::DispChkLoops(int count)
+{
+    if (count < 1 || count > 4)
+        return;
+    for (int k = 1; k <= 4; ++k)
+        loopEnabled[k] = k <= count;
+}
+
+// ---------------------------------------------------------------------------
+// Screens
+
+void LoopWizardModel::ScreenChange()
+{
+    trapped(Location, [this] {
+        caption = LangText(QStringLiteral("LCWZ1"));
+        labels[QStringLiteral("cmdCalibPrev")] = LangText(QStringLiteral("COMM4"));
+        labels[QStringLiteral("cmdCalibNext")] = LangText(QStringLiteral("COMM10"));
+        labels[QStringLiteral("cmdCalibCancel")] = LangText(QStringLiteral("COMM2"));
+        labels[QStringLiteral("cmdCalibHelp")] = LangText(QStringLiteral("COMM5"));
+        labels[QStringLiteral("cmdCalibFinish")] = LangText(QStringLiteral("COMM15"));
+        if (ScreenNumber < 1 || ScreenNumber > 10)
+            return;
+        showScreen(ScreenNumber);
+    });
+}
+
+bool LoopWizardModel::loopCheck()
+{
+    for (int k = 1; k <= 4; ++k)
+        if (loopEnabled[k] && loopTicked[k])
+            return true;
+    return false;
+}
+
+void LoopWizardModel::showScreen(int screen)
+{
+    if (screen == 10) {
+        description = LangText(QString::fromLatin1(DescriptionKeys[9]));
+        endOfPass();
+        return;
+    }
+    if (screen == 2 && FilledUpTo < ScreenNumber && !loopCheck()) {
+        ScreenNumber -= 1; // no loop chosen: screen 1 stays
+        return;
+    }
+    if (screen == 2) {
+        for (int k = 4; k >= 1; --k)
+            if (loopEnabled[k] && loopTicked[k])
+                CurrentLoop = k;
+    }
+    backEnabled = screen != 1;
+    if (screen >= 8)
+        nextEnabled = true;
+    finishEnabled = false;
+    if (screen == 1) {
+        for (int k = 1; k <= 4; ++k)
+            labels[QStringLiteral("chkloop%1").arg(k)] = LangText(QStringLiteral("LCWZ%1").arg(4 + k));
+        labels[QStringLiteral("lblCalib1")] = LangText(QStringLiteral("LCWZ2"));
+    }
+    for (const LoopField f : FieldsOfScreen(screen)) {
+        const LoopFieldInfo& info = InfoOf(f);
+        labels[QString::fromLatin1(info.labelName)] = LangText(QString::fromLatin1(info.labelKey));
+    }
+    description = LangText(QString::fromLatin1(DescriptionKeys[screen - 1]));
+    if (screen == 1) {
+        if (ScreenNumber > FilledUpTo)
+            FilledUpTo += 1;
+        return;
+    }
+    if (ScreenNumber < FilledUpTo)
+        return;
+    fillScreen(screen);
+    FilledUpTo += 1;
+}
+
+void LoopWizardModel::fillScreen(int screen)
+{
+    ModuleFiles files(WizardModuleId);
+    const QVector<LoopField> list = FieldsOfScreen(screen);
+    for (const LoopField f : list)
+        if (InfoOf(f).kind == K::List)
+            field(f).entries.clear();
+    for (const LoopField f : list) {
+        const LoopFieldInfo& info = InfoOf(f);
+        if (f == F::PBand2) {
+            // On/off control has no second band.
+            const DescriptorPtr type = itemOf(F::ControlType, CurrentLoop);
+            field(f).enabled = !(type && numberIsZero(type->raw_Value));
+        }
+        if (!info.item)
+            continue;
+        const DescriptorPtr d = itemOf(f, CurrentLoop);
+        if (!d)
+            continue; // the module lacks the record: the control keeps what it shows
+        LoopFieldState& s = field(f);
+        switch (info.kind) {
+        case K::List: {
+            const ValueListIndex* lists = files.valueLists();
+            if (lists)
+                for (const ValueListEntry& e : lists->entries(QString::number(d->Record_number)))
+                    s.entries << e.description;
+            s.text = s.entries.contains(d->default_value) ? d->default_value : QString();
+            break;
+        }
+        case K::Number:
+            s.text = (f == F::PBand1 || f == F::PBand2) ? OneDecimalText(d->default_value) : d->default_value;
+            break;
+        case K::Check: s.checked = tickedFor(f, d->default_value); break;
+        }
+        if (f == F::SetpointRampRate) {
+            // A rate of 0 is ramping turned off.
+            field(F::TurnOff).checked = s.text == QLatin1String("0");
+            s.enabled = !field(F::TurnOff).checked;
+        }
+    }
+}
+
+void LoopWizardModel::endOfPass()
+{
+    nextEnabled = true;
+    backEnabled = true;
+    finishEnabled = true;
+    if (CurrentLoop >= 1 && CurrentLoop <= 4) {
+        loopEnabled[CurrentLoop] = false;
+        for (int j = CurrentLoop + 1; j <= 4; ++j)
+            if (loopTicked[j])
+                loopEnabled[j] = false;
+    }
+    if (!loopEnabled[1] && !loopEnabled[2] && !loopEnabled[3] && !loopEnabled[4])
+        nextEnabled = false;
+    FilledUpTo += 1;
+}
+
+void LoopWizardModel::Next()
+{
+    ScreenNumber += 1;
+    if (ScreenNumber == 11) {
+        ScreenNumber = 1;
+        FilledUpTo = 0;
+        // A new pass: the retired loops take no more edits.
+        for (int k = 1; k <= 4; ++k)
+            if (!loopEnabled[k])
+                LoopSelected[k] = 0;
+    }
+    ScreenChange();
+}
+
+void LoopWizardModel::Back()
+{
+    ScreenNumber -= 1;
+    FilledUpTo -= 1;
+    if (ScreenNumber == 9 && (field(F::AutoPretune).checked || field(F::AutoEasyTune).checked)) {
+        ScreenNumber -= 1;
+        FilledUpTo -= 1;
+    }
+    ScreenChange();
+}
+
+void LoopWizardModel::refill()
+{
+    FilledUpTo -= 1;
+    ScreenChange();
+}
+
+// ---------------------------------------------------------------------------
+// Editors
+
+void LoopWizardModel::loopClicked(int loop, bool ticked)
+{
+    if (loop < 1 || loop > 4 || !loopEnabled[loop])
+        return;
+    loopTicked[loop] = ticked;
+    LoopSelected[loop] = ticked ? 1 : 0;
+}
+
+// Stores `text` into the field's item of every selected loop through the
+// value-edit path (range, normalisation, list code, relation update).
+void LoopWizardModel::editLoops(LoopField f, const QString& text)
+{
+    const LoopFieldInfo& info = InfoOf(f);
+    ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
+    for (int k = 1; k <= 4; ++k) {
+        if (LoopSelected[k] != 1)
+            continue;
+        const WizardItemMatch m = findItem(info, k);
+        if (!m)
+            continue;
+        EditParameterValue(context, m.descriptor->Record_number, text);
+    }
+}
+
+void LoopWizardModel::numberLeft(LoopField f, const QString& text)
+{
+    trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
+        editLoops(f, text);
+        // The box shows what the shown loop holds now: the stored text, or
+        // the value put back.
+        if (const DescriptorPtr d = itemOf(f, CurrentLoop))
+            field(f).text = d->default_value;
+    });
+}
+
+void LoopWizardModel::listLeft(LoopField f, const QString& text)
+{
+    trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
+        field(f).text = text;
+        if (f == F::InputType)
+            editInputType(text);
+        else if (f == F::Units)
+            editUnits(text);
+        else
+            editLoops(f, text);
+    });
+    refill();
+}
+
+void LoopWizardModel::editInputType(const QString& text)
+{
+    const LoopFieldInfo& info = InfoOf(F::InputType);
+    coll_Descriptor& set = workingSet();
+    ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
+    for (int k = 1; k <= 4; ++k) {
+        if (LoopSelected[k] != 1)
+            continue;
+        const WizardItemMatch m = findItem(info, k);
+        if (!m)
+            continue;
+        const ValueEditResult r = EditParameterValue(context, m.descriptor->Record_number, text);
+        if (!r.ok())
+            continue;
+        const qint32 p = m.position;
+        const DescriptorPtr units = at(set, p + 1), high = at(set, p + 2), low = at(set, p + 3);
+        // The input block must stand as the wizard knows it; otherwise the
+        // loop keeps its range as the relation update left it.
+        if (!sameItem(units, InfoOf(F::Units), k) || !sameItem(high, InfoOf(F::rangemax), k)
+            || !sameItem(low, InfoOf(F::rangemin), k))
+            continue;
+        if (units->default_value != QLatin1String(DegreesFahrenheit) || ReadAsNumber(m.descriptor->raw_Value) >= 32)
+            continue;
+        // Only what the update rewrote (in Celsius) is converted; a record
+        // it left alone is in Fahrenheit already.
+        const QStringList rewritten = relationsOf(*context.files, m.descriptor->Record_number);
+        for (const DescriptorPtr& d : {high, low})
+            if (rewritten.contains(QString::number(d->Record_number)))
+                convertRange(*d, &ConvertUnitC2F);
+        for (const DescriptorPtr& d : {high, low})
+            UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), *context.files);
+    }
+}
+
+void LoopWizardModel::editUnits(const QString& text)
+{
+    const LoopFieldInfo& info = InfoOf(F::Units);
+    coll_Descriptor& set = workingSet();
+    ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
+    // The units record's own relations are not run: the range is converted
+    // here, not worked out again from the sensor.
+    context.updateRelations = nullptr;
+    const QString celsius = QLatin1String(DegreesCelsius), fahrenheit = QLatin1String(DegreesFahrenheit);
+    for (int k = 1; k <= 4; ++k) {
+        if (LoopSelected[k] != 1)
+            continue;
+        const WizardItemMatch m = findItem(info, k);
+        if (!m)
+            continue;
+        const qint32 q = m.position;
+        const DescriptorPtr input = at(set, q - 1), high = at(set, q + 1), low = at(set, q + 2);
+        if (!sameItem(input, InfoOf(F::InputType), k) || !sameItem(high, InfoOf(F::rangemax), k)
+            || !sameItem(low, InfoOf(F::rangemin), k))
+            continue;
+        const ValueEditResult r = PrepareValueEdit(context, m.descriptor->Record_number, text);
+        if (!r.ok())
+            continue; // no such entry: nothing changes for this loop
+        if (ReadAsNumber(input->raw_Value) < 32) {
+            const QString old = m.descriptor->default_value;
+            if (old == celsius && text == fahrenheit) {
+                convertRange(*high, &ConvertUnitC2F);
+                convertRange(*low, &ConvertUnitC2F);
+            } else if (old == fahrenheit && text == celsius) {
+                convertRange(*high, &ConvertUnitF2C);
+                convertRange(*low, &ConvertUnitF2C);
+            }
+        }
+        StoreValueEdit(context, r);
+        for (const DescriptorPtr& d : {high, low})
+            UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), *context.files);
+    }
+}
+
+void LoopWizardModel::checkClicked(LoopField f, bool ticked)
+{
+    trapped(QStringLiteral("ErrLoopConfigWizard%1ClickHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
+        field(f).checked = ticked;
+        if (f == F::TurnOff) {
+            field(F::SetpointRampRate).enabled = !ticked;
+            return;
+        }
+        if (!InfoOf(f).item)
+            return;
+        if (ticked && (f == F::AutoPretune || f == F::AutoEasyTune)) {
+            // The two tuning modes exclude each other: the other one goes
+            // off first.
+            const F other = f == F::AutoPretune ? F::AutoEasyTune : F::AutoPretune;
+            if (field(other).checked) {
+                field(other).checked = false;
+                editLoops(other, textFor(other, false));
+            }
+        }
+        editLoops(f, textFor(f, ticked));
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Finish
+
+namespace {
+
+struct FinishCopy {
+    DescriptorPtr from, to;
+    bool limits;
+};
+
+// The live counterpart of a working record, checked: within the slot's
+// range and of the same record number.
+DescriptorPtr liveCounterpart(qint16 slot, const clsDescriptor& w)
+{
+    const qint32 first = Slots().SlotFirstDescriptor[slot];
+    const qint32 last = Slots().SlotLastDescriptor[slot];
+    coll_Descriptor& live = LiveDescriptors();
+    if (first < 1 || last > live.Count() || first > last)
+        return nullptr;
+    const qint32 p = first + w.Record_number - live.Item(first)->Record_number;
+    if (p < first || p > last)
+        return nullptr;
+    const DescriptorPtr l = live.Item(p);
+    return l->Record_number == w.Record_number ? l : nullptr;
+}
+
+// The order in which Finish copies the 28 items.
+const LoopField FinishOrder[] = {F::InputType,     F::Units,         F::rangemax,     F::rangemin,
+                                 F::Alarm1Type,    F::Alarm1inhibit, F::Alarm2Type,   F::Alarm2Inhibit,
+                                 F::Alarm1Value,   F::Alarm1Hyst,    F::Alarm2Value,  F::Alarm2Hyst,
+                                 F::ControlOutput, F::ControlType,   F::PSBreak,      F::PPOutput,
+                                 F::LAEnable,      F::SetpointSelect, F::Setpoint1,   F::Setpoint2,
+                                 F::SetpointRampRate, F::AutoPretune, F::AutoEasyTune, F::PBand1,
+                                 F::PBand2,        F::Reset,         F::Rate,         F::Bias};
+static_assert(std::size(FinishOrder) == 28);
+
+} // namespace
+
+bool LoopWizardModel::Finish()
+{
+    WizardBusyPointer busy;
+    // Every check first: a fault copies nothing.
+    QVector<FinishCopy> copies;
+    QString fault;
+    try {
+        for (const LoopField f : FinishOrder)
+            WizardItemAddress(QString::fromLatin1(InfoOf(f).item)); // throws for a missing or bad address
+        const int loops = LoopCount.toInt();
+        for (int k = 1; k <= loops && k <= 4; ++k) {
+            if (!loopTicked[k])
+                continue;
+            for (const LoopField f : FinishOrder) {
+                const WizardItemMatch m = findItem(InfoOf(f), k);
+                if (!m)
+                    continue; // the module has no such record
+                const DescriptorPtr live = liveCounterpart(slot, *m.descriptor);
+                if (!live) {
+                    fault = QStringLiteral("record %1 is not part of the module").arg(m.descriptor->Record_number);
+                    break;
+                }
+                copies.push_back({m.descriptor, live, f == F::rangemax || f == F::rangemin});
+            }
+            if (!fault.isEmpty())
+                break;
+        }
+    } catch (const Failure& e) {
+        fault = e.description();
+    } catch (const std::exception& e) {
+        fault = QString::fromUtf8(e.what());
+    }
+    if (!fault.isEmpty()) {
+        Prompt::msgBox(QStringLiteral("The loop settings cannot be applied (%1). Nothing was changed.").arg(fault),
+                       Prompt::OKOnly | Prompt::Exclamation);
+        return false;
+    }
+    // All or nothing: a failure while copying puts the module's records back.
+    const qint32 first = Slots().SlotFirstDescriptor[slot];
+    const qint32 last = Slots().SlotLastDescriptor[slot];
+    QVector<clsDescriptor> before;
+    for (qint32 p = first; p <= last; ++p)
+        before << *LiveDescriptors().Item(p);
+    ModuleFiles files(Slots().SlotModuleType[slot]);
+    try {
+        for (const FinishCopy& c : copies) {
+            c.to->default_value = c.from->default_value;
+            c.to->raw_Value = c.from->raw_Value;
+            if (c.limits) {
+                c.to->maximum_value = c.from->maximum_value;
+                c.to->minimum_value = c.from->minimum_value;
+            }
+            RecomputeRelations(slot, QString::number(c.to->Record_number), files);
+        }
+    } catch (const std::exception&) {
+        for (qint32 p = first; p <= last; ++p)
+            *LiveDescriptors().Item(p) = before[p - first];
+        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrLoopConfigWizardcmdCalibFinishClickHandler"));
+        return false;
+    }
+    if (!copies.isEmpty())
+        Flags().ConfigurationModified = true;
+    return true;
+}

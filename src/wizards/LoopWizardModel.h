@@ -1,0 +1,135 @@
+#pragma once
+// The loop configuration wizard without its window. Ten screens over the
+// loops (one to four) of one loop module: screen 1 chooses the loops of a
+// pass, screens 2 to 9 show and edit the settings of the pass's first loop,
+// screen 10 ends the pass. Every edit goes to each selected loop of the
+// working set (LoopWizardWorkingSet) through the one value-edit path; Finish
+// copies the ticked loops' values into the module's live descriptors.
+//
+// The model keeps what each control shows (text, list entries, ticked,
+// enabled); the window renders that and reports the user's actions back:
+// a number box's or list's leaving (numberLeft, listLeft), a check box's
+// click (checkClicked), a loop box's click (loopClicked), the buttons.
+//
+// Rules that differ from a plain reading of the controls:
+//  - A screen fill only shows: it never writes the working set, not even
+//    when it sets a check box.
+//  - A number box takes a text that is wholly a number in the locale within
+//    each loop's limits; anything else puts the stored value back. The text
+//    is read once and tested for every selected loop.
+//  - Units: Celsius to Fahrenheit and back convert the range's values and
+//    limits, and only when the stored units text is exactly the other unit.
+//    An input-type change with Fahrenheit units converts only the range
+//    records that its relation update rewrote.
+//  - At screen 10 the pass's loops stay selected (Back edits the whole
+//    pass); Next to a new pass clears the selection of the retired loops.
+//  - Finish checks every item address and live position first; on a fault
+//    it reports and copies nothing. A Finish that copied marks the
+//    configuration modified; a failure while copying puts the module back.
+#include "model/Descriptor.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+enum class LoopField {
+    InputType, Units, rangemax, rangemin,                              // screen 2
+    Alarm1Type, Alarm1inhibit, Alarm2Type, Alarm2Inhibit,              // screen 3
+    Alarm1Value, Alarm1Hyst, Alarm2Value, Alarm2Hyst,                  // screen 4
+    ControlOutput, ControlType,                                        // screen 5
+    PSBreak, PPOutput, LAEnable,                                       // screen 6
+    SetpointSelect, Setpoint1, Setpoint2, SetpointRampRate, TurnOff,   // screen 7
+    AutoPretune, AutoEasyTune, ManuallyTune,                           // screen 8
+    PBand1, PBand2, Reset, Rate, Bias,                                 // screen 9
+    Count
+};
+constexpr int LoopFieldCount = static_cast<int>(LoopField::Count);
+
+enum class LoopFieldKind { List, Number, Check };
+
+// What a field is bound to.
+struct LoopFieldInfo {
+    LoopField field;
+    const char* name;   // the control's name
+    const char* item;   // "WizLC1" ...; null for TurnOff and ManuallyTune
+    LoopFieldKind kind;
+    int screen;
+    int alarm;          // 0: instance loop - 1; 1 or 2: that alarm of the loop
+    const char* labelName;
+    const char* labelKey;
+};
+const LoopFieldInfo& InfoOf(LoopField field);
+// The fields of a screen (2 to 9), in fill order.
+QVector<LoopField> FieldsOfScreen(int screen);
+
+// What one control shows.
+struct LoopFieldState {
+    QString text;        // a box's text, a list's chosen entry ("" none)
+    QStringList entries; // a list's entries
+    bool checked = false;
+    bool enabled = true;
+};
+
+// Item instance of loop k (1 to 4) for a field: k - 1, or the loop's alarm
+// 1 (2(k - 1)) or alarm 2 (2(k - 1) + 1).
+qint16 LoopItemInstance(const LoopFieldInfo& info, int loop);
+
+// The box text of a proportional band: a number in the locale with one
+// decimal (halves away from zero); any other text unchanged.
+QString OneDecimalText(const QString& text);
+
+class LoopWizardModel {
+public:
+    // The form's opening for the wizards-tree node `nodeKey` of CurrentSlot:
+    // address buffer, loop count, loop boxes, working set, screen 1. False
+    // (after its report) when the wizard cannot open; it is then not shown.
+    bool Load(const QString& nodeKey);
+
+    // Screen switch for ScreenNumber, with the fill rule. Reports failures.
+    void ScreenChange();
+    void Next();
+    void Back();
+    // True when the values were copied and the wizard closes.
+    bool Finish();
+
+    // The user's actions.
+    void loopClicked(int loop, bool ticked);
+    void numberLeft(LoopField field, const QString& text);
+    void listLeft(LoopField field, const QString& text);
+    void checkClicked(LoopField field, bool ticked);
+
+    // Form fields.
+    int ScreenNumber = 1;
+    int FilledUpTo = 0;
+    int CurrentLoop = 0;
+    QString LoopCount;
+    QString WizardModuleId;
+    std::array<int, 5> LoopSelected{}; // entries 1 to 4
+    qint16 slot = 0;
+
+    // Controls.
+    std::array<bool, 5> loopTicked{}, loopEnabled{};
+    bool backEnabled = false, nextEnabled = true, finishEnabled = false;
+    QString caption;     // form caption and title band
+    QString description; // lblCalibText
+    QHash<QString, QString> labels; // label or button name -> caption
+    std::array<LoopFieldState, LoopFieldCount> fields;
+    LoopFieldState& field(LoopField f) { return fields[static_cast<int>(f)]; }
+    const LoopFieldState& field(LoopField f) const { return fields[static_cast<int>(f)]; }
+
+    // The working-set item of a field for loop k (null when none).
+    DescriptorPtr itemOf(LoopField f, int loop) const;
+
+    void DispChkLoops(int count);
+
+private:
+    void showScreen(int screen);
+    void fillScreen(int screen);
+    void endOfPass();
+    bool loopCheck();
+    void editLoops(LoopField f, const QString& text);
+    void editInputType(const QString& text);
+    void editUnits(const QString& text);
+    void refill();
+};

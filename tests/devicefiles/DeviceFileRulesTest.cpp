@@ -1,0 +1,179 @@
+// The files of the four sample systems and of the extremes pass the rule
+// checker tools/check_device_file.py; the checker itself catches the faults
+// it is there for.
+#include "devicefiles/DeviceDescription.h"
+#include "devicefiles/support/DeviceFileFixture.h"
+
+#include "model/ProgramState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString Checker = QStringLiteral(CONFIGURATOR_SOURCE_DATA "/../tools/check_device_file.py");
+
+struct Outcome {
+    int code = -1;
+    QString output;
+};
+
+Outcome runChecker(const QStringList& arguments)
+{
+    Outcome o;
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        return o;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(python, QStringList{Checker} + arguments);
+    if (!p.waitForFinished(60000))
+        return o;
+    o.code = p.exitCode();
+    o.output = QString::fromUtf8(p.readAll());
+    return o;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The checker's argument for a file of the given lengths.
+QString argumentOf(const QString& path, int read, int write)
+{
+    return QStringLiteral("%1=%2,%3").arg(path).arg(read).arg(write);
+}
+
+} // namespace
+
+TEST(DeviceFileRules, SampleSystemsAndExtremesPass)
+{
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir out;
+    QStringList arguments;
+    {
+        DeviceFileInstallation fixture;
+        State().PLCProductName = "NW-500 Controller";
+        for (const char* bus : {"dn", "ei", "pb", "co"}) {
+            const QString file = QStringLiteral("full-system-%1.qrv").arg(QLatin1String(bus));
+            ASSERT_TRUE(fixture.openSample(file)) << bus;
+            EXPECT_EQ(fixture.prompter.boxTexts(), QStringList()) << bus;   // nothing skipped
+            EXPECT_EQ(Slots().SlotModuleType[9], QStringLiteral("c5793-") + bus);
+            EXPECT_EQ(Assemblies().RDALength, 10);
+            EXPECT_EQ(Assemblies().WDALength, 5);
+            const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
+            ASSERT_TRUE(d.showSave) << bus;
+            EXPECT_FALSE(d.showWarning);
+            const QString path = out.filePath(QStringLiteral("sample-%1.%2").arg(QLatin1String(bus), d.fileType));
+            writeBytes(path, DeviceFileBytes(d.text));
+            arguments << argumentOf(path, 10, 5);
+            if (QLatin1String(bus) == QLatin1String("co")) {
+                // The node address the sample stores.
+                EXPECT_TRUE(d.text.contains("[1400sub1]\r\nParameterName=COB-ID\r\nObjectType=7\r\nDataType=0x0007\r\n"
+                                            "AccessType=RO\r\nDefaultValue=0x20C\r\n"));
+                EXPECT_TRUE(d.text.contains("\r\nParameterName=Quench Tank Setpoint Mapping\r\n"));
+            }
+        }
+    }
+
+    // Every writer at the extremes, with empty vendor fields and a display
+    // text that holds characters Latin-1 cannot.
+    auto tables = std::make_unique<DataAssemblyTables>();
+    for (int w = 1; w <= 255; w += 3) {
+        tables->ReadWordValue[w] = tables->WriteWordValue[w] = QString::fromUtf8("Zone \u2264 %1 \"x\"").arg(w);
+        tables->ReadWordSource[w] = tables->WriteWordSource[w] = w % 2 ? "K#T#" : "K#F#";
+    }
+    const struct {
+        qint16 read, write;
+    } sizes[] = {{0, 0}, {1, 1}, {255, 0}, {0, 255}, {128, 127}, {33, 32}, {255, 255}};
+    using Writer = std::function<void(const DeviceFileInputs&, QString&)>;
+    const struct {
+        const char* name;
+        Writer write;
+    } writers[] = {
+        {"dn.eds", &MakeDeviceNetEDS},
+        {"ei.eds", &MakeEtherNetIPEDS},
+        {"pb.gsd", &MakeProfibusGSD},
+        {"co.eds", [&](const DeviceFileInputs& in, QString& text) {
+             MakeCANopenEDS(in, CanopenWordsOf(*tables, QStringLiteral("127")), text);
+         }},
+    };
+    for (const auto& w : writers)
+        for (const auto& s : sizes) {
+            DeviceFileInputs in;
+            in.RDALength = s.read;
+            in.WDALength = s.write;
+            in.now = DeviceFileInstallation::Moment;
+            QString text;
+            w.write(in, text);
+            const QString path = out.filePath(QStringLiteral("x-%1-%2-%3").arg(s.read).arg(s.write).arg(w.name));
+            writeBytes(path, DeviceFileBytes(text));
+            arguments << argumentOf(path, s.read, s.write);
+        }
+
+    const Outcome o = runChecker(arguments);
+    EXPECT_EQ(o.code, 0) << o.output.toStdString();
+    EXPECT_EQ(o.output, "");
+}
+
+// Each fault the checker is for, made in a good file, is found.
+TEST(DeviceFileRules, TheCheckerFindsFaults)
+{
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir out;
+    auto good = [](const char* name) {
+        QFile f(QStringLiteral(CONFIGURATOR_DEVICEFILES_GOLDEN "/") + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const struct {
+        const char* golden;
+        const char* sizes;
+        const char* from;
+        const char* to;
+        const char* found;
+    } cases[] = {
+        {"devicenet-10-6.eds", "10,6", "[Device]\r\n", "[Device]\n", "LF alone"},
+        {"devicenet-10-6.eds", "10,6", "Generic", "G\xc3\xa9n\xc3\xa9ric", "UTF-8 text"},
+        {"devicenet-10-6.eds", "10,6", "Generic", "5 \xe2\x82\xac", "control character 0x82"},
+        {"devicenet-10-6.eds", "10,6", "    PollInfo    =   0x0003, 1, 1;", "    PollInfo    =   0x0003, 1, 1",
+         "does not end with ';'"},
+        {"devicenet-10-6.eds", "10,6", "\"I/O Data\",\r\n                    20,", "\"I/O Data,\r\n                    20,",
+         "unbalanced quotes"},
+        {"devicenet-10-6.eds", "10,7", "", "", "Output1 does not state 14 bytes"},
+        {"ethernetip-3-7.eds", "3,7", "        6,6,6,", "        6,6,7,", "Param1 does not state 6 bytes"},
+        {"profibus-10-6.gsd", "10,6", "2\r\nEndModule\r\n", "2\r\n", "Module without EndModule"},
+        {"profibus-10-6.gsd", "10,6", "0x40, 0x13", "0x40, 0x11", "input modules hold 18 bytes, not 20"},
+        {"canopen-10-5.eds", "10,5", "[1A01]", "[1A00]", "configparser"},
+        {"canopen-10-5.eds", "10,5", "SubNumber=2\r\nParameterName=Transmit PDO2", "SubNumber=3\r\nParameterName=Transmit PDO2",
+         "[1A01] SubNumber=3 with 2 sub-sections"},
+        {"canopen-10-5.eds", "10,5", "SupportedObjects=17", "SupportedObjects=18", "SupportedObjects=18 with 17 entries"},
+        {"canopen-10-5.eds", "10,5", "17=0x1A01", "17=0x1A05", "0x1A05 has no section"},
+        {"canopen-10-5.eds", "10,5", "NrOfTXPDO=2", "NrOfTXPDO=3", "NrOfRXPDO/NrOfTXPDO"},
+        {"canopen-10-5.eds", "10,9", "", "", "for 10 and 9 words"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        QByteArray bytes = good(c.golden);
+        if (*c.from) {
+            ASSERT_TRUE(bytes.contains(c.from)) << c.from;
+            bytes.replace(bytes.indexOf(c.from), qsizetype(qstrlen(c.from)), c.to);
+        }
+        const QString path = out.filePath(QStringLiteral("%1-%2").arg(++n).arg(QLatin1String(c.golden)));
+        writeBytes(path, bytes);
+        const Outcome o = runChecker({path + "=" + c.sizes});
+        EXPECT_EQ(o.code, 1) << n << " " << c.found << "\n" << o.output.toStdString();
+        EXPECT_TRUE(o.output.contains(QLatin1String(c.found))) << c.found << "\n" << o.output.toStdString();
+    }
+}

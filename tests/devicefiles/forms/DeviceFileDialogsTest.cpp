@@ -1,0 +1,286 @@
+// The device description dialog and the PLC product wizard driven offscreen:
+// what they show, Save of an edited text, Escape, Cancel, and Finish opening
+// the dialog.
+#include "devicefiles/forms/WizPLCDetails.h"
+#include "devicefiles/forms/frmGSDEdit.h"
+#include "devicefiles/support/DeviceFileFixture.h"
+
+#include "app/forms/MainHooks.h"
+#include "model/ProgramState.h"
+#include "reports/PrintState.h"
+#include "reports/forms/A4Pdf.h"
+#include "reports/forms/RichTextPrinting.h"
+#include "support/TestViewHost.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Calls `step` with every new modal window while `command` runs.
+void onEveryModal(const std::function<void()>& command, const std::function<void(QWidget*)>& step)
+{
+    QPointer<QWidget> last;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last || !modal->isVisible())
+            return;
+        last = modal;
+        step(modal);
+    });
+    poll.start(10);
+    command();
+    poll.stop();
+}
+
+class DeviceFileWindows : public ::testing::Test {
+protected:
+    static QString buttons(WizPLCDetails& w)
+    {
+        return QString("%1%2%3").arg(w.cmdCalibPrev->isEnabled() ? "B" : "-", w.cmdCalibNext->isEnabled() ? "N" : "-",
+                                     w.cmdCalibFinish->isEnabled() ? "F" : "-");
+    }
+    static QString frame(WizPLCDetails& w) { return w.screens()->currentWidget()->objectName(); }
+
+    DeviceFileInstallation fixture;
+    TestViewHost host;
+};
+
+} // namespace
+
+TEST_F(DeviceFileWindows, DialogShowsTheFileOfTheBusModule)
+{
+    DeviceFileInstallation::fitBus("c5793-dn", 0, 0);
+    State().PLCProductName = "NW-500 Controller";
+    frmGSDEdit dialog(nullptr);
+    dialog.Form_Load();
+    EXPECT_EQ(dialog.windowTitle(), "5793 (C5793-DN).eds");
+    EXPECT_EQ(dialog.cmdSave->text(), LangText("GSD3"));
+    EXPECT_EQ(dialog.cmdPrint->text(), LangText("GSD4"));
+    EXPECT_EQ(dialog.cmdExit->text(), LangText("GSD5"));
+    EXPECT_FALSE(dialog.cmdSave->isHidden());
+    EXPECT_FALSE(dialog.lblGSDWarning->isHidden());
+    EXPECT_EQ(dialog.lblGSDWarning->text(), LangText("WA3"));
+    const QStringList lines = dialog.text().split('\n');
+    ASSERT_EQ(lines.size(), 47);   // 46 line ends
+    EXPECT_EQ(lines[0], "$ 5793 DeviceNet Bus Module Electronic Data Sheet");
+    // The later of the two records of the product.
+    EXPECT_EQ(lines[15], "    VendCode    =   613;");
+    EXPECT_EQ(lines[16], "    VendName    =   \"Northwind Automation Ltd\"; ");
+
+    DeviceFileInstallation::fitBus("c5793-dn", 0, 5);
+    dialog.Form_Load();
+    EXPECT_TRUE(dialog.lblGSDWarning->isHidden());
+
+    DeviceFileInstallation::fitBus("c5793-nf", 0, 5);
+    dialog.Form_Load();
+    EXPECT_EQ(dialog.windowTitle(), LangText("GSD1"));
+    EXPECT_EQ(dialog.text(), " ");
+    EXPECT_TRUE(dialog.cmdSave->isHidden());
+}
+
+TEST_F(DeviceFileWindows, SaveWritesTheEditedText)
+{
+    DeviceFileInstallation::fitBus("c5793-pb", 1, 0);
+    State().PLCProductName = "Kestrel KX-20";
+    frmGSDEdit dialog(nullptr);
+    dialog.Form_Load();
+    dialog.show();
+    dialog.rtfProfiBusGSD->setFocus();
+    dialog.rtfProfiBusGSD->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dialog.rtfProfiBusGSD, "; edited");
+    QTest::keyClick(dialog.rtfProfiBusGSD, Qt::Key_Return);
+    const QString path = fixture.install.path("edited.gsd");
+    fixture.prompter.answerFile(path);
+    dialog.cmdSave->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("#Profibus_DP\r\n;\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nVendor_Name         = \"Kestrel Systems\"\r\n"));
+    EXPECT_TRUE(bytes.endsWith("\r\nEndModule\r\n;\r\n; edited\r\n")) << bytes.right(40).toStdString();
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+    EXPECT_TRUE(dialog.isVisible());   // the dialog stays open
+}
+
+TEST_F(DeviceFileWindows, EscapeAndExitClose)
+{
+    DeviceFileInstallation::fitBus("c5793-ei", 3, 7);
+    for (const char* how : {"escape", "exit", "close box"}) {
+        bool seen = false;
+        onEveryModal([&] { ShowDeviceDescriptionDialog(host); },
+                     [&](QWidget* modal) {
+                         auto* dialog = qobject_cast<frmGSDEdit*>(modal);
+                         ASSERT_TRUE(dialog);
+                         seen = true;
+                         if (QLatin1String(how) == QLatin1String("escape")) {
+                             dialog->rtfProfiBusGSD->setFocus();
+                             QTest::keyClick(dialog->rtfProfiBusGSD, Qt::Key_Escape);
+                         } else if (QLatin1String(how) == QLatin1String("exit")) {
+                             dialog->cmdExit->click();
+                         } else {
+                             dialog->close();
+                         }
+                     });
+        EXPECT_TRUE(seen) << how;
+        EXPECT_FALSE(QApplication::activeModalWidget()) << how;
+    }
+}
+
+TEST_F(DeviceFileWindows, WizardListsProductsAndShowsTheVendorOfTheBusType)
+{
+    DeviceFileInstallation::fitBus("C5793-Pb", 1, 1);
+    WizPLCDetails w(nullptr);
+    w.Form_Load();
+    w.show();
+    EXPECT_EQ(w.title()->text(), LangText("PLC4"));
+    EXPECT_EQ(w.lbl1->text(), LangText("PLC2"));
+    EXPECT_EQ(w.description()->text(), LangText("PLC3"));
+    ASSERT_EQ(w.ProductName->count(), 4);
+    EXPECT_EQ(w.ProductName->itemText(0), "NW-500 Controller");
+    EXPECT_EQ(w.ProductName->itemText(2), "NW-500 Controller");
+    EXPECT_EQ(w.ProductName->currentText(), "Plover PL-7");   // the last one
+    EXPECT_EQ(frame(w), "Screen1");
+    EXPECT_EQ(buttons(w), "-N-");
+
+    QTest::keyClick(&w, Qt::Key_Return);   // Enter presses Next
+    EXPECT_EQ(frame(w), "Screen2");
+    EXPECT_EQ(w.description()->text(), LangText("PLC8"));
+    EXPECT_EQ(w.lblscreen2lbl1->text(), LangText("PLC6"));
+    EXPECT_EQ(w.VCode->text(), "0x0058");
+    EXPECT_EQ(w.VName->text(), "Plover Industrial");
+    EXPECT_EQ(buttons(w), "BN-");
+
+    // Back, another product (named twice: the later record), Next.
+    w.cmdCalibPrev->click();
+    EXPECT_EQ(frame(w), "Screen1");
+    w.ProductName->setCurrentIndex(0);
+    w.cmdCalibNext->click();
+    EXPECT_EQ(w.VCode->text(), "0x0265");
+    EXPECT_EQ(w.VName->text(), "Northwind Automation Ltd");
+
+    w.cmdCalibNext->click();
+    EXPECT_EQ(frame(w), "Screen3");
+    EXPECT_EQ(w.description()->text(), LangText("PLC9"));
+    EXPECT_EQ(buttons(w), "B-F");
+}
+
+TEST_F(DeviceFileWindows, WizardCancelKeepsTheProduct)
+{
+    DeviceFileInstallation::fitBus("c5793-co", 1, 1);
+    for (const char* how : {"cancel", "escape"}) {
+        State().PLCProductName = "Kestrel KX-20";
+        WizPLCDetails w(nullptr);
+        w.Form_Load();
+        w.show();
+        w.ProductName->setCurrentIndex(0);
+        w.cmdCalibNext->click();
+        w.cmdCalibNext->click();
+        if (QLatin1String(how) == QLatin1String("cancel"))
+            w.cmdCalibCancel->click();
+        else
+            QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_EQ(w.result(), QDialog::Rejected) << how;
+        EXPECT_EQ(State().PLCProductName, "Kestrel KX-20") << how;
+    }
+}
+
+TEST_F(DeviceFileWindows, FinishStoresTheProductThenOpensTheDialog)
+{
+    InstallDeviceFiles();
+    DeviceFileInstallation::fitBus("c5793-dn", 10, 6);
+    QString dialogTitle, vendorLine;
+    onEveryModal([&] { Hooks().ShowPLCDetails(host); },
+                 [&](QWidget* modal) {
+                     if (auto* w = qobject_cast<WizPLCDetails*>(modal)) {
+                         w->ProductName->setCurrentIndex(1);   // Kestrel KX-20
+                         w->cmdCalibNext->click();
+                         w->cmdCalibNext->click();
+                         w->cmdCalibFinish->click();
+                     } else if (auto* d = qobject_cast<frmGSDEdit*>(modal)) {
+                         dialogTitle = d->windowTitle();
+                         vendorLine = d->text().split('\n').value(15);
+                         d->cmdExit->click();
+                     }
+                 });
+    EXPECT_EQ(State().PLCProductName, "Kestrel KX-20");
+    EXPECT_EQ(dialogTitle, "5793 (C5793-DN).eds");
+    EXPECT_EQ(vendorLine, "    VendCode    =   1033;");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+
+    // The editor's hook opens the dialog directly.
+    dialogTitle.clear();
+    onEveryModal([&] { Hooks().ShowGSDEditor(host); },
+                 [&](QWidget* modal) {
+                     if (auto* d = qobject_cast<frmGSDEdit*>(modal)) {
+                         dialogTitle = d->windowTitle();
+                         d->reject();
+                     }
+                 });
+    EXPECT_EQ(dialogTitle, "5793 (C5793-DN).eds");
+}
+
+TEST_F(DeviceFileWindows, WizardWithoutVendorFile)
+{
+    DeviceFileInstallation::fitBus("c5793-dn", 1, 1);
+    QFile::remove(fixture.vendorFile());
+    State().PLCProductName = "Kestrel KX-20";
+    WizPLCDetails w(nullptr);
+    w.Form_Load();
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList({"Failed to load xml data from file."}));
+    EXPECT_EQ(w.screen(), 0);
+    EXPECT_EQ(w.ProductName->count(), 0);
+    // Next shows screen 1.
+    w.cmdCalibNext->click();
+    EXPECT_EQ(w.screen(), 1);
+    EXPECT_EQ(frame(w), "Screen1");
+    // Finish stores the empty product.
+    WizPLCDetails w2(nullptr);
+    w2.Form_Load();
+    ASSERT_TRUE(w2.cmdCalibFinish->isEnabled());
+    w2.cmdCalibFinish->click();
+    EXPECT_EQ(w2.result(), QDialog::Accepted);
+    EXPECT_EQ(State().PLCProductName, "");
+}
+
+TEST_F(DeviceFileWindows, PrintGoesToThePrinterWithTheMargins)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath("gsd.pdf");
+    PrintSeams().makePrinter = [&] { return a4PdfPrinter(pdf); };
+    PrintState& p = Printing();
+    p.MarginLeft = p.MarginRight = p.MarginTop = p.MarginBottom = 20;
+    DeviceFileInstallation::fitBus("c5793-pb", 70, 6);
+    frmGSDEdit dialog(nullptr);
+    dialog.Form_Load();
+    dialog.cmdPrint->click();
+    EXPECT_TRUE(fixture.prompter.shown.isEmpty());
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("#Profibus_DP")) << printed.left(200).toStdString();
+    EXPECT_TRUE(printed.contains("Module = \"Write Parameters 4\" 0x80, 0x0B")) << printed.right(300).toStdString();
+    EXPECT_TRUE(printed.trimmed().endsWith(";"));
+
+    // A margin beyond 16 bits of twips prints nothing and is reported.
+    QFile::remove(pdf);
+    p.MarginTop = 575;
+    dialog.cmdPrint->click();
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList({"Error In ErrGSDEditPrintClickHandler"}));
+    EXPECT_FALSE(QFile::exists(pdf));
+}

@@ -1,0 +1,403 @@
+// The loop configuration wizard's logic on the sample four-loop module
+// (fitted into the empty slot 3 of the full sample): screens and the fill
+// counter, passes over the loops, editors, unit conversion and Finish.
+#include "model/ProgramState.h"
+#include "system/ModuleDrop.h"
+#include "wizards/LoopWizardModel.h"
+#include "wizards/WizardSupport.h"
+#include "wizards/WorkingSet.h"
+#include "wizards/support/WizardFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using F = LoopField;
+const QString Quad = QStringLiteral("TCMWQD400000");
+constexpr int QuadSlot = 3;
+
+class LoopWizard : public ::testing::Test {
+protected:
+    void open(const QString& separator = QStringLiteral("."))
+    {
+        wizard = LoopWizardModel{};
+        sample.reset(); // the installation before goes first
+        sample = std::make_unique<SampleConfiguration>(separator);
+        ASSERT_TRUE(sample->open(separator == QLatin1String(".") ? "full-system.qrv" : "full-system-eu.qrv"));
+        ASSERT_TRUE(FitModule(Quad, QuadSlot, DriverLoop));
+        Flags().ConfigurationModified = false;
+        State().CurrentSlot = QuadSlot;
+        ASSERT_TRUE(wizard.Load(Quad + QStringLiteral("_WIZ_LOOPCONFIG-3")));
+    }
+    void SetUp() override { open(); }
+
+    // Loop k's working item of a field.
+    DescriptorPtr item(F f, int loop) const { return wizard.itemOf(f, loop); }
+    // The live descriptor of the same record.
+    static DescriptorPtr live(const DescriptorPtr& w)
+    {
+        const qint32 first = Slots().SlotFirstDescriptor[QuadSlot];
+        return LiveDescriptors().Item(first + w->Record_number - 1);
+    }
+    void nextTo(int screen)
+    {
+        for (int step = 0; step < 20 && wizard.ScreenNumber != screen; ++step)
+            wizard.Next();
+        ASSERT_EQ(wizard.ScreenNumber, screen);
+    }
+
+    std::unique_ptr<SampleConfiguration> sample;
+    LoopWizardModel wizard;
+};
+
+TEST_F(LoopWizard, OpensOnScreenOneWithTheModulesLoopBoxes)
+{
+    EXPECT_EQ(wizard.ScreenNumber, 1);
+    EXPECT_EQ(wizard.FilledUpTo, 1);
+    EXPECT_EQ(wizard.LoopCount, "4");
+    EXPECT_EQ(wizard.WizardModuleId, Quad);
+    EXPECT_EQ(wizard.LoopSelected, (std::array<int, 5>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(wizard.loopTicked, (std::array<bool, 5>{false, true, false, false, false}));
+    EXPECT_EQ(wizard.loopEnabled, (std::array<bool, 5>{false, true, true, true, true}));
+    EXPECT_FALSE(wizard.backEnabled);
+    EXPECT_FALSE(wizard.finishEnabled);
+    EXPECT_EQ(wizard.labels.value("chkloop3"), "Loop 3");
+    EXPECT_TRUE(sample->prompter.shown.isEmpty());
+}
+
+TEST_F(LoopWizard, AFailedOpeningIsReportedAndNotShown)
+{
+    LoopWizardModel other;
+    EXPECT_FALSE(other.Load(QStringLiteral("NOUNDERSCORE")));
+    EXPECT_EQ(sample->prompter.boxTexts(), QStringList{"Error In ErrLoopConfigWizardFormLoad"});
+}
+
+// The worked sequence of one pass: what each action leaves in the screen
+// number and the fill counter, and whether the screen filled (a marker put
+// into the screen's boxes before the action is replaced by a fill).
+TEST_F(LoopWizard, TheWorkedSequenceOfOnePass)
+{
+    struct Step {
+        const char* action;
+        int screen, counter;
+        bool filled;
+    };
+    const Step steps[] = {
+        {"Next", 2, 2, true},  {"Next", 3, 3, true},  {"Next", 4, 4, true},
+        {"Back", 3, 4, true},  {"Back", 2, 3, false}, {"Next", 3, 4, true},
+        {"list", 3, 4, true},  {"Next", 4, 5, true},  {"Next", 5, 6, true},
+        {"Next", 6, 7, true},  {"Next", 7, 8, true},  {"Next", 8, 9, false /* check boxes only */},
+        {"Next", 9, 10, true}, {"Next", 10, 11, false}, {"Next", 1, 1, false},
+    };
+    for (const Step& s : steps) {
+        const int target = s.screen;
+        for (const F f : FieldsOfScreen(target))
+            wizard.field(f).text = QStringLiteral("marker");
+        const QString action = QString::fromLatin1(s.action);
+        if (action == "Next")
+            wizard.Next();
+        else if (action == "Back")
+            wizard.Back();
+        else
+            wizard.listLeft(F::Alarm1Type, wizard.field(F::Alarm1Type).text);
+        SCOPED_TRACE(QStringLiteral("%1 to screen %2").arg(action).arg(target).toStdString());
+        EXPECT_EQ(wizard.ScreenNumber, s.screen);
+        EXPECT_EQ(wizard.FilledUpTo, s.counter);
+        bool filled = false;
+        for (const F f : FieldsOfScreen(target))
+            filled = filled || wizard.field(f).text != QLatin1String("marker");
+        EXPECT_EQ(filled, s.filled);
+    }
+    EXPECT_TRUE(sample->prompter.shown.isEmpty());
+}
+
+TEST_F(LoopWizard, NextWithoutAnEnabledTickedLoopStaysOnScreenOne)
+{
+    wizard.loopClicked(1, false);
+    wizard.Next();
+    EXPECT_EQ(wizard.ScreenNumber, 1);
+    EXPECT_EQ(wizard.FilledUpTo, 1);
+    EXPECT_TRUE(sample->prompter.shown.isEmpty());
+}
+
+// Two passes: loops 1 and 3, then loop 2. Back from screen 10 still edits
+// the whole first pass; the second pass edits loop 2 alone; Finish copies
+// every ticked loop.
+TEST_F(LoopWizard, TwoPassesOverTheLoops)
+{
+    wizard.loopClicked(3, true);
+    wizard.Next();
+    EXPECT_EQ(wizard.CurrentLoop, 1);
+    EXPECT_EQ(wizard.field(F::InputType).text, "Type K");
+    EXPECT_EQ(wizard.field(F::Units).entries, (QStringList{"Degrees Celsius", "Degrees Fahrenheit"}));
+    nextTo(10);
+    EXPECT_EQ(wizard.loopEnabled, (std::array<bool, 5>{false, false, true, false, true}));
+    EXPECT_TRUE(wizard.nextEnabled);
+    EXPECT_TRUE(wizard.finishEnabled);
+
+    // Back from screen 10 lands on 9 and edits loops 1 and 3.
+    wizard.Back();
+    EXPECT_EQ(wizard.ScreenNumber, 9);
+    EXPECT_FALSE(wizard.finishEnabled);
+    wizard.numberLeft(F::Reset, QStringLiteral("300"));
+    EXPECT_EQ(item(F::Reset, 1)->default_value, "300");
+    EXPECT_EQ(item(F::Reset, 3)->default_value, "300");
+    EXPECT_EQ(item(F::Reset, 2)->default_value, "240");
+
+    wizard.Next();  // 10 again
+    wizard.Next();  // new pass
+    EXPECT_EQ(wizard.ScreenNumber, 1);
+    EXPECT_EQ(wizard.LoopSelected, (std::array<int, 5>{0, 0, 0, 0, 0}));
+    wizard.loopClicked(2, true);
+    wizard.Next();
+    EXPECT_EQ(wizard.CurrentLoop, 2);
+    nextTo(9);
+    wizard.numberLeft(F::Reset, QStringLiteral("500"));
+    EXPECT_EQ(item(F::Reset, 2)->default_value, "500");
+    EXPECT_EQ(item(F::Reset, 1)->default_value, "300");
+    wizard.Next();
+    EXPECT_EQ(wizard.loopEnabled, (std::array<bool, 5>{false, false, false, false, true}));
+    EXPECT_TRUE(wizard.nextEnabled) << "loop 4 is left";
+
+    ASSERT_TRUE(wizard.Finish());
+    EXPECT_EQ(live(item(F::Reset, 1))->default_value, "300");
+    EXPECT_EQ(live(item(F::Reset, 2))->default_value, "500");
+    EXPECT_EQ(live(item(F::Reset, 3))->default_value, "300");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
+TEST_F(LoopWizard, BackFromScreenTenSkipsNineWhileATuningModeIsOn)
+{
+    nextTo(8);
+    wizard.checkClicked(F::AutoPretune, true);
+    nextTo(10);
+    wizard.Back();
+    EXPECT_EQ(wizard.ScreenNumber, 8);
+    wizard.Next();
+    EXPECT_EQ(wizard.ScreenNumber, 9);
+}
+
+// A fill shows and never writes: loop 2's inhibit and tuning stay as they
+// were when loop 1's are shown.
+TEST_F(LoopWizard, AScreenFillNeverWritesIntoTheOtherLoops)
+{
+    wizard.loopClicked(2, true);
+    item(F::Alarm1inhibit, 1)->default_value = QStringLiteral("On");
+    item(F::AutoPretune, 1)->default_value = QStringLiteral("Enabled");
+    item(F::AutoEasyTune, 1)->default_value = QStringLiteral("On");
+    item(F::LAEnable, 1)->default_value = QStringLiteral("Enabled");
+    nextTo(8);
+    EXPECT_TRUE(wizard.field(F::Alarm1inhibit).checked);
+    EXPECT_TRUE(wizard.field(F::LAEnable).checked);
+    EXPECT_TRUE(wizard.field(F::AutoPretune).checked);
+    EXPECT_EQ(item(F::Alarm1inhibit, 2)->default_value, "Off");
+    EXPECT_EQ(item(F::LAEnable, 2)->default_value, "Disabled");
+    EXPECT_EQ(item(F::AutoPretune, 2)->default_value, "Disabled");
+    EXPECT_EQ(item(F::AutoEasyTune, 2)->default_value, "Off");
+    EXPECT_EQ(item(F::AutoPretune, 1)->default_value, "Enabled");
+}
+
+TEST_F(LoopWizard, CheckBoxClicksStoreTextAndCodeIntoEverySelectedLoop)
+{
+    wizard.loopClicked(3, true);
+    nextTo(6);
+    wizard.checkClicked(F::LAEnable, true);
+    for (int loop : {1, 3}) {
+        EXPECT_EQ(item(F::LAEnable, loop)->default_value, "Enabled");
+        EXPECT_EQ(item(F::LAEnable, loop)->raw_Value, "1") << "the send reads the raw value";
+    }
+    EXPECT_EQ(item(F::LAEnable, 2)->raw_Value, "0");
+    nextTo(8);
+    wizard.checkClicked(F::AutoEasyTune, true);
+    wizard.checkClicked(F::AutoPretune, true);
+    EXPECT_FALSE(wizard.field(F::AutoEasyTune).checked);
+    EXPECT_EQ(item(F::AutoEasyTune, 3)->default_value, "Off");
+    EXPECT_EQ(item(F::AutoPretune, 3)->default_value, "Enabled");
+    EXPECT_EQ(item(F::AutoPretune, 3)->raw_Value, "1");
+}
+
+TEST_F(LoopWizard, ScreenSevenSetsTurnOffFromTheRampOnEveryFill)
+{
+    item(F::SetpointRampRate, 2)->default_value = QStringLiteral("5.0");
+    nextTo(7);
+    EXPECT_TRUE(wizard.field(F::TurnOff).checked) << "loop 1's rate is 0";
+    EXPECT_FALSE(wizard.field(F::SetpointRampRate).enabled);
+    nextTo(10);
+    wizard.Next();
+    wizard.loopClicked(2, true);
+    nextTo(7);
+    EXPECT_FALSE(wizard.field(F::TurnOff).checked) << "loop 2's rate is 5.0";
+    EXPECT_TRUE(wizard.field(F::SetpointRampRate).enabled);
+    wizard.checkClicked(F::TurnOff, true);
+    EXPECT_FALSE(wizard.field(F::SetpointRampRate).enabled);
+    EXPECT_EQ(item(F::SetpointRampRate, 2)->default_value, "5.0") << "TurnOff stores nothing";
+}
+
+TEST_F(LoopWizard, ScreenNineShowsBandsWithOneDecimalAndDisablesTheSecondForOnOff)
+{
+    item(F::PBand1, 1)->default_value = QStringLiteral("12.34");
+    item(F::ControlType, 1)->raw_Value = QStringLiteral("0");
+    nextTo(9);
+    EXPECT_EQ(wizard.field(F::PBand1).text, "12.3");
+    EXPECT_EQ(wizard.field(F::PBand2).text, "5.0");
+    EXPECT_FALSE(wizard.field(F::PBand2).enabled);
+    EXPECT_EQ(item(F::PBand1, 1)->default_value, "12.34") << "showing changes nothing stored";
+}
+
+// Number boxes: the text must be wholly a number in the locale, within each
+// selected loop's limits; otherwise the stored value comes back. Decimal
+// places normalise the stored text.
+TEST_F(LoopWizard, NumberBoxesAcceptWholeNumbersWithinLimitsInBothLocales)
+{
+    struct Case {
+        const char* separator;
+        F field;
+        const char* typed;
+        const char* stored; // nullptr: put back, nothing stored
+        const char* why;
+    };
+    const Case cases[] = {
+        {".", F::PBand1, "5", "5.0", "one decimal place: the separator and a 0 are added"},
+        {".", F::PBand1, "5.123", "5.123", "decimals typed are kept"},
+        {".", F::Reset, "4.5", "4", "no decimal places: halves to even"},
+        {".", F::Reset, "5.5", "6", "no decimal places: halves to even"},
+        {".", F::Reset, "9999", "9999", "the upper limit is included"},
+        {".", F::Reset, "10000", nullptr, "above the limit"},
+        {".", F::Reset, "", nullptr, "empty is no number"},
+        {".", F::Reset, "1-2", nullptr, "a leading number alone is not enough"},
+        {".", F::PPOutput, "100,5", nullptr, "a comma is no decimal point here"},
+        {",", F::PPOutput, "100,5", nullptr, "over 100 in the comma locale"},
+        {",", F::PPOutput, "99,5", "99,5", "within the limits in the comma locale"},
+        {",", F::PBand1, "7", "7,0", "the locale's separator is added"},
+        {",", F::PPOutput, "50.5", nullptr, "a point is no decimal mark in the comma locale"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        open(QString::fromLatin1(c.separator));
+        const int screen = InfoOf(c.field).screen;
+        nextTo(screen);
+        const QString before = item(c.field, 1)->default_value;
+        wizard.numberLeft(c.field, QString::fromLatin1(c.typed));
+        const QString expected = c.stored ? QString::fromLatin1(c.stored) : before;
+        EXPECT_EQ(item(c.field, 1)->default_value, expected);
+        EXPECT_EQ(item(c.field, 1)->raw_Value, c.stored ? expected : item(c.field, 1)->raw_Value);
+        EXPECT_EQ(wizard.field(c.field).text, expected) << "the box shows what is stored";
+    }
+}
+
+TEST_F(LoopWizard, TheTypedTextIsTestedAgainstEachLoopsOwnLimits)
+{
+    wizard.loopClicked(2, true);
+    wizard.loopClicked(3, true);
+    item(F::PPOutput, 2)->maximum_value = QStringLiteral("50");
+    nextTo(6);
+    wizard.numberLeft(F::PPOutput, QStringLiteral("70"));
+    EXPECT_EQ(item(F::PPOutput, 1)->default_value, "70.0");
+    EXPECT_EQ(item(F::PPOutput, 2)->default_value, "0") << "above loop 2's limit";
+    EXPECT_EQ(item(F::PPOutput, 3)->default_value, "70.0") << "tested against the typed text, not loop 2's";
+    EXPECT_EQ(wizard.field(F::PPOutput).text, "70.0");
+}
+
+// Units and input type: conversions of the range with values and limits.
+TEST_F(LoopWizard, UnitsConvertTheRangeBothWays)
+{
+    nextTo(2);
+    const DescriptorPtr high = item(F::rangemax, 1), low = item(F::rangemin, 1);
+    ASSERT_EQ(high->default_value, "1370");
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
+    EXPECT_EQ(item(F::Units, 1)->default_value, "Degrees Fahrenheit");
+    EXPECT_EQ(item(F::Units, 1)->raw_Value, "1");
+    struct Row {
+        DescriptorPtr d;
+        const char *value, *maximum, *minimum;
+    };
+    for (const Row& r : {Row{high, "2498", "2498", "-328"}, Row{low, "-328", "2496", "-328"}}) {
+        EXPECT_EQ(r.d->default_value, r.value);
+        EXPECT_EQ(r.d->raw_Value, r.value);
+        EXPECT_EQ(r.d->maximum_value, r.maximum);
+        EXPECT_EQ(r.d->minimum_value, r.minimum);
+    }
+    EXPECT_EQ(wizard.field(F::rangemax).text, "2498") << "the screen filled again";
+
+    // The same choice again converts nothing.
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
+    EXPECT_EQ(high->default_value, "2498");
+
+    // Back to Celsius: values and limits.
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Celsius"));
+    for (const Row& r : {Row{high, "1370", "1370", "-200"}, Row{low, "-200", "1369", "-200"}}) {
+        EXPECT_EQ(r.d->default_value, r.value);
+        EXPECT_EQ(r.d->maximum_value, r.maximum);
+        EXPECT_EQ(r.d->minimum_value, r.minimum);
+    }
+
+    // A stored units text that is neither unit: nothing is converted.
+    item(F::Units, 1)->default_value = QString();
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Celsius"));
+    EXPECT_EQ(high->default_value, "1370");
+    EXPECT_TRUE(sample->prompter.shown.isEmpty());
+}
+
+TEST_F(LoopWizard, AnInputTypeChangeInFahrenheitConvertsTheRewrittenRangeOnce)
+{
+    nextTo(2);
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
+    wizard.listLeft(F::InputType, QStringLiteral("Type J"));
+    const DescriptorPtr high = item(F::rangemax, 1), low = item(F::rangemin, 1);
+    EXPECT_EQ(item(F::InputType, 1)->raw_Value, "0");
+    // Type J: 760 and -210 degrees Celsius, worked out again, then converted.
+    EXPECT_EQ(high->default_value, "1400");
+    EXPECT_EQ(high->maximum_value, "1400");
+    EXPECT_EQ(low->default_value, "-346");
+    EXPECT_EQ(wizard.field(F::rangemax).text, "1400");
+    EXPECT_EQ(wizard.field(F::rangemin).text, "-346");
+    // In Celsius only the input type changes the range.
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Celsius"));
+    wizard.listLeft(F::InputType, QStringLiteral("Type T"));
+    EXPECT_EQ(high->default_value, "400");
+}
+
+TEST_F(LoopWizard, FinishCopiesTheTickedLoopsAndMarksTheConfigurationModified)
+{
+    wizard.loopClicked(3, true);
+    nextTo(2);
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
+    nextTo(6);
+    wizard.checkClicked(F::LAEnable, true);
+    nextTo(10);
+    const DescriptorPtr untouched = live(item(F::Units, 2));
+    ASSERT_TRUE(wizard.Finish());
+    for (int loop : {1, 3}) {
+        EXPECT_EQ(live(item(F::Units, loop))->default_value, "Degrees Fahrenheit");
+        EXPECT_EQ(live(item(F::rangemax, loop))->default_value, "2498");
+        EXPECT_EQ(live(item(F::rangemax, loop))->maximum_value, "2498");
+        EXPECT_EQ(live(item(F::LAEnable, loop))->raw_Value, "1");
+    }
+    EXPECT_EQ(untouched->default_value, "Degrees Celsius");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
+TEST_F(LoopWizard, FinishWithAMissingAddressReportsAndCopiesNothing)
+{
+    nextTo(6);
+    wizard.checkClicked(F::LAEnable, true);
+    nextTo(10);
+    const DescriptorPtr loopAlarm = live(item(F::LAEnable, 1));
+    WizardAddressBuffer().clear();
+    WizardAddressBuffer().insert(QStringLiteral("WizLC1"), QStringLiteral("0.0.0"));
+    EXPECT_FALSE(wizard.Finish());
+    EXPECT_EQ(loopAlarm->default_value, "Disabled");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_EQ(sample->prompter.shown.size(), 1);
+}
+
+TEST_F(LoopWizard, EditsWithoutFinishLeaveTheModuleAlone)
+{
+    nextTo(9);
+    wizard.numberLeft(F::Reset, QStringLiteral("77"));
+    EXPECT_EQ(item(F::Reset, 1)->default_value, "77");
+    EXPECT_EQ(live(item(F::Reset, 1))->default_value, "240");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+} // namespace
