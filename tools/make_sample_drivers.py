@@ -88,6 +88,9 @@ WIZARD_ITEMS = [
     ("WizLC17", "2.0.10.4"), ("WizLC18", "2.0.12"), ("WizLC19", "2.0.1"), ("WizLC20", "2.0.13"),
     ("WizLC21", "2.0.2"), ("WizLC22", "2.0.10.5"), ("WizLC23", "2.0.10.6"), ("WizLC24", "2.0.3"),
     ("WizLC25", "2.0.14"), ("WizLC26", "2.0.4"), ("WizLC27", "2.0.5"), ("WizLC28", "2.0.15"),
+    # output configuration wizard (every loop module): usage, loop served,
+    # cycle time, the first of four alarm words, output type
+    ("WizOC1", "1.0.2"), ("WizOC2", "1.0.3"), ("WizOC3", "1.0.4"), ("WizOC4", "1.0.6"), ("WizOC5", "1.0.5"),
     # The bus-module settings wizards. The gateways hold the items of their
     # wizard that they have (the Profibus station address, the EtherNet/IP
     # address halves); the 5793 interfaces hold them all.
@@ -319,7 +322,47 @@ def loop_module(module_id, info):
     b.add(14, 0, 24, "Calibration Phase", default="Input Zero", control="COMBO",
           values=(["Input Zero", "Input Span", "Cold Junction", "Output Trim"], ["1", "2", "3", "10"]),
           attrib="NA", storage="VOLATILE", expert="NA", assembly="NA", maximum="", minimum="")
+    output_wizard_records(b, loops, outputs)
     return b
+
+
+OUTPUT_TYPES = (["Relay", "Logic", "Analogue"], ["0", "1", "2"])
+OUTPUT_USAGES = (["Off", "Heat Power", "Cool Power", "Bus Power", "Alarm", "Alarm Inverted"],
+                 ["0", "1", "2", "3", "4", "5"])
+OUTPUT_CYCLES = (["0{D}1 s", "0{D}5 s", "1 s", "2 s", "5 s", "10 s", "20 s", "60 s"],
+                 ["1", "5", "10", "20", "50", "100", "200", "600"])
+
+
+def output_wizard_records(b, loops, outputs):
+    """The output configuration wizard's records (appended after the others,
+    so the record numbers above stay): for each output its type, usage, the
+    loop it serves, its cycle time and four alarm-assignment words (loops 1
+    to 4) at consecutive records. The type decides which usages (an analogue
+    output drives no alarm) and cycle times (a relay switches slowly) are
+    accepted."""
+    loop_names = (["Loop %d" % (k + 1) for k in range(loops)], [str(k) for k in range(loops)])
+    for o in range(outputs):
+        if loops == 1:
+            kind, usage, cycle = [("Relay", "Heat Power", "20 s"), ("Logic", "Cool Power", "1 s"),
+                                  ("Relay", "Alarm", "20 s")][o]
+            served = 0
+        else:
+            kind, cycle = "Logic", "1 s"
+            usage = "Heat Power" if o < loops else "Alarm"
+            served = o % loops
+        typ = b.add(1, o, 5, "Output Type", default=kind, control="COMBO", values=OUTPUT_TYPES, maximum="2")
+        use = b.add(1, o, 2, "Output Usage", default=usage, control="COMBO", values=OUTPUT_USAGES,
+                    maximum=chain(typ, [("Relay", "5"), ("Logic", "5"), ("Analogue", "3")]), minimum="0")
+        b.add(1, o, 3, "Output Loop", default=loop_names[0][served], control="COMBO", values=loop_names,
+              maximum=str(loops - 1), minimum="0")
+        cyc = b.add(1, o, 4, "Output Cycle Time", default=cycle, control="COMBO", values=OUTPUT_CYCLES,
+                    maximum=chain(typ, [("Relay", "600"), ("Logic", "200"), ("Analogue", "10")]),
+                    minimum=chain(typ, [("Relay", "50"), ("Logic", "1"), ("Analogue", "1")]))
+        for k in range(4):
+            word = "5" if usage == "Alarm" and k == served else "0"
+            b.add(1, o, 6 + k, "Output Alarms Loop %d" % (k + 1), default=word, control="CHECK", maximum="63",
+                  minimum="0")
+        b.set_relations(typ, [use, cyc])
 
 
 # Watchdog times in seconds; the device gets tenths.

@@ -93,8 +93,16 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
         // offset 0, filter 0.5 s with one decimal place.
         oneRegister(0x1000, 1), oneRegister(0x1001, 0), oneRegister(0x1002, 1370), oneRegister(0x1003, 0xFF38),
         oneRegister(0x1004, 0), oneRegister(0x1005, 5),
-        // Class 1, two outputs: Heat / Cool (1, 2), cycle time 20.0 s.
-        oneRegister(0x1100, 1), oneRegister(0x1101, 200), oneRegister(0x1120, 2), oneRegister(0x1121, 200),
+        // Class 1, two outputs, each in record order: function Heat / Cool
+        // (1, 2), cycle time 20.0 s, then the output wizard's records: type
+        // Relay / Logic (0, 1), usage Heat Power / Cool Power (1, 2), loop 1
+        // (0), cycle time 20 s / 1 s (200, 10), four alarm words 0.
+        oneRegister(0x1100, 1), oneRegister(0x1101, 200), oneRegister(0x1105, 0), oneRegister(0x1102, 1),
+        oneRegister(0x1103, 0), oneRegister(0x1104, 200), oneRegister(0x1106, 0), oneRegister(0x1107, 0),
+        oneRegister(0x1108, 0), oneRegister(0x1109, 0),
+        oneRegister(0x1120, 2), oneRegister(0x1121, 200), oneRegister(0x1125, 1), oneRegister(0x1122, 2),
+        oneRegister(0x1123, 0), oneRegister(0x1124, 10), oneRegister(0x1126, 0), oneRegister(0x1127, 0),
+        oneRegister(0x1128, 0), oneRegister(0x1129, 0),
         // Class 2: heat only (1), setpoint 100, ramp 0.0, band 5.0, 240 s,
         // 60 s, alarm enable word 5; working output and autotune are left out
         // (read-only, volatile).

@@ -15,6 +15,7 @@
 #include "system/forms/SystemConfigurationView.h"
 #include "transfer/forms/TransferDialogs.h"
 #include "wizards/forms/LoopConfigurationWizard.h"
+#include "wizards/forms/OutputConfigurationWizard.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int RunProgram(QApplication& app)
     InstallSystemConfigurationView();
     InstallWizardsView();
     InstallLoopConfigurationWizard();
+    InstallOutputConfigurationWizard();
     InstallBusWizards();
     InstallExpertView();
     InstallDataAssemblyViews();

@@ -144,9 +144,11 @@ void WizardFrame::addNumberBox(QLineEdit* box, std::function<void()> leave)
     box->installEventFilter(this);
 }
 
-void WizardFrame::addListBox(QComboBox* list, std::function<void()> leave)
+void WizardFrame::addListBox(QWidget* list, std::function<void()> leave, bool numericKeys)
 {
     numberBoxes_.insert(list, std::move(leave));
+    if (!numericKeys)
+        unfiltered_.insert(list);
     list->installEventFilter(this);
 }
 
@@ -178,16 +180,18 @@ bool WizardFrame::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QWidget*>(watched);
     if (box && numberBoxes_.contains(box)) {
-        if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress && !unfiltered_.contains(box)) {
             const QString typed = static_cast<QKeyEvent*>(event)->text();
             // Characters typed into the box are filtered; keys that type
             // nothing (arrows, Enter, Escape, Tab) keep their meaning.
             if (typed.size() == 1 && (typed[0].isPrint() || typed[0].unicode() == BackspaceKey)
                 && !NumericKeyFilter(typed[0], State().locale.DecimalSeparator))
                 return true;
-        } else if (event->type() == QEvent::FocusOut && isVisible()) {
+        } else if (event->type() == QEvent::FocusOut && isVisible() && box->isVisible()) {
             // The focus leaves the box: its check, unless the window is
-            // being cancelled (Escape, Cancel and the close box discard).
+            // being cancelled (Escape, Cancel and the close box discard) or
+            // the box's page was just put away (Next and Back committed it
+            // before they moved; run now it would store into the new page).
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 numberBoxes_.value(box)();

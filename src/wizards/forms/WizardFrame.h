@@ -11,6 +11,7 @@
 // wired to `clicked`, which only the user's click raises.
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -43,9 +44,10 @@ public:
     // when it loses the focus (and before Next, Back and Finish act).
     void addNumberBox(QLineEdit* box, std::function<void()> leave);
 
-    // A drop-down list whose editor runs when it loses the focus (and before
-    // Next, Back and Finish act); typed keys pass the number-box filter.
-    void addListBox(QComboBox* list, std::function<void()> leave);
+    // A drop-down list (or a check box) whose editor runs when it loses the
+    // focus (and before Next, Back and Finish act); typed keys pass the
+    // number-box filter unless `numericKeys` is false.
+    void addListBox(QWidget* list, std::function<void()> leave, bool numericKeys = true);
 
     // Runs the editor of the number box or list that has the focus, if any.
     void commitFocusedBox();
@@ -69,4 +71,5 @@ private:
     QLabel* description_;
     QStackedWidget* screens_;
     QHash<QWidget*, std::function<void()>> numberBoxes_; // number boxes and lists
+    QSet<QWidget*> unfiltered_;                          // editors whose keys are not filtered
 };

@@ -1,0 +1,452 @@
+// The output configuration wizard's model on the full sample: the output
+// rule, the page walk, the alarm grid and its words, the type change that
+// narrows the lists, and Finish by loop count.
+#include "wizards/OutputWizard.h"
+
+#include "model/ProgramState.h"
+#include "platform/Failure.h"
+#include "wizards/WizardSupport.h"
+#include "wizards/WorkingSet.h"
+#include "wizards/support/WizardFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int OneLoop = 1;     // TCMSGL100000, "Furnace Zone 1": two outputs, no heater-break alarms
+constexpr int ThreeLoops = 4;  // TCMTRI300000, "Quench Tank": six outputs, heater-break alarms
+
+QString keyOf(const QString& moduleId, int slot)
+{
+    return moduleId + "_WIZ_OUTPUTCONFIG-" + QString::number(slot);
+}
+
+class OutputWizard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sample.open("full-system.qrv"));
+        LoadWizardAddressBuffer();
+    }
+
+    bool open(OutputWizardModel& m, int slot)
+    {
+        return m.open(slot, keyOf(Slots().SlotModuleType[slot], slot));
+    }
+
+    // The live descriptor of an item for output n, and its live position.
+    static WizardItemMatch live(int slot, const char* id, int n)
+    {
+        return FindWizardItem(id, slot, static_cast<qint16>(n - 1));
+    }
+
+    // One row of the walk: output, page, Back/Next/Finish.
+    static QString state(const OutputWizardModel& m)
+    {
+        static const char* pages[] = {"usage", "loop", "alarm"};
+        return QString("%1.%2 %3 %4%5%6")
+            .arg(m.outputNumber())
+            .arg(m.pageNumber())
+            .arg(pages[int(m.page())])
+            .arg(m.backEnabled() ? "B" : "-", m.nextEnabled() ? "N" : "-", m.finishEnabled() ? "F" : "-");
+    }
+
+    // The six boxes of a column as a digit text, top row first.
+    static QString column(const OutputWizardModel& m, int c)
+    {
+        QString s;
+        for (int row = 0; row < AlarmRowCount; ++row)
+            s += m.box(row, c) ? '1' : '0';
+        return s;
+    }
+
+    SampleConfiguration sample;
+};
+
+TEST(OutputRule, CharactersSevenElevenTwelveOfTheKey)
+{
+    struct Row {
+        const char* moduleId;
+        int loops, heaterBreak, outputs;
+        bool typeList;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"TCMSGL100000", 1, 0, 2, true, "one loop, character 11 is 0: two outputs"},
+        {"TCMPRO100011", 1, 1, 3, true, "a non-zero 11th: third output; a non-zero 12th: heater-break rows"},
+        {"TCMUNT100001", 1, 1, 2, true, "heater-break rows without a third output"},
+        {"TCMABC100092", 1, 2, 3, true, "any non-zero digit counts"},
+        {"TCMTRI300000", 3, 1, 6, false, "three loops always have heater-break rows"},
+        {"TCMTRI300011", 3, 1, 6, false, "characters 11 and 12 are read on one-loop modules only"},
+        {"TCMQUA400011", 4, 0, 6, false, "four loops never have them"},
+        {"TCMDUO200000", 2, 0, 0, false, "a loop count the wizard does not know: no output count"},
+    };
+    for (const Row& r : rows) {
+        const OutputRule rule = OutputRuleOfKey(keyOf(r.moduleId, 3));
+        EXPECT_EQ(rule.loopCount, r.loops) << r.why;
+        EXPECT_EQ(rule.heaterBreak, r.heaterBreak) << r.why;
+        EXPECT_EQ(rule.outputCount, r.outputs) << r.why;
+        EXPECT_EQ(rule.typeList(), r.typeList) << r.why;
+        EXPECT_EQ(rule.known(), r.outputs > 0) << r.why;
+    }
+    EXPECT_THROW(OutputRuleOfKey(keyOf("TCMSGLx00000", 1)), Failure);   // character 7 no digit
+    EXPECT_THROW(OutputRuleOfKey(keyOf("TCMSGL1000x0", 1)), Failure);   // character 11 no digit
+    EXPECT_THROW(OutputRuleOfKey("TCM"), Failure);                      // too short to hold it
+}
+
+TEST(OutputAlarmWords, GridToWordAndBack)
+{
+    // rows ticked (Alarm1 first) -> word
+    struct ToWord {
+        QString rows;
+        QString word;
+    };
+    for (const ToWord& t : {ToWord{"101000", "5"}, ToWord{"000000", "0"}, ToWord{"100100", "9"},
+                            ToWord{"111111", "63"}, ToWord{"000001", "32"}, ToWord{"000010", "16"}}) {
+        AlarmColumn c{};
+        for (int row = 0; row < AlarmRowCount; ++row)
+            c[row] = t.rows[row] == '1';
+        EXPECT_EQ(AlarmWordOfColumn(c), t.word) << t.rows.toStdString();
+    }
+    // word, heater-break rows -> boxes shown (Alarm1 first)
+    struct ToBoxes {
+        QString word;
+        bool heaterBreak;
+        QString rows;
+    };
+    for (const ToBoxes& t : {ToBoxes{"5", true, "101000"}, ToBoxes{"9", true, "100100"}, ToBoxes{"9", false, "100000"},
+                             ToBoxes{"63", true, "111111"}, ToBoxes{"63", false, "111000"},
+                             ToBoxes{"64", true, "000000"}, ToBoxes{"0", true, "000000"}}) {
+        const AlarmColumn c = AlarmColumnOfWord(t.word, t.heaterBreak);
+        QString rows;
+        for (bool on : c)
+            rows += on ? '1' : '0';
+        EXPECT_EQ(rows, t.rows) << t.word.toStdString() << (t.heaterBreak ? " with" : " without");
+    }
+    EXPECT_THROW(AlarmColumnOfWord("five", true), Failure);
+}
+
+TEST_F(OutputWizard, PageWalkAndButtons)
+{
+    // The three-loop module: outputs 1 to 3 heat their loops, 4 to 6 are alarms.
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, ThreeLoops));
+    QStringList walk{state(m)};
+    for (const char* step : {"B", "N", "N", "N", "B", "B", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N"}) {
+        QString(step) == "N" ? m.next() : m.back();
+        walk << QString(step) + ": " + state(m);
+    }
+    EXPECT_EQ(walk, (QStringList{
+                        "1.1 usage -N-",
+                        "B: 1.1 usage -N-",   // Back is off on the first page
+                        "N: 1.2 loop BN-",
+                        "N: 2.1 usage BN-",
+                        "N: 2.2 loop BN-",
+                        "B: 2.1 usage BN-",   // back within the output
+                        "B: 1.2 loop BN-",    // back from a usage page: the previous output's second page
+                        "N: 2.1 usage BN-",
+                        "N: 2.2 loop BN-",
+                        "N: 3.1 usage BN-",
+                        "N: 3.2 loop BN-",
+                        "N: 4.1 usage BN-",
+                        "N: 4.2 alarm BN-",
+                        "N: 5.1 usage BN-",
+                        "N: 5.2 alarm BN-",
+                        "N: 6.1 usage BN-",
+                        "N: 6.2 alarm B-F",   // the last page: Finish only
+                        "N: 6.2 alarm B-F",   // Next is off there
+                    }));
+    // The type list is for one-loop modules; captions name the output.
+    EXPECT_TRUE(m.typeList().entries.isEmpty());
+    m.back();
+    EXPECT_EQ(m.captions().value("lblscreen1lbl1"), "Output 6 usage");
+    EXPECT_EQ(m.captions().value("lblCalibText"), LangText("OCWZ18") + " 6");
+}
+
+TEST_F(OutputWizard, SecondPageByTheExactUsageText)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    EXPECT_EQ(m.usageList().shown, "Heat Power");
+    EXPECT_EQ(m.usageText(1), "Heat Power");   // the first visit stores the live text
+    struct Row {
+        QString usage;
+        OutputWizardModel::Page page;
+    };
+    for (const Row& r : {Row{"Heat Power", OutputWizardModel::Page::Loop}, Row{"Cool Power", OutputWizardModel::Page::Loop},
+                         Row{"Bus Power", OutputWizardModel::Page::Loop}, Row{"heat power", OutputWizardModel::Page::Alarm},
+                         Row{"Heat Power ", OutputWizardModel::Page::Alarm}, Row{"Alarm", OutputWizardModel::Page::Alarm},
+                         Row{"", OutputWizardModel::Page::Alarm}}) {
+        m.leaveUsage(r.usage);
+        m.next();
+        EXPECT_EQ(m.page(), r.page) << r.usage.toStdString();
+        m.back();
+    }
+}
+
+TEST_F(OutputWizard, LoopPageListsAndReturningShowsTheChoices)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    EXPECT_EQ(m.typeList().entries, (QStringList{"Relay", "Logic", "Analogue"}));
+    EXPECT_EQ(m.typeList().shown, "Relay");
+    m.next();
+    EXPECT_EQ(m.loopList().entries, QStringList{"Loop 1"});
+    // A relay switches no faster than 5 s.
+    EXPECT_EQ(m.cycleList().entries, (QStringList{"5 s", "10 s", "20 s", "60 s"}));
+    EXPECT_EQ(m.cycleList().shown, "20 s");
+    m.leaveCycle("60 s");
+    m.next();
+    m.back();
+    EXPECT_EQ(m.cycleList().shown, "60 s");   // the choice, not the live value
+    EXPECT_EQ(m.cycleText(1), "60 s");
+    EXPECT_EQ(m.cycleText(2), "");            // output 2's loop page was never shown
+}
+
+TEST_F(OutputWizard, TypeChangeNarrowsTheListsOfThatOutputOnly)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    const QStringList allUsages{"Off", "Heat Power", "Cool Power", "Bus Power", "Alarm", "Alarm Inverted"};
+    EXPECT_EQ(m.usageList().entries, allUsages);
+    m.next();
+    m.leaveCycle("10 s");
+    m.back();
+
+    m.leaveType("Analogue");
+    // An analogue output drives no alarm, and cycles fast.
+    EXPECT_EQ(m.usageList().entries, (QStringList{"Off", "Heat Power", "Cool Power", "Bus Power"}));
+    EXPECT_EQ(m.usageList().shown, "Heat Power");   // emptied by the change, taken from the live value again
+    EXPECT_EQ(m.typeText(1), "Analogue");
+    EXPECT_EQ(m.cycleText(1), "");
+    const DescriptorPtr type = FindWizardItemIn(*WorkingSetOf(WizardSet::Output), "WizOC5", 0).descriptor;
+    EXPECT_EQ(type->default_value, "Analogue");
+    EXPECT_EQ(type->raw_Value, "0");   // the working set's type keeps its raw value
+    m.next();
+    EXPECT_EQ(m.cycleList().entries, (QStringList{"0.1 s", "0.5 s", "1 s"}));
+    // The live "20 s" is no longer offered: no choice, and nothing to store.
+    EXPECT_EQ(m.cycleList().shown, "");
+    EXPECT_EQ(m.cycleText(1), "");
+
+    // Output 2 keeps its type's lists.
+    m.next();
+    EXPECT_EQ(m.usageList().entries, allUsages);
+    EXPECT_EQ(m.typeList().shown, "Logic");
+    m.next();
+    EXPECT_EQ(m.cycleList().entries, (QStringList{"0.1 s", "0.5 s", "1 s", "2 s", "5 s", "10 s", "20 s"}));
+
+    // The same type again keeps the texts; the live set is untouched so far.
+    m.back();
+    m.leaveUsage("Alarm");
+    m.leaveType("Logic");
+    EXPECT_EQ(m.usageText(2), "Alarm");
+    EXPECT_EQ(live(OneLoop, "WizOC5", 1).descriptor->default_value, "Relay");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+TEST_F(OutputWizard, AlarmGridOfAThreeLoopOutput)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, ThreeLoops));
+    for (int i = 0; i < 7; ++i)
+        m.next();
+    ASSERT_EQ(state(m), "4.2 alarm BN-");
+    // The sample's alarm output 4 serves loop 1 with word 5; columns 1 to 3
+    // with heater-break rows can change, column 4 cannot.
+    EXPECT_EQ(column(m, 0), "101000");
+    EXPECT_TRUE(m.boxEnabled(SCHBAlarm, 2));
+    EXPECT_FALSE(m.boxEnabled(Alarm1, 3));
+    EXPECT_EQ(m.alarmWord(1, 4), "");   // shown, not stored
+
+    for (int row : {Alarm1, LoopAlarm})
+        m.setBox(row, 0, false);
+    m.setBox(Alarm1, 1, true);
+    m.setBox(LoopAlarm, 1, true);
+    m.setBox(Alarm1, 3, true);   // a disabled box stays clear
+    m.leaveAlarmGrid();
+    EXPECT_EQ(QStringList({m.alarmWord(1, 4), m.alarmWord(2, 4), m.alarmWord(3, 4), m.alarmWord(4, 4)}),
+              (QStringList{"0", "5", "0", "0"}));
+    m.back();
+    m.next();
+    EXPECT_EQ(column(m, 1), "101000");   // the stored words come back
+    EXPECT_EQ(column(m, 0), "000000");
+}
+
+TEST_F(OutputWizard, HeaterBreakRowsFollowTheModule)
+{
+    // One loop without heater-break rows: a live 9 shows Alarm1 only, and a
+    // rebuilt word drops the bit.
+    live(OneLoop, "WizOC4", 2).descriptor->default_value = "9";
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    m.next();
+    m.next();
+    m.leaveUsage("Alarm");
+    m.next();
+    ASSERT_EQ(state(m), "2.2 alarm B-F");
+    EXPECT_EQ(column(m, 0), "100000");
+    EXPECT_FALSE(m.boxEnabled(HHBAlarm, 0));
+    m.leaveAlarmGrid();
+    EXPECT_EQ(m.alarmWord(1, 2), "1");
+}
+
+TEST_F(OutputWizard, FinishOnAOneLoopModule)
+{
+    const WizardItemMatch words = live(OneLoop, "WizOC4", 2);
+    const DescriptorPtr next = LiveDescriptors().Item(words.position + 1);
+    next->default_value = "7";
+    next->raw_Value = "7";
+
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    m.leaveType("Analogue");   // output 1: usage back to the live "Heat Power", cycle time emptied
+    m.next();
+    m.next();
+    m.next();
+    m.leaveUsage("Alarm");
+    m.next();
+    m.setBox(Alarm1, 0, true);
+    m.setBox(LoopAlarm, 0, true);
+    m.setBox(Alarm2, 1, true);   // loop 2 is not on this module: disabled
+    m.leaveAlarmGrid();
+    ASSERT_TRUE(m.finishEnabled());
+    ASSERT_TRUE(m.finish());
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+
+    auto valueOf = [](const char* id, int n) {
+        const DescriptorPtr d = FindWizardItem(id, OneLoop, static_cast<qint16>(n - 1)).descriptor;
+        return d->default_value + "/" + d->raw_Value;
+    };
+    EXPECT_EQ(valueOf("WizOC5", 1), "Analogue/2");
+    EXPECT_EQ(valueOf("WizOC1", 1), "Heat Power/1");
+    EXPECT_EQ(valueOf("WizOC3", 1), "20 s/200");   // empty text: not written
+    EXPECT_EQ(valueOf("WizOC5", 2), "Logic/1");
+    EXPECT_EQ(valueOf("WizOC1", 2), "Alarm/4");
+    EXPECT_EQ(valueOf("WizOC4", 2), "5/5");
+    EXPECT_EQ(next->default_value, "7");   // one loop: only the first word
+    // The type's relations ran on the live set: the cycle limits follow it.
+    EXPECT_EQ(live(OneLoop, "WizOC3", 1).descriptor->maximum_value, "10");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
+TEST_F(OutputWizard, FinishOnAThreeLoopModuleWritesThreeWordsPerOutput)
+{
+    // Every output's fourth word is marked; Finish must leave it.
+    for (int n = 1; n <= 6; ++n) {
+        const DescriptorPtr fourth = LiveDescriptors().Item(live(ThreeLoops, "WizOC4", n).position + 3);
+        fourth->default_value = fourth->raw_Value = "9";
+    }
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, ThreeLoops));
+    for (int i = 0; i < 7; ++i)
+        m.next();
+    ASSERT_EQ(state(m), "4.2 alarm BN-");
+    m.setBox(Alarm1, 0, false);
+    m.setBox(LoopAlarm, 0, false);
+    m.setBox(Alarm1, 1, true);
+    m.setBox(LoopAlarm, 1, true);
+    m.leaveAlarmGrid();
+    for (int i = 0; i < 4; ++i)
+        m.next();
+    ASSERT_EQ(state(m), "6.2 alarm B-F");
+    m.setBox(SCHBAlarm, 2, true);
+    m.leaveAlarmGrid();
+    ASSERT_TRUE(m.finish());
+
+    auto words = [](int n) {
+        const qint32 p = live(ThreeLoops, "WizOC4", n).position;
+        QStringList w;
+        for (int k = 0; k < 4; ++k)
+            w << LiveDescriptors().Item(p + k)->default_value;
+        return w.join(' ');
+    };
+    EXPECT_EQ(words(4), "0 5 0 9");
+    EXPECT_EQ(words(5), "0 5 0 9");     // never edited: live words kept
+    EXPECT_EQ(words(6), "0 0 37 9");    // the shown words stored with the changed one
+    EXPECT_EQ(live(ThreeLoops, "WizOC5", 1).descriptor->default_value, "Logic");   // no type pass
+    EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
+TEST_F(OutputWizard, NothingChangedMarksNothing)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    for (int i = 0; i < 3; ++i)
+        m.next();
+    ASSERT_TRUE(m.finish());
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+TEST_F(OutputWizard, AlarmWordsPastTheSlotAreNotWrittenAndReported)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, ThreeLoops));
+    for (int i = 0; i < 11; ++i)
+        m.next();
+    ASSERT_EQ(state(m), "6.2 alarm B-F");
+    m.setBox(Alarm2, 0, true);
+    m.setBox(Alarm2, 1, true);
+    m.setBox(Alarm2, 2, true);
+    m.leaveAlarmGrid();
+    // The slot ends after output 6's second word.
+    const qint32 p = live(ThreeLoops, "WizOC4", 6).position;
+    Slots().SlotLastDescriptor[ThreeLoops] = static_cast<qint16>(p + 1);
+    ASSERT_TRUE(m.finish());
+    EXPECT_EQ(LiveDescriptors().Item(p)->default_value, "2");
+    EXPECT_EQ(LiveDescriptors().Item(p + 1)->default_value, "2");
+    EXPECT_EQ(LiveDescriptors().Item(p + 2)->default_value, "5");   // live, past the slot: kept
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ32") + " 6"});
+}
+
+TEST_F(OutputWizard, RefusedValueLeavesTheModuleAsItWas)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    m.leaveType("Analogue");
+    m.leaveUsage("Alarm");   // not offered under Analogue, but stored by the list's editor
+    for (int i = 0; i < 3; ++i)
+        m.next();
+    ASSERT_FALSE(m.finish());
+    ASSERT_EQ(sample.prompter.boxTexts().size(), 1);
+    EXPECT_TRUE(sample.prompter.boxTexts()[0].startsWith("Output 1 usage Alarm: "));
+    EXPECT_EQ(live(OneLoop, "WizOC5", 1).descriptor->default_value, "Relay");   // the type written before is back
+    EXPECT_EQ(live(OneLoop, "WizOC3", 1).descriptor->maximum_value, "600");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+TEST_F(OutputWizard, OpeningFailuresAreReportedAndNotShown)
+{
+    OutputWizardModel m;
+    EXPECT_FALSE(m.open(OneLoop, keyOf("TCMDUO200000", OneLoop)));
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ30")});
+    sample.prompter.clear();
+    EXPECT_FALSE(m.open(OneLoop, keyOf("TCMSGLx00000", OneLoop)));
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Error In ErrOutputConfigWizardFormLoad"});
+}
+
+TEST_F(OutputWizard, TypeEditorWithoutATypeRecordChangesNothing)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    m.next();
+    m.leaveCycle("60 s");
+    m.back();
+    FindWizardItemIn(*WorkingSetOf(WizardSet::Output), "WizOC5", 0).descriptor->Class = 99;
+    m.leaveType("Analogue");
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ31")});
+    EXPECT_EQ(m.typeText(1), "Relay");
+    EXPECT_EQ(m.cycleText(1), "60 s");
+    EXPECT_EQ(m.usageList().entries.size(), 6);
+}
+
+TEST_F(OutputWizard, MissingLanguageKeyEndsThePageSetUpWithAReport)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    State().LanguageTexts.remove("OCWZ7");
+    m.next();
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Error In ErrOutputConfigWizardsScreenChangeHandler"});
+    EXPECT_EQ(m.pageNumber(), 2);   // the page had moved
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// The output configuration wizard's window driven offscreen: the three-loop
+// module's walk by keyboard and mouse, Finish, and a send that carries what
+// Finish stored; the one-loop module's type list; Cancel.
+#include "wizards/forms/OutputConfigurationWizard.h"
+
+#include "link/support/ScriptedDevice.h"
+#include "model/ProgramState.h"
+#include "transfer/SendRecipe.h"
+#include "transfer/TransferProgress.h"
+#include "wizards/WizardSupport.h"
+#include "wizards/support/WizardFixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int OneLoop = 1;     // TCMSGL100000
+constexpr int ThreeLoops = 4;  // TCMTRI300000
+
+class OutputWizardWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(sample.open("full-system.qrv")); }
+
+    std::unique_ptr<WizOConfiguration1> open(int slot)
+    {
+        State().CurrentSlot = static_cast<qint16>(slot);
+        auto w = std::make_unique<WizOConfiguration1>(nullptr);
+        EXPECT_TRUE(w->Form_Load(Slots().SlotModuleType[slot] + "_WIZ_OUTPUTCONFIG-" + QString::number(slot)));
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    static QString page(WizOConfiguration1& w)
+    {
+        return QString("%1 %2%3%4")
+            .arg(w.screens()->currentWidget()->objectName(), w.cmdCalibPrev->isEnabled() ? "B" : "-",
+                 w.cmdCalibNext->isEnabled() ? "N" : "-", w.cmdCalibFinish->isEnabled() ? "F" : "-");
+    }
+    // The user picks an entry of a list by keyboard: focus, then arrows.
+    static void pick(QComboBox* list, const QString& text)
+    {
+        list->setFocus();
+        const int target = list->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        while (list->currentIndex() < target)
+            QTest::keyClick(list, Qt::Key_Down);
+        while (list->currentIndex() > target)
+            QTest::keyClick(list, Qt::Key_Up);
+    }
+    static QString live(int slot, const char* id, int n, int word = 0)
+    {
+        const WizardItemMatch m = FindWizardItem(id, slot, static_cast<qint16>(n - 1));
+        const DescriptorPtr d = LiveDescriptors().Item(m.position + word);
+        return d->default_value + "/" + d->raw_Value;
+    }
+
+    SampleConfiguration sample;
+};
+
+TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
+{
+    auto w = open(ThreeLoops);
+    EXPECT_EQ(w->windowTitle(), LangText("OCWZ1"));
+    EXPECT_EQ(page(*w), "screen1 -N-");
+    EXPECT_FALSE(w->OutputType->isVisible());   // no type list beyond one loop
+    EXPECT_EQ(w->OutputUsage->currentText(), "Heat Power");
+    EXPECT_EQ(w->label("lblscreen1lbl1")->text(), "Output 1 usage");
+
+    // Output 1 becomes a bus-power output of loop 3, cycling every 2 s:
+    // the list's choice is stored when Enter presses Next.
+    pick(w->OutputUsage, "Bus Power");
+    QTest::keyClick(w.get(), Qt::Key_Return);
+    EXPECT_EQ(page(*w), "screen2 BN-");
+    pick(w->LoopList, "Loop 3");
+    pick(w->OutputCycle, "2 s");
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    EXPECT_EQ(page(*w), "screen1 BN-");
+    EXPECT_EQ(w->model().outputNumber(), 2);
+
+    // Output 2 becomes an alarm output: loop 2's Alarm 1 and loop alarm,
+    // loop 3's short-circuit alarm.
+    pick(w->OutputUsage, "Alarm Inverted");
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    EXPECT_EQ(page(*w), "screen3 BN-");
+    EXPECT_FALSE(w->alarmBox(Alarm1, 3)->isEnabled());
+    EXPECT_TRUE(w->alarmBox(SCHBAlarm, 2)->isEnabled());
+    EXPECT_EQ(w->label("lblscreen3lbl4")->text(), LangText("OCWZ12"));
+    for (auto [row, column] : {std::pair{Alarm1, 1}, std::pair{LoopAlarm, 1}, std::pair{SCHBAlarm, 2}})
+        QTest::mouseClick(w->alarmBox(row, column), Qt::LeftButton);
+    // The focus is still on the last box: the commit layer builds the words
+    // before Next moves on.
+    w->alarmBox(SCHBAlarm, 2)->setFocus();
+    QTest::keyClick(w.get(), Qt::Key_Return);
+    EXPECT_EQ(w->model().alarmWord(2, 2), "5");
+    EXPECT_EQ(w->model().alarmWord(3, 2), "32");
+
+    // The rest as they are, to the last page.
+    while (w->cmdCalibNext->isEnabled())
+        QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    EXPECT_EQ(page(*w), "screen3 B-F");
+    QTest::mouseClick(w->cmdCalibFinish, Qt::LeftButton);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    EXPECT_TRUE(Flags().ConfigurationModified);
+
+    // The live values, by hand: output, usage, loop, cycle time, words 1-4.
+    const QStringList expected = {
+        "1 Bus Power/3 Loop 3/2 2 s/20 0/0 0/0 0/0 0/0",
+        "2 Alarm Inverted/5 Loop 2/1 1 s/10 0/0 5/5 32/32 0/0",   // loop and cycle kept from the live set
+        "3 Heat Power/1 Loop 3/2 1 s/10 0/0 0/0 0/0 0/0",
+        "4 Alarm/4 Loop 1/0 1 s/10 5/5 0/0 0/0 0/0",
+        "5 Alarm/4 Loop 2/1 1 s/10 0/0 5/5 0/0 0/0",
+        "6 Alarm/4 Loop 3/2 1 s/10 0/0 0/0 5/5 0/0",
+    };
+    QStringList actual;
+    for (int n = 1; n <= 6; ++n)
+        actual << QString("%1 %2 %3 %4 %5 %6 %7 %8")
+                      .arg(n)
+                      .arg(live(ThreeLoops, "WizOC1", n), live(ThreeLoops, "WizOC2", n), live(ThreeLoops, "WizOC3", n),
+                           live(ThreeLoops, "WizOC4", n), live(ThreeLoops, "WizOC4", n, 1),
+                           live(ThreeLoops, "WizOC4", n, 2), live(ThreeLoops, "WizOC4", n, 3));
+    EXPECT_EQ(actual, expected);
+
+    // A send to the device carries the new codes and words (slot 4, class 1,
+    // instance = output - 1: usage at parameter 2, words at 6 to 9).
+    ScriptedDevice device;
+    ASSERT_TRUE(device.ok());
+    ASSERT_TRUE(OpenDeviceLink(device.portPath()));
+    device.setRoutesModules(true);
+    device.setReg(0x60, 0xEF09, 33);   // the sample EtherNet/IP bus module
+    TransferProgress progress;
+    const SendResult sent = SendDeviceRecipe(progress);
+    CloseDeviceLink();
+    ASSERT_EQ(sent.outcome, SendOutcome::Sent);
+    auto reg = [](int output, int parameter) { return quint16(0x4000 + 0x100 + (output - 1) * 32 + parameter); };
+    EXPECT_EQ(device.reg(0x60, reg(1, 2)), 3);    // Bus Power
+    EXPECT_EQ(device.reg(0x60, reg(1, 3)), 2);    // loop 3
+    EXPECT_EQ(device.reg(0x60, reg(1, 4)), 20);   // 2 s
+    EXPECT_EQ(device.reg(0x60, reg(2, 2)), 5);    // Alarm Inverted
+    EXPECT_EQ(device.reg(0x60, reg(2, 7)), 5);
+    EXPECT_EQ(device.reg(0x60, reg(2, 8)), 32);
+}
+
+TEST_F(OutputWizardWindow, OneLoopTypeListNarrowsTheUsages)
+{
+    auto w = open(OneLoop);
+    ASSERT_TRUE(w->OutputType->isVisible());
+    EXPECT_EQ(w->label("lblscreen1lbl2")->text(), "Output 1 type");
+    EXPECT_EQ(w->OutputUsage->count(), 6);
+    pick(w->OutputType, "Analogue");
+    w->OutputUsage->setFocus();   // the type list loses the focus: its editor runs
+    QApplication::processEvents();
+    EXPECT_EQ(w->OutputUsage->count(), 4);
+    EXPECT_EQ(w->OutputUsage->currentText(), "Heat Power");
+    EXPECT_EQ(w->OutputType->currentText(), "Analogue");
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    EXPECT_EQ(page(*w), "screen2 BN-");
+    EXPECT_EQ(w->OutputCycle->count(), 3);
+    EXPECT_EQ(w->OutputCycle->currentIndex(), -1);   // the live 20 s is not offered
+    // Cancel by Escape changes nothing in the module.
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+    EXPECT_EQ(live(OneLoop, "WizOC5", 1), "Relay/0");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+TEST_F(OutputWizardWindow, AnUnknownLoopCountShowsNoWindow)
+{
+    State().CurrentSlot = OneLoop;
+    WizOConfiguration1 w(nullptr);
+    EXPECT_FALSE(w.Form_Load("TCMDUO200000_WIZ_OUTPUTCONFIG-1"));
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ30")});
+}
+
+} // namespace
