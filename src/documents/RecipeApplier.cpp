@@ -216,7 +216,9 @@ public:
         for (const pugi::xml_node& m : entries) {
             const QString what = QStringLiteral("monitor entry \"%1\"").arg(nameOf(m));
             const std::optional<qint64> number = wholeNumber(nameOf(m));
-            if (!number || *number + 2 < 3 || *number + 2 > list.count()) {
+            // Entry n is monitor slot n + 2 (1 to count - 2); the number is
+            // checked before any sum, so no stored number can overflow it.
+            if (!number || *number < 1 || *number > list.count() - 2) {
                 skip(what + QStringLiteral(": no such monitor slot"));
                 continue;
             }

@@ -98,7 +98,7 @@ OpenResult openFile(const QString& path, const QString& statusName)
 
     auto doc = std::make_shared<pugi::xml_document>();
     const pugi::xml_parse_result parsed = doc->load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
-    if (!parsed || !doc->document_element())
+    if (!parsed || !doc->document_element() || !Xml::withinDepth(*doc))
         return OpenResult::NotXml;
 
     const QString status = LangText(QStringLiteral("SBAR29")) + QLatin1Char(' ') + statusName;

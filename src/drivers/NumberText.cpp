@@ -11,7 +11,7 @@ bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); 
 
 // Length of the number at the start of s from position i (sign, digits,
 // decimal part with `mark`, exponent); 0 when none. With value, also its
-// value (0 when it is not finite).
+// value: an infinity when it lies past the range of a double.
 int scanNumber(QStringView s, int i, QStringView mark, double* value)
 {
     const int start = i;
@@ -67,9 +67,10 @@ int scanNumber(QStringView s, int i, QStringView mark, double* value)
             QString plain = s.mid(start, i - start).toString();
             if (i > markAt && mark != u".")
                 plain.replace(markAt - start, mark.size(), QLatin1Char('.'));
-            bool ok = false;
-            const double v = plain.toDouble(&ok);
-            *value = ok && std::isfinite(v) ? v : 0;
+            // Past the range of a double this gives an infinity of the
+            // number's sign, below it 0.
+            const double v = plain.toDouble();
+            *value = std::isnan(v) ? 0 : v;
         }
     }
     return i - start;
@@ -106,7 +107,7 @@ double ReadAsNumber(QStringView text, QStringView decimalMark)
     while (i < n && isBlank(text[i]))
         ++i;
     double v = 0;
-    if (scanNumber(text, i, decimalMark, &v) == 0)
+    if (scanNumber(text, i, decimalMark, &v) == 0 || !std::isfinite(v))
         return 0;
     return v;
 }
@@ -158,7 +159,13 @@ qint16 ToInt16(const QString& text)
     const QString& sep = LocaleSeparator();
     if (!IsNumber(text, sep))
         throw Failure::typeMismatch();
-    const double v = ReadAsNumber(text.trimmed(), sep);
+    const QString t = text.trimmed();
+    double v = 0;
+    scanNumber(t, 0, sep, &v);
+    // The range is checked before the rounding: a number past the range of
+    // a double ("1e400") is an overflow, not the 0 that ReadAsNumber gives.
+    if (!std::isfinite(v) || v < -32768.5 || v > 32767.5)
+        throw Failure::overflow();
     const double r = std::nearbyint(v); // the default rounding mode: halves to even
     if (r < -32768.0 || r > 32767.0)
         throw Failure::overflow();

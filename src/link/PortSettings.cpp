@@ -132,7 +132,7 @@ QString AutoDetectCandidate(int index)
 void CommsAutoDetect()
 {
     auto& s = State();
-    auto status = [&s](const QString& text) {
+    auto status = [](const QString& text) {
         if (SerialLink().hooks.sendCommsSettings)
             SerialLink().hooks.sendCommsSettings(text);
         if (SerialLink().hooks.readCommsSettings)

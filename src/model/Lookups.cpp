@@ -36,6 +36,10 @@ qint64 numberOf(const QString& text)
     const double d = t.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         throw Failure::typeMismatch();
+    // Checked before the conversion: a number past the 64-bit range cannot
+    // be rounded into it.
+    if (std::abs(d) >= 9.2e18)
+        throw Failure::overflow();
     return qRound64(d);
 }
 

@@ -13,6 +13,32 @@ namespace Xml {
 
 QString loadFailureText() { return QStringLiteral("Failed to load xml data from file."); }
 
+bool withinDepth(const pugi::xml_document& doc)
+{
+    // Iterative pre-order walk that keeps the depth of the current node.
+    int depth = 0;
+    pugi::xml_node cur = doc.first_child();
+    if (cur)
+        depth = 1;
+    while (cur) {
+        if (depth > MaxDepth)
+            return false;
+        if (cur.first_child()) {
+            cur = cur.first_child();
+            ++depth;
+            continue;
+        }
+        while (cur && !cur.next_sibling()) {
+            cur = cur.parent();
+            --depth;
+        }
+        if (!cur || cur == doc)
+            break;
+        cur = cur.next_sibling();
+    }
+    return true;
+}
+
 bool load(pugi::xml_document& doc, const QString& path, unsigned options)
 {
     doc.reset();
@@ -23,7 +49,7 @@ bool load(pugi::xml_document& doc, const QString& path, unsigned options)
     if (file.error() != QFileDevice::NoError)
         return false;
     const pugi::xml_parse_result result = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), options);
-    if (!result || !doc.document_element()) {
+    if (!result || !doc.document_element() || !withinDepth(doc)) {
         doc.reset();
         return false;
     }
@@ -47,12 +73,25 @@ QString childText(const pugi::xml_node& node, const char* name)
 
 QString innerText(const pugi::xml_node& node)
 {
-    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+    auto isText = [](const pugi::xml_node& n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; };
+    if (isText(node))
         return QString::fromUtf8(node.value());
+    // Iterative pre-order walk below node: the texts of node's elements and
+    // of theirs, in document order (comments and instructions hold none).
     QString out;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata || child.type() == pugi::node_element)
-            out += innerText(child);
+    pugi::xml_node cur = node.first_child();
+    while (cur) {
+        if (isText(cur))
+            out += QString::fromUtf8(cur.value());
+        else if (cur.type() == pugi::node_element && cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur != node && !cur.next_sibling())
+            cur = cur.parent();
+        if (cur == node)
+            break;
+        cur = cur.next_sibling();
     }
     return out;
 }
@@ -137,7 +176,7 @@ bool XmlFileDocument::load(const QString& path)
         return false;
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), Xml::LoadOptions);
-    if (!result || !doc.document_element()) {
+    if (!result || !doc.document_element() || !Xml::withinDepth(doc)) {
         doc.reset();
         return false;
     }

@@ -17,8 +17,17 @@ constexpr unsigned LoadOptions = pugi::parse_default | pugi::parse_ws_pcdata_sin
 // The message shown for a file that does not load.
 QString loadFailureText();
 
+// How deep elements may nest in a file the program reads. The program's own
+// files nest a few levels; a deeper file is taken as one that does not load,
+// so no walk over a file's contents ever goes deeper than this.
+constexpr int MaxDepth = 256;
+
+// True when no node of doc lies deeper than MaxDepth below the document.
+bool withinDepth(const pugi::xml_document& doc);
+
 // Loads path (resolved below the program folder's rules). Returns false when
-// the file is missing, unreadable or not well formed; shows nothing.
+// the file is missing, unreadable, not well formed or nested deeper than
+// MaxDepth; shows nothing.
 bool load(pugi::xml_document& doc, const QString& path, unsigned options = LoadOptions);
 
 // As load(), but a failure shows "Failed to load xml data from file." with an

@@ -95,6 +95,36 @@ TEST_F(StartupFixture, SampleSettingsGiveTheDragIcon)
     EXPECT_TRUE(QFileInfo::exists(inst.path("data/core/En/Images/drag_driver.gif")));
 }
 
+TEST_F(StartupFixture, SettingsFilesNestedTooDeepAreReportedAndStartGoesOn)
+{
+    // A key written inside nested elements is their whole text; nested past
+    // the bound the file is one that does not load.
+    auto nested = [](int depth, const QByteArray& text) {
+        return QByteArray("<x>").repeated(depth) + text + QByteArray("</x>").repeated(depth);
+    };
+    struct Case {
+        const char* why;
+        int depth;
+        bool loads;
+    };
+    const Case cases[] = {{"ten levels", 10, true}, {"100,000 levels", 100000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        App().DragIconFile.clear();
+        State().LanguageTexts.clear();
+        inst.write("data/core/config_gen.xml",
+                   "<config_gen><c>" + nested(c.depth, "Drag<y>Icon</y>") + "</c><c>drag.gif</c></config_gen>");
+        inst.write("data/core/En/config_language.xml", "<config_language><LangItemID>K1</LangItemID><LangText>"
+                                                           + nested(c.depth, "one") + "</LangText></config_language>");
+        ScriptedPrompter prompts;
+        EXPECT_TRUE(LoadInitialConfiguratorDriver());
+        LoadSecondaryConfiguratorDriver();
+        EXPECT_EQ(App().DragIconFile, c.loads ? "drag.gif" : "");
+        EXPECT_EQ(State().LanguageTexts.value("K1"), c.loads ? "one" : "");
+        EXPECT_EQ(prompts.boxCount("Failed to load xml data from file."), c.loads ? 0 : 2);
+    }
+}
+
 // ------------------------------------------------------------ language file
 
 TEST_F(StartupFixture, LanguageFilePairing)

@@ -323,6 +323,23 @@ TEST_F(Applier, ElementsThatCannotBeAppliedAreSkippedAndReportedOnce)
         {"monitor key of another node", m1, "<MonParams Name=\"1\"><Key>5_MonPar</Key><Value>a [ b ]</Value></MonParams>",
          "a duplicate key"},
         {"duplicate monitor entry", m1, m1 + m1, "monitor entry \"1\": a duplicate entry"},
+        // Numbers at the ends of the 64-bit range and past them are checked
+        // before anything is added to them.
+        {"monitor number at the 64-bit top", m1,
+         "<MonParams Name=\"9223372036854775807\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>",
+         "monitor entry \"9223372036854775807\": no such monitor slot"},
+        {"monitor number at the 64-bit bottom", m1,
+         "<MonParams Name=\"-9223372036854775808\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>",
+         "no such monitor slot"},
+        {"monitor number past the 64-bit range", m1,
+         "<MonParams Name=\"99999999999999999999\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>",
+         "no such monitor slot"},
+        {"word number at the 64-bit top", w2, "<ReadWord Name=\"9223372036854775807\">", "outside 1 to 600"},
+        {"bit number at the 64-bit bottom", "<ReadBit Name=\"301\">", "<ReadBit Name=\"-9223372036854775808\">",
+         "outside 1 to 25616"},
+        {"record number at the 64-bit top", p15,
+         "<Parameter Name=\"0-15\"><Record_Number>9223372036854775807</Record_Number><Text>1</Text></Parameter>",
+         "has no record 9223372036854775807"},
     };
     for (const BadElement& bad : table) {
         SCOPED_TRACE(bad.name);

@@ -180,6 +180,8 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfiguration)
         {"fewer than nine slot elements", eightSlots, Sel20},
         {"fitted slot without its display name", noSecondName, Sel20},
         {"slot element without attributes", file(slots9("<Module/>")), Sel20},
+        {"elements nested 100,000 deep",
+         file(slots9() + QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000)), Sel20},
     };
     for (const BadFile& bad : table) {
         SCOPED_TRACE(bad.name);

@@ -27,6 +27,7 @@ void expectSlot2Empty(qint32 countBefore)
 
 TEST(BadDriverFiles, FilesThatDoNotLoadAreReportedAndLeaveAnEmptyRange)
 {
+    const QByteArray deep = "<r>" + QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000) + "</r>";
     struct Case { const char* why; const char* drv; const char* prmv; };
     const Case cases[] = {
         {"missing driver file", nullptr, "<r/>"},
@@ -34,6 +35,8 @@ TEST(BadDriverFiles, FilesThatDoNotLoadAreReportedAndLeaveAnEmptyRange)
         {"driver file not XML", "<r><unclosed></r>", "<r/>"},
         {"value-list file not XML", "<r/>", "not xml at all"},
         {"empty driver file", "", "<r/>"},
+        {"driver file nested 100,000 deep", deep.constData(), "<r/>"},
+        {"value-list file nested 100,000 deep", "<r/>", deep.constData()},
     };
     for (const Case& c : cases) {
         ResetProgramState();
@@ -83,11 +86,20 @@ TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
     emptyOffset.replace("<Bit_Offset>0</Bit_Offset>", "<Bit_Offset></Bit_Offset>");
     QString bigClass = I::record(Module, 3, "0", "7");
     bigClass.replace("<Class>0</Class>", "<Class>40000</Class>");
+    // A record number written with any of these texts.
+    auto numbered = [](const char* text) {
+        return I::record(Module, 3, "0", "7").replace("<Record_Number>3</Record_Number>",
+                                                      QString("<Record_Number>%1</Record_Number>").arg(text));
+    };
     const Case cases[] = {
         {"a record without Help_Index", good + noHelp, "Help_Index"},
         {"a record number that is no number", good + textNumber, "Record_Number"},
         {"an empty Bit_Offset", good + emptyOffset, "Bit_Offset"},
         {"a class beyond the 16-bit range", good + bigClass, "Overflow"},
+        {"a record number with more digits than an int holds", good + numbered("99999999999999999999"), "Overflow"},
+        {"a record number past the 16-bit range", good + numbered("32768"), "Overflow"},
+        {"a negative record number past the 16-bit range", good + numbered("-2147483649"), "Overflow"},
+        {"a record number past the range of a double", good + numbered("1e400"), "Overflow"},
         {"a reference to a later record", good + I::record(Module, 3, "0", "#4.Default_Value") + I::record(Module, 4, "0", "1"), "Record 4"},
         {"results that refer to each other",
          good + I::record(Module, 3, "0", "1", "#IF(1.Default_Value=5)4.Maximum_Value#")
@@ -121,6 +133,24 @@ TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
         EXPECT_EQ(Slots().SlotFirstDescriptor[2], before + 1);
         EXPECT_EQ(Slots().SlotLastDescriptor[2], before + 2);
     }
+}
+
+TEST(BadDriverFiles, ValueListNumbersThatAreNoNumbersMatchNothing)
+{
+    SetDecimalSeparator(".");
+    I env;
+    // Nine characters that are not digits (nothing may be added up from
+    // them) and a number past the 64-bit range: neither is record 1's list.
+    auto numbered = [](const QString& number, const char* codes) {
+        return I::valueList(Module, 1, "Off;On", codes)
+            .replace("<CM_Record_Number>1</CM_Record_Number>", "<CM_Record_Number>" + number + "</CM_Record_Number>");
+    };
+    const QString lists = numbered(QString(9, QChar(0xFFFF)), "0;1") + numbered("99999999999999999999", "5;6");
+    env.writeModule(Module, I::record(Module, 1, "0", "On", "1", "0", "COMBO"), lists);
+    ASSERT_TRUE(LoadDriverValues(Module, 1));
+    EXPECT_EQ(LiveDescriptors().Item(1)->default_value, "On");
+    EXPECT_EQ(LiveDescriptors().Item(1)->raw_Value, "");
+    EXPECT_TRUE(env.prompter.shown.isEmpty());
 }
 
 TEST(BadDriverFiles, SlotZeroDoesNothingAndRecordsOfAnotherNameGiveAnEmptyRange)

@@ -45,6 +45,17 @@ TEST(NumberText, ToInt16)
     EXPECT_EQ(ToInt16("3.5"), 4);
     EXPECT_EQ(ToInt16("-32768"), -32768);
     EXPECT_THROW(ToInt16("32768"), Failure);
+    // Past the range of a double: an overflow, never the 0 ReadAsNumber gives.
+    for (const char* huge : {"1e400", "-1e400", "99999999999999999999"}) {
+        try {
+            ToInt16(huge);
+            ADD_FAILURE() << huge;
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), Failure::Overflow) << huge;
+        }
+    }
+    EXPECT_EQ(ReadAsNumber(u"1e400"), 0);
+    EXPECT_EQ(ToInt16("1e-400"), 0);
     EXPECT_THROW(ToInt16(""), Failure);
     EXPECT_THROW(ToInt16("#IF(3.Default_Value=1)2#"), Failure);
     SetDecimalSeparator(",");

@@ -46,8 +46,9 @@ void checkSlot(const QString& moduleId, qint16 slot)
         } else {
             EXPECT_EQ(d->raw_Value, d->default_value);
         }
-        if (d->decimal_points > 0 && d->control_type != "COMBO")
+        if (d->decimal_points > 0 && d->control_type != "COMBO") {
             EXPECT_TRUE(d->default_value.contains(sep)) << d->default_value.toStdString();
+        }
     }
     // The identity record of every module: class 15, instance 0, parameter 9.
     bool identity = false;

@@ -73,6 +73,19 @@ TEST_F(Lookups, ModuleNameFailuresReachTheCaller)
     EXPECT_EQ(GetModuleNameFromLookup(7, false), "LM1101"); // after the match: no effect
     writeLookup("<driver_lookup><DatabaseID>7</DatabaseID></driver_lookup>");
     EXPECT_THROW(GetModuleNameFromLookup(7, false), Failure);
+    // A number past the 64-bit range is an overflow, found before it is
+    // rounded; one inside it simply does not match.
+    for (const char* huge : {"1e300", "-9.3e18", "9223372036854775808"}) {
+        writeLookup(lookupRecord(huge, "Loop Module", "BAD") + lookupRecord("7", "Loop Module", "LM1101"));
+        try {
+            GetModuleNameFromLookup(7, false);
+            ADD_FAILURE() << huge;
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.number(), Failure::Overflow) << huge;
+        }
+    }
+    writeLookup(lookupRecord("9.1e18", "Loop Module", "BIG") + lookupRecord("7", "Loop Module", "LM1101"));
+    EXPECT_EQ(GetModuleNameFromLookup(7, false), "LM1101");
 }
 
 TEST_F(Lookups, DriverLookupFieldsLastMatchWins)

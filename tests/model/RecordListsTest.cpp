@@ -83,8 +83,9 @@ TEST(ProgramRecordLists, StayEmptyThroughNewOpenAndDropAndTheWalksVisitNothing)
     walkAll();
     for (int round = 0; round < 2; ++round) {
         for (int s = 1; s <= 9; ++s) {
-            if (round == 1)
+            if (round == 1) {
                 EXPECT_NO_THROW(RemoveRecipeKeys(s)); // the slot is occupied now
+            }
             SetRecipeKeysAfterDrop(s);
         }
         walkAll();

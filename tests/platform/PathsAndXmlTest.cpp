@@ -80,4 +80,55 @@ TEST(Xml, LoadsTextsExactlyAndReportsFilesThatDoNotLoad)
     EXPECT_EQ(Flags().ShowErrorMessages, 0);
 }
 
+// depth elements, each inside the one before; the innermost holds text.
+QByteArray nested(int depth, const QByteArray& text = "t")
+{
+    return QByteArray("<x>").repeated(depth) + text + QByteArray("</x>").repeated(depth);
+}
+
+TEST(Xml, FilesNestedPastTheBoundDoNotLoad)
+{
+    TempInstallation install(false);
+    ScriptedPrompter prompts;
+    struct Case {
+        const char* why;
+        int depth;
+        bool loads;
+    };
+    // The text inside the innermost element is one level deeper still.
+    const Case cases[] = {
+        {"text at the bound", Xml::MaxDepth - 1, true},
+        {"text one past the bound", Xml::MaxDepth, false},
+        {"100,000 levels", 100000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        prompts.clear();
+        pugi::xml_document doc;
+        const QString path = install.write("deep.xml", nested(c.depth));
+        EXPECT_EQ(Xml::loadOrReport(doc, path), c.loads);
+        EXPECT_EQ(prompts.boxTexts(), c.loads ? QStringList() : QStringList {"Failed to load xml data from file."});
+        EXPECT_EQ(bool(doc.document_element()), c.loads);
+    }
+}
+
+TEST(Xml, InnerTextWalksAnyDepthInDocumentOrder)
+{
+    pugi::xml_document small;
+    ASSERT_TRUE(small.load_string("<r>a<b>b<!--no--><c>c</c><?pi no?>d</b><![CDATA[e]]><f/>g</r>"));
+    EXPECT_EQ(Xml::innerText(small.document_element()), "abcdeg");
+    EXPECT_EQ(Xml::innerText(small.document_element().child("b")), "bcd");
+
+    // Built in memory past any bound: the walk needs no stack per level.
+    pugi::xml_document deep;
+    pugi::xml_node n = deep.append_child("r");
+    for (int i = 0; i < 100000; ++i) {
+        if (i % 25000 == 0)
+            n.append_child(pugi::node_pcdata).set_value("|");
+        n = n.append_child("x");
+    }
+    n.append_child(pugi::node_pcdata).set_value("end");
+    EXPECT_EQ(Xml::innerText(deep.document_element()), "||||end");
+}
+
 } // namespace

@@ -33,9 +33,14 @@ std::optional<QString> ScriptedPrompter::inputBox(const QString& prompt, const Q
     shown.back().dialog.fileName = defaultText;
     if (inputAnswers_.empty())
         return std::nullopt;
-    auto a = inputAnswers_.front();
+    // Taken apart so that no optional is copied (which g++ takes for a read
+    // of an uninitialised text).
+    const bool answered = inputAnswers_.front().has_value();
+    const QString text = answered ? *inputAnswers_.front() : QString();
     inputAnswers_.pop_front();
-    return a;
+    if (!answered)
+        return std::nullopt;
+    return text;
 }
 
 void ScriptedPrompter::fileDialog(const QString& kind, Prompt::FileDialog& dialog)

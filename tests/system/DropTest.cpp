@@ -250,7 +250,7 @@ TEST(DropEvaluation, ListCodes)
 // without stored values gives (the driver loader, then the limits again).
 TEST(DropAgainstOpen, EverySampleModuleInBothVariants)
 {
-    for (const QString sep : {QStringLiteral("."), QStringLiteral(",")}) {
+    for (const QString& sep : {QStringLiteral("."), QStringLiteral(",")}) {
         SystemInstallation inst(sep);
         for (const auto& [id, slot] : {std::pair{Samples::EtherNetIP, 9}, {Samples::Profibus, 9},
                                        {Samples::SingleLoop, 1}, {Samples::ThreeLoop, 2}, {Samples::ThirdOutput, 3}}) {

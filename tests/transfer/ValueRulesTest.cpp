@@ -59,7 +59,7 @@ TEST(WordValue, ByControlTypeAndDecimalPlaces)
         {"HEX", 0, "12345", -99999, "more than four digits"},
         {"HEX", 0, "G1", -99999, "not hexadecimal"},
     };
-    for (const QString separator : {QStringLiteral("."), QStringLiteral(",")}) {
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
         for (const Case& c : cases) {
             QString raw = QString::fromUtf8(c.raw);
             const bool text = QString(c.control) == "TEXT";

@@ -80,8 +80,10 @@ SystemConfigurationView::SystemConfigurationView(ViewHost& host)
         setHighlight(nullptr);
     };
 
-    trvMain_->viewport()->installEventFilter(this);
-    ksdTree_->viewport()->installEventFilter(this);
+    trvViewport_ = trvMain_->viewport();
+    ksdViewport_ = ksdTree_->viewport();
+    trvViewport_->installEventFilter(this);
+    ksdViewport_->installEventFilter(this);
     ksdTree_->installEventFilter(this);
     ksdTree_->setAcceptDrops(true);
     ksdTree_->viewport()->setAcceptDrops(true);
@@ -495,7 +497,7 @@ void SystemConfigurationView::mnuDelete_Click()
 
 bool SystemConfigurationView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == trvMain_->viewport()) {
+    if (watched == trvViewport_) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
@@ -519,7 +521,7 @@ bool SystemConfigurationView::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == ksdTree_->viewport()) {
+    if (watched == ksdViewport_) {
         switch (event->type()) {
         case QEvent::DragEnter: {
             auto* e = static_cast<QDragEnterEvent*>(event);

@@ -83,6 +83,11 @@ private:
     QLabel* header_ = nullptr;
     QTreeWidget* trvMain_ = nullptr;
     QTreeWidget* ksdTree_ = nullptr;
+    // The trees' viewports, as the event filter tells them apart: it may see
+    // events while a tree is being destroyed, when the tree can no longer be
+    // asked for its viewport.
+    QPointer<QWidget> trvViewport_;
+    QPointer<QWidget> ksdViewport_;
     QTreeWidgetItem* highlight_ = nullptr;
     QPixmap dragIcon_;
     bool renaming_ = false;

@@ -46,13 +46,16 @@ QByteArray readAll(const QString& path)
 // Runs action on the next modal window that opens (the start dialog).
 void onStartDialog(std::function<void(frmProjectWizard*)> action)
 {
+    // The attempt holds itself only weakly: the pending timer keeps it
+    // alive, and it is freed once the last try has run.
     auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [action, attempt](int left) {
+    *attempt = [action, self = std::weak_ptr(attempt)](int left) {
         auto* dialog = qobject_cast<frmProjectWizard*>(QApplication::activeModalWidget());
         if (dialog) {
             action(dialog);
         } else if (left > 0) {
-            QTimer::singleShot(10, [attempt, left] { (*attempt)(left - 1); });
+            if (const auto again = self.lock())
+                QTimer::singleShot(10, [again, left] { (*again)(left - 1); });
         }
     };
     QTimer::singleShot(0, [attempt] { (*attempt)(200); });
@@ -615,9 +618,11 @@ TEST_F(MainWindowFixture, SaveCases)
                 EXPECT_FALSE(s.dialog.overwritePrompt);
             }
         EXPECT_EQ(dialogs, r.saveDialogs);
-        for (const auto& s : prompts.shown)
-            if (s.kind == "box")
+        for (const auto& s : prompts.shown) {
+            if (s.kind == "box") {
                 EXPECT_EQ(s.text, text("SAVE1") + "old.qrv" + text("SAVE2") + "\r\n" + text("SAVE3"));
+            }
+        }
     }
 }
 

@@ -306,7 +306,9 @@ TEST_F(SystemView, RenameWithF2)
     editor->selectAll();
     QTest::keyClicks(editor, "Quench Tank");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTest::qWait(20);
+    // The rename runs once the editor has gone (a queued call): wait for it,
+    // not for a fixed time, so that a slow machine passes too.
+    EXPECT_TRUE(QTest::qWaitFor([] { return Slots().SlotModuleName[2] == "Quench Tank"; }, 5000));
     EXPECT_EQ(Slots().SlotModuleName[2], "Quench Tank");
     EXPECT_TRUE(Flags().ConfigurationModified);
     EXPECT_EQ(view->slotTreeNode(4)->text(0), "Quench Tank [ " + Samples::ThirdOutput + " ]");

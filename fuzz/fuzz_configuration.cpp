@@ -1,0 +1,34 @@
+// Fuzz target: a configuration file opened from the command line and applied
+// to the sample installation's modules, then written back out. The input is
+// the file's bytes.
+#include "documents/DocumentState.h"
+#include "documents/RecipeApplier.h"
+#include "documents/RecipeOpener.h"
+#include "documents/RecipeWriter.h"
+#include "model/ProgramState.h"
+#include "support/FuzzSupport.h"
+
+#include <exception>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    Fuzz::start(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::freshState();
+    State().file.CommandLineFile = Fuzz::write(QStringLiteral("fuzz.qrv"), Fuzz::bytes(data, size));
+    OpenRecipe();
+    if (!Documents().OpenSucceeded)
+        return 0;
+    LoadXMLRecipe();
+    try {
+        (void)BuildRecipeDocument(QDate(2026, 3, 14));
+    } catch (const std::exception&) {
+        // A state the writer refuses is reported by it; what counts here is
+        // that nothing reads or writes out of bounds on the way.
+    }
+    return 0;
+}

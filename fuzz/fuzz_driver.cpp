@@ -1,0 +1,39 @@
+// Fuzz target: a loop module's driver file, loaded into slot 1 with every
+// value expression worked out, its limits worked out again, and the same
+// module dropped onto slot 2. The input is the driver file's bytes; the
+// module's value-list file is the sample installation's.
+#include "drivers/DriverLoader.h"
+#include "model/ProgramState.h"
+#include "system/ModuleDrop.h"
+#include "support/FuzzSupport.h"
+
+#include <exception>
+
+namespace {
+const QString Module = QStringLiteral("TCMSGL100000");
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    Fuzz::start(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::freshState();
+    Fuzz::write(QStringLiteral("Drivers/%1/En/%1_drv_En.xml").arg(Module), Fuzz::bytes(data, size));
+    Slots().SlotModuleType[1] = Module;
+    // A driver the loader refuses is reported by a failure; the caller
+    // shows it. Only what happens on the way counts here.
+    try {
+        if (LoadDriverValues(Module, 1))
+            ReloadDriverLimits(Module, 1);
+    } catch (const std::exception&) {
+    }
+    try {
+        FitModule(Module, 2, DriverLoop);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
