@@ -556,8 +556,7 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
         MSFlexExpertData_MouseDown(static_cast<QMouseEvent*>(event)->button());
     } else if (watched == txtValue_) {
-        const bool opening =
-            textOpened_.isValid() && textOpened_.elapsed() < QApplication::doubleClickInterval();
+        const bool opening = textOpened_.isValid() && textOpened_.elapsed() < QApplication::doubleClickInterval();
         if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && opening) {
             // The rest of the double-click that opened the editor keeps the
             // whole value chosen, so that typing replaces all of it.
