@@ -5,9 +5,11 @@
 
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
+#include "support/TestViewHost.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
 #include "wizards/WizardSupport.h"
+#include "wizards/forms/WizardLaunchers.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -132,6 +135,8 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
 
     // A send to the device carries the new codes and words (slot 4, class 1,
     // instance = output - 1: usage at parameter 2, words at 6 to 9).
+    // The whole sample system goes out, some 260 frames each ended by the
+    // link's read interval: about 12 s, the price of checking the real send.
     ScriptedDevice device;
     ASSERT_TRUE(device.ok());
     ASSERT_TRUE(OpenDeviceLink(device.portPath()));
@@ -204,6 +209,47 @@ TEST_F(OutputWizardWindow, AnUnknownLoopCountShowsNoWindow)
     WizOConfiguration1 w(nullptr);
     EXPECT_FALSE(w.Form_Load("TCMDUO200000_WIZ_OUTPUTCONFIG-1"));
     EXPECT_EQ(sample.prompter.boxTexts(), QStringList {LangText("OCWZ30")});
+}
+
+TEST_F(OutputWizardWindow, TheWizardsViewsOpenerShowsItModallyOrNotAtAll)
+{
+    // The opener the program installs for the output nodes: the wizard over
+    // the host window, modal, on the usage page of output 1; Escape closes
+    // it. A module the wizard does not know is reported and nothing opens.
+    InstallOutputConfigurationWizard();
+    TestViewHost host;
+    host.show();
+    const struct {
+        int slot;
+        const char* key;
+        const char* shown;
+        QStringList boxes;
+    } rows[] = {
+        {ThreeLoops, "TCMTRI300000_WIZ_OUTPUTCONFIG-4", "screen1 -N- TCMTRI300000 6 outputs", {}},
+        {OneLoop, "TCMSGL100000_WIZ_OUTPUTCONFIG-1", "screen1 -N- TCMSGL100000 2 outputs", {}},
+        {OneLoop, "TCMDUO200000_WIZ_OUTPUTCONFIG-1", "", {LangText("OCWZ30")}},
+    };
+    for (const auto& r : rows) {
+        sample.prompter.clear();
+        State().CurrentSlot = static_cast<qint16>(r.slot);
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<WizOConfiguration1*>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return;
+            poll.stop();
+            shown = QString("%1 %2 %3 outputs").arg(page(*w), w->model().moduleId()).arg(w->model().rule().outputCount);
+            EXPECT_EQ(w->parentWidget(), &host);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        poll.start(5);
+        Launchers().byKind[WizardKind::OutputConfiguration](host, r.key);
+        poll.stop();
+        EXPECT_EQ(shown, r.shown) << r.key;
+        EXPECT_EQ(sample.prompter.boxTexts(), r.boxes) << r.key;
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
 TEST_F(OutputWizardWindow, Screenshots)
