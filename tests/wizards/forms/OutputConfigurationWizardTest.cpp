@@ -110,6 +110,9 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     while (w->cmdCalibNext->isEnabled())
         QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
     EXPECT_EQ(page(*w), "screen3 B-F");
+    // Alarm pages shown but not touched store no words.
+    for (int n : {4, 5, 6})
+        EXPECT_EQ(w->model().alarmWord(1, n), "") << n;
     QTest::mouseClick(w->cmdCalibFinish, Qt::LeftButton);
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
@@ -201,6 +204,29 @@ TEST(WizardLists, SelectExactlyTakesOnlyTheWholeTextAndSaysWhenNoneHasIt)
         EXPECT_EQ(WizardFrame::selectExactly(&list, r.text), r.index >= 0) << r.why;
         EXPECT_EQ(list.currentIndex(), r.index) << r.why;
     }
+}
+
+TEST_F(OutputWizardWindow, FinishWithoutTouchingTheGridKeepsTheLiveWords)
+{
+    // Output 2's live word 9 holds a heater-break bit this module does not
+    // show. Reaching the last alarm page and pressing Finish without touching
+    // a box must not build the word from the grid (which would store 1).
+    LoadWizardAddressBuffer();
+    const WizardItemMatch word = FindWizardItem("WizOC4", OneLoop, 1);
+    word.descriptor->default_value = word.descriptor->raw_Value = "9";
+    auto w = open(OneLoop);
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    pick(w->OutputUsage, "Alarm");
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    ASSERT_EQ(page(*w), "screen3 B-F");
+    EXPECT_TRUE(w->alarmBox(Alarm1, 0)->isChecked());
+    EXPECT_EQ(qobject_cast<QCheckBox*>(QApplication::focusWidget()), nullptr) << "no box has the focus";
+    QTest::mouseClick(w->cmdCalibFinish, Qt::LeftButton);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(w->model().alarmWord(1, 2), "");
+    EXPECT_EQ(live(OneLoop, "WizOC4", 2), "9/9");
+    EXPECT_EQ(live(OneLoop, "WizOC1", 2), "Alarm/4");
 }
 
 TEST_F(OutputWizardWindow, AnUnknownLoopCountShowsNoWindow)
