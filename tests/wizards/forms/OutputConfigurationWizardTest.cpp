@@ -5,9 +5,11 @@
 
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
+#include "support/TestViewHost.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
 #include "wizards/WizardSupport.h"
+#include "wizards/forms/WizardLaunchers.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QApplication>
@@ -18,13 +20,14 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-constexpr int OneLoop = 1;     // TCMSGL100000
-constexpr int ThreeLoops = 4;  // TCMTRI300000
+constexpr int OneLoop = 1;    // TCMSGL100000
+constexpr int ThreeLoops = 4; // TCMTRI300000
 
 class OutputWizardWindow : public ::testing::Test {
 protected:
@@ -71,7 +74,7 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     auto w = open(ThreeLoops);
     EXPECT_EQ(w->windowTitle(), LangText("OCWZ1"));
     EXPECT_EQ(page(*w), "screen1 -N-");
-    EXPECT_FALSE(w->OutputType->isVisible());   // no type list beyond one loop
+    EXPECT_FALSE(w->OutputType->isVisible()); // no type list beyond one loop
     EXPECT_EQ(w->OutputUsage->currentText(), "Heat Power");
     EXPECT_EQ(w->label("lblscreen1lbl1")->text(), "Output 1 usage");
 
@@ -94,7 +97,7 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     EXPECT_FALSE(w->alarmBox(Alarm1, 3)->isEnabled());
     EXPECT_TRUE(w->alarmBox(SCHBAlarm, 2)->isEnabled());
     EXPECT_EQ(w->label("lblscreen3lbl4")->text(), LangText("OCWZ12"));
-    for (auto [row, column] : {std::pair{Alarm1, 1}, std::pair{LoopAlarm, 1}, std::pair{SCHBAlarm, 2}})
+    for (auto [row, column] : {std::pair {Alarm1, 1}, std::pair {LoopAlarm, 1}, std::pair {SCHBAlarm, 2}})
         QTest::mouseClick(w->alarmBox(row, column), Qt::LeftButton);
     // The focus is still on the last box: the commit layer builds the words
     // before Next moves on.
@@ -107,6 +110,9 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     while (w->cmdCalibNext->isEnabled())
         QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
     EXPECT_EQ(page(*w), "screen3 B-F");
+    // Alarm pages shown but not touched store no words.
+    for (int n : {4, 5, 6})
+        EXPECT_EQ(w->model().alarmWord(1, n), "") << n;
     QTest::mouseClick(w->cmdCalibFinish, Qt::LeftButton);
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
@@ -115,7 +121,7 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     // The live values, by hand: output, usage, loop, cycle time, words 1-4.
     const QStringList expected = {
         "1 Bus Power/3 Loop 3/2 2 s/20 0/0 0/0 0/0 0/0",
-        "2 Alarm Inverted/5 Loop 2/1 1 s/10 0/0 5/5 32/32 0/0",   // loop and cycle kept from the live set
+        "2 Alarm Inverted/5 Loop 2/1 1 s/10 0/0 5/5 32/32 0/0", // loop and cycle kept from the live set
         "3 Heat Power/1 Loop 3/2 1 s/10 0/0 0/0 0/0 0/0",
         "4 Alarm/4 Loop 1/0 1 s/10 5/5 0/0 0/0 0/0",
         "5 Alarm/4 Loop 2/1 1 s/10 0/0 5/5 0/0 0/0",
@@ -132,20 +138,22 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
 
     // A send to the device carries the new codes and words (slot 4, class 1,
     // instance = output - 1: usage at parameter 2, words at 6 to 9).
+    // The whole sample system goes out, some 260 frames each ended by the
+    // link's read interval: about 12 s, the price of checking the real send.
     ScriptedDevice device;
     ASSERT_TRUE(device.ok());
     ASSERT_TRUE(OpenDeviceLink(device.portPath()));
     device.setRoutesModules(true);
-    device.setReg(0x60, 0xEF09, 33);   // the sample EtherNet/IP bus module
+    device.setReg(0x60, 0xEF09, 33); // the sample EtherNet/IP bus module
     TransferProgress progress;
     const SendResult sent = SendDeviceRecipe(progress);
     CloseDeviceLink();
     ASSERT_EQ(sent.outcome, SendOutcome::Sent);
     auto reg = [](int output, int parameter) { return quint16(0x4000 + 0x100 + (output - 1) * 32 + parameter); };
-    EXPECT_EQ(device.reg(0x60, reg(1, 2)), 3);    // Bus Power
-    EXPECT_EQ(device.reg(0x60, reg(1, 3)), 2);    // loop 3
-    EXPECT_EQ(device.reg(0x60, reg(1, 4)), 20);   // 2 s
-    EXPECT_EQ(device.reg(0x60, reg(2, 2)), 5);    // Alarm Inverted
+    EXPECT_EQ(device.reg(0x60, reg(1, 2)), 3);  // Bus Power
+    EXPECT_EQ(device.reg(0x60, reg(1, 3)), 2);  // loop 3
+    EXPECT_EQ(device.reg(0x60, reg(1, 4)), 20); // 2 s
+    EXPECT_EQ(device.reg(0x60, reg(2, 2)), 5);  // Alarm Inverted
     EXPECT_EQ(device.reg(0x60, reg(2, 7)), 5);
     EXPECT_EQ(device.reg(0x60, reg(2, 8)), 32);
 }
@@ -157,7 +165,7 @@ TEST_F(OutputWizardWindow, OneLoopTypeListNarrowsTheUsages)
     EXPECT_EQ(w->label("lblscreen1lbl2")->text(), "Output 1 type");
     EXPECT_EQ(w->OutputUsage->count(), 6);
     pick(w->OutputType, "Analogue");
-    w->OutputUsage->setFocus();   // the type list loses the focus: its editor runs
+    w->OutputUsage->setFocus(); // the type list loses the focus: its editor runs
     QApplication::processEvents();
     EXPECT_EQ(w->OutputUsage->count(), 4);
     EXPECT_EQ(w->OutputUsage->currentText(), "Heat Power");
@@ -165,7 +173,7 @@ TEST_F(OutputWizardWindow, OneLoopTypeListNarrowsTheUsages)
     QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
     EXPECT_EQ(page(*w), "screen2 BN-");
     EXPECT_EQ(w->OutputCycle->count(), 3);
-    EXPECT_EQ(w->OutputCycle->currentIndex(), -1);   // the live 20 s is not offered
+    EXPECT_EQ(w->OutputCycle->currentIndex(), -1); // the live 20 s is not offered
     // Cancel by Escape changes nothing in the module.
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_EQ(w->result(), QDialog::Rejected);
@@ -173,12 +181,101 @@ TEST_F(OutputWizardWindow, OneLoopTypeListNarrowsTheUsages)
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
+TEST(WizardLists, SelectExactlyTakesOnlyTheWholeTextAndSaysWhenNoneHasIt)
+{
+    QComboBox list;
+    list.addItems({"Heat Power", "Heat Power 2", "1 s", "10 s"});
+    struct Row {
+        QString text;
+        int index; // -1: no entry has it, the list is left without a choice
+        const char* why;
+    };
+    const Row rows[] = {
+        {"Heat Power", 0, "the whole text"},
+        {"10 s", 3, "not the first entry that begins with it"},
+        {"1 s", 2, "not an entry that continues it"},
+        {"heat power", -1, "letter case counts"},
+        {"Heat Power ", -1, "a trailing space counts"},
+        {"Heat", -1, "a beginning is not enough"},
+        {"", -1, "the empty text is no entry"},
+    };
+    for (const Row& r : rows) {
+        list.setCurrentIndex(1); // a choice from before
+        EXPECT_EQ(WizardFrame::selectExactly(&list, r.text), r.index >= 0) << r.why;
+        EXPECT_EQ(list.currentIndex(), r.index) << r.why;
+    }
+}
+
+TEST_F(OutputWizardWindow, FinishWithoutTouchingTheGridKeepsTheLiveWords)
+{
+    // Output 2's live word 9 holds a heater-break bit this module does not
+    // show. Reaching the last alarm page and pressing Finish without touching
+    // a box must not build the word from the grid (which would store 1).
+    LoadWizardAddressBuffer();
+    const WizardItemMatch word = FindWizardItem("WizOC4", OneLoop, 1);
+    word.descriptor->default_value = word.descriptor->raw_Value = "9";
+    auto w = open(OneLoop);
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    pick(w->OutputUsage, "Alarm");
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    ASSERT_EQ(page(*w), "screen3 B-F");
+    EXPECT_TRUE(w->alarmBox(Alarm1, 0)->isChecked());
+    EXPECT_EQ(qobject_cast<QCheckBox*>(QApplication::focusWidget()), nullptr) << "no box has the focus";
+    QTest::mouseClick(w->cmdCalibFinish, Qt::LeftButton);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(w->model().alarmWord(1, 2), "");
+    EXPECT_EQ(live(OneLoop, "WizOC4", 2), "9/9");
+    EXPECT_EQ(live(OneLoop, "WizOC1", 2), "Alarm/4");
+}
+
 TEST_F(OutputWizardWindow, AnUnknownLoopCountShowsNoWindow)
 {
     State().CurrentSlot = OneLoop;
     WizOConfiguration1 w(nullptr);
     EXPECT_FALSE(w.Form_Load("TCMDUO200000_WIZ_OUTPUTCONFIG-1"));
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ30")});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {LangText("OCWZ30")});
+}
+
+TEST_F(OutputWizardWindow, TheWizardsViewsOpenerShowsItModallyOrNotAtAll)
+{
+    // The opener the program installs for the output nodes: the wizard over
+    // the host window, modal, on the usage page of output 1; Escape closes
+    // it. A module the wizard does not know is reported and nothing opens.
+    InstallOutputConfigurationWizard();
+    TestViewHost host;
+    host.show();
+    const struct {
+        int slot;
+        const char* key;
+        const char* shown;
+        QStringList boxes;
+    } rows[] = {
+        {ThreeLoops, "TCMTRI300000_WIZ_OUTPUTCONFIG-4", "screen1 -N- TCMTRI300000 6 outputs", {}},
+        {OneLoop, "TCMSGL100000_WIZ_OUTPUTCONFIG-1", "screen1 -N- TCMSGL100000 2 outputs", {}},
+        {OneLoop, "TCMDUO200000_WIZ_OUTPUTCONFIG-1", "", {LangText("OCWZ30")}},
+    };
+    for (const auto& r : rows) {
+        sample.prompter.clear();
+        State().CurrentSlot = static_cast<qint16>(r.slot);
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<WizOConfiguration1*>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return;
+            poll.stop();
+            shown = QString("%1 %2 %3 outputs").arg(page(*w), w->model().moduleId()).arg(w->model().rule().outputCount);
+            EXPECT_EQ(w->parentWidget(), &host);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        poll.start(5);
+        Launchers().byKind[WizardKind::OutputConfiguration](host, r.key);
+        poll.stop();
+        EXPECT_EQ(shown, r.shown) << r.key;
+        EXPECT_EQ(sample.prompter.boxTexts(), r.boxes) << r.key;
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
 TEST_F(OutputWizardWindow, Screenshots)
