@@ -35,9 +35,14 @@ Snapshot snapshot()
 {
     Snapshot s;
     for (const auto& d : LiveDescriptors())
-        s.descriptors << QStringList{QString::number(d->Module), QString::number(d->Record_number), d->default_value,
-                                     d->raw_Value, d->maximum_value, d->minimum_value,
-                                     QString::number(d->decimal_points), d->control_type}
+        s.descriptors << QStringList {QString::number(d->Module),
+                                      QString::number(d->Record_number),
+                                      d->default_value,
+                                      d->raw_Value,
+                                      d->maximum_value,
+                                      d->minimum_value,
+                                      QString::number(d->decimal_points),
+                                      d->control_type}
                              .join('|');
     const auto& a = Assemblies();
     for (int n = 1; n <= 600; ++n)
