@@ -8,7 +8,8 @@
 // time used. Goals: wall time within 5 % of the floor, processor time under
 // 5 % of the wall time.
 //
-// Usage: bench_read [rounds]   (one round takes about two minutes)
+// Usage: bench_read [rounds]   (the send that fills the device and each round
+// take about a minute)
 #include "BenchStats.h"
 #include "ConfigurationSteps.h"
 
