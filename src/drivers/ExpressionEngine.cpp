@@ -170,6 +170,18 @@ private:
         QString text = text_;
         if (text.lastIndexOf(QLatin1Char('#')) < 1 || !text.endsWith(QLatin1Char('#')))
             text += QLatin1Char('#');
+        clauses(text);
+        if (!out_.matched && rules_.unmatchedReadsDriver) {
+            driverTexts_ = true;
+            clauses(text);
+            driverTexts_ = false;
+        }
+        if (!rules_.leftoverAfterEachClause)
+            leftover();
+    }
+
+    void clauses(const QString& text)
+    {
         QStringView rest(text);
         while (rest != u"#") {
             const qsizetype next = rest.indexOf(QLatin1Char('#'), 1);
@@ -181,8 +193,6 @@ private:
             if (end)
                 break;
         }
-        if (!rules_.leftoverAfterEachClause)
-            leftover();
     }
 
     void leftover()
@@ -305,7 +315,7 @@ private:
     {
         using E = EvaluationRules::EqualTest;
         if (op == u"=") {
-            switch (rules_.equalTest) {
+            switch (driverTexts_ ? E::DriverText : rules_.equalTest) {
             case E::DescriptorDefault:
                 return read(ctx_.conditions.at(ReadAsNumber(testRecord)), DescriptorProperty::Default) == value;
             case E::DriverText:
@@ -360,6 +370,7 @@ private:
     const EvaluationContext& ctx_;
     QString sep_;
     EvaluationOutcome out_;
+    bool driverTexts_ = false; // "=" reads the driver's texts (unmatchedReadsDriver)
 };
 
 } // namespace
@@ -544,6 +555,10 @@ EvaluationRules ReadBackRules(DriverField field)
     if (field == DriverField::Decimal_Points) {
         R r = decimalPointsBase();
         r.referenceGate = R::ReferenceGate::NotAChainAndNumber;
+        // The descriptors are built anew, so there are no places to keep:
+        // a chain that no value just read satisfies gives what the load
+        // gives and an open keeps, the places the send scaled with.
+        r.unmatchedReadsDriver = true;
         return r;
     }
     R r = valueBase(field);

@@ -107,6 +107,11 @@ struct EvaluationRules {
     // working value is still the chain's own text).
     bool leftoverNeedsMatch = false;
 
+    // A chain in which no clause held is worked out once more against the
+    // driver's own texts, "=" included: what a load of the driver gives,
+    // which an open keeps when the stored values match no clause.
+    bool unmatchedReadsDriver = false;
+
     // "/n" and "*n" operands divide and multiply (otherwise they change nothing).
     bool productOperands = false;
 
