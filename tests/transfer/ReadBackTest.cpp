@@ -25,6 +25,7 @@ QString lang(const char* key) { return LangText(QString::fromLatin1(key)); }
 struct Picture {
     QStringList modules;
     QStringList values;    // one line per descriptor: slot, record, what the device gets
+    QStringList shown;     // the same descriptors: the value as the user sees it
     QStringList limits;    // one line per descriptor: maximum, minimum
     QStringList decimals;  // one line per descriptor: decimal places
     QStringList assemblies; // keys and sources (display texts hold the user's module names)
@@ -48,9 +49,14 @@ Picture picture(bool sentOnly)
         if (!sentOnly || (IsSentParameter(d) && d.attrib.contains(QLatin1Char('R')))) {
             const SendValue v = IsBitParameter(d) ? CoilValue(d, LocaleSeparator()) : WordValue(d, LocaleSeparator());
             p.values << who + (v.ok ? QStringLiteral(" -> %1").arg(v.value) : QStringLiteral(" unsendable ") + d.raw_Value);
+            // A number as its value ("12.5" and "12.50" are one value), a
+            // list entry or any other text as it stands.
+            const bool number = d.control_type == QLatin1String("TEXT") && IsNumber(d.default_value);
+            p.shown << who + QLatin1Char(' ') + (number ? WriteNumber(ToDouble(d.default_value)) : d.default_value);
         }
     }
     p.values.sort();
+    p.shown.sort();
     p.limits.sort();
     p.decimals.sort();
     const DataAssemblyTables& a = Assemblies();
@@ -128,15 +134,9 @@ TEST_F(ReadBack, FullSampleComesBackAsItWasSent)
     const Picture back = picture(true);
     EXPECT_EQ(back.modules, sent.modules);
     EXPECT_EQ(back.values, sent.values);
+    EXPECT_EQ(back.shown, sent.shown) << "every value read shows as it was sent";
     EXPECT_EQ(back.limits, sentWhole.limits) << "limits worked out as at the open";
-    // Decimal places as at the open, but where a chain's "<>" clause reads
-    // the driver's own text: the read-back's rules then match no clause
-    // (0 places) where the open kept what the load gave.
-    QStringList decimalsDiffer;
-    for (const QString& line : back.decimals)
-        if (!sentWhole.decimals.contains(line))
-            decimalsDiffer << line;
-    EXPECT_EQ(decimalsDiffer, QStringList({"2/32 dp 0", "4/80 dp 0"}));
+    EXPECT_EQ(back.decimals, sentWhole.decimals) << "decimal places worked out as at the open";
     EXPECT_EQ(back.assemblies, sent.assemblies);
     EXPECT_EQ(back.readLength, sent.readLength);
     EXPECT_EQ(back.writeLength, sent.writeLength);
