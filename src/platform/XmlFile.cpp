@@ -15,26 +15,27 @@ QString loadFailureText() { return QStringLiteral("Failed to load xml data from 
 
 bool withinDepth(const pugi::xml_document& doc)
 {
-    // Iterative pre-order walk that keeps the depth of the current node.
-    int depth = 0;
+    // Iterative pre-order walk that keeps the depth of the current node;
+    // each node's first child and next sibling are asked for once.
     pugi::xml_node cur = doc.first_child();
-    if (cur)
-        depth = 1;
+    int depth = 1;
     while (cur) {
         if (depth > MaxDepth)
             return false;
-        if (cur.first_child()) {
-            cur = cur.first_child();
+        if (const pugi::xml_node child = cur.first_child()) {
+            cur = child;
             ++depth;
             continue;
         }
-        while (cur && !cur.next_sibling()) {
+        pugi::xml_node next = cur.next_sibling();
+        while (!next) {
             cur = cur.parent();
             --depth;
+            if (!cur || cur == doc)
+                return true;
+            next = cur.next_sibling();
         }
-        if (!cur || cur == doc)
-            break;
-        cur = cur.next_sibling();
+        cur = next;
     }
     return true;
 }
