@@ -46,10 +46,13 @@ QVector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name
 // there.
 pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name, const char* nameValue = nullptr)
 {
+    // The element's name first: most elements passed over have attributes
+    // of other names or none.
     return node.find_node([&](const pugi::xml_node& e) {
+        if (e.type() != pugi::node_element || std::strcmp(e.name(), name) != 0)
+            return false;
         const pugi::xml_attribute a = e.attribute("Name");
-        return e.type() == pugi::node_element && std::strcmp(e.name(), name) == 0 && a
-            && (!nameValue || std::strcmp(a.value(), nameValue) == 0);
+        return a && (!nameValue || std::strcmp(a.value(), nameValue) == 0);
     });
 }
 
