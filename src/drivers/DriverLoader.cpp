@@ -348,8 +348,57 @@ bool inputsUnchanged(const SlotLimitInputs& inputs, const SlotLimitInputs::Recor
 
 } // namespace
 
+namespace {
+
+// The records of a module worked out again in one operation: what each
+// one's three evaluations read (by place in the slot) and gave. Kept only
+// where they read nothing outside their slot and asked no resolver. A further
+// slot of the module that holds the same values at those places comes out
+// the same without evaluating again.
+struct ReloadedModule {
+    struct Read {
+        qint32 offset; // from the slot's first position
+        DescriptorProperty property;
+        QString value;
+    };
+    struct Record {
+        bool kept = false;
+        EvaluationOutcome dp, maximum, minimum;
+        std::vector<Read> reads;
+    };
+    std::vector<Record> records; // by record, in driver order
+};
+
+std::shared_ptr<ReloadedModule> reloadedModule(const QString& moduleId, qsizetype records)
+{
+    const QString key =
+        moduleId + QLatin1Char('\n') + State().locale.NumberFormatFolder + QLatin1Char('\n') + LocaleSeparator();
+    auto reloaded = FileScope::shared<ReloadedModule>(key, [] { return std::make_shared<ReloadedModule>(); });
+    if (reloaded->records.size() != size_t(records))
+        reloaded->records.assign(size_t(records), {});
+    return reloaded;
+}
+
+// True when the slot's descriptors hold at every place the record read what
+// they held where it was kept.
+bool sameReads(const ReloadedModule::Record& kept, qint16 slot)
+{
+    const coll_Descriptor& live = LiveDescriptors();
+    const qint32 first = Slots().SlotFirstDescriptor[slot];
+    const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], live.Count());
+    for (const ReloadedModule::Read& r : kept.reads) {
+        const qint32 position = first + r.offset;
+        if (position > last || ReadProperty(*live.Item(position), r.property) != r.value)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs)
 {
+    const bool inOperation = FileScope::active();
     if (slot == 0)
         return true;
     const FileScope scope;
@@ -373,6 +422,35 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
     const auto& records = driver.records();
     bool selective = sameRules && inputs && inputs->driver == driverFile
         && inputs->records.size() == size_t(records.size());
+
+    // Within an operation, what the module's records gave in another slot
+    // serves this one where they read the same.
+    const auto reloaded = inOperation ? reloadedModule(moduleId, records.size()) : nullptr;
+    std::vector<std::pair<DescriptorPtr, ReloadedModule::Read>> reads;
+    EvaluationContext watched = context;
+    if (reloaded)
+        watched.onRead = [&reads](const DescriptorPtr& d, DescriptorProperty p, const QString& v) {
+            reads.push_back({d, {0, p, v}});
+        };
+    QHash<const clsDescriptor*, qint32> offsets; // of the slot's descriptors, made at the first use
+    const auto keep = [&](ReloadedModule::Record& r, const EvaluationOutcome& dp, const EvaluationOutcome& maximum,
+                          const EvaluationOutcome& minimum) {
+        if (offsets.isEmpty()) {
+            const coll_Descriptor& live = LiveDescriptors();
+            const qint32 first = Slots().SlotFirstDescriptor[slot];
+            const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], live.Count());
+            for (qint32 p = first; p <= last; ++p)
+                offsets.insert(live.Item(p).get(), p - first);
+        }
+        std::vector<ReloadedModule::Read> placed;
+        for (const auto& [descriptor, read] : reads) {
+            const auto at = offsets.constFind(descriptor.get());
+            if (at == offsets.cend())
+                return; // outside the slot
+            placed.push_back({at.value(), read.property, read.value});
+        }
+        r = {true, dp, maximum, minimum, std::move(placed)};
+    };
     for (qsizetype i = 0; i < records.size(); ++i) {
         const pugi::xml_node& record = records[i];
         try {
@@ -386,18 +464,31 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
                 if (selective && !built.always && inputsUnchanged(*inputs, built))
                     continue;
             }
-            const EvaluationOutcome dp = EvaluateExpression(
-                DriverField::Decimal_Points, RequiredChild(record, "Decimal_Points"), dpRules, context);
-            const QString maximum =
-                EvaluateExpression(DriverField::Maximum_Value, RequiredChild(record, "Maximum_Value"), maxRules, context).value;
-            const QString minimum =
-                EvaluateExpression(DriverField::Minimum_Value, RequiredChild(record, "Minimum_Value"), minRules, context).value;
+            ReloadedModule::Record* const kept = reloaded ? &reloaded->records[size_t(i)] : nullptr;
+            EvaluationOutcome dp, maximum, minimum;
+            if (kept && kept->kept && sameReads(*kept, slot)) {
+                dp = kept->dp;
+                maximum = kept->maximum;
+                minimum = kept->minimum;
+            } else {
+                reads.clear();
+                const quint64 readsBeforeSlot = DescriptorView::readsBeforeSlot();
+                dp = EvaluateExpression(DriverField::Decimal_Points, RequiredChild(record, "Decimal_Points"), dpRules,
+                                        watched);
+                maximum = EvaluateExpression(DriverField::Maximum_Value, RequiredChild(record, "Maximum_Value"),
+                                             maxRules, watched);
+                minimum = EvaluateExpression(DriverField::Minimum_Value, RequiredChild(record, "Minimum_Value"),
+                                             minRules, watched);
+                if (kept && !kept->kept && !dp.resolved && !maximum.resolved && !minimum.resolved
+                    && DescriptorView::readsBeforeSlot() == readsBeforeSlot)
+                    keep(*kept, dp, maximum, minimum);
+            }
             const DescriptorPtr d = view.at(recordNumberOf(record));
             // A chain that matches none of the stored values keeps the
             // decimal places the parameter has.
             d->decimal_points = DecimalPointsOf(dp, d->decimal_points);
-            d->maximum_value = maximum;
-            d->minimum_value = minimum;
+            d->maximum_value = maximum.value;
+            d->minimum_value = minimum.value;
         } catch (const Failure& f) {
             throw inRecord(f, moduleId, record);
         } catch (const std::exception& e) {

@@ -1,8 +1,9 @@
-// Several slots of one module loaded in one operation (as an open loads
-// them) come out exactly as each slot loaded on its own: the later slots may
-// take copies of the first slot's load, but never its stored values, never
-// where an evaluation reads outside its own slot, and never without the
-// messages a load of their own would show.
+// Several slots of one module loaded and their limits worked out again in
+// one operation (as an open does) come out exactly as each slot on its own:
+// the later slots may take copies of the first slot's load and its limits,
+// but never its stored values or limits that follow them, never where an
+// evaluation reads outside its own slot, and never without the messages a
+// load of their own would show.
 #include "support/DriverFixture.h"
 
 #include "drivers/DriverLoader.h"
@@ -39,9 +40,9 @@ struct Outcome {
     qsizetype messages = 0;
 };
 
-// Slot 1 holds `Other`, slots 2 to 4 hold `Module`; each slot's record 1 is
-// given a stored value right after its load. Then the limits of slot 4 are
-// worked out again.
+// Slot 1 holds `Other`, slots 2 to 4 hold `Module`. As an open does, each
+// slot is loaded, given its stored value of record 1 (slots 2 and 4 the
+// same, slot 3 another) and has its limits worked out again, in turn.
 Outcome loadSlots(I& env, bool oneOperation)
 {
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
@@ -50,22 +51,23 @@ Outcome loadSlots(I& env, bool oneOperation)
     if (oneOperation)
         operation.emplace();
     Outcome o;
-    SlotLimitInputs inputs;
     const QString modules[] = {Other, Module, Module, Module};
+    const QString stored[] = {"7", "5", "94", "5"};
     for (qint16 s = 1; s <= 4; ++s) {
+        SlotLimitInputs inputs;
         EXPECT_TRUE(LoadDriverValues(modules[s - 1], s, &inputs));
-        SlotView {s}.record(1)->default_value = QStringLiteral("9%1").arg(s);
+        for (const SlotLimitInputs::Record& r : inputs.records)
+            o.limitInputs << QStringLiteral("%1:%2+%3%4")
+                                 .arg(r.descriptor->Record_number)
+                                 .arg(r.firstRead)
+                                 .arg(r.reads)
+                                 .arg(r.always);
+        for (const SlotLimitInputs::Read& r : inputs.reads)
+            o.limitInputs
+                << QStringLiteral("%1/%2=%3").arg(r.descriptor->Module).arg(r.descriptor->Record_number).arg(r.value);
+        SlotView {s}.record(1)->default_value = stored[s - 1];
+        EXPECT_TRUE(ReloadDriverLimits(modules[s - 1], s, &inputs));
     }
-    for (const SlotLimitInputs::Record& r : inputs.records)
-        o.limitInputs << QStringLiteral("%1:%2+%3%4")
-                             .arg(r.descriptor->Record_number)
-                             .arg(r.firstRead)
-                             .arg(r.reads)
-                             .arg(r.always);
-    for (const SlotLimitInputs::Read& r : inputs.reads)
-        o.limitInputs
-            << QStringLiteral("%1/%2=%3").arg(r.descriptor->Module).arg(r.descriptor->Record_number).arg(r.value);
-    EXPECT_TRUE(ReloadDriverLimits(Module, 4, &inputs));
     for (const auto& d : LiveDescriptors())
         o.descriptors << describe(*d);
     o.messages = env.prompter.shown.size();
@@ -85,7 +87,7 @@ TEST(SameModuleInOneOperation, EverySlotComesOutAsItsOwnLoad)
     const Case cases[] = {
         {"values and limits that read the slot's own records, stored values after the load",
          r(1, "1", "5", "200") + r(2, "#1.Decimal_Points", "#1.Default_Value+1", "#1.Maximum_Value-5")
-             + r(3, "#IF(1.Default_Value=5)2#IF(1.Default_Value=95)3#", "#IF(1.Default_Value>4)7#",
+             + r(3, "#IF(1.Default_Value=5)2#IF(1.Default_Value=94)3#", "#IF(1.Default_Value>4)7#",
                  "#IF(1.Default_Value=5)50#IF(1.Default_Value=94)60#")},
         {"a record numbered below the slot's first reads the slot before it",
          r(1, "0", "5") + r(2, "0", "#0.Default_Value") + r(3, "0", "8", "300")},
