@@ -79,6 +79,10 @@ struct EvaluationRules {
                               // holds "#", the descriptor's referenceProperty
     } referenceSource = ReferenceSource::Descriptor;
     DescriptorProperty referenceProperty = DescriptorProperty::Default;
+    // A reference whose field part is Default_Value, Maximum_Value or
+    // Minimum_Value reads that property of the descriptor (any other field
+    // part: referenceProperty).
+    bool referenceReadsNamedField = false;
 
     // What an "=" condition compares its value with.
     enum class EqualTest {
