@@ -367,6 +367,16 @@ TEST(CanopenCobIds, BasePlusNodeAddress)
                   QLatin1String(c.value))
             << (c.receive ? "rx " : "tx ") << c.pdo << " node " << c.node;
     }
+    // PDOs 0, 1, 4, 32 and 63 with nodes 0, 5 and 127: the bases as the
+    // table of the file format gives them, plus the node.
+    const struct {
+        int pdo, rx, tx;
+    } bases[] = {{0, 0x200, 0x180}, {1, 0x300, 0x280}, {4, 0x240, 0x1C0}, {32, 0x208, 0x188}, {63, 0x578, 0x4F8}};
+    for (const auto& b : bases)
+        for (int node : {0, 5, 127}) {
+            EXPECT_EQ(CobId(QString::number(node), RxPdoCobIdBase(b.pdo)), b.rx + node) << "rx " << b.pdo << " " << node;
+            EXPECT_EQ(CobId(QString::number(node), TxPdoCobIdBase(b.pdo)), b.tx + node) << "tx " << b.pdo << " " << node;
+        }
     // The 64 bases of each direction differ from one another.
     QSet<int> seen;
     for (int n = 0; n < 64; ++n) {

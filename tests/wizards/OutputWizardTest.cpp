@@ -5,6 +5,7 @@
 
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "system/ModuleDrop.h"
 #include "wizards/WizardSupport.h"
 #include "wizards/WorkingSet.h"
 #include "wizards/support/WizardFixtures.h"
@@ -365,6 +366,40 @@ TEST_F(OutputWizard, FinishOnAThreeLoopModuleWritesThreeWordsPerOutput)
     EXPECT_EQ(words(6), "0 0 37 9");    // the shown words stored with the changed one
     EXPECT_EQ(live(ThreeLoops, "WizOC5", 1).descriptor->default_value, "Logic");   // no type pass
     EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
+TEST_F(OutputWizard, FinishOnAFourLoopModuleWritesFourWordsPerOutput)
+{
+    // The sample four-loop module fitted into the empty slot 3.
+    constexpr int FourLoops = 3;
+    ASSERT_TRUE(FitModule("TCMWQD400000", FourLoops, DriverLoop));
+    Flags().ConfigurationModified = false;
+    const qint32 p = live(FourLoops, "WizOC4", 2).position;
+    const DescriptorPtr after = LiveDescriptors().Item(p + 4);   // output 3's type: not a word
+    const QString afterValue = after->default_value;
+
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, FourLoops));
+    EXPECT_FALSE(m.rule().typeList());
+    m.next();
+    m.next();
+    m.leaveUsage("Alarm");
+    m.next();
+    ASSERT_EQ(state(m), "2.2 alarm BN-");
+    EXPECT_TRUE(m.boxEnabled(LoopAlarm, 3));
+    EXPECT_FALSE(m.boxEnabled(HHBAlarm, 0));   // four loops: no heater-break rows
+    m.setBox(Alarm2, 3, true);
+    m.setBox(Alarm1, 2, true);
+    m.leaveAlarmGrid();
+    while (m.nextEnabled())
+        m.next();
+    ASSERT_TRUE(m.finish());
+    QStringList words;
+    for (int k = 0; k < 4; ++k)
+        words << LiveDescriptors().Item(p + k)->default_value;
+    EXPECT_EQ(words, (QStringList{"0", "0", "1", "2"}));
+    EXPECT_EQ(after->default_value, afterValue);
+    EXPECT_EQ(live(FourLoops, "WizOC1", 2).descriptor->raw_Value, "4");
 }
 
 TEST_F(OutputWizard, NothingChangedMarksNothing)

@@ -52,7 +52,8 @@ frmGSDEdit::frmGSDEdit(QWidget* parent) : QDialog(parent)
         auto* b = new QPushButton;
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
-        b->setMinimumWidth(px(850));
+        b->setMinimumWidth(px(1275));
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         return b;
     };
     cmdSave = button("cmdSave");
@@ -62,7 +63,8 @@ frmGSDEdit::frmGSDEdit(QWidget* parent) : QDialog(parent)
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 0, 8, 0);
-    bar->addWidget(lblGSDWarning, 1);
+    bar->addWidget(lblGSDWarning);
+    bar->addStretch(1);   // the buttons stay at the right with the warning hidden
     bar->addWidget(cmdSave);
     bar->addWidget(cmdPrint);
     bar->addWidget(cmdExit);

@@ -54,34 +54,28 @@ WizOConfiguration1::WizOConfiguration1(QWidget* parent)
         return list;
     };
 
-    // The usage page.
-    frames_[0] = addScreen(QStringLiteral("screen1"));
-    auto* grid1 = new QGridLayout(frames_[0]);
+    // A page of two lists, each beside its label.
+    auto listPage = [&](int n, const char* label1, QComboBox* list1, const char* label2, QComboBox* list2) {
+        frames_[n - 1] = addScreen(QStringLiteral("screen%1").arg(n));
+        auto* grid = new QGridLayout(frames_[n - 1]);
+        grid->addWidget(newLabel(QString::fromLatin1(label1)), 0, 0);
+        grid->addWidget(list1, 0, 1, Qt::AlignLeft);
+        grid->addWidget(newLabel(QString::fromLatin1(label2)), 1, 0);
+        grid->addWidget(list2, 1, 1, Qt::AlignLeft);
+        grid->setRowStretch(2, 1);
+        grid->setContentsMargins(40, 20, 40, 8);
+        grid->setHorizontalSpacing(16);
+    };
+    // The usage page (the type above the usage) and the loop page.
     OutputType = newList("OutputType", [this](QComboBox* l) {
         model_.leaveType(l->currentText());
         showModel(false);
     });
     OutputUsage = newList("OutputUsage", [this](QComboBox* l) { model_.leaveUsage(l->currentText()); });
-    grid1->addWidget(newLabel(QStringLiteral("lblscreen1lbl2")), 0, 0);
-    grid1->addWidget(OutputType, 0, 1, Qt::AlignLeft);
-    grid1->addWidget(newLabel(QStringLiteral("lblscreen1lbl1")), 1, 0);
-    grid1->addWidget(OutputUsage, 1, 1, Qt::AlignLeft);
-    grid1->setRowStretch(2, 1);
-    grid1->setContentsMargins(40, 20, 40, 8);
-    grid1->setHorizontalSpacing(16);
-
-    // The loop page.
-    frames_[1] = addScreen(QStringLiteral("screen2"));
-    auto* grid2 = new QGridLayout(frames_[1]);
+    listPage(1, "lblscreen1lbl2", OutputType, "lblscreen1lbl1", OutputUsage);
     LoopList = newList("LoopList", [this](QComboBox* l) { model_.leaveLoop(l->currentText()); });
     OutputCycle = newList("OutputCycle", [this](QComboBox* l) { model_.leaveCycle(l->currentText()); });
-    grid2->addWidget(newLabel(QStringLiteral("lblscreen2lbl1")), 0, 0);
-    grid2->addWidget(LoopList, 0, 1, Qt::AlignLeft);
-    grid2->addWidget(newLabel(QStringLiteral("lblscreen2lbl2")), 1, 0);
-    grid2->addWidget(OutputCycle, 1, 1, Qt::AlignLeft);
-    grid2->setRowStretch(2, 1);
-    grid2->setContentsMargins(40, 20, 40, 8);
-    grid2->setHorizontalSpacing(16);
+    listPage(2, "lblscreen2lbl1", LoopList, "lblscreen2lbl2", OutputCycle);
 
     // The alarm page: a heading row "Loop 1 2 3 4", a line, six rows.
     frames_[2] = addScreen(QStringLiteral("screen3"));

@@ -13,6 +13,9 @@
 #include "support/TestViewHost.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -283,4 +286,62 @@ TEST_F(DeviceFileWindows, PrintGoesToThePrinterWithTheMargins)
     dialog.cmdPrint->click();
     EXPECT_EQ(fixture.prompter.boxTexts(), QStringList({"Error In ErrGSDEditPrintClickHandler"}));
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// Screenshots under X: the PLC product wizard's three screens, and the
+// dialog of each bus type on its sample system (tools/shot-device-files.sh).
+class DeviceFileShots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("CONFIGURATOR_SHOTS");
+        if (folder.isEmpty() || QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "set CONFIGURATOR_SHOTS and run under X (tools/shot-device-files.sh)";
+    }
+    void shot(const QString& name)
+    {
+        for (int k = 0; k < 10; ++k) {
+            QApplication::processEvents();
+            QTest::qWait(30);
+        }
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(screen.copy(0, 0, 800, 600).save(folder + "/" + name + ".png")) << name.toStdString();
+    }
+    QString folder;
+    DeviceFileInstallation fixture;
+};
+
+TEST_F(DeviceFileShots, WizardAndDialogs)
+{
+    ASSERT_TRUE(fixture.openSample("full-system-co.qrv"));
+    {
+        WizPLCDetails w(nullptr);
+        w.Form_Load();
+        w.move(40, 40);
+        w.show();
+        for (int n = 1; n <= 3; ++n) {
+            shot(QString("plc-wizard-%1").arg(n));
+            if (n < 3)
+                w.cmdCalibNext->click();
+        }
+        w.reject();
+    }
+    for (const char* bus : {"dn", "ei", "pb", "co"}) {
+        ASSERT_TRUE(fixture.openSample(QString("full-system-%1.qrv").arg(bus)));
+        State().PLCProductName = "NW-500 Controller";   // an open clears it
+        frmGSDEdit dialog(nullptr);
+        dialog.Form_Load();
+        dialog.move(20, 20);
+        dialog.show();
+        shot(QString("dialog-%1").arg(bus));
+        dialog.reject();
+    }
+    // No data assembly: the warning.
+    Assemblies().RDALength = Assemblies().WDALength = 0;
+    frmGSDEdit dialog(nullptr);
+    dialog.Form_Load();
+    dialog.move(20, 20);
+    dialog.show();
+    shot("dialog-co-no-data");
+    dialog.reject();
 }

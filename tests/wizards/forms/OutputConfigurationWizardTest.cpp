@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -178,6 +179,38 @@ TEST_F(OutputWizardWindow, AnUnknownLoopCountShowsNoWindow)
     WizOConfiguration1 w(nullptr);
     EXPECT_FALSE(w.Form_Load("TCMDUO200000_WIZ_OUTPUTCONFIG-1"));
     EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ30")});
+}
+
+TEST_F(OutputWizardWindow, Screenshots)
+{
+    const QString prefix = qEnvironmentVariable("OUTPUT_SHOTS");
+    if (prefix.isEmpty())
+        GTEST_SKIP() << "set OUTPUT_SHOTS to a file prefix and run under Xvfb (QT_QPA_PLATFORM=xcb)";
+    auto shot = [&](const QString& name) {
+        QTest::qWait(400);
+        QProcess::execute("import", {"-window", "root", prefix + "-" + name + ".png"});
+    };
+    {
+        auto w = open(ThreeLoops);
+        w->move(0, 0);
+        shot("three-usage");
+        QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+        shot("three-loop");
+        for (int i = 0; i < 6; ++i)
+            QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+        shot("three-alarm");
+    }
+    {
+        auto w = open(OneLoop);
+        w->move(0, 0);
+        shot("one-usage");
+        QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+        shot("one-loop");
+        QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+        pick(w->OutputUsage, "Alarm");
+        QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+        shot("one-alarm");
+    }
 }
 
 } // namespace
