@@ -4,6 +4,7 @@
 // the ten screens on request. The system is the sample bus module and the
 // four-loop module in slot 3 alone: the send then takes seconds, not tens.
 #include "wizards/forms/LoopConfigurationWizard.h"
+#include "wizards/forms/WizardWindowSteps.h"
 
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
@@ -53,13 +54,7 @@ protected:
         QApplication::processEvents();
         return w;
     }
-    // The page on show and the Back, Next, Finish buttons: "screen4 BN-".
-    static QString page(WizLConfiguration1& w)
-    {
-        return QString("%1 %2%3%4")
-            .arg(w.screens()->currentWidget()->objectName(), w.cmdCalibPrev->isEnabled() ? "B" : "-",
-                 w.cmdCalibNext->isEnabled() ? "N" : "-", w.cmdCalibFinish->isEnabled() ? "F" : "-");
-    }
+    static QString page(WizLConfiguration1& w) { return WizardPage(w); }
     template <class T>
     static T* control(WizLConfiguration1& w, F f)
     {
@@ -67,17 +62,9 @@ protected:
         EXPECT_TRUE(c) << InfoOf(f).name;
         return c;
     }
-    // The user picks an entry of a list by keyboard: focus, then arrows.
     static void pick(WizLConfiguration1& w, F f, const QString& text)
     {
-        auto* list = control<QComboBox>(w, f);
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        while (list->currentIndex() < target)
-            QTest::keyClick(list, Qt::Key_Down);
-        while (list->currentIndex() > target)
-            QTest::keyClick(list, Qt::Key_Up);
+        PickByKeyboard(control<QComboBox>(w, f), text);
     }
     // The user clicks into a box, empties it and types; the box keeps the focus.
     static void type(WizLConfiguration1& w, F f, const QString& text)
@@ -216,13 +203,7 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     // of slot 3, class 0 (input) and class 2 (control), instance loop - 1;
     // the loop alarm is bit 4 of parameter 10, a coil.
     ScriptedDevice device;
-    ASSERT_TRUE(device.ok());
-    ASSERT_TRUE(OpenDeviceLink(device.portPath()));
-    device.setRoutesModules(true);
-    device.setReg(0x60, 0xEF09, 33); // the sample EtherNet/IP bus module
-    TransferProgress progress;
-    const SendResult sent = SendDeviceRecipe(progress);
-    CloseDeviceLink();
+    const SendResult sent = SendToScriptedDevice(device);
     ASSERT_EQ(sent.outcome, SendOutcome::Sent) << sent.skipped.join('\n').toStdString();
     auto reg = [](int cls, int loop, int parameter) {
         return quint16(QuadSlot * 0x1000 + cls * 0x100 + (loop - 1) * 32 + parameter);
