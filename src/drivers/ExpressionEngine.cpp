@@ -149,10 +149,8 @@ private:
             return;
         QString base;
         DescriptorProperty property = rules_.referenceProperty;
-        if (rules_.referenceReadsNamedField) {
-            if (fieldPart == QLatin1String("Default_Value"))
-                property = DescriptorProperty::Default;
-            else if (fieldPart == QLatin1String("Maximum_Value"))
+        if (rules_.referenceReadsNamedLimit) {
+            if (fieldPart == QLatin1String("Maximum_Value"))
                 property = DescriptorProperty::Maximum;
             else if (fieldPart == QLatin1String("Minimum_Value"))
                 property = DescriptorProperty::Minimum;
@@ -584,6 +582,9 @@ EvaluationRules RelationRules(DriverField field)
     case DriverField::Minimum_Value:
         r.start = R::Start::Empty;
         r.referenceProperty = DescriptorProperty::Raw;
+        // "#7.Minimum_Value" is record 7's minimum; a reference to a value
+        // reads its device code.
+        r.referenceReadsNamedLimit = true;
         r.equalEndsChain = false;
         r.leftover = R::Leftover::ContainsHash;
         break;
@@ -621,7 +622,7 @@ EvaluationRules WorkingSetRelationRules(DriverField field)
     // "#7.Minimum_Value" is record 7's minimum, not its value: read as the
     // value, a range low's minimum became the range high and refused
     // every alarm value below it.
-    r.referenceReadsNamedField = true;
+    r.referenceReadsNamedLimit = true;
     r.equalEndsChain = false;
     r.notEqualWrites = false;
     r.leftover = R::Leftover::ContainsHash;
@@ -637,7 +638,7 @@ EvaluationRules OutputRelationRules(DriverField field)
     R r = WorkingSetRelationRules(field);
     if (field == DriverField::Decimal_Points)
         return r;
-    r.referenceReadsNamedField = false;
+    r.referenceReadsNamedLimit = false;
     r.notEqualWrites = true;
     r.leftoverAfterEachClause = false;
     return r;

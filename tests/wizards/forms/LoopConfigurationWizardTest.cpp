@@ -198,6 +198,9 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     for (int loop = 1; loop <= 4; ++loop)
         actual << row(loop);
     EXPECT_EQ(actual, expected);
+    // Each copy's relations recomputed in the module: alarm 1's value takes
+    // the limits of the Fahrenheit range it names.
+    EXPECT_EQ(limits(F::Alarm1Value, 1), "2498..-328");
 
     // A send carries the Fahrenheit range and the loop-alarm bit: registers
     // of slot 3, class 0 (input) and class 2 (control), instance loop - 1;
