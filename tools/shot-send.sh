@@ -1,10 +1,11 @@
 #!/bin/sh
 # Screenshots of the send dialog's three screens during and after a send of
 # the full sample configuration to the scripted test device, and of the read
-# dialog's third screen, taken under Xvfb by the dialog tests' shot mode.
+# dialog's first screen and its third screen during and after reading that
+# configuration back, taken under Xvfb by the dialog tests' shot mode.
 # Usage: tools/shot-send.sh <build dir> <out prefix>
 #   writes <out prefix>-send-1.png, -send-2.png, -send-3-sending.png,
-#   -send-3-sent.png and -read-3.png
+#   -send-3-sent.png, -read-1.png, -read-3-reading.png and -read-3-read.png
 set -e
 build=$(cd "${1:-build}" && pwd)
 out=$(realpath -m "${2:-transfer}")

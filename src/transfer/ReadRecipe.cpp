@@ -18,10 +18,10 @@
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
 #include "system/ModuleCommands.h"
+#include "transfer/ReadValue.h"
 #include "transfer/TransferState.h"
 
 #include <QHash>
-#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -319,7 +319,7 @@ private:
             zeros = !id.ok() || word(id) != expected;
         }
 
-        quint16 w = 0;
+        std::optional<quint16> w;
         if (!zeros) {
             const ModbusReply r = ModbusRequest(address, bit ? 1 : 3, bit ? coil : reg, 1);
             if (!r.ok())
@@ -327,31 +327,11 @@ private:
             // A one-coil read answers the requested coil in bit 0.
             w = bit ? static_cast<quint16>(r.value & 1) : word(r);
         }
-        const QString control = f.text(F::Control_Type);
-        if (control == QLatin1String("TEXT")) {
-            value = bit ? QString::number(w) : WriteNumber(static_cast<qint16>(w) / std::pow(10.0, dp), sep_);
-        } else if (control == QLatin1String("COMBO")) {
-            raw = QString::number(w);
-            value = comboTexts.value(f.text(F::Record_Number), raw);
-        } else if (control == QLatin1String("HEX")) {
-            value = zeros ? QStringLiteral("00") : hex4(w);
-        } else if (control == QLatin1String("IP")) {
-            value = QStringLiteral("%1.%2").arg(w >> 8).arg(w & 0xFF);
-        } else if (control == QLatin1String("VER")) {
-            const QString digits = hex4(w);
-            QStringList parts;
-            for (int k = 0; k < 4; ++k)
-                if (k > 0 || digits[0] != QLatin1Char('0'))
-                    parts << digits.mid(k, 1);
-            value = parts.join(sep_);
-        } else {
-            // "CHECK", and any other control: the number as read.
-            value = QString::number(w);
-        }
-        if (raw.isEmpty())
-            raw = value;
-        if (!value.contains(sep_) && dp > 0)
-            value += sep_ + QLatin1Char('0');
+        const QString record = f.text(F::Record_Number);
+        const ReadValueText t = DecodeReadValue(f.text(F::Control_Type), bit, w, dp, sep_,
+                                                [&](const QString& code) { return comboTexts.value(record, code); });
+        value = t.value;
+        raw = t.raw;
     }
 
     // ---- Data assemblies ---------------------------------------------------

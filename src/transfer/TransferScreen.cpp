@@ -56,7 +56,11 @@ TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& prog
             Flags().ConfigurationModified = true;
             if (host.loadAllViewSimple)
                 host.loadAllViewSimple();
+            if (host.showSystemConfiguration)
+                host.showSystemConfiguration();
         }
+        if (result.read.endAcknowledged && host.enableViewButtons)
+            host.enableViewButtons();
         progress.fill();
     }
 

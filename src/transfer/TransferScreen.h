@@ -7,8 +7,11 @@
 // cannot be opened shows the text "START9" in an exclamation box, runs
 // nothing and leaves panel 2 as the online state says.
 //
-// After a completed read the configuration counts as modified and every
-// view is rebuilt.
+// After a completed read the configuration counts as modified, every view
+// is rebuilt and the System Configuration view comes to the front. Once the
+// device has confirmed the end of a read (whether the read completed or not:
+// the configuration is then the one held before), the view buttons are
+// enabled, the description-file button as the bus module allows.
 #include "transfer/ReadRecipe.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
@@ -22,6 +25,8 @@ struct TransferScreenHost {
     std::function<bool()> workOnline;
     std::function<void(const QString&)> setLinkStatus;   // status bar panel 2
     std::function<void()> loadAllViewSimple;
+    std::function<void()> showSystemConfiguration; // the view switch
+    std::function<void()> enableViewButtons;       // toolbar buttons 5 to 15
     // Called once the port is open, right before the transfer: the dialog
     // shows its status line and bars.
     std::function<void()> transferStarts;

@@ -1,9 +1,11 @@
 // What a parameter goes out with, as tables: the word value rules by control
 // type and decimal places in both locale variants, the bit values, what is
-// left out; the instance counts taken from a module id; the module header
-// tables gathered from the descriptors.
+// left out; what a value read back from the device decodes to, and that it
+// goes out again as it came in; the instance counts taken from a module id;
+// the module header tables gathered from the descriptors.
 #include "assemblies/support/AssemblyFixture.h"
 #include "transfer/ParameterValue.h"
+#include "transfer/ReadValue.h"
 #include "transfer/RecipeHeader.h"
 #include "transfer/SendRecipe.h"
 
@@ -95,6 +97,86 @@ TEST(CoilValue, OnlyZeroOrOne)
         EXPECT_EQ(v.ok, c.sent >= 0);
         if (v.ok)
             EXPECT_EQ(v.value, c.sent);
+    }
+}
+
+TEST(ReadValue, ByControlType)
+{
+    constexpr int StandIn = -1; // a volatile parameter's module not the one identified
+    struct Case {
+        const char* control;
+        bool bit;
+        int word; // the register, a bit parameter's coil, or StandIn
+        int decimals;
+        const char* value; // "." stands for the locale's separator in TEXT and VER rows
+        const char* raw;
+        bool sendsBack; // the raw value goes out as the word read
+        const char* why;
+    };
+    const Case cases[] = {
+        {"TEXT", false, 200, 1, "20.0", "20", true, "one decimal place; the raw value without the added 0"},
+        {"TEXT", false, 1234, 2, "12.34", "12.34", true, "two decimal places"},
+        {"TEXT", false, 1230, 2, "12.3", "12.3", true, "the shortest text"},
+        {"TEXT", false, 0, 2, "0.0", "0", true, "zero with decimal places"},
+        {"TEXT", false, 200, 0, "200", "200", true, "no decimal places"},
+        {"TEXT", false, 0xFFFF, 1, "-0.1", "-0.1", true, "signed: 0xFFFF is -1"},
+        {"TEXT", false, 0x8000, 0, "-32768", "-32768", true, "the lowest signed word"},
+        {"TEXT", false, 0x7FFF, 0, "32767", "32767", true, "the highest signed word"},
+        {"TEXT", true, 1, 0, "1", "1", true, "a bit parameter: its coil"},
+        {"TEXT", true, 0, 0, "0", "0", true, "a bit parameter, off"},
+        {"COMBO", false, 3, 0, "Type K", "3", true, "the code's description; the code raw"},
+        {"COMBO", false, 9, 0, "", "9", true, "a code the list lacks: no description, the code kept"},
+        {"COMBO", false, 0xFFFF, 0, "", "65535", true, "codes are unsigned"},
+        {"COMBO", true, 1, 0, "On", "1", true, "a bit parameter's coil as the code"},
+        {"CHECK", false, 0x8001, 0, "32769", "32769", true, "a check-bit word, unsigned"},
+        {"HEX", false, 0x4C21, 0, "4C21", "4C21", true, "the digits as received, upper case"},
+        {"HEX", false, 0x00C8, 0, "00C8", "00C8", true, "four digits, leading zeros kept"},
+        {"IP", false, 0xC0A8, 0, "192.168", "192.168", true, "the two bytes; a point whatever the locale"},
+        {"IP", false, 0x0001, 0, "0.1", "0.1", true, "a zero high byte"},
+        {"VER", false, 0x0103, 0, "1.0.3", "1.0.3", false, "a leading 0 digit left out"},
+        {"VER", false, 0x1234, 0, "1.2.3.4", "1.2.3.4", false, "four components"},
+        {"VER", false, 0x0000, 0, "0.0.0", "0.0.0", false, "all zero: the first left out"},
+        {"SPIN", false, 0x8001, 0, "32769", "32769", true, "a control of no known kind: the number as read"},
+        {"TEXT", false, StandIn, 0, "0", "0", false, "stand-in bytes \"0\" \"0\""},
+        {"TEXT", false, StandIn, 1, "0.0", "0", false, "stand-in, with a decimal place"},
+        {"CHECK", false, StandIn, 0, "0", "0", false, "stand-in"},
+        {"HEX", false, StandIn, 0, "00", "00", false, "stand-in: the two digits received"},
+        {"VER", false, StandIn, 0, "0", "0", false, "stand-in: two digits, the first left out"},
+        {"COMBO", false, StandIn, 0, "Off", "0", false, "stand-in: code 0"},
+    };
+    const auto listText = [](const QString& code) {
+        return code == "3" ? QString("Type K") : code == "1" ? QString("On") : code == "0" ? QString("Off") : QString();
+    };
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
+        for (const Case& c : cases) {
+            QString value = QString::fromUtf8(c.value), raw = QString::fromUtf8(c.raw);
+            if (QString(c.control) == "TEXT" || QString(c.control) == "VER")
+                value.replace('.', separator), raw.replace('.', separator);
+            SCOPED_TRACE(QString("%1 %2 %3 (%4) sep %5")
+                             .arg(c.control)
+                             .arg(c.word, 0, 16)
+                             .arg(c.decimals)
+                             .arg(c.why, separator)
+                             .toStdString());
+            const std::optional<quint16> word =
+                c.word == StandIn ? std::nullopt : std::optional<quint16>(static_cast<quint16>(c.word));
+            const ReadValueText t = DecodeReadValue(c.control, c.bit, word, c.decimals, separator, listText);
+            EXPECT_EQ(t.value, value);
+            EXPECT_EQ(t.raw, raw);
+            if (!c.sendsBack)
+                continue;
+            clsDescriptor d = descriptor(c.control, c.decimals, t.raw);
+            if (c.bit) {
+                d.data_type = "BIT";
+                const SendValue v = CoilValue(d, separator);
+                ASSERT_TRUE(v.ok) << v.problem.toStdString();
+                EXPECT_EQ(v.value, c.word ? 0xFF00 : 0);
+            } else {
+                const SendValue v = WordValue(d, separator);
+                ASSERT_TRUE(v.ok) << v.problem.toStdString();
+                EXPECT_EQ(v.value & 0xFFFF, c.word);
+            }
+        }
     }
 }
 

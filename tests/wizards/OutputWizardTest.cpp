@@ -14,13 +14,10 @@
 
 namespace {
 
-constexpr int OneLoop = 1;     // TCMSGL100000, "Furnace Zone 1": two outputs, no heater-break alarms
-constexpr int ThreeLoops = 4;  // TCMTRI300000, "Quench Tank": six outputs, heater-break alarms
+constexpr int OneLoop = 1;    // TCMSGL100000, "Furnace Zone 1": two outputs, no heater-break alarms
+constexpr int ThreeLoops = 4; // TCMTRI300000, "Quench Tank": six outputs, heater-break alarms
 
-QString keyOf(const QString& moduleId, int slot)
-{
-    return moduleId + "_WIZ_OUTPUTCONFIG-" + QString::number(slot);
-}
+QString keyOf(const QString& moduleId, int slot) { return moduleId + "_WIZ_OUTPUTCONFIG-" + QString::number(slot); }
 
 class OutputWizard : public ::testing::Test {
 protected:
@@ -30,10 +27,7 @@ protected:
         LoadWizardAddressBuffer();
     }
 
-    bool open(OutputWizardModel& m, int slot)
-    {
-        return m.open(slot, keyOf(Slots().SlotModuleType[slot], slot));
-    }
+    bool open(OutputWizardModel& m, int slot) { return m.open(slot, keyOf(Slots().SlotModuleType[slot], slot)); }
 
     // The live descriptor of an item for output n, and its live position.
     static WizardItemMatch live(int slot, const char* id, int n)
@@ -90,9 +84,9 @@ TEST(OutputRule, CharactersSevenElevenTwelveOfTheKey)
         EXPECT_EQ(rule.typeList(), r.typeList) << r.why;
         EXPECT_EQ(rule.known(), r.outputs > 0) << r.why;
     }
-    EXPECT_THROW(OutputRuleOfKey(keyOf("TCMSGLx00000", 1)), Failure);   // character 7 no digit
-    EXPECT_THROW(OutputRuleOfKey(keyOf("TCMSGL1000x0", 1)), Failure);   // character 11 no digit
-    EXPECT_THROW(OutputRuleOfKey("TCM"), Failure);                      // too short to hold it
+    EXPECT_THROW(OutputRuleOfKey(keyOf("TCMSGLx00000", 1)), Failure); // character 7 no digit
+    EXPECT_THROW(OutputRuleOfKey(keyOf("TCMSGL1000x0", 1)), Failure); // character 11 no digit
+    EXPECT_THROW(OutputRuleOfKey("TCM"), Failure);                    // too short to hold it
 }
 
 TEST(OutputAlarmWords, GridToWordAndBack)
@@ -102,9 +96,9 @@ TEST(OutputAlarmWords, GridToWordAndBack)
         QString rows;
         QString word;
     };
-    for (const ToWord& t : {ToWord{"101000", "5"}, ToWord{"000000", "0"}, ToWord{"100100", "9"},
-                            ToWord{"111111", "63"}, ToWord{"000001", "32"}, ToWord{"000010", "16"}}) {
-        AlarmColumn c{};
+    for (const ToWord& t : {ToWord {"101000", "5"}, ToWord {"000000", "0"}, ToWord {"100100", "9"},
+                            ToWord {"111111", "63"}, ToWord {"000001", "32"}, ToWord {"000010", "16"}}) {
+        AlarmColumn c {};
         for (int row = 0; row < AlarmRowCount; ++row)
             c[row] = t.rows[row] == '1';
         EXPECT_EQ(AlarmWordOfColumn(c), t.word) << t.rows.toStdString();
@@ -115,9 +109,10 @@ TEST(OutputAlarmWords, GridToWordAndBack)
         bool heaterBreak;
         QString rows;
     };
-    for (const ToBoxes& t : {ToBoxes{"5", true, "101000"}, ToBoxes{"9", true, "100100"}, ToBoxes{"9", false, "100000"},
-                             ToBoxes{"63", true, "111111"}, ToBoxes{"63", false, "111000"},
-                             ToBoxes{"64", true, "000000"}, ToBoxes{"0", true, "000000"}}) {
+    for (const ToBoxes& t :
+         {ToBoxes {"5", true, "101000"}, ToBoxes {"9", true, "100100"}, ToBoxes {"9", false, "100000"},
+          ToBoxes {"63", true, "111111"}, ToBoxes {"63", false, "111000"}, ToBoxes {"64", true, "000000"},
+          ToBoxes {"0", true, "000000"}}) {
         const AlarmColumn c = AlarmColumnOfWord(t.word, t.heaterBreak);
         QString rows;
         for (bool on : c)
@@ -132,11 +127,12 @@ TEST_F(OutputWizard, PageWalkAndButtons)
     // The three-loop module: outputs 1 to 3 heat their loops, 4 to 6 are alarms.
     OutputWizardModel m;
     ASSERT_TRUE(open(m, ThreeLoops));
-    QStringList walk{state(m)};
+    QStringList walk {state(m)};
     for (const char* step : {"B", "N", "N", "N", "B", "B", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N"}) {
         QString(step) == "N" ? m.next() : m.back();
         walk << QString(step) + ": " + state(m);
     }
+    // clang-format off
     EXPECT_EQ(walk, (QStringList{
                         "1.1 usage -N-",
                         "B: 1.1 usage -N-",   // Back is off on the first page
@@ -157,6 +153,7 @@ TEST_F(OutputWizard, PageWalkAndButtons)
                         "N: 6.2 alarm B-F",   // the last page: Finish only
                         "N: 6.2 alarm B-F",   // Next is off there
                     }));
+    // clang-format on
     // The type list is for one-loop modules; captions name the output.
     EXPECT_TRUE(m.typeList().entries.isEmpty());
     m.back();
@@ -169,15 +166,16 @@ TEST_F(OutputWizard, SecondPageByTheExactUsageText)
     OutputWizardModel m;
     ASSERT_TRUE(open(m, OneLoop));
     EXPECT_EQ(m.usageList().shown, "Heat Power");
-    EXPECT_EQ(m.usageText(1), "Heat Power");   // the first visit stores the live text
+    EXPECT_EQ(m.usageText(1), "Heat Power"); // the first visit stores the live text
     struct Row {
         QString usage;
         OutputWizardModel::Page page;
     };
-    for (const Row& r : {Row{"Heat Power", OutputWizardModel::Page::Loop}, Row{"Cool Power", OutputWizardModel::Page::Loop},
-                         Row{"Bus Power", OutputWizardModel::Page::Loop}, Row{"heat power", OutputWizardModel::Page::Alarm},
-                         Row{"Heat Power ", OutputWizardModel::Page::Alarm}, Row{"Alarm", OutputWizardModel::Page::Alarm},
-                         Row{"", OutputWizardModel::Page::Alarm}}) {
+    for (const Row& r :
+         {Row {"Heat Power", OutputWizardModel::Page::Loop}, Row {"Cool Power", OutputWizardModel::Page::Loop},
+          Row {"Bus Power", OutputWizardModel::Page::Loop}, Row {"heat power", OutputWizardModel::Page::Alarm},
+          Row {"Heat Power ", OutputWizardModel::Page::Alarm}, Row {"Alarm", OutputWizardModel::Page::Alarm},
+          Row {"", OutputWizardModel::Page::Alarm}}) {
         m.leaveUsage(r.usage);
         m.next();
         EXPECT_EQ(m.page(), r.page) << r.usage.toStdString();
@@ -189,26 +187,26 @@ TEST_F(OutputWizard, LoopPageListsAndReturningShowsTheChoices)
 {
     OutputWizardModel m;
     ASSERT_TRUE(open(m, OneLoop));
-    EXPECT_EQ(m.typeList().entries, (QStringList{"Relay", "Logic", "Analogue"}));
+    EXPECT_EQ(m.typeList().entries, (QStringList {"Relay", "Logic", "Analogue"}));
     EXPECT_EQ(m.typeList().shown, "Relay");
     m.next();
-    EXPECT_EQ(m.loopList().entries, QStringList{"Loop 1"});
+    EXPECT_EQ(m.loopList().entries, QStringList {"Loop 1"});
     // A relay switches no faster than 5 s.
-    EXPECT_EQ(m.cycleList().entries, (QStringList{"5 s", "10 s", "20 s", "60 s"}));
+    EXPECT_EQ(m.cycleList().entries, (QStringList {"5 s", "10 s", "20 s", "60 s"}));
     EXPECT_EQ(m.cycleList().shown, "20 s");
     m.leaveCycle("60 s");
     m.next();
     m.back();
-    EXPECT_EQ(m.cycleList().shown, "60 s");   // the choice, not the live value
+    EXPECT_EQ(m.cycleList().shown, "60 s"); // the choice, not the live value
     EXPECT_EQ(m.cycleText(1), "60 s");
-    EXPECT_EQ(m.cycleText(2), "");            // output 2's loop page was never shown
+    EXPECT_EQ(m.cycleText(2), ""); // output 2's loop page was never shown
 }
 
 TEST_F(OutputWizard, TypeChangeNarrowsTheListsOfThatOutputOnly)
 {
     OutputWizardModel m;
     ASSERT_TRUE(open(m, OneLoop));
-    const QStringList allUsages{"Off", "Heat Power", "Cool Power", "Bus Power", "Alarm", "Alarm Inverted"};
+    const QStringList allUsages {"Off", "Heat Power", "Cool Power", "Bus Power", "Alarm", "Alarm Inverted"};
     EXPECT_EQ(m.usageList().entries, allUsages);
     m.next();
     m.leaveCycle("10 s");
@@ -216,15 +214,15 @@ TEST_F(OutputWizard, TypeChangeNarrowsTheListsOfThatOutputOnly)
 
     m.leaveType("Analogue");
     // An analogue output drives no alarm, and cycles fast.
-    EXPECT_EQ(m.usageList().entries, (QStringList{"Off", "Heat Power", "Cool Power", "Bus Power"}));
-    EXPECT_EQ(m.usageList().shown, "Heat Power");   // emptied by the change, taken from the live value again
+    EXPECT_EQ(m.usageList().entries, (QStringList {"Off", "Heat Power", "Cool Power", "Bus Power"}));
+    EXPECT_EQ(m.usageList().shown, "Heat Power"); // emptied by the change, taken from the live value again
     EXPECT_EQ(m.typeText(1), "Analogue");
     EXPECT_EQ(m.cycleText(1), "");
     const DescriptorPtr type = FindWizardItemIn(*WorkingSetOf(WizardSet::Output), "WizOC5", 0).descriptor;
     EXPECT_EQ(type->default_value, "Analogue");
-    EXPECT_EQ(type->raw_Value, "0");   // the working set's type keeps its raw value
+    EXPECT_EQ(type->raw_Value, "0"); // the working set's type keeps its raw value
     m.next();
-    EXPECT_EQ(m.cycleList().entries, (QStringList{"0.1 s", "0.5 s", "1 s"}));
+    EXPECT_EQ(m.cycleList().entries, (QStringList {"0.1 s", "0.5 s", "1 s"}));
     // The live "20 s" is no longer offered: no choice, and nothing to store.
     EXPECT_EQ(m.cycleList().shown, "");
     EXPECT_EQ(m.cycleText(1), "");
@@ -234,7 +232,7 @@ TEST_F(OutputWizard, TypeChangeNarrowsTheListsOfThatOutputOnly)
     EXPECT_EQ(m.usageList().entries, allUsages);
     EXPECT_EQ(m.typeList().shown, "Logic");
     m.next();
-    EXPECT_EQ(m.cycleList().entries, (QStringList{"0.1 s", "0.5 s", "1 s", "2 s", "5 s", "10 s", "20 s"}));
+    EXPECT_EQ(m.cycleList().entries, (QStringList {"0.1 s", "0.5 s", "1 s", "2 s", "5 s", "10 s", "20 s"}));
 
     // The same type again keeps the texts; the live set is untouched so far.
     m.back();
@@ -257,19 +255,19 @@ TEST_F(OutputWizard, AlarmGridOfAThreeLoopOutput)
     EXPECT_EQ(column(m, 0), "101000");
     EXPECT_TRUE(m.boxEnabled(SCHBAlarm, 2));
     EXPECT_FALSE(m.boxEnabled(Alarm1, 3));
-    EXPECT_EQ(m.alarmWord(1, 4), "");   // shown, not stored
+    EXPECT_EQ(m.alarmWord(1, 4), ""); // shown, not stored
 
     for (int row : {Alarm1, LoopAlarm})
         m.setBox(row, 0, false);
     m.setBox(Alarm1, 1, true);
     m.setBox(LoopAlarm, 1, true);
-    m.setBox(Alarm1, 3, true);   // a disabled box stays clear
+    m.setBox(Alarm1, 3, true); // a disabled box stays clear
     m.leaveAlarmGrid();
     EXPECT_EQ(QStringList({m.alarmWord(1, 4), m.alarmWord(2, 4), m.alarmWord(3, 4), m.alarmWord(4, 4)}),
-              (QStringList{"0", "5", "0", "0"}));
+              (QStringList {"0", "5", "0", "0"}));
     m.back();
     m.next();
-    EXPECT_EQ(column(m, 1), "101000");   // the stored words come back
+    EXPECT_EQ(column(m, 1), "101000"); // the stored words come back
     EXPECT_EQ(column(m, 0), "000000");
 }
 
@@ -300,7 +298,7 @@ TEST_F(OutputWizard, FinishOnAOneLoopModule)
 
     OutputWizardModel m;
     ASSERT_TRUE(open(m, OneLoop));
-    m.leaveType("Analogue");   // output 1: usage back to the live "Heat Power", cycle time emptied
+    m.leaveType("Analogue"); // output 1: usage back to the live "Heat Power", cycle time emptied
     m.next();
     m.next();
     m.next();
@@ -308,7 +306,7 @@ TEST_F(OutputWizard, FinishOnAOneLoopModule)
     m.next();
     m.setBox(Alarm1, 0, true);
     m.setBox(LoopAlarm, 0, true);
-    m.setBox(Alarm2, 1, true);   // loop 2 is not on this module: disabled
+    m.setBox(Alarm2, 1, true); // loop 2 is not on this module: disabled
     m.leaveAlarmGrid();
     ASSERT_TRUE(m.finishEnabled());
     ASSERT_TRUE(m.finish());
@@ -320,11 +318,11 @@ TEST_F(OutputWizard, FinishOnAOneLoopModule)
     };
     EXPECT_EQ(valueOf("WizOC5", 1), "Analogue/2");
     EXPECT_EQ(valueOf("WizOC1", 1), "Heat Power/1");
-    EXPECT_EQ(valueOf("WizOC3", 1), "20 s/200");   // empty text: not written
+    EXPECT_EQ(valueOf("WizOC3", 1), "20 s/200"); // empty text: not written
     EXPECT_EQ(valueOf("WizOC5", 2), "Logic/1");
     EXPECT_EQ(valueOf("WizOC1", 2), "Alarm/4");
     EXPECT_EQ(valueOf("WizOC4", 2), "5/5");
-    EXPECT_EQ(next->default_value, "7");   // one loop: only the first word
+    EXPECT_EQ(next->default_value, "7"); // one loop: only the first word
     // The type's relations ran on the live set: the cycle limits follow it.
     EXPECT_EQ(live(OneLoop, "WizOC3", 1).descriptor->maximum_value, "10");
     EXPECT_TRUE(Flags().ConfigurationModified);
@@ -362,9 +360,9 @@ TEST_F(OutputWizard, FinishOnAThreeLoopModuleWritesThreeWordsPerOutput)
         return w.join(' ');
     };
     EXPECT_EQ(words(4), "0 5 0 9");
-    EXPECT_EQ(words(5), "0 5 0 9");     // never edited: live words kept
-    EXPECT_EQ(words(6), "0 0 37 9");    // the shown words stored with the changed one
-    EXPECT_EQ(live(ThreeLoops, "WizOC5", 1).descriptor->default_value, "Logic");   // no type pass
+    EXPECT_EQ(words(5), "0 5 0 9");  // never edited: live words kept
+    EXPECT_EQ(words(6), "0 0 37 9"); // the shown words stored with the changed one
+    EXPECT_EQ(live(ThreeLoops, "WizOC5", 1).descriptor->default_value, "Logic"); // no type pass
     EXPECT_TRUE(Flags().ConfigurationModified);
 }
 
@@ -375,7 +373,7 @@ TEST_F(OutputWizard, FinishOnAFourLoopModuleWritesFourWordsPerOutput)
     ASSERT_TRUE(FitModule("TCMWQD400000", FourLoops, DriverLoop));
     Flags().ConfigurationModified = false;
     const qint32 p = live(FourLoops, "WizOC4", 2).position;
-    const DescriptorPtr after = LiveDescriptors().Item(p + 4);   // output 3's type: not a word
+    const DescriptorPtr after = LiveDescriptors().Item(p + 4); // output 3's type: not a word
     const QString afterValue = after->default_value;
 
     OutputWizardModel m;
@@ -387,7 +385,7 @@ TEST_F(OutputWizard, FinishOnAFourLoopModuleWritesFourWordsPerOutput)
     m.next();
     ASSERT_EQ(state(m), "2.2 alarm BN-");
     EXPECT_TRUE(m.boxEnabled(LoopAlarm, 3));
-    EXPECT_FALSE(m.boxEnabled(HHBAlarm, 0));   // four loops: no heater-break rows
+    EXPECT_FALSE(m.boxEnabled(HHBAlarm, 0)); // four loops: no heater-break rows
     m.setBox(Alarm2, 3, true);
     m.setBox(Alarm1, 2, true);
     m.leaveAlarmGrid();
@@ -397,9 +395,36 @@ TEST_F(OutputWizard, FinishOnAFourLoopModuleWritesFourWordsPerOutput)
     QStringList words;
     for (int k = 0; k < 4; ++k)
         words << LiveDescriptors().Item(p + k)->default_value;
-    EXPECT_EQ(words, (QStringList{"0", "0", "1", "2"}));
+    EXPECT_EQ(words, (QStringList {"0", "0", "1", "2"}));
     EXPECT_EQ(after->default_value, afterValue);
     EXPECT_EQ(live(FourLoops, "WizOC1", 2).descriptor->raw_Value, "4");
+}
+
+TEST_F(OutputWizard, FinishSkipsAnEmptyUsageOrType)
+{
+    // Output 2's live type "Logic" (code 1) is outside its record's limits:
+    // its list offers no choice. Output 1's usage list is left without one.
+    // Finish writes neither "" nor its empty code over the module's values.
+    live(OneLoop, "WizOC5", 2).descriptor->maximum_value = "0";
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    m.leaveUsage("");
+    m.next();
+    ASSERT_EQ(state(m), "1.2 alarm BN-");
+    m.next();
+    EXPECT_EQ(m.typeList().entries, QStringList {"Relay"});
+    EXPECT_EQ(m.typeList().shown, "");
+    EXPECT_EQ(m.typeText(2), "");
+    m.next();
+    ASSERT_TRUE(m.finish());
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    auto valueOf = [](const char* id, int n) {
+        const DescriptorPtr d = live(OneLoop, id, n).descriptor;
+        return d->default_value + "/" + d->raw_Value;
+    };
+    EXPECT_EQ(valueOf("WizOC1", 1), "Heat Power/1");
+    EXPECT_EQ(valueOf("WizOC5", 2), "Logic/1");
+    EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
 TEST_F(OutputWizard, NothingChangedMarksNothing)
@@ -429,8 +454,8 @@ TEST_F(OutputWizard, AlarmWordsPastTheSlotAreNotWrittenAndReported)
     ASSERT_TRUE(m.finish());
     EXPECT_EQ(LiveDescriptors().Item(p)->default_value, "2");
     EXPECT_EQ(LiveDescriptors().Item(p + 1)->default_value, "2");
-    EXPECT_EQ(LiveDescriptors().Item(p + 2)->default_value, "5");   // live, past the slot: kept
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ32") + " 6"});
+    EXPECT_EQ(LiveDescriptors().Item(p + 2)->default_value, "5"); // live, past the slot: kept
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {LangText("OCWZ32") + " 6"});
 }
 
 TEST_F(OutputWizard, RefusedValueLeavesTheModuleAsItWas)
@@ -438,13 +463,13 @@ TEST_F(OutputWizard, RefusedValueLeavesTheModuleAsItWas)
     OutputWizardModel m;
     ASSERT_TRUE(open(m, OneLoop));
     m.leaveType("Analogue");
-    m.leaveUsage("Alarm");   // not offered under Analogue, but stored by the list's editor
+    m.leaveUsage("Alarm"); // not offered under Analogue, but stored by the list's editor
     for (int i = 0; i < 3; ++i)
         m.next();
     ASSERT_FALSE(m.finish());
     ASSERT_EQ(sample.prompter.boxTexts().size(), 1);
     EXPECT_TRUE(sample.prompter.boxTexts()[0].startsWith("Output 1 usage Alarm: "));
-    EXPECT_EQ(live(OneLoop, "WizOC5", 1).descriptor->default_value, "Relay");   // the type written before is back
+    EXPECT_EQ(live(OneLoop, "WizOC5", 1).descriptor->default_value, "Relay"); // the type written before is back
     EXPECT_EQ(live(OneLoop, "WizOC3", 1).descriptor->maximum_value, "600");
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
@@ -453,10 +478,10 @@ TEST_F(OutputWizard, OpeningFailuresAreReportedAndNotShown)
 {
     OutputWizardModel m;
     EXPECT_FALSE(m.open(OneLoop, keyOf("TCMDUO200000", OneLoop)));
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ30")});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {LangText("OCWZ30")});
     sample.prompter.clear();
     EXPECT_FALSE(m.open(OneLoop, keyOf("TCMSGLx00000", OneLoop)));
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Error In ErrOutputConfigWizardFormLoad"});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {"Error In ErrOutputConfigWizardFormLoad"});
 }
 
 TEST_F(OutputWizard, TypeEditorWithoutATypeRecordChangesNothing)
@@ -468,7 +493,7 @@ TEST_F(OutputWizard, TypeEditorWithoutATypeRecordChangesNothing)
     m.back();
     FindWizardItemIn(*WorkingSetOf(WizardSet::Output), "WizOC5", 0).descriptor->Class = 99;
     m.leaveType("Analogue");
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ31")});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {LangText("OCWZ31")});
     EXPECT_EQ(m.typeText(1), "Relay");
     EXPECT_EQ(m.cycleText(1), "60 s");
     EXPECT_EQ(m.usageList().entries.size(), 6);
@@ -480,8 +505,8 @@ TEST_F(OutputWizard, MissingLanguageKeyEndsThePageSetUpWithAReport)
     ASSERT_TRUE(open(m, OneLoop));
     State().LanguageTexts.remove("OCWZ7");
     m.next();
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Error In ErrOutputConfigWizardsScreenChangeHandler"});
-    EXPECT_EQ(m.pageNumber(), 2);   // the page had moved
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {"Error In ErrOutputConfigWizardsScreenChangeHandler"});
+    EXPECT_EQ(m.pageNumber(), 2); // the page had moved
 }
 
 } // namespace

@@ -364,6 +364,8 @@ void TransferDialog::runTransferScreen()
     h.workOnline = [this] { return workOnline(); };
     h.setLinkStatus = [this](const QString& text) { host_.setStatusText(2, text); };
     h.loadAllViewSimple = [this] { host_.loadAllViewSimple(); };
+    h.showSystemConfiguration = [this] { host_.switchToView(ViewPage::SystemConfiguration); };
+    h.enableViewButtons = [this] { host_.enableViewButtons(true); };
     h.transferStarts = [&, this] {
         lblCommsSettings->hide();
         cmdAutoDetect->hide();

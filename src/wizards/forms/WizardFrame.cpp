@@ -124,10 +124,7 @@ QWidget* WizardFrame::addScreen(const QString& name)
     return screen;
 }
 
-void WizardFrame::showScreen(QWidget* screen)
-{
-    screens_->setCurrentWidget(screen);
-}
+void WizardFrame::showScreen(QWidget* screen) { screens_->setCurrentWidget(screen); }
 
 void WizardFrame::setButtonCaptions()
 {
@@ -160,9 +157,11 @@ void WizardFrame::commitFocusedBox()
         (*it)();
 }
 
-void WizardFrame::selectExactly(QComboBox* list, const QString& text)
+bool WizardFrame::selectExactly(QComboBox* list, const QString& text)
 {
-    list->setCurrentIndex(list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    const int index = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    list->setCurrentIndex(index);
+    return index >= 0;
 }
 
 void WizardFrame::keyPressEvent(QKeyEvent* event)

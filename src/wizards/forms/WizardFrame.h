@@ -52,9 +52,10 @@ public:
     // Runs the editor of the number box or list that has the focus, if any.
     void commitFocusedBox();
 
-    // Selects the entry of a list whose text equals `text` exactly; none
-    // (no choice) when no entry has it.
-    static void selectExactly(QComboBox* list, const QString& text);
+    // Selects the entry of a list whose text equals `text` exactly (letter
+    // case and spaces included). When no entry has it the list is left
+    // without a choice and the answer is false.
+    static bool selectExactly(QComboBox* list, const QString& text);
 
 protected:
     // The buttons' actions; Cancel, Escape and the close box reject.

@@ -243,6 +243,8 @@ TEST_F(Dialog, TheReadBringsTheConfigurationBackAndRebuildsTheViews)
     EXPECT_FALSE(dlg.UploadError);
     EXPECT_TRUE(Transfer().ReadCompleted);
     EXPECT_EQ(host.simpleViewLoads, 1);
+    EXPECT_EQ(host.switches, QList<ViewPage>({ViewPage::SystemConfiguration}));
+    EXPECT_TRUE(host.buttonsEnabled);
     EXPECT_TRUE(Flags().ConfigurationModified);
     EXPECT_EQ(Assemblies().ReadWordKey[1], setpointKey);
     EXPECT_EQ(dlg.pbarOverall->value(), dlg.pbarOverall->maximum());
@@ -263,6 +265,8 @@ TEST_F(Dialog, AFailedReadSaysSoAndChangesNothing)
     EXPECT_TRUE(dlg.UploadError);
     EXPECT_FALSE(Transfer().ReadCompleted);
     EXPECT_EQ(host.simpleViewLoads, 0);
+    EXPECT_TRUE(host.switches.isEmpty());
+    EXPECT_FALSE(host.buttonsEnabled) << "no end of the read confirmed";
     EXPECT_FALSE(Flags().ConfigurationModified);
     EXPECT_EQ(Slots().SlotModuleName[1], "Zone 1");
     EXPECT_TRUE(dlg.cmdCancel->isEnabled());
@@ -278,6 +282,34 @@ TEST_F(Dialog, AFailedReadSaysSoAndChangesNothing)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(LinkTestSetup::logText().isEmpty());
     EXPECT_FALSE(timer->isActive());
+}
+
+// A read that fails once the device is in its read phase (a module type
+// without a driver): the configuration stays, no view is rebuilt or
+// switched, and the view buttons come on as after every read whose end the
+// device confirmed.
+TEST_F(Dialog, AReadThatFailsInTheReadPhaseEnablesTheButtonsOnly)
+{
+    smallConfiguration();
+    Flags().ConfigurationModified = false;
+    device.setReg(0x60, 0x1F09, 77);
+    TransferDialog dlg(TransferKind::Read, host);
+    dlg.show();
+    dlg.cmdNext->click();
+    EXPECT_EQ(dlg.CurrentScreen(), 3);
+    EXPECT_TRUE(dlg.UploadError);
+    EXPECT_TRUE(dlg.lblStatus->text().startsWith(lang("DIAG55"))) << dlg.lblStatus->text().toStdString();
+    EXPECT_TRUE(dlg.lblStatus->text().contains("77"));
+    EXPECT_EQ(device.commandWords().mid(device.commandWords().size() - 2),
+              QVector<quint16>({StartReadCommand, EndReadCommand}));
+    EXPECT_EQ(host.simpleViewLoads, 0);
+    EXPECT_TRUE(host.switches.isEmpty());
+    EXPECT_TRUE(host.buttonsEnabled);
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_EQ(Slots().SlotModuleName[1], "Zone 1");
+    EXPECT_EQ(dlg.cmdNext->text(), lang("COMM13"));
+    dlg.cmdNext->click();
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST_F(Dialog, HelpAndF1)
@@ -322,7 +354,8 @@ TEST_F(Dialog, TheCommandsOpenTheDialogsModally)
 }
 
 // Screenshots of the three screens during and after a send of the full
-// sample configuration, for a person to look at: run under Xvfb with
+// sample configuration, and of the read dialog during and after reading it
+// back, for a person to look at: run under Xvfb with
 // TRANSFER_SHOTS set to a file prefix (tools/shot-send.sh). Skipped otherwise.
 TEST_F(Dialog, Screenshots)
 {
@@ -352,11 +385,15 @@ TEST_F(Dialog, Screenshots)
     shot("send-3-sent");
     dlg.cmdNext->click();
 
+    // The read dialog: its first screen, then screen 3 while the read runs
+    // and after it, the configuration just sent coming back.
     TransferDialog read(TransferKind::Read, host);
     read.setModal(false);
     read.show();
+    shot("read-1");
+    QTimer::singleShot(5000, &read, [&] { shot("read-3-reading"); });
     read.cmdNext->click();
-    shot("read-3");
+    shot("read-3-read");
 }
 
 } // namespace

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int OneLoop = 1;     // TCMSGL100000
-constexpr int ThreeLoops = 4;  // TCMTRI300000
+constexpr int OneLoop = 1;    // TCMSGL100000
+constexpr int ThreeLoops = 4; // TCMTRI300000
 
 class OutputWizardWindow : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     auto w = open(ThreeLoops);
     EXPECT_EQ(w->windowTitle(), LangText("OCWZ1"));
     EXPECT_EQ(page(*w), "screen1 -N-");
-    EXPECT_FALSE(w->OutputType->isVisible());   // no type list beyond one loop
+    EXPECT_FALSE(w->OutputType->isVisible()); // no type list beyond one loop
     EXPECT_EQ(w->OutputUsage->currentText(), "Heat Power");
     EXPECT_EQ(w->label("lblscreen1lbl1")->text(), "Output 1 usage");
 
@@ -80,7 +80,7 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     EXPECT_FALSE(w->alarmBox(Alarm1, 3)->isEnabled());
     EXPECT_TRUE(w->alarmBox(SCHBAlarm, 2)->isEnabled());
     EXPECT_EQ(w->label("lblscreen3lbl4")->text(), LangText("OCWZ12"));
-    for (auto [row, column] : {std::pair{Alarm1, 1}, std::pair{LoopAlarm, 1}, std::pair{SCHBAlarm, 2}})
+    for (auto [row, column] : {std::pair {Alarm1, 1}, std::pair {LoopAlarm, 1}, std::pair {SCHBAlarm, 2}})
         QTest::mouseClick(w->alarmBox(row, column), Qt::LeftButton);
     // The focus is still on the last box: the commit layer builds the words
     // before Next moves on.
@@ -101,7 +101,7 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     // The live values, by hand: output, usage, loop, cycle time, words 1-4.
     const QStringList expected = {
         "1 Bus Power/3 Loop 3/2 2 s/20 0/0 0/0 0/0 0/0",
-        "2 Alarm Inverted/5 Loop 2/1 1 s/10 0/0 5/5 32/32 0/0",   // loop and cycle kept from the live set
+        "2 Alarm Inverted/5 Loop 2/1 1 s/10 0/0 5/5 32/32 0/0", // loop and cycle kept from the live set
         "3 Heat Power/1 Loop 3/2 1 s/10 0/0 0/0 0/0 0/0",
         "4 Alarm/4 Loop 1/0 1 s/10 5/5 0/0 0/0 0/0",
         "5 Alarm/4 Loop 2/1 1 s/10 0/0 5/5 0/0 0/0",
@@ -121,10 +121,10 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     ScriptedDevice device;
     ASSERT_EQ(SendToScriptedDevice(device).outcome, SendOutcome::Sent);
     auto reg = [](int output, int parameter) { return quint16(0x4000 + 0x100 + (output - 1) * 32 + parameter); };
-    EXPECT_EQ(device.reg(0x60, reg(1, 2)), 3);    // Bus Power
-    EXPECT_EQ(device.reg(0x60, reg(1, 3)), 2);    // loop 3
-    EXPECT_EQ(device.reg(0x60, reg(1, 4)), 20);   // 2 s
-    EXPECT_EQ(device.reg(0x60, reg(2, 2)), 5);    // Alarm Inverted
+    EXPECT_EQ(device.reg(0x60, reg(1, 2)), 3);  // Bus Power
+    EXPECT_EQ(device.reg(0x60, reg(1, 3)), 2);  // loop 3
+    EXPECT_EQ(device.reg(0x60, reg(1, 4)), 20); // 2 s
+    EXPECT_EQ(device.reg(0x60, reg(2, 2)), 5);  // Alarm Inverted
     EXPECT_EQ(device.reg(0x60, reg(2, 7)), 5);
     EXPECT_EQ(device.reg(0x60, reg(2, 8)), 32);
 }
@@ -136,7 +136,7 @@ TEST_F(OutputWizardWindow, OneLoopTypeListNarrowsTheUsages)
     EXPECT_EQ(w->label("lblscreen1lbl2")->text(), "Output 1 type");
     EXPECT_EQ(w->OutputUsage->count(), 6);
     pick(w->OutputType, "Analogue");
-    w->OutputUsage->setFocus();   // the type list loses the focus: its editor runs
+    w->OutputUsage->setFocus(); // the type list loses the focus: its editor runs
     QApplication::processEvents();
     EXPECT_EQ(w->OutputUsage->count(), 4);
     EXPECT_EQ(w->OutputUsage->currentText(), "Heat Power");
@@ -144,7 +144,7 @@ TEST_F(OutputWizardWindow, OneLoopTypeListNarrowsTheUsages)
     QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
     EXPECT_EQ(page(*w), "screen2 BN-");
     EXPECT_EQ(w->OutputCycle->count(), 3);
-    EXPECT_EQ(w->OutputCycle->currentIndex(), -1);   // the live 20 s is not offered
+    EXPECT_EQ(w->OutputCycle->currentIndex(), -1); // the live 20 s is not offered
     // Cancel by Escape changes nothing in the module.
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_EQ(w->result(), QDialog::Rejected);
@@ -152,12 +152,37 @@ TEST_F(OutputWizardWindow, OneLoopTypeListNarrowsTheUsages)
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
+TEST(WizardLists, SelectExactlyTakesOnlyTheWholeTextAndSaysWhenNoneHasIt)
+{
+    QComboBox list;
+    list.addItems({"Heat Power", "Heat Power 2", "1 s", "10 s"});
+    struct Row {
+        QString text;
+        int index; // -1: no entry has it, the list is left without a choice
+        const char* why;
+    };
+    const Row rows[] = {
+        {"Heat Power", 0, "the whole text"},
+        {"10 s", 3, "not the first entry that begins with it"},
+        {"1 s", 2, "not an entry that continues it"},
+        {"heat power", -1, "letter case counts"},
+        {"Heat Power ", -1, "a trailing space counts"},
+        {"Heat", -1, "a beginning is not enough"},
+        {"", -1, "the empty text is no entry"},
+    };
+    for (const Row& r : rows) {
+        list.setCurrentIndex(1); // a choice from before
+        EXPECT_EQ(WizardFrame::selectExactly(&list, r.text), r.index >= 0) << r.why;
+        EXPECT_EQ(list.currentIndex(), r.index) << r.why;
+    }
+}
+
 TEST_F(OutputWizardWindow, AnUnknownLoopCountShowsNoWindow)
 {
     State().CurrentSlot = OneLoop;
     WizOConfiguration1 w(nullptr);
     EXPECT_FALSE(w.Form_Load("TCMDUO200000_WIZ_OUTPUTCONFIG-1"));
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("OCWZ30")});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {LangText("OCWZ30")});
 }
 
 TEST_F(OutputWizardWindow, Screenshots)

@@ -1,0 +1,46 @@
+#include "transfer/ReadValue.h"
+
+#include "drivers/NumberText.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+QString hex4(quint16 w) { return QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper(); }
+
+} // namespace
+
+ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<quint16> word, int decimalPoints,
+                              const QString& separator, const std::function<QString(const QString& code)>& listText)
+{
+    const quint16 w = word.value_or(0);
+    // The digits as received: four, or the two stand-in zeros.
+    const QString digits = word ? hex4(w) : QStringLiteral("00");
+    ReadValueText t;
+    if (control == QLatin1String("TEXT")) {
+        t.value = bit ? QString::number(w & 1)
+                      : WriteNumber(static_cast<qint16>(w) / std::pow(10.0, decimalPoints), separator);
+    } else if (control == QLatin1String("COMBO")) {
+        t.raw = QString::number(bit ? (w & 1) : w);
+        t.value = listText ? listText(t.raw) : QString();
+    } else if (control == QLatin1String("HEX")) {
+        t.value = digits;
+    } else if (control == QLatin1String("IP")) {
+        t.value = QStringLiteral("%1.%2").arg(w >> 8).arg(w & 0xFF);
+    } else if (control == QLatin1String("VER")) {
+        QStringList parts;
+        for (int k = 0; k < digits.size(); ++k)
+            if (k > 0 || digits[0] != QLatin1Char('0'))
+                parts << digits.mid(k, 1);
+        t.value = parts.join(separator);
+    } else {
+        // "CHECK", and any other control: the number as read.
+        t.value = QString::number(w);
+    }
+    if (t.raw.isEmpty())
+        t.raw = t.value;
+    if (!t.value.contains(separator) && decimalPoints > 0)
+        t.value += separator + QLatin1Char('0');
+    return t;
+}
