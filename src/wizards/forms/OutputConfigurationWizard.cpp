@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 namespace {
@@ -50,7 +51,13 @@ WizOConfiguration1::WizOConfiguration1(QWidget* parent)
         list->setObjectName(QString::fromLatin1(name));
         list->setEditable(false);
         list->setMinimumWidth(170);
-        addListBox(list, [list, leave] { leave(list); }, false);
+        addListBox(
+            list,
+            [this, list, leave] {
+                if (!settingUp_)
+                    leave(list);
+            },
+            false);
         return list;
     };
 
@@ -101,7 +108,13 @@ WizOConfiguration1::WizOConfiguration1(QWidget* parent)
             box->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(RowArrays[row])).arg(c));
             box->setEnabled(false);
             connect(box, &QCheckBox::clicked, this, [this, row, c](bool on) { model_.setBox(row, c, on); });
-            addListBox(box, [this] { model_.leaveAlarmGrid(); }, false);
+            addListBox(
+                box,
+                [this] {
+                    if (!settingUp_)
+                        model_.leaveAlarmGrid();
+                },
+                false);
             boxes_[row][c] = box;
             grid3->addWidget(box, row + 2, c + 1, Qt::AlignCenter);
         }
@@ -125,6 +138,9 @@ bool WizOConfiguration1::Form_Load(const QString& nodeKey)
 
 void WizOConfiguration1::showModel(bool focusFirst)
 {
+    // The focus moves made here (the toolkit's, when a page with the focus
+    // is put away, and ours) are no choice of the user: no editor runs.
+    const QScopedValueRollback<bool> settingUp(settingUp_, true);
     const QHash<QString, QString>& captions = model_.captions();
     const QString title = captions.value(QStringLiteral("WizLClabel1"));
     setWindowTitle(title);
@@ -137,7 +153,9 @@ void WizOConfiguration1::showModel(bool focusFirst)
             it.value()->setText(captions.value(it.key()));
 
     const OutputWizardModel::Page page = model_.page();
-    QWidget* frame = frames_[page == OutputWizardModel::Page::Usage ? 0 : page == OutputWizardModel::Page::Loop ? 1 : 2];
+    QWidget* frame = frames_[page == OutputWizardModel::Page::Usage  ? 0
+                             : page == OutputWizardModel::Page::Loop ? 1
+                                                                     : 2];
     showScreen(frame);
 
     auto fill = [](QComboBox* list, const OutputWizardModel::List& content) {
@@ -168,11 +186,13 @@ void WizOConfiguration1::showModel(bool focusFirst)
     cmdCalibFinish->setEnabled(model_.finishEnabled());
     cmdCalibHelp->setEnabled(true);
     cmdCalibCancel->setEnabled(true);
-    // A list page's first list takes the focus; on the alarm page Next
-    // does, so that only a box the user touched builds the words.
-    QWidget* first = page == OutputWizardModel::Page::Usage ? (typeList ? OutputType : OutputUsage)
+    // A list page's first list takes the focus; on the alarm page the
+    // enabled one of Next and Finish does (never a box, whose loss of the
+    // focus would build the words from boxes the user did not touch).
+    QWidget* first = page == OutputWizardModel::Page::Usage  ? (typeList ? OutputType : OutputUsage)
                      : page == OutputWizardModel::Page::Loop ? static_cast<QWidget*>(LoopList)
-                                                             : static_cast<QWidget*>(cmdCalibNext);
+                     : cmdCalibNext->isEnabled()             ? static_cast<QWidget*>(cmdCalibNext)
+                                                             : static_cast<QWidget*>(cmdCalibFinish);
     if (focusFirst && isVisible())
         first->setFocus();
 }
@@ -204,7 +224,7 @@ void WizOConfiguration1::onFinish()
     if (done)
         accept();
     else
-        showModel(false);   // refused or failed (reported): the wizard stays open
+        showModel(); // refused or failed (reported): the wizard stays open
 }
 
 void ShowOutputConfigurationWizard(ViewHost& host, const QString& nodeKey)

@@ -44,8 +44,9 @@ private:
     void showModel(bool focusFirst = true);
 
     OutputWizardModel model_;
-    std::array<QWidget*, 3> frames_{};
-    std::array<std::array<QCheckBox*, AlarmColumnCount>, AlarmRowCount> boxes_{};
+    bool settingUp_ = false; // showModel is at work: focus losses run no editor
+    std::array<QWidget*, 3> frames_ {};
+    std::array<std::array<QCheckBox*, AlarmColumnCount>, AlarmRowCount> boxes_ {};
     QHash<QString, QLabel*> labels_;
 };
 

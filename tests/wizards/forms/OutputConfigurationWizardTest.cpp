@@ -6,9 +6,11 @@
 
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
+#include "support/TestViewHost.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
 #include "wizards/WizardSupport.h"
+#include "wizards/forms/WizardLaunchers.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -93,6 +96,9 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     while (w->cmdCalibNext->isEnabled())
         QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
     EXPECT_EQ(page(*w), "screen3 B-F");
+    // Alarm pages shown but not touched store no words.
+    for (int n : {4, 5, 6})
+        EXPECT_EQ(w->model().alarmWord(1, n), "") << n;
     QTest::mouseClick(w->cmdCalibFinish, Qt::LeftButton);
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
@@ -118,6 +124,8 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
 
     // A send to the device carries the new codes and words (slot 4, class 1,
     // instance = output - 1: usage at parameter 2, words at 6 to 9).
+    // The whole sample system goes out, some 260 frames each ended by the
+    // link's read interval: about 12 s, the price of checking the real send.
     ScriptedDevice device;
     ASSERT_EQ(SendToScriptedDevice(device).outcome, SendOutcome::Sent);
     auto reg = [](int output, int parameter) { return quint16(0x4000 + 0x100 + (output - 1) * 32 + parameter); };
@@ -177,12 +185,76 @@ TEST(WizardLists, SelectExactlyTakesOnlyTheWholeTextAndSaysWhenNoneHasIt)
     }
 }
 
+TEST_F(OutputWizardWindow, FinishWithoutTouchingTheGridKeepsTheLiveWords)
+{
+    // Output 2's live word 9 holds a heater-break bit this module does not
+    // show. Reaching the last alarm page and pressing Finish without touching
+    // a box must not build the word from the grid (which would store 1).
+    LoadWizardAddressBuffer();
+    const WizardItemMatch word = FindWizardItem("WizOC4", OneLoop, 1);
+    word.descriptor->default_value = word.descriptor->raw_Value = "9";
+    auto w = open(OneLoop);
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    pick(w->OutputUsage, "Alarm");
+    QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    ASSERT_EQ(page(*w), "screen3 B-F");
+    EXPECT_TRUE(w->alarmBox(Alarm1, 0)->isChecked());
+    EXPECT_EQ(qobject_cast<QCheckBox*>(QApplication::focusWidget()), nullptr) << "no box has the focus";
+    QTest::mouseClick(w->cmdCalibFinish, Qt::LeftButton);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(w->model().alarmWord(1, 2), "");
+    EXPECT_EQ(live(OneLoop, "WizOC4", 2), "9/9");
+    EXPECT_EQ(live(OneLoop, "WizOC1", 2), "Alarm/4");
+}
+
 TEST_F(OutputWizardWindow, AnUnknownLoopCountShowsNoWindow)
 {
     State().CurrentSlot = OneLoop;
     WizOConfiguration1 w(nullptr);
     EXPECT_FALSE(w.Form_Load("TCMDUO200000_WIZ_OUTPUTCONFIG-1"));
     EXPECT_EQ(sample.prompter.boxTexts(), QStringList {LangText("OCWZ30")});
+}
+
+TEST_F(OutputWizardWindow, TheWizardsViewsOpenerShowsItModallyOrNotAtAll)
+{
+    // The opener the program installs for the output nodes: the wizard over
+    // the host window, modal, on the usage page of output 1; Escape closes
+    // it. A module the wizard does not know is reported and nothing opens.
+    InstallOutputConfigurationWizard();
+    TestViewHost host;
+    host.show();
+    const struct {
+        int slot;
+        const char* key;
+        const char* shown;
+        QStringList boxes;
+    } rows[] = {
+        {ThreeLoops, "TCMTRI300000_WIZ_OUTPUTCONFIG-4", "screen1 -N- TCMTRI300000 6 outputs", {}},
+        {OneLoop, "TCMSGL100000_WIZ_OUTPUTCONFIG-1", "screen1 -N- TCMSGL100000 2 outputs", {}},
+        {OneLoop, "TCMDUO200000_WIZ_OUTPUTCONFIG-1", "", {LangText("OCWZ30")}},
+    };
+    for (const auto& r : rows) {
+        sample.prompter.clear();
+        State().CurrentSlot = static_cast<qint16>(r.slot);
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<WizOConfiguration1*>(QApplication::activeModalWidget());
+            if (!w || !w->isVisible())
+                return;
+            poll.stop();
+            shown = QString("%1 %2 %3 outputs").arg(page(*w), w->model().moduleId()).arg(w->model().rule().outputCount);
+            EXPECT_EQ(w->parentWidget(), &host);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        poll.start(5);
+        Launchers().byKind[WizardKind::OutputConfiguration](host, r.key);
+        poll.stop();
+        EXPECT_EQ(shown, r.shown) << r.key;
+        EXPECT_EQ(sample.prompter.boxTexts(), r.boxes) << r.key;
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
 TEST_F(OutputWizardWindow, Screenshots)
