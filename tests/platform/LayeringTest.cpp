@@ -12,13 +12,20 @@
 
 namespace {
 
-// The layers above model/ (the folders of src/ that build on it).
-const QStringList HigherLayers = {"app",    "documents", "link",   "system",     "drivers",     "expert",
-                                  "assemblies", "transfer", "wizards", "fieldbus", "devicefiles", "reports"};
+// The layers model/ may include: itself and the platform below it. Every
+// other folder of src/ builds on model/, a folder added later included.
+const QStringList ModelMayInclude = {"model", "platform"};
+
+// The subsystem folders of the source tree (src/<name>/).
+QStringList SourceFolders(const QString& src)
+{
+    return QDir(src).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
 
 // What breaks the rules in one file: "<file>: <include>" per offending line.
-// `file` is the path below src/ ("system/forms/View.cpp").
-QStringList Violations(const QString& file, const QByteArray& content)
+// `file` is the path below src/ ("system/forms/View.cpp"); `folders` are the
+// folders of src/.
+QStringList Violations(const QString& file, const QByteArray& content, const QStringList& folders)
 {
     static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^">]+)[">])"),
                                             QRegularExpression::MultilineOption);
@@ -33,7 +40,8 @@ QStringList Violations(const QString& file, const QByteArray& content)
         bool bad = false;
         if (view && h.last() == QLatin1String("frmMain.h"))
             bad = true;
-        if (model && (HigherLayers.contains(h.first()) || h.contains(QLatin1String("forms"))))
+        const bool higher = h.size() > 1 && folders.contains(h.first()) && !ModelMayInclude.contains(h.first());
+        if (model && (higher || h.contains(QLatin1String("forms"))))
             bad = true;
         if (bad)
             out << file + QStringLiteral(": ") + header;
@@ -63,15 +71,23 @@ TEST(Layering, TheRulesCatchWhatTheySay)
         {"model/x.h", "#include \"devicefiles/Eds.h\"\n#include \"expert/ValueEdit.h\"\n#include \"assemblies/Tree.h\"\n", 3},
         {"model/Descriptor.cpp", "#include \"model/Descriptor.h\"\n#include \"platform/Failure.h\"\n#include <QString>\n", 0},
         {"model/x.cpp", "// #include \"app/AppState.h\" is a comment\n", 0},
+        {"model/x.cpp", "#include \"monitor/Ticks.h\"\n", 1},   // a layer added after these rules
+        {"model/x.cpp", "#include <QtCore/QString>\n#include <pugixml.hpp>\n", 0},
     };
+    // The tree's folders as they are, and one added later.
+    const QStringList folders = {"app",      "documents", "link",     "system",      "drivers", "expert",   "assemblies",
+                                 "transfer", "wizards",   "fieldbus", "devicefiles", "reports", "platform", "model",
+                                 "monitor"};
     for (const Row& r : rows)
-        EXPECT_EQ(Violations(r.file, r.content).size(), r.violations) << r.file << " | " << r.content;
+        EXPECT_EQ(Violations(r.file, r.content, folders).size(), r.violations) << r.file << " | " << r.content;
 }
 
 TEST(Layering, TheSourceTreeKeepsTheRules)
 {
     const QString src = QDir(TempInstallation::sourceData() + QStringLiteral("/../src")).canonicalPath();
     ASSERT_FALSE(src.isEmpty());
+    const QStringList folders = SourceFolders(src);
+    EXPECT_TRUE(folders.contains(QStringLiteral("model")) && folders.contains(QStringLiteral("app")));
     QStringList violations;
     int files = 0;
     QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
@@ -79,7 +95,7 @@ TEST(Layering, TheSourceTreeKeepsTheRules)
         const QString path = it.next();
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        violations << Violations(QDir(src).relativeFilePath(path), f.readAll());
+        violations << Violations(QDir(src).relativeFilePath(path), f.readAll(), folders);
         ++files;
     }
     EXPECT_GT(files, 50);

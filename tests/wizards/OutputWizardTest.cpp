@@ -122,6 +122,38 @@ TEST(OutputAlarmWords, GridToWordAndBack)
     EXPECT_THROW(AlarmColumnOfWord("five", true), Failure);
 }
 
+TEST_F(OutputWizard, EverySampleLoopModuleHoldsTheItemsOfEachOutput)
+{
+    // What the pages and Finish rely on, for each sample loop module: every
+    // output n has its usage, loop, cycle-time and alarm items at instance
+    // n - 1 (one-loop modules also a type), and the alarm words of its loops
+    // stand at consecutive records of the slot.
+    ASSERT_TRUE(FitModule("TCMWQD400000", 3, DriverLoop));
+    ASSERT_TRUE(FitModule("TCMUNT100001", 5, DriverLoop));
+    for (int slot : {1, 2, 3, 4, 5}) {
+        const QString id = Slots().SlotModuleType[slot];
+        const OutputRule rule = OutputRuleOfKey(keyOf(id, slot));
+        ASSERT_TRUE(rule.known()) << id.toStdString();
+        QStringList missing;
+        for (int n = 1; n <= rule.outputCount; ++n) {
+            for (const char* item : {"WizOC1", "WizOC2", "WizOC3", "WizOC4", "WizOC5"})
+                if ((item != QString("WizOC5") || rule.typeList()) && !live(slot, item, n))
+                    missing << QString("%1 output %2").arg(item).arg(n);
+            const WizardItemMatch words = live(slot, "WizOC4", n);
+            if (!words)
+                continue;
+            for (int k = 2; k <= rule.loopCount; ++k) {
+                const qint32 p = words.position + k - 1;
+                const DescriptorPtr d = p <= Slots().SlotLastDescriptor[slot] ? LiveDescriptors().Item(p) : nullptr;
+                if (!d || d->Class != words.descriptor->Class || d->Instance != n - 1
+                    || d->parameter_address != words.descriptor->parameter_address + k - 1)
+                    missing << QString("loop %1 word of output %2").arg(k).arg(n);
+            }
+        }
+        EXPECT_TRUE(missing.isEmpty()) << id.toStdString() << ": " << missing.join(", ").toStdString();
+    }
+}
+
 TEST_F(OutputWizard, PageWalkAndButtons)
 {
     // The three-loop module: outputs 1 to 3 heat their loops, 4 to 6 are alarms.

@@ -10,6 +10,7 @@
 #include "reports/PrintState.h"
 #include "reports/forms/A4Pdf.h"
 #include "reports/forms/RichTextPrinting.h"
+#include "support/EscapeDriver.h"
 #include "support/TestViewHost.h"
 
 #include <QApplication>
@@ -118,6 +119,26 @@ TEST_F(DeviceFileWindows, SaveWritesTheEditedText)
     EXPECT_TRUE(bytes.endsWith("\r\nEndModule\r\n;\r\n; edited\r\n")) << bytes.right(40).toStdString();
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
     EXPECT_TRUE(dialog.isVisible());   // the dialog stays open
+}
+
+TEST_F(DeviceFileWindows, EscOnTheReplaceQuestionReplacesNothing)
+{
+    DeviceFileInstallation::fitBus("c5793-pb", 1, 0);
+    State().PLCProductName = "Kestrel KX-20";
+    frmGSDEdit dialog(nullptr);
+    dialog.Form_Load();
+    dialog.show();
+    const QString path = fixture.install.write("kept.gsd", "kept");
+    RealBoxes boxes;
+    boxes.answerFile(path);
+    boxes.answerFile(QString());   // the dialog again: cancelled
+    const auto seen = EscOnEveryBox([&] { dialog.cmdSave->click(); }, {QMessageBox::No});
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].text.startsWith(LangText("SAVE1"))) << seen[0].text.toStdString();
+    EXPECT_TRUE(seen[0].stayedOpen);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("kept"));
 }
 
 TEST_F(DeviceFileWindows, EscapeAndExitClose)

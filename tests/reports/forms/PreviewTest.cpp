@@ -10,6 +10,7 @@
 #include "reports/support/PdfFile.h"
 #include "reports/forms/A4Pdf.h"
 #include "reports/support/ReportFixtures.h"
+#include "support/EscapeDriver.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestViewHost.h"
 
@@ -251,6 +252,21 @@ TEST_F(Preview, ACancelledRefusedOrMinimizedPrintPrintsNothingAndCloses)
         EXPECT_FALSE(preview.isVisible()) << r.why;
     }
     host.showNormal();
+}
+
+TEST_F(Preview, EscOnProceedToPrintPrintsNothing)
+{
+    log(30);
+    frmPreview preview(host);
+    preview.show();
+    printerDialog(true);
+    RealBoxes boxes;
+    const auto seen = EscOnEveryBox([&] { preview.cmdPrint_Click(); }, {QMessageBox::No});
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].text, QStringLiteral("Proceed to print"));
+    EXPECT_TRUE(seen[0].stayedOpen);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(Printing().PrintFromPreview);
 }
 
 TEST_F(Preview, FilePrintRunsThePrintOnAWindowNeverShown)

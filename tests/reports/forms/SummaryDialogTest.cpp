@@ -11,6 +11,7 @@
 #include "reports/support/PdfFile.h"
 #include "reports/forms/A4Pdf.h"
 #include "reports/support/ReportFixtures.h"
+#include "support/EscapeDriver.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 #include "support/TestViewHost.h"
@@ -118,6 +119,20 @@ TEST_F(SummaryDialog, SaveAsksBeforeReplacing)
     EXPECT_EQ(readFile(copy), QByteArray("old"));
     EXPECT_EQ(prompter.shown.size(), 3);
     EXPECT_EQ(prompter.shown[0].dialog.filter, QStringLiteral("*.htm|*.htm"));
+}
+
+TEST_F(SummaryDialog, EscOnTheReplaceQuestionReplacesNothing)
+{
+    frmShowSummary dialog(host);
+    const QString copy = inst.write("data/old.htm", "old");
+    RealBoxes boxes;
+    boxes.answerFile(copy);
+    boxes.answerFile(QString());   // the dialog again: cancelled
+    const auto seen = EscOnEveryBox([&] { dialog.cmdSave->click(); }, {QMessageBox::No});
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].text.startsWith(LangText("SAVE1"))) << seen[0].text.toStdString();
+    EXPECT_TRUE(seen[0].stayedOpen);
+    EXPECT_EQ(readFile(copy), QByteArray("old"));
 }
 
 TEST_F(SummaryDialog, OpenedByTheToolbarHookAndClosedByEscOrExit)

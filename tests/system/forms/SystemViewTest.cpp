@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -146,6 +147,22 @@ TEST_F(SystemView, TreesAsBuilt)
     EXPECT_EQ(view->driverNode("BCM2"), nullptr);
     EXPECT_EQ(view->slotTreeNode(2)->text(0), " [ GWENETIP ]");
     EXPECT_EQ(ImageOf(view->slotTreeNode(2)), 10);
+}
+
+TEST_F(SystemView, TheTwoTreesShareTheWidthAsDesigned)
+{
+    // The driver tree and the slot tree take their design widths' share
+    // (3180 : 8580), at the first show and after the window is resized.
+    auto* split = window->findChild<QSplitter*>("splitSysConfig");
+    ASSERT_NE(split, nullptr);
+    for (const QSize size : {window->size(), QSize(1000, 700), QSize(1600, 900)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        const QList<int> sizes = split->sizes();
+        ASSERT_EQ(sizes.size(), 2);
+        const double share = double(sizes[0]) / (sizes[0] + sizes[1]);
+        EXPECT_NEAR(share, 3180.0 / (3180 + 8580), 0.02) << sizes[0] << " : " << sizes[1];
+    }
 }
 
 TEST_F(SystemView, DoubleClicksBuildASystem)
