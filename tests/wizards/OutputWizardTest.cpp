@@ -531,6 +531,22 @@ TEST_F(OutputWizard, TypeEditorWithoutATypeRecordChangesNothing)
     EXPECT_EQ(m.usageList().entries.size(), 6);
 }
 
+TEST_F(OutputWizard, AnUnreadableValueListLeavesTheListsEmpty)
+{
+    OutputWizardModel m;
+    ASSERT_TRUE(open(m, OneLoop));
+    sample.install.write("data/Drivers/TCMSGL100000/En/TCMSGL100000_prmv_En.xml", "<broken");
+    m.next();
+    ASSERT_EQ(state(m), "1.2 loop BN-");
+    // Each list says so once; the page is set up without choices.
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList(2, "Failed to load xml data from file."));
+    EXPECT_TRUE(m.loopList().entries.isEmpty());
+    EXPECT_TRUE(m.cycleList().entries.isEmpty());
+    EXPECT_EQ(m.loopText(1), "");
+    EXPECT_EQ(m.cycleText(1), "");
+    EXPECT_EQ(m.captions().value("lblscreen2lbl2"), LangText("OCWZ6"));
+}
+
 TEST_F(OutputWizard, MissingLanguageKeyEndsThePageSetUpWithAReport)
 {
     OutputWizardModel m;
