@@ -7,6 +7,7 @@
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "model/ProgramState.h"
 #include "support/TestViewHost.h"
+#include "support/WizardWalk.h"
 #include "wizards/forms/WizardLaunchers.h"
 #include "wizards/forms/WizardsView.h"
 
@@ -193,6 +194,29 @@ TEST_F(BusWizardWindow, EveryMembersScreens)
         click(w->cmdCalibCancel);
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(BusWizardInstallation::slotText(), before);
+    }
+}
+
+TEST_F(BusWizardWindow, EveryMemberLookedAtThenFinishedStoresNothing)
+{
+    // Every screen walked by Enter and the mouse without a key typed into a
+    // field: the fields the screens focus in turn are checked as they are
+    // left, and Finish stores what was there.
+    for (const BusWizardDescription& d : BusWizardDescriptions()) {
+        SCOPED_TRACE(d.form.toStdString());
+        w.reset();
+        bus.reset();
+        ResetProgramState();
+        open(d.form);
+        Flags().ConfigurationModified = false;
+        const QStringList values = StoredValues();
+        const QStringList seen = WalkAndFinish(*w, [this] { return QString::number(w->model().screen()); });
+        EXPECT_EQ(seen.size(), 3 * d.screens.size() - 2) << seen.join(", ").toStdString();
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_TRUE(bus->inst.prompter.shown.isEmpty()) << bus->inst.prompter.boxTexts().join('\n').toStdString();
+        EXPECT_EQ(BusWizardInstallation::slotText(), before);
+        EXPECT_EQ(ChangedValues(values), QStringList());
+        EXPECT_FALSE(Flags().ConfigurationModified);
     }
 }
 
