@@ -8,16 +8,13 @@
 // time used. Goals: wall time within 5 % of the floor, processor time under
 // 5 % of the wall time.
 //
-// Usage: bench_read [rounds]   (one round takes about two minutes)
+// Usage: bench_read [rounds]   (the send that fills the device and each round
+// take about a minute)
 #include "BenchStats.h"
-#include "ConfigurationSteps.h"
+#include "SampleOnDevice.h"
 
-#include "app/Settings.h"
-#include "assemblies/DataAssemblies.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
-#include "link/support/ScriptedDevice.h"
-#include "platform/Paths.h"
 #include "transfer/ReadRecipe.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
@@ -35,28 +32,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 1);
-    Paths::setAppPathOverride(QStringLiteral(CONFIGURATOR_SOURCE_DATA "/.."));
     ScriptedDevice device;
-    if (!device.ok()) {
-        std::fprintf(stderr, "no pseudo-terminal\n");
+    const int usedLoops = Bench::startSampleOnDevice(device);
+    if (usedLoops < 0)
         return 1;
-    }
-    device.setRoutesModules(true);
-    device.setReg(0x60, 0xEF09, 33); // the sample EtherNet/IP bus module
-    qputenv("CONFIGURATOR_COM3", device.portPath().toLocal8Bit());
-
-    Bench::startProgram();
-    SetCommunicationDefaults();
-    LoadSecondaryConfiguratorDriver(); // the sample installation's language texts
-    Bench::openConfiguration(Paths::appFile(QStringLiteral("data/full-system.qrv")));
-    BuildDataAssemblyTrees(); // as the Data Assemblies view's load does
-    if (!OpenPort("Com3:", "57600,N,8,1")) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(device.portPath()));
-        return 1;
-    }
-    int usedLoops = 0;
-    for (int s = FirstSlot; s <= LastLoopSlot; ++s)
-        usedLoops += Slots().SlotModuleType[s] != QLatin1String("NULL");
     const int descriptors = LiveDescriptors().Count();
 
     std::printf("read-back of the full sample configuration (%d loop modules, %d parameters) over a "

@@ -7,14 +7,10 @@
 //
 // Usage: bench_send [rounds]   (one round takes about half a minute)
 #include "BenchStats.h"
-#include "ConfigurationSteps.h"
+#include "SampleOnDevice.h"
 
-#include "app/Settings.h"
-#include "assemblies/DataAssemblies.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
-#include "link/support/ScriptedDevice.h"
-#include "platform/Paths.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
 
@@ -30,35 +26,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 1);
-    Paths::setAppPathOverride(QStringLiteral(CONFIGURATOR_SOURCE_DATA "/.."));
     ScriptedDevice device;
-    if (!device.ok()) {
-        std::fprintf(stderr, "no pseudo-terminal\n");
+    const int usedLoops = Bench::startSampleOnDevice(device);
+    if (usedLoops < 0)
         return 1;
-    }
-    device.setRoutesModules(true);
-    device.setReg(0x60, 0xEF09, 33);   // the sample EtherNet/IP bus module
-    qputenv("CONFIGURATOR_COM3", device.portPath().toLocal8Bit());
-
-    Bench::startProgram();
-    SetCommunicationDefaults();
-    LoadSecondaryConfiguratorDriver();   // the sample installation's language texts
-    Bench::openConfiguration(Paths::appFile(QStringLiteral("data/full-system.qrv")));
-    BuildDataAssemblyTrees();   // as the Data Assemblies view's load does
-    if (!OpenPort("Com3:", "57600,N,8,1")) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(device.portPath()));
-        return 1;
-    }
-    int usedLoops = 0;
-    for (int s = FirstSlot; s <= LastLoopSlot; ++s)
-        usedLoops += Slots().SlotModuleType[s] != QLatin1String("NULL");
-    const int loopClassesPerModule = 6;   // "LCM" rows of the sample Class_Lookup.xml
+    const int loopClassesPerModule = 6; // "LCM" rows of the sample Class_Lookup.xml
 
     const LinkTiming& t = SerialLink().timing;
     const double perExchange = 2.0 * t.sendPauseMs + t.readIntervalMs;
     std::printf("send of the full sample configuration (%d loop modules) over a pseudo-terminal\n", usedLoops);
-    std::printf("pause %d ms before and after each frame, read ends %d ms after the last byte, 1 ms before each loop class\n",
-                t.sendPauseMs, t.readIntervalMs);
+    std::printf(
+        "pause %d ms before and after each frame, read ends %d ms after the last byte, 1 ms before each loop class\n",
+        t.sendPauseMs, t.readIntervalMs);
     std::printf("%-6s %9s %10s %10s %8s %10s %8s %12s %10s\n", "round", "requests", "wall ms", "floor ms", "over %",
                 "cpu ms", "cpu %", "process cpu", "outcome");
     int failures = 0;

@@ -391,6 +391,7 @@ void ExpertView::openTextEditor(int row)
     txtValue_->setFocus(Qt::MouseFocusReason);
     txtValue_->selectAll();
     ValueEdited = false;
+    textOpened_.start();
 }
 
 void ExpertView::txtValue_LostFocus()
@@ -555,6 +556,15 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
         MSFlexExpertData_MouseDown(static_cast<QMouseEvent*>(event)->button());
     } else if (watched == txtValue_) {
+        const bool opening = textOpened_.isValid() && textOpened_.elapsed() < QApplication::doubleClickInterval();
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && opening) {
+            // The rest of the double-click that opened the editor keeps the
+            // whole value chosen, so that typing replaces all of it.
+            if (event->type() == QEvent::MouseButtonDblClick)
+                textOpened_.invalidate();
+            txtValue_->selectAll();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -10,6 +10,7 @@
 #include "expert/ExpertGrid.h"
 #include "expert/ValueEdit.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -99,6 +100,9 @@ private:
     QTableView* grid_ = nullptr;
     ExpertGridModel* model_ = nullptr;
     QLineEdit* txtValue_ = nullptr;
+    // When the text editor last opened: the second click of a double-click
+    // that opened it belongs to the opening, not to the text.
+    QElapsedTimer textOpened_;
     QComboBox* cboValue_ = nullptr;
     QPointer<frmWonlineDload> progress_;
     QTreeWidgetItem* highlight_ = nullptr;

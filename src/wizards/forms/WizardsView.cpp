@@ -16,6 +16,7 @@
 
 #include <QEvent>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -99,6 +100,9 @@ void WizardsView::buildPage()
     trvWizards_->setObjectName(QStringLiteral("trvWizards"));
     trvWizards_->setHeaderHidden(true);
     trvWizards_->setMinimumWidth(160);
+    // Long wizard names scroll rather than being cut short.
+    trvWizards_->header()->setStretchLastSection(false);
+    trvWizards_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     lv->addWidget(header1_);
     lv->addWidget(trvWizards_, 1);
 

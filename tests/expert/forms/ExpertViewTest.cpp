@@ -190,6 +190,36 @@ TEST_F(ExpertViewFixture, TheTextEditorChecksAndStores)
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
+// A double-click on a value cell: its first click opens the editor with the
+// whole value chosen, and its second click, which lands in the editor, must
+// keep it so. Were the second click to choose one word of "1.5", typing 2.5
+// would make "1.2.5" (refused) and typing 2 would silently store 1.2.
+TEST_F(ExpertViewFixture, ADoubleClickOnAValueReplacesTheWholeValue)
+{
+    clickNode("1_Ins0-0");
+    ASSERT_EQ(value("Input Filter"), "1.5");
+    clickValue("Input Filter");
+    QLineEdit* txt = view->textEditor();
+    ASSERT_TRUE(txt->isVisible());
+    const QPoint inside(txt->width() / 4, txt->height() / 2);
+    QTest::mousePress(txt, Qt::LeftButton, {}, inside);
+    QTest::mouseDClick(txt, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(txt, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(txt->selectedText(), "1.5");
+    type(txt, "2");
+    QTest::keyClick(txt, Qt::Key_Return);
+    EXPECT_EQ(value("Input Filter"), "2.0");
+
+    // A later double-click inside an open editor chooses a word as usual.
+    clickValue("Input Filter");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mousePress(txt, Qt::LeftButton, {}, inside);
+    QTest::mouseDClick(txt, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(txt, Qt::LeftButton, {}, inside);
+    EXPECT_NE(txt->selectedText(), "2.0");
+    QTest::keyClick(txt, Qt::Key_Escape);
+}
+
 TEST_F(ExpertViewFixture, ClicksThatOpenNothing)
 {
     clickNode("1_Ins15-0");   // identity: read-only, HEX and VER rows

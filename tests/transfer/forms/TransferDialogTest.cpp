@@ -355,7 +355,7 @@ TEST_F(Dialog, TheCommandsOpenTheDialogsModally)
 
 // Screenshots of the three screens during and after a send of the full
 // sample configuration, and of the read dialog during and after reading it
-// back, for a person to look at: run under Xvfb with
+// back and after a read that fails, for a person to look at: run under Xvfb with
 // TRANSFER_SHOTS set to a file prefix (tools/shot-send.sh). Skipped otherwise.
 TEST_F(Dialog, Screenshots)
 {
@@ -394,6 +394,16 @@ TEST_F(Dialog, Screenshots)
     QTimer::singleShot(5000, &read, [&] { shot("read-3-reading"); });
     read.cmdNext->click();
     shot("read-3-read");
+    read.cmdNext->click();
+
+    // A read that fails: slot 3 reports a module type without a driver.
+    device.setAlways({});
+    device.setReg(0x60, 0x3F09, 77);
+    TransferDialog failed(TransferKind::Read, host);
+    failed.setModal(false);
+    failed.show();
+    failed.cmdNext->click();
+    shot("read-3-failed");
 }
 
 } // namespace

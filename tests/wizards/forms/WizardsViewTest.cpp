@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -96,6 +97,26 @@ TEST_F(WizardsViewFixture, TreeAsBuiltAndTheSummaryAfterABuild)
     // The switch to the view empties the summary.
     host->switchToView(ViewPage::ConfigurationWizards);
     EXPECT_EQ(summary(), " |  | ");
+}
+
+// A narrow tree scrolls sideways rather than cutting the long wizard names
+// short ("Read the configuration from the d...").
+TEST_F(WizardsViewFixture, LongNodeTextsScrollInsteadOfBeingCutShort)
+{
+    host->switchToView(ViewPage::ConfigurationWizards);
+    host->resize(480, 400);
+    tree()->expandAll();
+    QApplication::processEvents();
+    ASSERT_LT(tree()->viewport()->width(), 300);
+    int longest = 0;
+    for (QTreeWidgetItemIterator it(tree()); *it; ++it) {
+        const QString text = (*it)->text(0);
+        const int needed = tree()->fontMetrics().horizontalAdvance(text) + tree()->iconSize().width();
+        longest = std::max(longest, needed);
+        EXPECT_GE(tree()->visualItemRect(*it).width(), needed) << text.toStdString();
+    }
+    EXPECT_GT(longest, tree()->viewport()->width()) << "the sample has names wider than the narrow tree";
+    EXPECT_GT(tree()->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(WizardsViewFixture, ClicksAndKeyboardChoicesSetTheSlotAndTheSummary)

@@ -1,0 +1,47 @@
+#pragma once
+// Shared by the benchmarks that talk to the scripted test device (the link
+// tests' device on a pseudo-terminal): a fresh program on the sample
+// installation with the full sample configuration open, the device routing
+// modules like the controller and fitted with the sample EtherNet/IP bus
+// module, and port 3 open on it.
+#include "ConfigurationSteps.h"
+
+#include "app/Settings.h"
+#include "assemblies/DataAssemblies.h"
+#include "link/SerialPort.h"
+#include "link/support/ScriptedDevice.h"
+#include "platform/Paths.h"
+
+#include <cstdio>
+
+namespace Bench {
+
+// The number of loop modules of the sample configuration; -1 (with a line on
+// stderr) when the device or the port cannot be opened.
+inline int startSampleOnDevice(ScriptedDevice& device)
+{
+    Paths::setAppPathOverride(QStringLiteral(CONFIGURATOR_SOURCE_DATA "/.."));
+    if (!device.ok()) {
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        return -1;
+    }
+    device.setRoutesModules(true);
+    device.setReg(0x60, 0xEF09, 33); // the sample EtherNet/IP bus module
+    qputenv("CONFIGURATOR_COM3", device.portPath().toLocal8Bit());
+
+    startProgram();
+    SetCommunicationDefaults();
+    LoadSecondaryConfiguratorDriver(); // the sample installation's language texts
+    openConfiguration(Paths::appFile(QStringLiteral("data/full-system.qrv")));
+    BuildDataAssemblyTrees(); // as the Data Assemblies view's load does
+    if (!OpenPort("Com3:", "57600,N,8,1")) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(device.portPath()));
+        return -1;
+    }
+    int usedLoops = 0;
+    for (int s = FirstSlot; s <= LastLoopSlot; ++s)
+        usedLoops += Slots().SlotModuleType[s] != QLatin1String("NULL");
+    return usedLoops;
+}
+
+} // namespace Bench
