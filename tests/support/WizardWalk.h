@@ -1,7 +1,8 @@
 #pragma once
 // A wizard window walked as a user who only looks: Enter (Next) through
 // every page while the focus stays where the page put it, the mouse on Back
-// back to the first page and on Next to the last, then Finish. With the
+// back to the first page and on Next to the first page that offers Finish,
+// then Finish. With the
 // stored values of the configuration to compare before and after.
 #include "model/ProgramState.h"
 #include "wizards/forms/WizardFrame.h"
@@ -60,7 +61,8 @@ QStringList WalkAndFinish(WizardFrame& w, PageName page)
                          w.cmdCalibFinish->isEnabled() ? "F" : "-");
     };
     note();
-    for (int k = 0; k < 20 && w.cmdCalibNext->isEnabled(); ++k) {
+    auto more = [&w] { return w.cmdCalibNext->isEnabled() && !w.cmdCalibFinish->isEnabled(); };
+    for (int k = 0; k < 20 && more(); ++k) {
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused && w.isAncestorOf(focused) ? focused : &w, Qt::Key_Return);
         note();
@@ -69,7 +71,7 @@ QStringList WalkAndFinish(WizardFrame& w, PageName page)
         QTest::mouseClick(w.cmdCalibPrev, Qt::LeftButton);
         note();
     }
-    for (int k = 0; k < 20 && w.cmdCalibNext->isEnabled(); ++k) {
+    for (int k = 0; k < 20 && more(); ++k) {
         QTest::mouseClick(w.cmdCalibNext, Qt::LeftButton);
         note();
     }
