@@ -8,6 +8,7 @@
 #include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
 #include "documents/support/DocumentFixtures.h"
+#include "transfer/ParameterValue.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
@@ -34,9 +35,14 @@ Snapshot snapshot()
 {
     Snapshot s;
     for (const auto& d : LiveDescriptors())
-        s.descriptors << QStringList{QString::number(d->Module), QString::number(d->Record_number), d->default_value,
-                                     d->raw_Value, d->maximum_value, d->minimum_value,
-                                     QString::number(d->decimal_points)}
+        s.descriptors << QStringList {QString::number(d->Module),
+                                      QString::number(d->Record_number),
+                                      d->default_value,
+                                      d->raw_Value,
+                                      d->maximum_value,
+                                      d->minimum_value,
+                                      QString::number(d->decimal_points),
+                                      d->control_type}
                              .join('|');
     const auto& a = Assemblies();
     for (int n = 1; n <= 600; ++n)
@@ -456,12 +462,17 @@ TEST_F(Applier, NoDocumentIsATrappedFailure)
 namespace {
 
 // A decimal number written with "." in a descriptor's value texts, written
-// with "," instead; anything else as it is.
+// with "," instead; anything else, and an address half (control type "IP",
+// the line's last field), as it is.
 QStringList withComma(const QStringList& lines)
 {
     QStringList out;
     static const QRegularExpression number("(^|\\|)(-?\\d+)\\.(\\d+)(?=\\||$)");
     for (QString line : lines) {
+        if (line.endsWith("|IP")) {
+            out << line;
+            continue;
+        }
         // Twice: adjacent fields share their "|".
         line.replace(number, "\\1\\2,\\3");
         line.replace(number, "\\1\\2,\\3");
@@ -488,6 +499,32 @@ TEST_F(Applier, EuSampleOpensLikeTheEnSampleWithCommas)
     EXPECT_EQ(eu.monitor, en.monitor);
     EXPECT_EQ(eu.slotTables, en.slotTables);
     EXPECT_TRUE(eu.descriptors.join('\n').contains("|12,5|")) << "a stored decimal value";
+}
+
+// Every value that a send writes goes out from either sample as it was opened:
+// in the comma sample a decimal value is written with a comma, but an
+// address half (control type "IP") keeps its point, as the drivers' own
+// defaults and the address editor write it.
+TEST_F(Applier, EverySampleValueCanBeSent)
+{
+    for (const QString separator : {".", ","}) {
+        SCOPED_TRACE(separator.toStdString());
+        ResetProgramState();
+        setLanguage();
+        SetDecimalSeparator(separator);
+        newConfiguration();
+        ASSERT_TRUE(openAndApply(install.path(separator == "." ? "data/full-system.qrv" : "data/full-system-eu.qrv")));
+        int sent = 0;
+        for (const auto& d : LiveDescriptors()) {
+            if (!IsSentParameter(*d))
+                continue;
+            ++sent;
+            const SendValue v = IsBitParameter(*d) ? CoilValue(*d, separator) : WordValue(*d, separator);
+            EXPECT_TRUE(v.ok) << "slot " << d->Module << " record " << d->Record_number << ": "
+                              << v.problem.toStdString();
+        }
+        EXPECT_GT(sent, 100);
+    }
 }
 
 } // namespace

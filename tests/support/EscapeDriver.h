@@ -16,6 +16,7 @@
 #include <QVector>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 
 class RealBoxes : public WidgetPrompter {
 public:
@@ -80,4 +81,15 @@ inline QVector<BoxSeen> EscOnEveryBox(const std::function<void()>& command,
     command();
     poll.stop();
     return seen;
+}
+
+// Each box showed the text that begins with `texts` in order, and stayed
+// open after Esc and the close request.
+inline void ExpectStayedOpen(const QVector<BoxSeen>& seen, const QStringList& texts)
+{
+    ASSERT_EQ(seen.size(), texts.size());
+    for (int i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i].text.startsWith(texts[i])) << seen[i].text.toStdString();
+        EXPECT_TRUE(seen[i].stayedOpen) << seen[i].text.toStdString();
+    }
 }

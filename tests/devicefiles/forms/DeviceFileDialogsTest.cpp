@@ -1,6 +1,6 @@
 // The device description dialog and the PLC product wizard driven offscreen:
-// what they show, Save of an edited text, Escape, Cancel, and Finish opening
-// the dialog.
+// what they show, Save of an edited text (Esc on its replace question
+// replaces nothing), Escape, Cancel, and Finish opening the dialog.
 #include "devicefiles/forms/WizPLCDetails.h"
 #include "support/WizardWalk.h"
 #include "devicefiles/forms/frmGSDEdit.h"
@@ -120,26 +120,17 @@ TEST_F(DeviceFileWindows, SaveWritesTheEditedText)
     EXPECT_TRUE(bytes.endsWith("\r\nEndModule\r\n;\r\n; edited\r\n")) << bytes.right(40).toStdString();
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
     EXPECT_TRUE(dialog.isVisible());   // the dialog stays open
-}
+    f.close();
 
-TEST_F(DeviceFileWindows, EscOnTheReplaceQuestionReplacesNothing)
-{
-    DeviceFileInstallation::fitBus("c5793-pb", 1, 0);
-    State().PLCProductName = "Kestrel KX-20";
-    frmGSDEdit dialog(nullptr);
-    dialog.Form_Load();
-    dialog.show();
-    const QString path = fixture.install.write("kept.gsd", "kept");
+    // Saved again onto that file, with the real boxes: Esc and the close box
+    // on the replace question choose nothing; No, then Cancel in the dialog.
+    QTest::keyClicks(dialog.rtfProfiBusGSD, "; again");
     RealBoxes boxes;
     boxes.answerFile(path);
-    boxes.answerFile(QString());   // the dialog again: cancelled
-    const auto seen = EscOnEveryBox([&] { dialog.cmdSave->click(); }, {QMessageBox::No});
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_TRUE(seen[0].text.startsWith(LangText("SAVE1"))) << seen[0].text.toStdString();
-    EXPECT_TRUE(seen[0].stayedOpen);
-    QFile f(path);
+    boxes.answerFile(QString());
+    ExpectStayedOpen(EscOnEveryBox([&] { dialog.cmdSave->click(); }, {QMessageBox::No}), {LangText("SAVE1")});
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("kept"));
+    EXPECT_EQ(f.readAll(), bytes);
 }
 
 TEST_F(DeviceFileWindows, EscapeAndExitClose)

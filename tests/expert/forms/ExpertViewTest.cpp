@@ -488,6 +488,10 @@ TEST_F(ExpertViewEu, NumbersWithACommaAndIpHalvesWithAPoint)
     QTest::keyClick(view->textEditor(), Qt::Key_Return);
     EXPECT_EQ(value("Proportional Band"), "125,25");
 
+    // An address half that a file stored with a comma.
+    for (const auto& d : LiveDescriptors())
+        if (d->Module == 9 && d->Record_number == 5)
+            d->default_value = d->raw_Value = "10,0";
     clickNode("9_Ins0");
     view->execDialog = [](QDialog* d) {
         auto* dlg = static_cast<frmIPAddress*>(d);

@@ -261,10 +261,7 @@ TEST_F(Preview, EscOnProceedToPrintPrintsNothing)
     preview.show();
     printerDialog(true);
     RealBoxes boxes;
-    const auto seen = EscOnEveryBox([&] { preview.cmdPrint_Click(); }, {QMessageBox::No});
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0].text, QStringLiteral("Proceed to print"));
-    EXPECT_TRUE(seen[0].stayedOpen);
+    ExpectStayedOpen(EscOnEveryBox([&] { preview.cmdPrint_Click(); }, {QMessageBox::No}), {"Proceed to print"});
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_FALSE(Printing().PrintFromPreview);
 }

@@ -128,10 +128,7 @@ TEST_F(SummaryDialog, EscOnTheReplaceQuestionReplacesNothing)
     RealBoxes boxes;
     boxes.answerFile(copy);
     boxes.answerFile(QString());   // the dialog again: cancelled
-    const auto seen = EscOnEveryBox([&] { dialog.cmdSave->click(); }, {QMessageBox::No});
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_TRUE(seen[0].text.startsWith(LangText("SAVE1"))) << seen[0].text.toStdString();
-    EXPECT_TRUE(seen[0].stayedOpen);
+    ExpectStayedOpen(EscOnEveryBox([&] { dialog.cmdSave->click(); }, {QMessageBox::No}), {LangText("SAVE1")});
     EXPECT_EQ(readFile(copy), QByteArray("old"));
 }
 

@@ -35,15 +35,6 @@ protected:
         ASSERT_TRUE(Fit(Samples::SingleLoop, 1));
         Flags().ConfigurationModified = false;
     }
-    // Each box showed `texts` in order and stayed open after Esc and the close box.
-    void expectStayedOpen(const QVector<BoxSeen>& seen, const QStringList& texts)
-    {
-        ASSERT_EQ(seen.size(), texts.size());
-        for (int i = 0; i < seen.size(); ++i) {
-            EXPECT_TRUE(seen[i].text.startsWith(texts[i])) << seen[i].text.toStdString();
-            EXPECT_TRUE(seen[i].stayedOpen) << seen[i].text.toStdString();
-        }
-    }
     QStringList system() const
     {
         QStringList out;
@@ -63,22 +54,22 @@ TEST_F(EscapeOnQuestions, SystemCommands)
 
     // Delete the module of slot 1?
     bool deleted = true;
-    expectStayedOpen(EscOnEveryBox([&] { deleted = DeleteModule(1); }, {Button::No}), {text("MAIN53")});
+    ExpectStayedOpen(EscOnEveryBox([&] { deleted = DeleteModule(1); }, {Button::No}), {text("MAIN53")});
     EXPECT_FALSE(deleted);
 
     // Replace the bus module?
     ReplaceAnswer answer = ReplaceAnswer::Fit;
     const QString busNode = Slots().SlotModuleName[9] + " [ " + Samples::EtherNetIP + " ]";
-    expectStayedOpen(EscOnEveryBox([&] { answer = AskReplace(Samples::Profibus, 9, busNode); }, {Button::No}),
+    ExpectStayedOpen(EscOnEveryBox([&] { answer = AskReplace(Samples::Profibus, 9, busNode); }, {Button::No}),
                      {text("SYS11")});
     EXPECT_EQ(answer, ReplaceAnswer::No);
 
     // Replace a loop module? Yes; and its confirmation.
     const QString loopNode = Slots().SlotModuleName[1] + " [ " + Samples::SingleLoop + " ]";
-    expectStayedOpen(EscOnEveryBox([&] { answer = AskReplace(Samples::ThreeLoop, 1, loopNode); }, {Button::No}),
+    ExpectStayedOpen(EscOnEveryBox([&] { answer = AskReplace(Samples::ThreeLoop, 1, loopNode); }, {Button::No}),
                      {text("SYS11")});
     EXPECT_EQ(answer, ReplaceAnswer::No);
-    expectStayedOpen(
+    ExpectStayedOpen(
         EscOnEveryBox([&] { answer = AskReplace(Samples::ThreeLoop, 1, loopNode); }, {Button::Yes, Button::No}),
         {text("SYS11"), text("MAIN53")});
     EXPECT_EQ(answer, ReplaceAnswer::NoToConfirm);
@@ -99,13 +90,13 @@ TEST_F(EscapeOnQuestions, FileCommandsAndTheStartDialog)
     const qint32 count = LiveDescriptors().Count();
 
     // Start a new configuration? (nothing modified)
-    expectStayedOpen(EscOnEveryBox([&] { m.mnuNew_Click(); }, {Button::No}), {text("MA7")});
+    ExpectStayedOpen(EscOnEveryBox([&] { m.mnuNew_Click(); }, {Button::No}), {text("MA7")});
 
     // Replace the file? (Save As onto an existing file), then the dialog is cancelled.
     const QString existing = inst.install.write("data/kept.qrv", "kept");
     boxes.answerFile(existing);
     boxes.answerFile(QString());
-    expectStayedOpen(EscOnEveryBox([&] { m.mnuSaveAs_Click(); }, {Button::No}), {text("SAVE1")});
+    ExpectStayedOpen(EscOnEveryBox([&] { m.mnuSaveAs_Click(); }, {Button::No}), {text("SAVE1")});
     QFile kept(existing);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "kept");
@@ -114,7 +105,7 @@ TEST_F(EscapeOnQuestions, FileCommandsAndTheStartDialog)
     {
         frmProjectWizard start(&m, m.endProgramAtOnce);
         start.show();
-        expectStayedOpen(EscOnEveryBox([&] { QTest::keyClick(&start, Qt::Key_Escape); }, {Button::No}), {text("SEL22")});
+        ExpectStayedOpen(EscOnEveryBox([&] { QTest::keyClick(&start, Qt::Key_Escape); }, {Button::No}), {text("SEL22")});
         EXPECT_TRUE(start.isVisible());
     }
     EXPECT_FALSE(endedAtOnce);
@@ -171,7 +162,7 @@ TEST_F(EscapeOnQuestions, DataAssembliesAndTheMonitorList)
         SCOPED_TRACE(q.why);
         const QString before = keyOf(q.area, q.target);
         DropOutcome out;
-        expectStayedOpen(EscOnEveryBox([&] { out = DropOnAssembly(q.area, q.target, q.dragged); }, {Button::No}), {q.box});
+        ExpectStayedOpen(EscOnEveryBox([&] { out = DropOnAssembly(q.area, q.target, q.dragged); }, {Button::No}), {q.box});
         EXPECT_FALSE(out.placed);
         EXPECT_EQ(keyOf(q.area, q.target), before);
     }
@@ -182,7 +173,7 @@ TEST_F(EscapeOnQuestions, DataAssembliesAndTheMonitorList)
     EnsureMonitorList();
     const MonitorEntry used{"0_ReadParam-" + key(5, false), "Zone 1 -> Setpoint"};
     State().trvReadParams->set(3, used);
-    expectStayedOpen(EscOnEveryBox([&] { DropOnMonitorList(4, key(6, false), "Setpoint", false); }, {Button::No}),
+    ExpectStayedOpen(EscOnEveryBox([&] { DropOnMonitorList(4, key(6, false), "Setpoint", false); }, {Button::No}),
                      {text("MAIN19")});
     EXPECT_EQ(State().trvReadParams->nodes()[3].key, used.key);
     EXPECT_FALSE(Flags().ConfigurationModified);
