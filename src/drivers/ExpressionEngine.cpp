@@ -148,15 +148,22 @@ private:
         if (!applies)
             return;
         QString base;
+        DescriptorProperty property = rules_.referenceProperty;
+        if (rules_.referenceReadsNamedLimit) {
+            if (fieldPart == QLatin1String("Maximum_Value"))
+                property = DescriptorProperty::Maximum;
+            else if (fieldPart == QLatin1String("Minimum_Value"))
+                property = DescriptorProperty::Minimum;
+        }
         if (rules_.referenceSource == EvaluationRules::ReferenceSource::Descriptor) {
-            base = read(ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty);
+            base = read(ctx_.references.at(ReadAsNumber(recordPart)), property);
         } else {
             const auto& found = driver().recordsNumbered(recordPart);
             if (found.isEmpty())
                 return;
             const QString t = RequiredChild(found.first(), fieldPart);
             base = t.contains(QLatin1Char('#'))
-                ? read(ctx_.references.at(ReadAsNumber(recordPart)), rules_.referenceProperty)
+                ? read(ctx_.references.at(ReadAsNumber(recordPart)), property)
                 : t;
         }
         out_.referenced = true;
@@ -575,6 +582,9 @@ EvaluationRules RelationRules(DriverField field)
     case DriverField::Minimum_Value:
         r.start = R::Start::Empty;
         r.referenceProperty = DescriptorProperty::Raw;
+        // "#7.Minimum_Value" is record 7's minimum; a reference to a value
+        // reads its device code.
+        r.referenceReadsNamedLimit = true;
         r.equalEndsChain = false;
         r.leftover = R::Leftover::ContainsHash;
         break;
@@ -587,7 +597,10 @@ EvaluationRules WorkingSetBuildRules(DriverField field)
     if (field == DriverField::Decimal_Points)
         return decimalPointsBase();
     R r = valueBase(field);
-    r.testNotEqual = field == DriverField::Minimum_Value;
+    // "<>" is honoured in every block, as on loading: passed over, a
+    // deviation alarm's value ("#IF(128.Default_Value<>Off)10#...") was
+    // built empty, and Finish copied the empty value into the module.
+    r.testNotEqual = true;
     r.leftover = R::Leftover::BeginsWithHash;
     r.leftoverAfterEachClause = true;
     return r;
@@ -595,8 +608,8 @@ EvaluationRules WorkingSetBuildRules(DriverField field)
 
 // The loop wizard's relation update: every block writes through (onValue)
 // into the working set; a plain text writes nothing. References of the
-// value blocks read the working set's default_value whatever field they
-// name; "=" compares the working set's default_value; a "<>" match is only
+// value blocks read the working set's value, maximum or minimum as they
+// name it; "=" compares the working set's default_value; a "<>" match is only
 // held; what a clause leaves holding "#" is resolved after that clause.
 EvaluationRules WorkingSetRelationRules(DriverField field)
 {
@@ -606,6 +619,10 @@ EvaluationRules WorkingSetRelationRules(DriverField field)
     if (field == DriverField::Decimal_Points)
         return r;
     r.referenceProperty = DescriptorProperty::Default;
+    // "#7.Minimum_Value" is record 7's minimum, not its value: read as the
+    // value, a range low's minimum became the range high and refused
+    // every alarm value below it.
+    r.referenceReadsNamedLimit = true;
     r.equalEndsChain = false;
     r.notEqualWrites = false;
     r.leftover = R::Leftover::ContainsHash;
@@ -614,13 +631,14 @@ EvaluationRules WorkingSetRelationRules(DriverField field)
 }
 
 // The output wizard's relation update: as the loop wizard's, but a "<>"
-// match writes like the others and a leftover is resolved once, after the
-// whole chain.
+// match writes like the others, a leftover is resolved once, after the
+// whole chain, and references read the value whatever field they name.
 EvaluationRules OutputRelationRules(DriverField field)
 {
     R r = WorkingSetRelationRules(field);
     if (field == DriverField::Decimal_Points)
         return r;
+    r.referenceReadsNamedLimit = false;
     r.notEqualWrites = true;
     r.leftoverAfterEachClause = false;
     return r;

@@ -79,6 +79,9 @@ struct EvaluationRules {
                               // holds "#", the descriptor's referenceProperty
     } referenceSource = ReferenceSource::Descriptor;
     DescriptorProperty referenceProperty = DescriptorProperty::Default;
+    // A reference whose field part is Maximum_Value or Minimum_Value reads
+    // that limit of the descriptor (any other field part: referenceProperty).
+    bool referenceReadsNamedLimit = false;
 
     // What an "=" condition compares its value with.
     enum class EqualTest {

@@ -37,9 +37,10 @@ const Row rows[] = {
      "1", "Off", "100", "0", "TEXT", 1, "Off", "M", "m", "Off"},
     {"a literal 5 on a record with decimal places: no \".0\" outside a chain",
      "1", "5", "100", "0", "TEXT", 1, "5", "M", "m", "5"},
-    {"references: decimal places of 1 plus 1; value of 1 (whatever field is named) plus 2; limits read raw values",
+    {"references: decimal places of 1 plus 1; value of 1 (whatever field is named) plus 2; a limit reads the limit "
+     "it names, a value its raw value",
      "#1{S}Decimal_Points+1", "#1{S}Maximum_Value+2", "#1{S}Maximum_Value+5", "#4{S}Default_Value", "TEXT",
-     3, "4", "25", "1", "4"},
+     3, "4", "155", "1", "4"},
     {"'=' on the live value ends a value chain; the \".0\" rule follows",
      "2", "#IF(1{S}Default_Value=2)7#IF(1{S}Default_Value=2)8#", "100", "0", "TEXT", 2, "7{D}0", "M", "m", "7{D}0"},
     {"a value chain in which no clause holds keeps the value (no chain text reaches it)",
@@ -145,8 +146,8 @@ TEST_P(RelationWalk, TheListDecidesWhatIsEvaluatedAndHowOften)
         const char* why;
     } cases[] = {
         {"#", "M", "an empty list recomputes nothing"},
-        {"2;#", "1", "once: the maximum reads the old raw value (no number: 0) plus 1"},
-        {"2;2;#", "6", "twice: the second pass reads the raw value the first one set"},
+        {"2;#", "1", "once: the maximum reads the old maximum (no number: 0) plus 1"},
+        {"2;2;#", "2", "twice: the second pass reads the maximum the first one set"},
         {"9;#", "M", "a listed number without a driver record recomputes nothing"},
     };
     for (const Case& c : cases) {

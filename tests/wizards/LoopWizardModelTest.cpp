@@ -357,6 +357,31 @@ TEST_F(LoopWizard, AnInputTypeChangeInFahrenheitConvertsTheRewrittenRangeOnce)
     EXPECT_EQ(high->default_value, "400");
 }
 
+// The range low's limits name the range high's ("#7.Maximum_Value-1",
+// "#7.Minimum_Value"), and the alarm value's minimum the range's: after an
+// input-type change they are the named limits, not the range high's value
+// (which refused every alarm value below it).
+TEST_F(LoopWizard, RelatedLimitsFollowTheFieldTheyName)
+{
+    wizard.loopClicked(3, true);
+    nextTo(2);
+    wizard.listLeft(F::InputType, QStringLiteral("Type J"));
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
+    nextTo(3);
+    wizard.listLeft(F::Alarm1Type, QStringLiteral("Process High"));
+    for (int loop : {1, 3}) {
+        SCOPED_TRACE(loop);
+        EXPECT_EQ(item(F::rangemin, loop)->maximum_value, "1398");
+        EXPECT_EQ(item(F::rangemin, loop)->minimum_value, "-346");
+        EXPECT_EQ(item(F::Alarm1Value, loop)->maximum_value, "1400");
+        EXPECT_EQ(item(F::Alarm1Value, loop)->minimum_value, "-346");
+    }
+    nextTo(4);
+    wizard.numberLeft(F::Alarm1Value, QStringLiteral("150"));
+    EXPECT_EQ(item(F::Alarm1Value, 1)->default_value, "150");
+    EXPECT_EQ(item(F::Alarm1Value, 3)->default_value, "150");
+}
+
 TEST_F(LoopWizard, FinishCopiesTheTickedLoopsAndMarksTheConfigurationModified)
 {
     wizard.loopClicked(3, true);

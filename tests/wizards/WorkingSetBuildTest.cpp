@@ -6,9 +6,10 @@
 //    built so far; values and limits read the live values and the driver
 //    texts; leftovers go to the resolvers, which fall back on the set;
 //  - the updates: everything reads the set (the decimal places of a
-//    reference the live set), references read the set's value whatever
-//    field they name, only "=" reads the set's value in a condition, a plain
-//    text writes nothing, a chain that matches nothing keeps the value.
+//    reference the live set), references of the loop update read the
+//    value, maximum or minimum they name (the output update's the value),
+//    only "=" reads the set's value in a condition, a plain text writes
+//    nothing, a chain that matches nothing keeps the value.
 #include "support/WorkingSetFixture.h"
 
 #include "expert/ValueEdit.h"
@@ -128,7 +129,7 @@ TEST_P(WorkingSetBuild, AfterEachEditTheLoopUpdateEqualsTheHandMadeTable)
         {101, "Type J", "0",
          {
              {103, 2, "30.5", "760", "-100", "30.5"},  // plain places and value write nothing; a "<>" match is held
-             {104, 3, "35.5", "20.5", "30.5", "35.5"}, // places from live 103; limits read the set's 103 value
+             {104, 3, "35.5", "750", "-100", "35.5"},  // places from live 103; limits read the set's 103 limits
              {105, 2, "30.5", "100", "-100", "30.5"},  // no places clause holds: kept
              {106, 0, "25.5", "991", "-101", "25.5"},  // "=" on the set's 101 fails: kept; the held "<>"
                                                        // leftover is resolved and written
@@ -138,10 +139,10 @@ TEST_P(WorkingSetBuild, AfterEachEditTheLoopUpdateEqualsTheHandMadeTable)
          {
              {103, 2, "30.5", "1370", "-100", "30.5"},
              {105, 2, "30.5", "100", "-100", "30.5"},
-             {106, 0, "25.5", "21.5", "-101", "25.5"}, // leftovers: the driver's 103 value; set 104's maximum + 1
+             {106, 0, "25.5", "1361", "-101", "25.5"}, // leftovers: the driver's 103 value; set 104's maximum + 1
          },
          "input type K"},
-        {103, "40", "40", {{104, 3, "45", "30", "40", "45"}}, "a value the next record's references read"},
+        {103, "40", "40", {{104, 3, "45", "1360", "-100", "45"}}, "a value the next record's references read"},
         {102, "Fahrenheit", "1",
          {
              {105, 2, "40", "100", "-100", "40"}, // ">" and "<" still compare the driver's "Celsius"

@@ -156,7 +156,7 @@ TEST_F(WorkingSetFailures, RelationUpdateFailures)
         EXPECT_EQ(fixture.loadFailures(), c.loadFailures);
         EXPECT_EQ(fixture.prompter.shown.size(), c.reports + c.loadFailures);
         if (std::string(c.name) == "list") {
-            EXPECT_EQ(WorkingSetItem(*set, 104)->maximum_value, WorkingSetFixture::v("20.5"));
+            EXPECT_EQ(WorkingSetItem(*set, 104)->maximum_value, WorkingSetFixture::v("990"));
             EXPECT_EQ(WorkingSetItem(*set, 105)->maximum_value, max105);
         } else if (set && c.loadFailures) {
             EXPECT_EQ(WorkingSetItem(*set, 104)->maximum_value, max104) << "nothing written";

@@ -2,6 +2,7 @@
 // module's walk by keyboard and mouse, Finish, and a send that carries what
 // Finish stored; the one-loop module's type list; Cancel.
 #include "wizards/forms/OutputConfigurationWizard.h"
+#include "wizards/forms/WizardWindowSteps.h"
 
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
@@ -43,23 +44,8 @@ protected:
         QApplication::processEvents();
         return w;
     }
-    static QString page(WizOConfiguration1& w)
-    {
-        return QString("%1 %2%3%4")
-            .arg(w.screens()->currentWidget()->objectName(), w.cmdCalibPrev->isEnabled() ? "B" : "-",
-                 w.cmdCalibNext->isEnabled() ? "N" : "-", w.cmdCalibFinish->isEnabled() ? "F" : "-");
-    }
-    // The user picks an entry of a list by keyboard: focus, then arrows.
-    static void pick(QComboBox* list, const QString& text)
-    {
-        list->setFocus();
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        while (list->currentIndex() < target)
-            QTest::keyClick(list, Qt::Key_Down);
-        while (list->currentIndex() > target)
-            QTest::keyClick(list, Qt::Key_Up);
-    }
+    static QString page(WizOConfiguration1& w) { return WizardPage(w); }
+    static void pick(QComboBox* list, const QString& text) { PickByKeyboard(list, text); }
     static QString live(int slot, const char* id, int n, int word = 0)
     {
         const WizardItemMatch m = FindWizardItem(id, slot, static_cast<qint16>(n - 1));
@@ -142,14 +128,7 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
     // The whole sample system goes out, some 260 frames each ended by the
     // link's read interval: about 12 s, the price of checking the real send.
     ScriptedDevice device;
-    ASSERT_TRUE(device.ok());
-    ASSERT_TRUE(OpenDeviceLink(device.portPath()));
-    device.setRoutesModules(true);
-    device.setReg(0x60, 0xEF09, 33); // the sample EtherNet/IP bus module
-    TransferProgress progress;
-    const SendResult sent = SendDeviceRecipe(progress);
-    CloseDeviceLink();
-    ASSERT_EQ(sent.outcome, SendOutcome::Sent);
+    ASSERT_EQ(SendToScriptedDevice(device).outcome, SendOutcome::Sent);
     auto reg = [](int output, int parameter) { return quint16(0x4000 + 0x100 + (output - 1) * 32 + parameter); };
     EXPECT_EQ(device.reg(0x60, reg(1, 2)), 3);  // Bus Power
     EXPECT_EQ(device.reg(0x60, reg(1, 3)), 2);  // loop 3

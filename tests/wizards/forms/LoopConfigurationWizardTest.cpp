@@ -1,0 +1,311 @@
+// The loop configuration wizard's window driven offscreen by mouse and
+// keyboard: the four-loop module in two passes, Finish, and a send that
+// carries what Finish stored; the three ways of cancelling; screenshots of
+// the ten screens on request. The system is the sample bus module and the
+// four-loop module in slot 3 alone: the send then takes seconds, not tens.
+#include "wizards/forms/LoopConfigurationWizard.h"
+#include "wizards/forms/WizardWindowSteps.h"
+
+#include "link/support/ScriptedDevice.h"
+#include "model/ProgramState.h"
+#include "system/ModuleDrop.h"
+#include "transfer/SendRecipe.h"
+#include "transfer/TransferProgress.h"
+#include "wizards/WizardSupport.h"
+#include "wizards/support/WizardFixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using F = LoopField;
+const QString Quad = QStringLiteral("TCMWQD400000");
+constexpr int QuadSlot = 3;
+
+class LoopWizardWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sample.open("empty-system.qrv"));
+        ASSERT_TRUE(FitModule(QStringLiteral("GWENETIP"), BusSlot, DriverBus));
+        ASSERT_TRUE(FitModule(Quad, QuadSlot, DriverLoop));
+        Flags().ConfigurationModified = false;
+        ASSERT_TRUE(LoadWizardAddressBuffer()); // for reading the live items before an opening
+    }
+
+    std::unique_ptr<WizLConfiguration1> open()
+    {
+        State().CurrentSlot = QuadSlot;
+        auto w = std::make_unique<WizLConfiguration1>(nullptr);
+        EXPECT_TRUE(w->Form_Load(Quad + QStringLiteral("_WIZ_LOOPCONFIG-3")));
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    static QString page(WizLConfiguration1& w) { return WizardPage(w); }
+    template <class T>
+    static T* control(WizLConfiguration1& w, F f)
+    {
+        T* c = qobject_cast<T*>(w.control(f));
+        EXPECT_TRUE(c) << InfoOf(f).name;
+        return c;
+    }
+    static void pick(WizLConfiguration1& w, F f, const QString& text)
+    {
+        PickByKeyboard(control<QComboBox>(w, f), text);
+    }
+    // The user clicks into a box, empties it and types; the box keeps the focus.
+    static void type(WizLConfiguration1& w, F f, const QString& text)
+    {
+        auto* box = control<QLineEdit>(w, f);
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2)); }
+    static void next(WizLConfiguration1& w) { click(w.cmdCalibNext); }
+
+    // Loop k's live record of a field: "value/raw".
+    static QString live(F f, int loop)
+    {
+        const LoopFieldInfo& info = InfoOf(f);
+        const WizardItemMatch m = FindWizardItem(info.item, QuadSlot, LoopItemInstance(info, loop));
+        return m ? m.descriptor->default_value + "/" + m.descriptor->raw_Value : QStringLiteral("none");
+    }
+    static QString limits(F f, int loop)
+    {
+        const LoopFieldInfo& info = InfoOf(f);
+        const WizardItemMatch m = FindWizardItem(info.item, QuadSlot, LoopItemInstance(info, loop));
+        return m ? m.descriptor->maximum_value + ".." + m.descriptor->minimum_value : QStringLiteral("none");
+    }
+    // One row of loop k's live values, the fields the walks below change.
+    static QString row(int loop)
+    {
+        QStringList out;
+        for (F f : {F::InputType, F::Units})
+            out << live(f, loop);
+        for (F f : {F::rangemax, F::rangemin})
+            out << live(f, loop) + " " + limits(f, loop);
+        for (F f : {F::Alarm1inhibit, F::Alarm2Type, F::Alarm1Value, F::ControlType, F::PPOutput, F::LAEnable,
+                    F::Setpoint1, F::Reset, F::PBand1})
+            out << live(f, loop);
+        return out.join(" | ");
+    }
+
+    SampleConfiguration sample;
+};
+
+// Pass 1 configures loops 1 and 3 together (Fahrenheit range, inhibit,
+// alarm 2 type, alarm value, on/off control, loop alarm, power, setpoint,
+// reset); pass 2 loop 2 alone (type J, band). Finish copies loops 1 to 3;
+// loop 4 was never ticked and keeps the module's values.
+TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
+{
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), LangText("LCWZ1"));
+    EXPECT_EQ(page(*w), "screen1 -N-");
+    EXPECT_TRUE(w->chkloop(1)->isChecked());
+    EXPECT_EQ(w->chkloop(3)->text(), "Loop 3");
+
+    // Pass 1: loops 1 and 3.
+    click(w->chkloop(3));
+    QTest::keyClick(w.get(), Qt::Key_Return);
+    EXPECT_EQ(page(*w), "screen2 BN-");
+    EXPECT_EQ(w->model().CurrentLoop, 1);
+    EXPECT_EQ(control<QLineEdit>(*w, F::rangemax)->text(), "1370");
+    pick(*w, F::Units, "Degrees Fahrenheit");
+    type(*w, F::rangemax, "2000"); // the list lost the focus: its editor converted the range
+    EXPECT_EQ(control<QLineEdit>(*w, F::rangemin)->text(), "-328");
+    QTest::keyClick(w.get(), Qt::Key_Return); // Enter commits the box, then Next
+    EXPECT_EQ(page(*w), "screen3 BN-");
+
+    click(control<QCheckBox>(*w, F::Alarm1inhibit));
+    pick(*w, F::Alarm2Type, "Process Low");
+    next(*w);
+    EXPECT_EQ(page(*w), "screen4 BN-");
+    type(*w, F::Alarm1Value, "150");
+    next(*w);
+    EXPECT_EQ(page(*w), "screen5 BN-");
+    pick(*w, F::ControlType, "On/Off");
+    next(*w);
+    EXPECT_EQ(page(*w), "screen6 BN-");
+    click(control<QCheckBox>(*w, F::LAEnable));
+    type(*w, F::PPOutput, "55");
+    next(*w);
+    type(*w, F::Setpoint1, "400");
+    next(*w);
+    EXPECT_EQ(page(*w), "screen8 BN-");
+    next(*w);
+    EXPECT_FALSE(control<QLineEdit>(*w, F::PBand2)->isEnabled()) << "on/off control has no second band";
+    type(*w, F::Reset, "300");
+    QTest::keyClick(w.get(), Qt::Key_Return);
+    EXPECT_EQ(page(*w), "screen10 BNF");
+    EXPECT_FALSE(w->chkloop(1)->isEnabled());
+    EXPECT_TRUE(w->chkloop(2)->isEnabled());
+    EXPECT_FALSE(w->chkloop(3)->isEnabled());
+
+    // Pass 2: loop 2 alone, shown with its own (driver) values.
+    next(*w);
+    EXPECT_EQ(page(*w), "screen1 -N-");
+    click(w->chkloop(2));
+    next(*w);
+    EXPECT_EQ(w->model().CurrentLoop, 2);
+    EXPECT_EQ(control<QComboBox>(*w, F::Units)->currentText(), "Degrees Celsius");
+    pick(*w, F::InputType, "Type J");
+    next(*w);
+    EXPECT_EQ(control<QCheckBox>(*w, F::Alarm1inhibit)->isChecked(), false) << "loop 2's own inhibit";
+    for (int screen = 3; screen < 9; ++screen)
+        next(*w);
+    EXPECT_EQ(page(*w), "screen9 BN-");
+    EXPECT_TRUE(control<QLineEdit>(*w, F::PBand2)->isEnabled());
+    type(*w, F::PBand1, "7");
+    next(*w);
+    EXPECT_EQ(page(*w), "screen10 BNF");
+    click(w->cmdCalibFinish);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    EXPECT_TRUE(Flags().ConfigurationModified);
+
+    // The live values, by hand: input type, units, range high and low (with
+    // their limits), alarm 1 inhibit, alarm 2 type, alarm 1 value, control
+    // type, power-fail output, loop alarm, setpoint 1, reset, band 1.
+    const QStringList expected = {
+        "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2496..-328 | On/1 | Process Low/2 | "
+        "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5/5",
+        // Loop 2 from the driver's values (the working set), type J in Celsius.
+        "Type J/0 | Degrees Celsius/0 | 760/760 760..-210 | -210/-210 759..-210 | Off/0 | Deviation Low/4 | "
+        "1370/1370 | PID/1 | 0/0 | Disabled/0 | 100/100 | 240/240 | 7.0/7.0",
+        "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2496..-328 | On/1 | Process Low/2 | "
+        "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5/5",
+        // Loop 4 as the module was loaded (one decimal added to loaded values).
+        "Type K/1 | Degrees Celsius/0 | 1370/1370 1370..-200 | -200/-200 1369..-200 | Off/0 | Deviation Low/4 | "
+        "1370/1370 | PID/1 | 0.0/0.0 | Disabled/0 | 100/100 | 240/240 | 5.0/5.0",
+    };
+    QStringList actual;
+    for (int loop = 1; loop <= 4; ++loop)
+        actual << row(loop);
+    EXPECT_EQ(actual, expected);
+    // Each copy's relations recomputed in the module: alarm 1's value takes
+    // the limits of the Fahrenheit range it names.
+    EXPECT_EQ(limits(F::Alarm1Value, 1), "2498..-328");
+
+    // A send carries the Fahrenheit range and the loop-alarm bit: registers
+    // of slot 3, class 0 (input) and class 2 (control), instance loop - 1;
+    // the loop alarm is bit 4 of parameter 10, a coil.
+    ScriptedDevice device;
+    const SendResult sent = SendToScriptedDevice(device);
+    ASSERT_EQ(sent.outcome, SendOutcome::Sent) << sent.skipped.join('\n').toStdString();
+    auto reg = [](int cls, int loop, int parameter) {
+        return quint16(QuadSlot * 0x1000 + cls * 0x100 + (loop - 1) * 32 + parameter);
+    };
+    struct Sent {
+        int loop;
+        quint16 units, high, low;
+        bool loopAlarm;
+    };
+    for (const Sent& s : {Sent {1, 1, 2000, quint16(-328), true}, Sent {2, 0, 760, quint16(-210), false},
+                          Sent {3, 1, 2000, quint16(-328), true}, Sent {4, 0, 1370, quint16(-200), false}}) {
+        SCOPED_TRACE(s.loop);
+        EXPECT_EQ(device.reg(0x60, reg(0, s.loop, 6)), s.units);
+        EXPECT_EQ(device.reg(0x60, reg(0, s.loop, 2)), s.high);
+        EXPECT_EQ(device.reg(0x60, reg(0, s.loop, 3)), s.low);
+        EXPECT_EQ(device.coil(0x60, reg(2, s.loop, 4)), s.loopAlarm);
+    }
+}
+
+// Escape, the close box and Cancel each end the wizard without touching the
+// module, however far the edits went (the last on the page where Finish is
+// offered).
+TEST_F(LoopWizardWindow, CancellingChangesNothing)
+{
+    const QString before = row(2);
+    for (const char* way : {"Escape", "close box", "Cancel"}) {
+        SCOPED_TRACE(way);
+        auto w = open();
+        click(w->chkloop(2));
+        click(w->chkloop(1)); // loop 2 alone
+        next(*w);
+        ASSERT_EQ(w->model().CurrentLoop, 2);
+        pick(*w, F::Units, "Degrees Fahrenheit");
+        type(*w, F::rangemax, "2000");
+        for (int screen = 2; screen < 6; ++screen)
+            next(*w);
+        click(control<QCheckBox>(*w, F::LAEnable));
+        while (w->model().ScreenNumber != 10)
+            next(*w);
+        ASSERT_EQ(page(*w), "screen10 BNF") << "loops 1, 3 and 4 are left";
+        const QString way_ = QString::fromLatin1(way);
+        if (way_ == "Escape")
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        else if (way_ == "close box")
+            w->close();
+        else
+            click(w->cmdCalibCancel);
+        EXPECT_EQ(w->result(), QDialog::Rejected);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(row(2), before);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+    }
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Screenshots of the ten screens (tools/shot-loop-wizard.sh).
+
+namespace {
+
+class LoopWizardShots : public LoopWizardWindow {
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("CONFIGURATOR_SHOTS");
+        if (folder.isEmpty() || QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "set CONFIGURATOR_SHOTS and run under X (tools/shot-loop-wizard.sh)";
+        LoopWizardWindow::SetUp();
+    }
+    void shot(const QString& name)
+    {
+        for (int k = 0; k < 10; ++k) {
+            QApplication::processEvents();
+            QTest::qWait(30);
+        }
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(screen.copy(0, 0, 640, 520).save(folder + "/" + name + ".png")) << name.toStdString();
+    }
+    QString folder;
+};
+
+// Loops 1 and 3 in Fahrenheit, then each screen; screen 10 after the pass.
+TEST_F(LoopWizardShots, EveryScreen)
+{
+    auto w = open();
+    w->move(40, 40);
+    click(w->chkloop(3));
+    shot("WizLConfiguration1-1");
+    next(*w);
+    pick(*w, F::Units, "Degrees Fahrenheit");
+    control<QLineEdit>(*w, F::rangemax)->setFocus();
+    for (int n = 2; n <= 10; ++n) {
+        shot(QString("WizLConfiguration1-%1").arg(n));
+        if (n < 10)
+            next(*w);
+    }
+    click(w->cmdCalibCancel);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// Steps the wizard-window tests share: what page a wizard shows with its
+// Back, Next and Finish buttons, a list entry picked by keyboard, and the
+// configuration sent to a scripted device.
+#include "link/support/ScriptedDevice.h"
+#include "transfer/SendRecipe.h"
+#include "transfer/TransferProgress.h"
+#include "wizards/forms/WizardFrame.h"
+#include "wizards/support/WizardFixtures.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The page on show and the Back, Next and Finish buttons: "screen4 BN-".
+inline QString WizardPage(const WizardFrame& w)
+{
+    return QString("%1 %2%3%4")
+        .arg(w.screens()->currentWidget()->objectName(), w.cmdCalibPrev->isEnabled() ? "B" : "-",
+             w.cmdCalibNext->isEnabled() ? "N" : "-", w.cmdCalibFinish->isEnabled() ? "F" : "-");
+}
+
+// The user picks an entry of a list by keyboard: focus, then arrows.
+inline void PickByKeyboard(QComboBox* list, const QString& text)
+{
+    list->setFocus();
+    const int target = list->findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    while (list->currentIndex() < target)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() > target)
+        QTest::keyClick(list, Qt::Key_Up);
+}
+
+// Sends the configuration (with the sample EtherNet/IP bus module) to the
+// device, which keeps it by module; NotPrepared when the port did not open.
+inline SendResult SendToScriptedDevice(ScriptedDevice& device)
+{
+    if (!device.ok() || !OpenDeviceLink(device.portPath()))
+        return {};
+    device.setRoutesModules(true);
+    device.setReg(0x60, 0xEF09, 33); // the sample EtherNet/IP bus module's identity
+    TransferProgress progress;
+    const SendResult sent = SendDeviceRecipe(progress);
+    CloseDeviceLink();
+    return sent;
+}
