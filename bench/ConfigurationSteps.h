@@ -61,9 +61,8 @@ inline void startProgram(const QString& separator = QStringLiteral("."))
 inline void resetConfiguration()
 {
     auto& live = LiveDescriptors();
-    const int count = live.Count();
-    for (int i = 1; i <= count; ++i)
-        live.Remove(1);
+    for (int i = live.Count(); i >= 1; --i)
+        live.Remove(i);
     ReDeclareVars();
     ReDeclareVars();
     for (int s = 1; s <= 9; ++s)

@@ -189,10 +189,10 @@ void New()
         if (modified && answer == Prompt::Yes && saveConfiguration(SaveKind::BeforeLeaving) != SaveOutcome::Saved)
             return;   // nothing is discarded that was not saved
         if (modified) {
+            // Every descriptor goes; taken from the end, none moves up.
             auto& live = LiveDescriptors();
-            const int count = live.Count();
-            for (int i = 1; i <= count; ++i)
-                live.Remove(1);
+            for (int i = live.Count(); i >= 1; --i)
+                live.Remove(i);
         }
         auto& file = State().file;
         file.ConfigurationPath.clear();

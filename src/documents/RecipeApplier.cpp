@@ -46,10 +46,14 @@ QVector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name
 // there.
 pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name, const char* nameValue = nullptr)
 {
+    // The name first: most nodes passed over are texts (no name) or
+    // elements of another name.
     return node.find_node([&](const pugi::xml_node& e) {
+        const char* n = e.name();
+        if (n[0] != name[0] || std::strcmp(n, name) != 0 || e.type() != pugi::node_element)
+            return false;
         const pugi::xml_attribute a = e.attribute("Name");
-        return e.type() == pugi::node_element && std::strcmp(e.name(), name) == 0 && a
-            && (!nameValue || std::strcmp(a.value(), nameValue) == 0);
+        return a && (!nameValue || std::strcmp(a.value(), nameValue) == 0);
     });
 }
 

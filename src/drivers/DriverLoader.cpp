@@ -1,5 +1,7 @@
 #include "drivers/DriverLoader.h"
 
+#include <QHash>
+
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/DriverRecordFields.h"
@@ -73,6 +75,91 @@ void ensureLiveSet()
         State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
 }
 
+// What the load of a module made, kept for the operation: a further slot of
+// the same module in the same operation gets copies of these descriptors
+// instead of evaluating every record again. Kept only from a load whose
+// evaluations read nothing outside their own slot and asked no resolver
+// that gave up (which tells the user): every slot then comes out the same,
+// but for the slot number.
+struct LoadedModule {
+    bool reusable = false;
+    std::vector<clsDescriptor> descriptors; // as the load left them
+    struct Record {
+        qsizetype firstRead = 0, reads = 0;
+        bool always = false;
+    };
+    struct Read {
+        qsizetype index; // into descriptors
+        DescriptorProperty property;
+        QString value;
+    };
+    std::vector<Record> records;
+    std::vector<Read> reads;
+};
+
+// The operation's entry for a module; not reusable until a load filled it.
+std::shared_ptr<LoadedModule> loadedModule(const QString& moduleId)
+{
+    const QString key =
+        moduleId + QLatin1Char('\n') + State().locale.NumberFormatFolder + QLatin1Char('\n') + LocaleSeparator();
+    return FileScope::shared<LoadedModule>(key, [] { return std::make_shared<LoadedModule>(); });
+}
+
+// Keeps what the load of a slot just made (live positions from `before` + 1
+// on) for the rest of the operation.
+void keepLoadedModule(const QString& moduleId, qint32 before, const SlotLimitInputs& made)
+{
+    const auto kept = loadedModule(moduleId);
+    if (kept->reusable)
+        return;
+    const coll_Descriptor& live = LiveDescriptors();
+    QHash<const clsDescriptor*, qsizetype> index;
+    kept->descriptors.reserve(size_t(live.Count() - before));
+    for (qint32 p = before + 1; p <= live.Count(); ++p) {
+        const DescriptorPtr d = live.Item(p);
+        index.insert(d.get(), qsizetype(kept->descriptors.size()));
+        kept->descriptors.push_back(*d);
+    }
+    for (const SlotLimitInputs::Record& r : made.records)
+        kept->records.push_back({r.firstRead, r.reads, r.always});
+    for (const SlotLimitInputs::Read& r : made.reads) {
+        const auto at = index.constFind(r.descriptor.get());
+        if (at == index.cend()) {
+            *kept = LoadedModule {}; // read outside the slot: not kept
+            return;
+        }
+        kept->reads.push_back({at.value(), r.property, r.value});
+    }
+    kept->reusable = true;
+}
+
+// A further slot of a module the operation has loaded: copies of what that
+// load made. False when there is none to copy.
+bool copyLoadedModule(const QString& moduleId, qint16 slot, SlotLimitInputs* inputs)
+{
+    const auto kept = loadedModule(moduleId);
+    coll_Descriptor& live = LiveDescriptors();
+    // Positions past the 16-bit range of the slot tables are left to the
+    // evaluation, which fails on them as it always has.
+    if (!kept->reusable || live.Count() + qint64(kept->descriptors.size()) > 32767)
+        return false;
+    std::vector<DescriptorPtr> added;
+    added.reserve(kept->descriptors.size());
+    for (const clsDescriptor& d : kept->descriptors) {
+        added.push_back(live.AddCopy(d));
+        added.back()->Module = slot;
+    }
+    if (inputs) {
+        for (size_t i = 0; i < kept->records.size(); ++i) {
+            const LoadedModule::Record& r = kept->records[i];
+            inputs->records.push_back({added[i], r.firstRead, r.reads, r.always});
+        }
+        for (const LoadedModule::Read& r : kept->reads)
+            inputs->reads.push_back({added[size_t(r.index)], r.property, r.value});
+    }
+    return true;
+}
+
 } // namespace
 
 bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inputs)
@@ -90,7 +177,8 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     };
 
     // The operation's files: those of a load within an open are shared with
-    // the rest of the open.
+    // the rest of the open, and so is what the load makes.
+    const bool inOperation = FileScope::active();
     const FileScope scope;
     const auto driverFile = DriverDocument::open(moduleId);
     if (!driverFile->loaded()) {
@@ -107,15 +195,36 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     const qint32 before = live.Count();
     const qint16 previousFirst = tables.SlotFirstDescriptor[slot];
     tables.SlotFirstDescriptor[slot] = static_cast<qint16>(before + 1);
-
-    const EvaluationContext context = DriverFieldContext(driver, moduleId, slot);
-    // The limits' evaluations tell what they read, for the re-evaluation.
-    EvaluationContext limitsContext = context;
     if (inputs) {
         *inputs = SlotLimitInputs{};
         inputs->driver = driverFile;
-        limitsContext.onRead = [inputs](const DescriptorPtr& d, DescriptorProperty p, const QString& v) {
-            inputs->reads.push_back({d, p, v});
+    }
+    if (inOperation && copyLoadedModule(moduleId, slot, inputs)) {
+        tables.SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
+        Flags().ConfigurationModified = true;
+        Flags().SystemChanged = true;
+        return true;
+    }
+
+    // Kept for the operation's further slots of the module, the limits'
+    // reads always kept.
+    SlotLimitInputs made;
+    SlotLimitInputs* const reads = inputs ? inputs : (inOperation ? &made : nullptr);
+    const quint64 readsBeforeSlot = DescriptorView::readsBeforeSlot();
+    bool resolverGaveUp = false;
+    EvaluationContext context = DriverFieldContext(driver, moduleId, slot);
+    // A resolver that gives up leaves the expression, "#" and all, and tells
+    // the user so.
+    context.resolve = [resolve = context.resolve, &resolverGaveUp](DriverField f, const QString& leftover) {
+        const QString v = resolve(f, leftover);
+        resolverGaveUp = resolverGaveUp || v.contains(QLatin1Char('#'));
+        return v;
+    };
+    // The limits' evaluations tell what they read, for the re-evaluation.
+    EvaluationContext limitsContext = context;
+    if (reads) {
+        limitsContext.onRead = [reads](const DescriptorPtr& d, DescriptorProperty p, const QString& v) {
+            reads->reads.push_back({d, p, v});
         };
     }
     static const EvaluationRules dpRules = LoaderRules(DriverField::Decimal_Points);
@@ -128,7 +237,7 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     for (const pugi::xml_node& record : driver.records()) {
         try {
             const RecordFields fields(record);
-            const qsizetype firstRead = inputs ? qsizetype(inputs->reads.size()) : 0;
+            const qsizetype firstRead = reads ? qsizetype(reads->reads.size()) : 0;
             const EvaluationOutcome dp = EvaluateExpression(DriverField::Decimal_Points, fields.text(F::Decimal_Points),
                                                             dpRules, limitsContext);
             QString defaultValue =
@@ -164,14 +273,13 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
                      fields.shared(F::Configuration_Wizard_Access, texts),
                      fields.shared(F::Data_Assembly_Access, texts), maximum, minimum, defaultValue, decimals,
                      controlType, QString(), fields.text(F::Help_Index), raw);
-            if (inputs) {
+            if (reads) {
                 // The re-evaluation makes "=" tests of limits against the
                 // values held where the load made them against the driver's
                 // texts; a resolver reads the driver and the live values.
                 const bool always = dp.resolved || maximumOutcome.resolved || minimumOutcome.resolved
                     || maximumText.contains(QLatin1Char('=')) || minimumText.contains(QLatin1Char('='));
-                inputs->records.push_back(
-                    {added, firstRead, qsizetype(inputs->reads.size()) - firstRead, always});
+                reads->records.push_back({added, firstRead, qsizetype(reads->reads.size()) - firstRead, always});
             }
         } catch (const Failure& f) {
             // Nothing of a half-loaded module stays: the slot's range is
@@ -188,6 +296,8 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
         }
     }
     tables.SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
+    if (inOperation && !resolverGaveUp && DescriptorView::readsBeforeSlot() == readsBeforeSlot)
+        keepLoadedModule(moduleId, before, *reads);
     Flags().ConfigurationModified = true;
     Flags().SystemChanged = true;
     return true;
@@ -209,6 +319,21 @@ bool reloadRulesAreTheLoads()
         && same(DriverField::Maximum_Value) && same(DriverField::Minimum_Value);
 }
 
+// The record's number as the evaluation reads it; plain digits are read
+// without making a text of them.
+double recordNumberOf(const pugi::xml_node& record)
+{
+    if (const pugi::xml_node n = record.child("Record_Number")) {
+        const char* raw = n.child_value();
+        int v = 0, k = 0;
+        for (; k < 9 && raw[k] >= '0' && raw[k] <= '9'; ++k)
+            v = v * 10 + (raw[k] - '0');
+        if (k > 0 && raw[k] == 0)
+            return v;
+    }
+    return ReadAsNumber(RequiredChild(record, "Record_Number"));
+}
+
 // True when every live value the record's limits read at the load still
 // holds what it held then.
 bool inputsUnchanged(const SlotLimitInputs& inputs, const SlotLimitInputs::Record& r)
@@ -223,8 +348,57 @@ bool inputsUnchanged(const SlotLimitInputs& inputs, const SlotLimitInputs::Recor
 
 } // namespace
 
+namespace {
+
+// The records of a module worked out again in one operation: what each
+// one's three evaluations read (by place in the slot) and gave. Kept only
+// where they read nothing outside their slot and asked no resolver. A further
+// slot of the module that holds the same values at those places comes out
+// the same without evaluating again.
+struct ReloadedModule {
+    struct Read {
+        qint32 offset; // from the slot's first position
+        DescriptorProperty property;
+        QString value;
+    };
+    struct Record {
+        bool kept = false;
+        EvaluationOutcome dp, maximum, minimum;
+        std::vector<Read> reads;
+    };
+    std::vector<Record> records; // by record, in driver order
+};
+
+std::shared_ptr<ReloadedModule> reloadedModule(const QString& moduleId, qsizetype records)
+{
+    const QString key =
+        moduleId + QLatin1Char('\n') + State().locale.NumberFormatFolder + QLatin1Char('\n') + LocaleSeparator();
+    auto reloaded = FileScope::shared<ReloadedModule>(key, [] { return std::make_shared<ReloadedModule>(); });
+    if (reloaded->records.size() != size_t(records))
+        reloaded->records.assign(size_t(records), {});
+    return reloaded;
+}
+
+// True when the slot's descriptors hold at every place the record read what
+// they held where it was kept.
+bool sameReads(const ReloadedModule::Record& kept, qint16 slot)
+{
+    const coll_Descriptor& live = LiveDescriptors();
+    const qint32 first = Slots().SlotFirstDescriptor[slot];
+    const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], live.Count());
+    for (const ReloadedModule::Read& r : kept.reads) {
+        const qint32 position = first + r.offset;
+        if (position > last || ReadProperty(*live.Item(position), r.property) != r.value)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs)
 {
+    const bool inOperation = FileScope::active();
     if (slot == 0)
         return true;
     const FileScope scope;
@@ -248,31 +422,73 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
     const auto& records = driver.records();
     bool selective = sameRules && inputs && inputs->driver == driverFile
         && inputs->records.size() == size_t(records.size());
+
+    // Within an operation, what the module's records gave in another slot
+    // serves this one where they read the same.
+    const auto reloaded = inOperation ? reloadedModule(moduleId, records.size()) : nullptr;
+    std::vector<std::pair<DescriptorPtr, ReloadedModule::Read>> reads;
+    EvaluationContext watched = context;
+    if (reloaded)
+        watched.onRead = [&reads](const DescriptorPtr& d, DescriptorProperty p, const QString& v) {
+            reads.push_back({d, {0, p, v}});
+        };
+    QHash<const clsDescriptor*, qint32> offsets; // of the slot's descriptors, made at the first use
+    const auto keep = [&](ReloadedModule::Record& r, const EvaluationOutcome& dp, const EvaluationOutcome& maximum,
+                          const EvaluationOutcome& minimum) {
+        if (offsets.isEmpty()) {
+            const coll_Descriptor& live = LiveDescriptors();
+            const qint32 first = Slots().SlotFirstDescriptor[slot];
+            const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], live.Count());
+            for (qint32 p = first; p <= last; ++p)
+                offsets.insert(live.Item(p).get(), p - first);
+        }
+        std::vector<ReloadedModule::Read> placed;
+        for (const auto& [descriptor, read] : reads) {
+            const auto at = offsets.constFind(descriptor.get());
+            if (at == offsets.cend())
+                return; // outside the slot
+            placed.push_back({at.value(), read.property, read.value});
+        }
+        r = {true, dp, maximum, minimum, std::move(placed)};
+    };
     for (qsizetype i = 0; i < records.size(); ++i) {
         const pugi::xml_node& record = records[i];
         try {
             if (selective) {
                 const SlotLimitInputs::Record& built = inputs->records[size_t(i)];
                 try {
-                    selective = view.at(ReadAsNumber(RequiredChild(record, "Record_Number"))) == built.descriptor;
+                    selective = view.at(recordNumberOf(record)) == built.descriptor;
                 } catch (const std::exception&) {
                     selective = false; // the evaluation below fails as it always has
                 }
                 if (selective && !built.always && inputsUnchanged(*inputs, built))
                     continue;
             }
-            const EvaluationOutcome dp = EvaluateExpression(
-                DriverField::Decimal_Points, RequiredChild(record, "Decimal_Points"), dpRules, context);
-            const QString maximum =
-                EvaluateExpression(DriverField::Maximum_Value, RequiredChild(record, "Maximum_Value"), maxRules, context).value;
-            const QString minimum =
-                EvaluateExpression(DriverField::Minimum_Value, RequiredChild(record, "Minimum_Value"), minRules, context).value;
-            const DescriptorPtr d = view.at(ReadAsNumber(RequiredChild(record, "Record_Number")));
+            ReloadedModule::Record* const kept = reloaded ? &reloaded->records[size_t(i)] : nullptr;
+            EvaluationOutcome dp, maximum, minimum;
+            if (kept && kept->kept && sameReads(*kept, slot)) {
+                dp = kept->dp;
+                maximum = kept->maximum;
+                minimum = kept->minimum;
+            } else {
+                reads.clear();
+                const quint64 readsBeforeSlot = DescriptorView::readsBeforeSlot();
+                dp = EvaluateExpression(DriverField::Decimal_Points, RequiredChild(record, "Decimal_Points"), dpRules,
+                                        watched);
+                maximum = EvaluateExpression(DriverField::Maximum_Value, RequiredChild(record, "Maximum_Value"),
+                                             maxRules, watched);
+                minimum = EvaluateExpression(DriverField::Minimum_Value, RequiredChild(record, "Minimum_Value"),
+                                             minRules, watched);
+                if (kept && !kept->kept && !dp.resolved && !maximum.resolved && !minimum.resolved
+                    && DescriptorView::readsBeforeSlot() == readsBeforeSlot)
+                    keep(*kept, dp, maximum, minimum);
+            }
+            const DescriptorPtr d = view.at(recordNumberOf(record));
             // A chain that matches none of the stored values keeps the
             // decimal places the parameter has.
             d->decimal_points = DecimalPointsOf(dp, d->decimal_points);
-            d->maximum_value = maximum;
-            d->minimum_value = minimum;
+            d->maximum_value = maximum.value;
+            d->minimum_value = minimum.value;
         } catch (const Failure& f) {
             throw inRecord(f, moduleId, record);
         } catch (const std::exception& e) {

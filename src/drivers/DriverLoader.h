@@ -35,7 +35,11 @@ struct SlotLimitInputs {
 // the descriptors of slot (1 to 9), with every value expression evaluated.
 // Returns false (and reports) when the driver or value-list file does not
 // load; the slot then gets an empty, consistent range. With inputs, keeps
-// what the limits were worked out from for ReloadDriverLimits.
+// what the limits were worked out from for ReloadDriverLimits. Within an
+// operation (an open FileScope), a further slot of a module already loaded
+// gets copies of that load's descriptors, which are what evaluating its
+// records again would give (the load read nothing outside its own slot).
+
 bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inputs = nullptr);
 
 // Works out Decimal_Points, Maximum_Value and Minimum_Value of the slot's

@@ -405,6 +405,12 @@ QString ReadProperty(const clsDescriptor& d, DescriptorProperty p)
     return QString();
 }
 
+namespace {
+quint64 readsBeforeSlotCount = 0;
+} // namespace
+
+quint64 DescriptorView::readsBeforeSlot() { return readsBeforeSlotCount; }
+
 DescriptorView DescriptorView::live(qint16 slot)
 {
     DescriptorView v;
@@ -458,7 +464,10 @@ DescriptorPtr DescriptorView::at(double recordNumber) const
     // slot without descriptors yet has none there.
     try {
         const DescriptorPtr head = set.Item(first);
-        return set.Item(double(first) + recordNumber - head->Record_number);
+        const double position = double(first) + recordNumber - head->Record_number;
+        if (!set_ && position < first)
+            ++readsBeforeSlotCount;
+        return set.Item(position);
     } catch (const Failure&) {
         throw Failure(Failure::InvalidProcedureCall,
                       QStringLiteral("Record %1 has no parameter yet").arg(WriteNumber(recordNumber, QStringLiteral("."))));

@@ -48,6 +48,12 @@ public:
     DescriptorPtr find(double recordNumber) const;
     bool checked() const { return checked_; }
 
+    // How many look-ups of live views, since the program started, asked for
+    // a position before their slot's first one (a record numbered below the
+    // slot's first record reads the slot before it). An evaluation that made
+    // none read only its own slot's descriptors.
+    static quint64 readsBeforeSlot();
+
 private:
     const coll_Descriptor* set_ = nullptr; // null for the live set, read at each look
     qint16 slot_ = 0;

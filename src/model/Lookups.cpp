@@ -109,19 +109,21 @@ QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName)
 
 bool WalkValueList(QString searched, QString returned, const QString& wanted, QString& result)
 {
+    // Views into the two lists: no entry is copied until the match.
+    QStringView s(searched), r(returned);
     for (;;) {
-        if (searched == QLatin1String("#"))
+        if (s == u"#")
             return false;
-        const int s = searched.indexOf(QLatin1Char(';'));
-        const int r = returned.indexOf(QLatin1Char(';'));
-        if (s < 0 || r < 0)
+        const qsizetype i = s.indexOf(QLatin1Char(';'));
+        const qsizetype j = r.indexOf(QLatin1Char(';'));
+        if (i < 0 || j < 0)
             throw Failure::invalidArgument();
-        if (searched.left(s) == wanted) {
-            result = returned.left(r);
+        if (s.left(i) == wanted) {
+            result = r.left(j).toString();
             return true;
         }
-        searched.remove(0, s + 1);
-        returned.remove(0, r + 1);
+        s = s.mid(i + 1);
+        r = r.mid(j + 1);
     }
 }
 
@@ -185,8 +187,13 @@ QString ValueListDocument::lookup(const QString& recordNumber, const QString& wa
         const pugi::xml_node found = record(recordNumber);
         if (!found)
             return QString();
-        const QString descriptions = requiredChild(found, "Value_Description");
-        const QString codes = requiredChild(found, "Value_List");
+        // The record's two lists, read once per record for the operation.
+        auto lists = lists_.find(found.internal_object());
+        if (lists == lists_.end())
+            lists = lists_.insert(found.internal_object(),
+                                  {requiredChild(found, "Value_Description"), requiredChild(found, "Value_List")});
+        const QString& descriptions = lists->first;
+        const QString& codes = lists->second;
         QString result;
         if (byCode ? WalkValueList(codes, descriptions, wanted, result)
                    : WalkValueList(descriptions, codes, wanted, result))

@@ -66,6 +66,8 @@ private:
     mutable bool indexed_ = false;
     mutable QHash<QString, qsizetype> byText_;   // CM_Record_Number text -> first record
     mutable qsizetype firstWithoutNumber_ = -1; // the first record without CM_Record_Number
+    // Value_Description and Value_List of the records looked up so far.
+    mutable QHash<const void*, std::pair<QString, QString>> lists_;
 };
 
 // The walk of two parallel ";"-separated lists closed by "#": the item of

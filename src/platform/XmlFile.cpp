@@ -15,28 +15,12 @@ QString loadFailureText() { return QStringLiteral("Failed to load xml data from 
 
 bool withinDepth(const pugi::xml_document& doc)
 {
-    // Iterative pre-order walk that keeps the depth of the current node.
-    int depth = 0;
-    pugi::xml_node cur = doc.first_child();
-    if (cur)
-        depth = 1;
-    while (cur) {
-        if (depth > MaxDepth)
-            return false;
-        if (cur.first_child()) {
-            cur = cur.first_child();
-            ++depth;
-            continue;
-        }
-        while (cur && !cur.next_sibling()) {
-            cur = cur.parent();
-            --depth;
-        }
-        if (!cur || cur == doc)
-            break;
-        cur = cur.next_sibling();
-    }
-    return true;
+    // pugixml's own walk (no recursion, one call per node); it counts the
+    // document's children as depth 0, this check as depth 1.
+    struct Walker : pugi::xml_tree_walker {
+        bool for_each(pugi::xml_node&) override { return depth() + 1 <= MaxDepth; }
+    } walker;
+    return const_cast<pugi::xml_document&>(doc).traverse(walker);
 }
 
 bool load(pugi::xml_document& doc, const QString& path, unsigned options)

@@ -606,9 +606,9 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
         progress.setStatus(status);
         return result;
     }
-    if (result.ok()) {
+    // The read phase is over: nothing is left to cancel.
+    if (result.ok())
         progress.fill();
-        progress.setCancelEnabled(false);
-    }
+    progress.setCancelEnabled(false);
     return result;
 }

@@ -20,7 +20,8 @@
 // command.
 //
 // A completed read sets ConfigurationModified and SystemChanged and
-// ReadCompleted; the read dialog then rebuilds the views.
+// ReadCompleted; the read dialog then rebuilds the views and brings the
+// System Configuration view to the front (TransferScreen.h).
 #include "link/Modbus.h"
 #include "transfer/TransferProgress.h"
 

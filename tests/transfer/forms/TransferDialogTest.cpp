@@ -305,6 +305,7 @@ TEST_F(Dialog, AReadThatFailsInTheReadPhaseEnablesTheButtonsOnly)
     EXPECT_EQ(host.simpleViewLoads, 0);
     EXPECT_TRUE(host.switches.isEmpty());
     EXPECT_TRUE(host.buttonsEnabled);
+    EXPECT_FALSE(dlg.cmdCancel->isEnabled()) << "the read phase is over";
     EXPECT_FALSE(Flags().ConfigurationModified);
     EXPECT_EQ(Slots().SlotModuleName[1], "Zone 1");
     EXPECT_EQ(dlg.cmdNext->text(), lang("COMM13"));

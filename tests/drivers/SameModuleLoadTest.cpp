@@ -1,0 +1,110 @@
+// Several slots of one module loaded and their limits worked out again in
+// one operation (as an open does) come out exactly as each slot on its own:
+// the later slots may take copies of the first slot's load and its limits,
+// but never its stored values or limits that follow them, never where an
+// evaluation reads outside its own slot, and never without the messages a
+// load of their own would show.
+#include "support/DriverFixture.h"
+
+#include "drivers/DriverLoader.h"
+#include "platform/FileScope.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+using I = DriverInstallation;
+const QString Other = QStringLiteral("SAMEMOD00");
+const QString Module = QStringLiteral("SAMEMOD01");
+
+QString describe(const clsDescriptor& d)
+{
+    return QStringList {d.Key,
+                        QString::number(d.Module),
+                        QString::number(d.Record_number),
+                        d.module_name,
+                        d.attrib,
+                        "max=" + d.maximum_value,
+                        "min=" + d.minimum_value,
+                        "value=" + d.default_value,
+                        "dp=" + QString::number(d.decimal_points),
+                        d.control_type,
+                        "raw=" + d.raw_Value}
+        .join('|');
+}
+
+struct Outcome {
+    QStringList descriptors; // of every slot
+    QStringList limitInputs; // of the last slot: what its limits read
+    qsizetype messages = 0;
+};
+
+// Slot 1 holds `Other`, slots 2 to 4 hold `Module`. As an open does, each
+// slot is loaded, given its stored value of record 1 (slots 2 and 4 the
+// same, slot 3 another) and has its limits worked out again, in turn.
+Outcome loadSlots(I& env, bool oneOperation)
+{
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    env.prompter.clear();
+    std::optional<FileScope> operation;
+    if (oneOperation)
+        operation.emplace();
+    Outcome o;
+    const QString modules[] = {Other, Module, Module, Module};
+    const QString stored[] = {"7", "5", "94", "5"};
+    for (qint16 s = 1; s <= 4; ++s) {
+        SlotLimitInputs inputs;
+        EXPECT_TRUE(LoadDriverValues(modules[s - 1], s, &inputs));
+        for (const SlotLimitInputs::Record& r : inputs.records)
+            o.limitInputs << QStringLiteral("%1:%2+%3%4")
+                                 .arg(r.descriptor->Record_number)
+                                 .arg(r.firstRead)
+                                 .arg(r.reads)
+                                 .arg(r.always);
+        for (const SlotLimitInputs::Read& r : inputs.reads)
+            o.limitInputs
+                << QStringLiteral("%1/%2=%3").arg(r.descriptor->Module).arg(r.descriptor->Record_number).arg(r.value);
+        SlotView {s}.record(1)->default_value = stored[s - 1];
+        EXPECT_TRUE(ReloadDriverLimits(modules[s - 1], s, &inputs));
+    }
+    for (const auto& d : LiveDescriptors())
+        o.descriptors << describe(*d);
+    o.messages = env.prompter.shown.size();
+    return o;
+}
+
+TEST(SameModuleInOneOperation, EverySlotComesOutAsItsOwnLoad)
+{
+    I env; // the records are named for its variant
+    struct Case {
+        const char* why;
+        QString records;
+    };
+    const auto r = [](int n, const QString& dp, const QString& value, const QString& max = "100") {
+        return I::record(Module, n, dp, value, max);
+    };
+    const Case cases[] = {
+        {"values and limits that read the slot's own records, stored values after the load",
+         r(1, "1", "5", "200") + r(2, "#1.Decimal_Points", "#1.Default_Value+1", "#1.Maximum_Value-5")
+             + r(3, "#IF(1.Default_Value=5)2#IF(1.Default_Value=94)3#", "#IF(1.Default_Value>4)7#",
+                 "#IF(1.Default_Value=5)50#IF(1.Default_Value=94)60#")},
+        {"a record numbered below the slot's first reads the slot before it",
+         r(1, "0", "5") + r(2, "0", "#0.Default_Value") + r(3, "0", "8", "300")},
+        {"a text that never settles is reported by every slot's load",
+         r(1, "0", "A#B") + r(2, "0", "5") + r(3, "0", "#IF(2.Default_Value=5)1.Default_Value#")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        env.writeModule(Other, I::record(Other, 1, "0", "3") + I::record(Other, 2, "0", "4", "400"));
+        env.writeModule(Module, c.records);
+        const Outcome separate = loadSlots(env, false);
+        const Outcome together = loadSlots(env, true);
+        EXPECT_EQ(together.descriptors.join('\n').toStdString(), separate.descriptors.join('\n').toStdString());
+        EXPECT_EQ(together.limitInputs.join(' ').toStdString(), separate.limitInputs.join(' ').toStdString());
+        EXPECT_EQ(together.messages, separate.messages);
+        EXPECT_EQ(separate.descriptors.size(), 2 + 3 * 3);
+    }
+}
+
+} // namespace
