@@ -6,7 +6,9 @@
 #include "wizards/LoopWizardModel.h"
 #include "wizards/WizardSupport.h"
 #include "wizards/WorkingSet.h"
+#include "wizards/WizardsTree.h"
 #include "wizards/support/WizardFixtures.h"
+#include "support/StoredValues.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +425,42 @@ TEST_F(LoopWizard, EditsWithoutFinishLeaveTheModuleAlone)
     EXPECT_EQ(item(F::Reset, 1)->default_value, "77");
     EXPECT_EQ(live(item(F::Reset, 1))->default_value, "240");
     EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+} // namespace
+
+namespace {
+
+// Every loop module of the full sample, its wizard opened, every screen of
+// one pass looked at (Next only) and Finish: no stored value changes and the
+// configuration is not marked modified.
+TEST(LoopWizardLooking, EveryScreenThenFinishStoresNothing)
+{
+    SampleConfiguration sample;
+    ASSERT_TRUE(sample.open("full-system.qrv"));
+    QVector<WizardNode> nodes;
+    BuildWizardNodes(nodes);
+    int walked = 0;
+    for (const WizardNode& node : nodes) {
+        if (!node.key.contains(QStringLiteral("_WIZ_LOOPCONFIG-")))
+            continue;
+        const int slot = node.key.section(QLatin1Char('-'), -1).toInt();
+        SCOPED_TRACE(node.key.toStdString());
+        Flags().ConfigurationModified = false;
+        const QStringList before = StoredValues();
+        State().CurrentSlot = static_cast<qint16>(slot);
+        LoopWizardModel wizard;
+        ASSERT_TRUE(wizard.Load(node.key));
+        for (int step = 0; step < 20 && wizard.ScreenNumber != 10; ++step)
+            wizard.Next();
+        ASSERT_EQ(wizard.ScreenNumber, 10);
+        ASSERT_TRUE(wizard.Finish());
+        EXPECT_EQ(ChangedValues(before), QStringList());
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+        ++walked;
+    }
+    EXPECT_GE(walked, 2);
 }
 
 } // namespace
