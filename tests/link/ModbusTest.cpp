@@ -24,6 +24,20 @@ const QString Diag4 = QStringLiteral("\r\nNo response from the device");
 
 using LinkOnDevice = DeviceFixture;
 
+// The read times of a case. The cases that turn on timing get times far from
+// the device's pauses, so that a busy machine's scheduling delays (100 ms and
+// more) cannot flip them; the short ones keep the other cases fast.
+struct ReadTimes {
+    int intervalMs = 40, totalMs = 150;
+    void apply() const
+    {
+        auto& t = SerialLink().timing;
+        t.readIntervalMs = t.readIntervalSlowMs = intervalMs;
+        t.readTotalMs = totalMs;
+    }
+};
+const ReadTimes WideReadTimes{250, 1000};
+
 TEST_F(LinkOnDevice, WorkedExampleByteForByte)
 {
     device.setReg(0x60, 1, 42);
@@ -91,10 +105,7 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         DeviceFault fault;
         K kind;              // of the request, the block write and the loop-back alike
         quint8 exceptionCode;
-        // Wide read times for the cases that turn on timing, so that a busy
-        // machine's scheduling delays cannot flip them; the short ones keep
-        // the other cases fast.
-        int intervalMs = 40, totalMs = 150;
+        ReadTimes times = {};
     };
     const Case cases[] = {
         {"silence", {DeviceFault::Silent, 0}, K::NoAnswer, 0},
@@ -103,15 +114,14 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         {"bad crc", {DeviceFault::BadCrc, 0}, K::NoAnswer, 0},
         {"truncated", {DeviceFault::Truncated, 5}, K::NoAnswer, 0},
         {"garbage before", {DeviceFault::Garbage, 3}, K::NoAnswer, 0},
-        {"split within the interval", {DeviceFault::Split, 5}, K::Answer, 0, 300, 1000},
-        {"delay within the read time", {DeviceFault::Delay, 60}, K::Answer, 0, 40, 1000},
+        {"split within the interval", {DeviceFault::Split, 5}, K::Answer, 0, WideReadTimes},
+        {"delay within the read time", {DeviceFault::Delay, 60}, K::Answer, 0, WideReadTimes},
     };
     device.setReg(0x60, 0x0D00, 321);
     device.setReg(0x61, 0x0D00, 999); // what a wrong device would give
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        link().timing.readIntervalMs = link().timing.readIntervalSlowMs = c.intervalMs;
-        link().timing.readTotalMs = c.totalMs;
+        c.times.apply();
         device.setAlways(c.fault);
         device.clearRequests();
         State().diagnosticsLog.clearSessionText();
@@ -218,10 +228,10 @@ TEST_F(LinkOnDevice, AnswerAtTheThirdTry)
 TEST_F(LinkOnDevice, SplitBeyondTheIntervalIsATryWithoutAnswer)
 {
     // Margins far beyond a busy machine's scheduling delays: the reader
-    // would have to wake over 900 ms late to see both halves as one reply,
-    // and the device over 500 ms late to miss a read. No try waits out the
-    // longer total, so the test stays fast.
-    link().timing.readTotalMs = 600;
+    // would have to wake over 900 ms late to see both halves as one reply.
+    // The total outlasts the pause, so only the interval ends the first
+    // read; no try waits the total out, so the test stays fast.
+    link().timing.readTotalMs = 2000;
     device.setReg(0x60, 2, 6);
     device.script({{DeviceFault::Split, 1000}});
     SendModbusGeneral(60, 3, 2, 1, 1, "x");
@@ -399,6 +409,7 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         const char* name;
         DeviceFault fault;
         bool answered;
+        ReadTimes times = {};
     };
     const Case cases[] = {
         {"silence", {DeviceFault::Silent}, false},
@@ -406,10 +417,11 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         {"wrong id", {DeviceFault::WrongId}, false},
         {"exception", {DeviceFault::Exception, 1}, false},
         {"garbage", {DeviceFault::Garbage}, false},
-        {"split", {DeviceFault::Split, 5}, true},
+        {"split", {DeviceFault::Split, 5}, true, WideReadTimes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        c.times.apply();
         device.setAlways(c.fault);
         State().diagnosticsLog.clearSessionText();
         link().ProgressBarCounter = 25;
@@ -419,6 +431,7 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         EXPECT_EQ(logCount(" Loopback Response   "), c.answered ? 1 : 5);
         EXPECT_EQ(link().ProgressBarCounter, c.answered ? 25 : 75);
     }
+    ReadTimes{}.apply();
     device.setAlways({DeviceFault::Silent});
     link().ProgressBarCounter = 95;
     EXPECT_FALSE(LoopBackTest());
