@@ -80,7 +80,9 @@ TEST_F(ReadWait, BytesArrivingOrThePortClosingEndTheWait)
         EXPECT_EQ(ReadPort(), "600302002A8453");
         EXPECT_GE(clock.wakes, 1);
         ASSERT_FALSE(clock.waits.empty());
-        EXPECT_EQ(clock.waits.front().requestedMs, 10000);
+        // The whole read time, less what a slow machine spends before the wait.
+        EXPECT_LE(clock.waits.front().requestedMs, 10000);
+        EXPECT_GE(clock.waits.front().requestedMs, 9990);
         EXPECT_LT(clock.waits.front().tookMs, 5000) << "the arriving reply did not end the wait";
         EXPECT_LE(clock.waits.back().requestedMs, 41); // then only the closing silence
     }

@@ -2,6 +2,7 @@
 // what they show, Save of an edited text (Esc on its replace question
 // replaces nothing), Escape, Cancel, and Finish opening the dialog.
 #include "devicefiles/forms/WizPLCDetails.h"
+#include "support/WizardWalk.h"
 #include "devicefiles/forms/frmGSDEdit.h"
 #include "devicefiles/support/DeviceFileFixture.h"
 
@@ -356,4 +357,25 @@ TEST_F(DeviceFileShots, WizardAndDialogs)
     dialog.show();
     shot("dialog-co-no-data");
     dialog.reject();
+}
+
+TEST_F(DeviceFileWindows, WizardLookedAtThenFinishedRecordsTheShownProductOnly)
+{
+    // Every screen walked by Enter and the mouse, nothing chosen: Finish
+    // records the product the list showed, and no stored value changes.
+    DeviceFileInstallation::fitBus("C5793-Pb", 1, 1);
+    State().PLCProductName.clear();
+    Flags().ConfigurationModified = false;
+    const QStringList before = StoredValues();
+    WizPLCDetails w(nullptr);
+    w.Form_Load();
+    ASSERT_TRUE(ShowActive(w));
+    const QStringList seen = WalkAndFinish(w);
+    EXPECT_EQ(seen, QStringList({"Screen1 -N-", "Screen2 BN-", "Screen3 B-F", "Screen2 BN-", "Screen1 -N-",
+                                 "Screen2 BN-", "Screen3 B-F"}));
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.VCode->text(), "0x0058");
+    EXPECT_EQ(State().PLCProductName, "Plover PL-7");
+    EXPECT_EQ(ChangedValues(before), QStringList());
+    EXPECT_FALSE(Flags().ConfigurationModified);
 }

@@ -7,6 +7,7 @@
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "model/ProgramState.h"
 #include "support/TestViewHost.h"
+#include "support/WizardWalk.h"
 #include "wizards/forms/WizardLaunchers.h"
 #include "wizards/forms/WizardsView.h"
 
@@ -50,6 +51,14 @@ public:
         QApplication::setActiveWindow(w.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         settle();
+    }
+    // The previous window and installation gone, the program state reset, then open.
+    void reopen(const QString& form, const QString& sep = ".")
+    {
+        w.reset();
+        bus.reset();
+        ResetProgramState();
+        open(form, sep);
     }
     QString buttons() const
     {
@@ -160,10 +169,7 @@ TEST_F(BusWizardWindow, EveryMembersScreens)
 {
     for (const BusWizardDescription& d : BusWizardDescriptions()) {
         SCOPED_TRACE(d.form.toStdString());
-        w.reset();
-        bus.reset();
-        ResetProgramState();
-        open(d.form);
+        reopen(d.form);
         EXPECT_EQ(w->windowTitle(), LangText(d.titleKey));
         EXPECT_EQ(w->title()->objectName(), d.titleLabel);
         EXPECT_EQ(w->title()->text(), LangText(d.titleKey));
@@ -196,14 +202,31 @@ TEST_F(BusWizardWindow, EveryMembersScreens)
     }
 }
 
+TEST_F(BusWizardWindow, EveryMemberLookedAtThenFinishedStoresNothing)
+{
+    // Every screen walked by Enter and the mouse without a key typed into a
+    // field: the fields the screens focus in turn are checked as they are
+    // left, and Finish stores what was there.
+    for (const BusWizardDescription& d : BusWizardDescriptions()) {
+        SCOPED_TRACE(d.form.toStdString());
+        reopen(d.form);
+        Flags().ConfigurationModified = false;
+        const QStringList values = StoredValues();
+        const QStringList seen = WalkAndFinish(*w, [this] { return QString::number(w->model().screen()); });
+        EXPECT_EQ(seen.size(), 3 * d.screens.size() - 2) << seen.join(", ").toStdString();
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_TRUE(bus->inst.prompter.shown.isEmpty()) << bus->inst.prompter.boxTexts().join('\n').toStdString();
+        EXPECT_EQ(BusWizardInstallation::slotText(), before);
+        EXPECT_EQ(ChangedValues(values), QStringList());
+        EXPECT_FALSE(Flags().ConfigurationModified);
+    }
+}
+
 TEST_F(BusWizardWindow, AddressBoxKeysAndItsCheckWhenLeftByTabOrEnter)
 {
     for (const char* sep : {".", ","}) {
         SCOPED_TRACE(sep);
-        w.reset();
-        bus.reset();
-        ResetProgramState();
-        open("WizModbus", sep);
+        reopen("WizModbus", sep);
         QLineEdit* box = w->box("modAddress");
         ASSERT_EQ(focused(), "modAddress");
         EXPECT_EQ(box->selectedText(), "1");
@@ -324,10 +347,7 @@ TEST_F(BusWizardWindow, AnEmptyOctetBoxHoldsTheFocusButNotFromCancel)
     };
     for (const Row& r : closers) {
         SCOPED_TRACE(r.way);
-        w.reset();
-        bus.reset();
-        ResetProgramState();
-        open("WizModbusTCP");
+        reopen("WizModbusTCP");
         QLineEdit* ip2 = w->box("IP2");
         ip2->setFocus(Qt::TabFocusReason);
         settle();
@@ -354,10 +374,7 @@ TEST_F(BusWizardWindow, AnEmptyOctetBoxHoldsTheFocusButNotFromCancel)
         EXPECT_EQ(BusWizardInstallation::slotText(), before);
     }
     // A digit frees it.
-    w.reset();
-    bus.reset();
-    ResetProgramState();
-    open("WizModbusTCP");
+    reopen("WizModbusTCP");
     QLineEdit* ip1 = w->box("IP1");
     QTest::keyClick(ip1, Qt::Key_Backspace);
     QTest::keyClick(ip1, Qt::Key_Tab);
@@ -450,10 +467,7 @@ protected:
 TEST_F(BusWizardShots, EveryScreenOfEveryMember)
 {
     for (const BusWizardDescription& d : BusWizardDescriptions()) {
-        w.reset();
-        bus.reset();
-        ResetProgramState();
-        open(d.form, d.form == "WizDeviceNet" ? "," : ".");
+        reopen(d.form, d.form == "WizDeviceNet" ? "," : ".");
         w->move(40, 40);
         for (int n = 1; n <= d.screens.size(); ++n) {
             shot(QString("%1-%2").arg(d.form).arg(n));
@@ -464,10 +478,7 @@ TEST_F(BusWizardShots, EveryScreenOfEveryMember)
     }
     // The octet row with a box emptied (it keeps the focus) and the port's
     // refusal.
-    w.reset();
-    bus.reset();
-    ResetProgramState();
-    open("WizModbusTCP");
+    reopen("WizModbusTCP");
     w->move(40, 40);
     QTest::keyClick(w->box("IP1"), Qt::Key_Backspace);
     QTest::keyClick(w->box("IP1"), Qt::Key_Tab);

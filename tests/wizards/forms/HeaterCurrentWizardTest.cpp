@@ -3,6 +3,7 @@
 #include "model/ProgramState.h"
 #include "wizards/forms/HeaterCurrentWizard.h"
 #include "wizards/support/WizardFixtures.h"
+#include "support/WizardWalk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,6 +178,28 @@ TEST_F(HeaterCurrentWindow, AFailedOpeningIsReportedAndNothingShown)
     wizHCConfiguration w(nullptr);
     EXPECT_FALSE(w.Form_Load());
     EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Error In ErrwizHCConfigurationWizardFormLoad"});
+}
+
+TEST_F(HeaterCurrentWindow, LookingAtEveryScreenThenFinishStoresNothing)
+{
+    // Page changes move the focus from box to box; a box only looked at
+    // must not run its check into the values Finish stores.
+    for (const int slot : {2, 4}) {
+        SCOPED_TRACE(slot);
+        Flags().ConfigurationModified = false;
+        const QStringList before = StoredValues();
+        State().CurrentSlot = static_cast<qint16>(slot);
+        wizHCConfiguration w(nullptr);
+        ASSERT_TRUE(w.Form_Load());
+        ASSERT_TRUE(ShowActive(w));
+        const QStringList seen = WalkAndFinish(w);
+        EXPECT_EQ(seen.first(), "Screen1 -N-");
+        EXPECT_TRUE(seen.contains(slot == 4 ? "Screen6 B-F" : "Screen3 B-F")) << seen.join(", ").toStdString();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+        EXPECT_EQ(ChangedValues(before), QStringList());
+        EXPECT_FALSE(Flags().ConfigurationModified);
+    }
 }
 
 } // namespace

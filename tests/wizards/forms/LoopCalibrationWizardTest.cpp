@@ -8,6 +8,7 @@
 #include "model/ProgramState.h"
 #include "wizards/forms/LoopCalibrationWizard.h"
 #include "wizards/support/WizardFixtures.h"
+#include "support/WizardWalk.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -138,6 +139,38 @@ TEST_F(CalibrationWindow, AFailureThenBackToScreenOne)
     wizard->cmdCalibPrev->click();
     EXPECT_EQ(screen(), "screen1");
     EXPECT_EQ(buttons(), "-N-C");
+}
+
+TEST_F(CalibrationWindow, LookingAtTheScreensKeepsTheChoicesAndStoresNothing)
+{
+    // The screens walked by Enter and the mouse with nothing chosen: the
+    // first loop and phase stay chosen, only the access code is typed, and
+    // the calibration stores no configuration value.
+    const QStringList before = StoredValues();
+    ASSERT_TRUE(ShowActive(*wizard));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : wizard.get(), Qt::Key_Return);
+    EXPECT_EQ(screen(), "screen2");
+    QTest::mouseClick(wizard->cmdCalibPrev, Qt::LeftButton);
+    EXPECT_EQ(screen(), "screen1");
+    QTest::mouseClick(wizard->cmdCalibNext, Qt::LeftButton);
+    EXPECT_EQ(screen(), "screen2");
+    EXPECT_EQ(wizard->WizLClabel2->text(), "Loop 1 Calibration");
+    EXPECT_EQ(wizard->WizLClabel3->text(), "Phase: Input Zero");
+    device.scriptReads(0x64, 0x0E19, {0xCAFE, 0xFFFF});
+    wizard->CalibPassword->setFocus();
+    QTest::keyClicks(wizard->CalibPassword, "1");
+    QTest::keyClick(wizard->CalibPassword, Qt::Key_Return);
+    EXPECT_EQ(screen(), "Screen3");
+    EXPECT_EQ(buttons(), "--F-");
+    QTest::mouseClick(wizard->cmdCalibFinish, Qt::LeftButton);
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    bool loop1 = false;
+    for (const QByteArray& r : device.requests())
+        loop1 = loop1 || r.startsWith(QByteArray::fromHex("64060E19"));
+    EXPECT_TRUE(loop1) << "loop 1's code register";
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    EXPECT_EQ(ChangedValues(before), QStringList());
+    EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
 } // namespace

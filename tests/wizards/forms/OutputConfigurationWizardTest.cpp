@@ -12,6 +12,7 @@
 #include "wizards/WizardSupport.h"
 #include "wizards/forms/WizardLaunchers.h"
 #include "wizards/support/WizardFixtures.h"
+#include "support/WizardWalk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -206,6 +207,35 @@ TEST_F(OutputWizardWindow, FinishWithoutTouchingTheGridKeepsTheLiveWords)
     EXPECT_EQ(w->model().alarmWord(1, 2), "");
     EXPECT_EQ(live(OneLoop, "WizOC4", 2), "9/9");
     EXPECT_EQ(live(OneLoop, "WizOC1", 2), "Alarm/4");
+}
+
+TEST_F(OutputWizardWindow, LookingAtEveryPageThenFinishStoresNothing)
+{
+    // Each output of each sample loop module walked by Enter and the mouse
+    // with nothing chosen, then Finish: no stored value changes (the alarm
+    // pages build no word from boxes the user did not touch).
+    for (const int slot : {OneLoop, ThreeLoops}) {
+        SCOPED_TRACE(slot);
+        // Output 2 is an alarm output whose word holds a bit no box shows.
+        LoadWizardAddressBuffer();
+        const DescriptorPtr usage = FindWizardItem("WizOC1", slot, 1).descriptor;
+        usage->default_value = "Alarm";
+        usage->raw_Value = "4";
+        const DescriptorPtr word = FindWizardItem("WizOC4", slot, 1).descriptor;
+        word->default_value = word->raw_Value = "9";
+        Flags().ConfigurationModified = false;
+        const QStringList before = StoredValues();
+        State().CurrentSlot = static_cast<qint16>(slot);
+        WizOConfiguration1 w(nullptr);
+        ASSERT_TRUE(w.Form_Load(Slots().SlotModuleType[slot] + "_WIZ_OUTPUTCONFIG-" + QString::number(slot)));
+        ASSERT_TRUE(ShowActive(w));
+        const QStringList seen = WalkAndFinish(w);
+        EXPECT_GT(seen.size(), 2) << seen.join(", ").toStdString();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+        EXPECT_EQ(ChangedValues(before), QStringList());
+        EXPECT_FALSE(Flags().ConfigurationModified);
+    }
 }
 
 TEST_F(OutputWizardWindow, AnUnknownLoopCountShowsNoWindow)
