@@ -640,14 +640,15 @@ EvaluationRules WorkingSetRelationRules(DriverField field)
 }
 
 // The output wizard's relation update: as the loop wizard's, but a "<>"
-// match writes like the others, a leftover is resolved once, after the
-// whole chain, and references read the value whatever field they name.
+// match writes like the others and a leftover is resolved once, after the
+// whole chain. Its references read the limit they name, as the loop
+// wizard's do: read as the value, "#103.Maximum_Value-10" put a related
+// record's maximum below its own value and below its minimum.
 EvaluationRules OutputRelationRules(DriverField field)
 {
     R r = WorkingSetRelationRules(field);
     if (field == DriverField::Decimal_Points)
         return r;
-    r.referenceReadsNamedLimit = false;
     r.notEqualWrites = true;
     r.leftoverAfterEachClause = false;
     return r;

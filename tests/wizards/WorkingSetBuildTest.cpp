@@ -6,10 +6,9 @@
 //    built so far; values and limits read the live values and the driver
 //    texts; leftovers go to the resolvers, which fall back on the set;
 //  - the updates: everything reads the set (the decimal places of a
-//    reference the live set), references of the loop update read the
-//    value, maximum or minimum they name (the output update's the value),
-//    only "=" reads the set's value in a condition, a plain text writes
-//    nothing, a chain that matches nothing keeps the value.
+//    reference the live set), references read the value, maximum or
+//    minimum they name, only "=" reads the set's value in a condition, a
+//    plain text writes nothing, a chain that matches nothing keeps the value.
 #include "support/WorkingSetFixture.h"
 
 #include "expert/ValueEdit.h"
@@ -199,6 +198,31 @@ TEST_P(WorkingSetBuild, OneEditShowsTheLoopAndOutputUpdatesDiffer)
                                                       {105, 2, "30.5", "100", "-200", "30.5"},
                                                       {106, 0, "25.5", "500", "-201", "25.5"},
                                                   });
+}
+
+// 104's limits name 103's ("#103.Maximum_Value-10", "#103.Minimum_Value/2")
+// and 104 is on 101's relation list: after a change of 101 in either
+// wizard, 104's limits are 103's new limits, as building the set gives
+// them, never 103's value (30.5 - 10 would put the maximum below 104's own
+// value 35.5 and under its minimum 30.5). The two sets differ only in 103's
+// minimum: the output update writes a "<>" match, the loop update holds it.
+TEST_P(WorkingSetBuild, BothUpdatesReadTheLimitAReferenceNames)
+{
+    const struct {
+        WizardSet which;
+        const char* minimum;
+        const char* name;
+    } sets[] = {{WizardSet::Loop, "-100", "loop"}, {WizardSet::Output, "-200", "output"}};
+    for (const auto& s : sets) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.which == WizardSet::Loop ? LCLoadCurrentValues("2") : OCLoadCurrentValues("2"));
+        edit(s.which, 101, "Type J", "0");
+        ExpectRecords(*WorkingSetOf(s.which), {
+                                                  {103, 2, "30.5", "760", s.minimum, "30.5"},
+                                                  {104, 3, "35.5", "750", s.minimum, "35.5"},
+                                              });
+    }
+    EXPECT_EQ(fixture.prompter.shown.size(), 0);
 }
 
 TEST_P(WorkingSetBuild, TheValueEditPathRunsTheSetsOwnUpdate)
