@@ -13,6 +13,7 @@
 #include "wizards/WizardSupport.h"
 #include "wizards/WorkingSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <pugixml.hpp>
 
@@ -108,16 +109,10 @@ QString textFor(F f, bool ticked)
     }
 }
 
-bool numberIsZero(const QString& text)
-{
-    return IsNumber(text) && ToDouble(text) == 0;
-}
+bool numberIsZero(const QString& text) { return IsNumber(text) && ToDouble(text) == 0; }
 
 // The descriptor at 1-based position p of the set, or null.
-DescriptorPtr at(coll_Descriptor& set, qint32 p)
-{
-    return p >= 1 && p <= set.Count() ? set.Item(p) : nullptr;
-}
+DescriptorPtr at(coll_Descriptor& set, qint32 p) { return p >= 1 && p <= set.Count() ? set.Item(p) : nullptr; }
 
 bool sameItem(const DescriptorPtr& d, const LoopFieldInfo& info, int loop)
 {
@@ -125,7 +120,7 @@ bool sameItem(const DescriptorPtr& d, const LoopFieldInfo& info, int loop)
         return false;
     const WizardAddress a = WizardItemAddress(QString::fromLatin1(info.item));
     return d->Class == a.Class && d->Instance == LoopItemInstance(info, loop)
-        && d->parameter_address == a.parameter_address;
+           && d->parameter_address == a.parameter_address;
 }
 
 // Converts value, raw value and limits of a range record; all four are
@@ -155,10 +150,7 @@ QStringList relationsOf(ModuleFiles& files, qint32 record)
 
 } // namespace
 
-const LoopFieldInfo& InfoOf(LoopField field)
-{
-    return Fields[static_cast<int>(field)];
-}
+const LoopFieldInfo& InfoOf(LoopField field) { return Fields[static_cast<int>(field)]; }
 
 QVector<LoopField> FieldsOfScreen(int screen)
 {
@@ -223,12 +215,26 @@ bool LoopWizardModel::Load(const QString& nodeKey)
         field(F::ManuallyTune).enabled = false;
         if (!LoadLoopWizardWorkingSet(LoopCount))
             return false;
+        noteBuilt();
         DispChkLoops(LoopCount.toInt());
         ScreenChange();
         return true;
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrLoopConfigWizardFormLoad"));
         return false;
+    }
+}
+
+void LoopWizardModel::noteBuilt()
+{
+    builtSet_ = WorkingSetOf(WizardSet::Loop);
+    built_.clear();
+    edited_.clear();
+    if (!builtSet_)
+        return;
+    for (qint32 p = 1; p <= builtSet_->Count(); ++p) {
+        const DescriptorPtr d = builtSet_->Item(p);
+        built_.insert(d.get(), {d->default_value, d->raw_Value, d->maximum_value, d->minimum_value});
     }
 }
 
@@ -419,7 +425,8 @@ void LoopWizardModel::editLoops(LoopField f, const QString& text)
         const WizardItemMatch m = findItem(info, k);
         if (!m)
             continue;
-        EditParameterValue(context, m.descriptor->Record_number, text);
+        if (EditParameterValue(context, m.descriptor->Record_number, text).ok())
+            edited_.insert(m.descriptor.get());
     }
 }
 
@@ -462,6 +469,7 @@ void LoopWizardModel::editInputType(const QString& text)
         const ValueEditResult r = EditParameterValue(context, m.descriptor->Record_number, text);
         if (!r.ok())
             continue;
+        edited_.insert(m.descriptor.get());
         const qint32 p = m.position;
         const DescriptorPtr units = at(set, p + 1), high = at(set, p + 2), low = at(set, p + 3);
         // The input block must stand as the wizard knows it; otherwise the
@@ -516,6 +524,7 @@ void LoopWizardModel::editUnits(const QString& text)
             }
         }
         StoreValueEdit(context, r);
+        edited_.insert(m.descriptor.get());
         for (const DescriptorPtr& d : {high, low})
             UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), *context.files);
     }
@@ -552,6 +561,7 @@ namespace {
 struct FinishCopy {
     DescriptorPtr from, to;
     bool limits;
+    bool copy; // false: the live values stand, only the relations are recomputed
 };
 
 // The live counterpart of a working record, checked: within the slot's
@@ -571,14 +581,32 @@ DescriptorPtr liveCounterpart(qint16 slot, const clsDescriptor& w)
 }
 
 // The order in which Finish copies the 28 items.
-const LoopField FinishOrder[] = {F::InputType,     F::Units,         F::rangemax,     F::rangemin,
-                                 F::Alarm1Type,    F::Alarm1inhibit, F::Alarm2Type,   F::Alarm2Inhibit,
-                                 F::Alarm1Value,   F::Alarm1Hyst,    F::Alarm2Value,  F::Alarm2Hyst,
-                                 F::ControlOutput, F::ControlType,   F::PSBreak,      F::PPOutput,
-                                 F::LAEnable,      F::SetpointSelect, F::Setpoint1,   F::Setpoint2,
-                                 F::SetpointRampRate, F::AutoPretune, F::AutoEasyTune, F::PBand1,
-                                 F::PBand2,        F::Reset,         F::Rate,         F::Bias};
+const LoopField FinishOrder[] = {F::InputType,        F::Units,          F::rangemax,     F::rangemin,
+                                 F::Alarm1Type,       F::Alarm1inhibit,  F::Alarm2Type,   F::Alarm2Inhibit,
+                                 F::Alarm1Value,      F::Alarm1Hyst,     F::Alarm2Value,  F::Alarm2Hyst,
+                                 F::ControlOutput,    F::ControlType,    F::PSBreak,      F::PPOutput,
+                                 F::LAEnable,         F::SetpointSelect, F::Setpoint1,    F::Setpoint2,
+                                 F::SetpointRampRate, F::AutoPretune,    F::AutoEasyTune, F::PBand1,
+                                 F::PBand2,           F::Reset,          F::Rate,         F::Bias};
 static_assert(std::size(FinishOrder) == 28);
+
+// Two stored texts hold the same value: the same text, or numbers of the
+// same value ("2.0" and "2").
+bool sameValue(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QString& mark = LocaleSeparator();
+    return IsNumber(a, mark) && IsNumber(b, mark) && ReadAsNumber(a, mark) == ReadAsNumber(b, mark);
+}
+
+// The values a copy of `from` carries hold the same as the given ones.
+bool sameCopiedValues(const clsDescriptor& from, const QString& value, const QString& raw, const QString& maximum,
+                      const QString& minimum, bool limits)
+{
+    return sameValue(from.default_value, value) && sameValue(from.raw_Value, raw)
+           && (!limits || (sameValue(from.maximum_value, maximum) && sameValue(from.minimum_value, minimum)));
+}
 
 } // namespace
 
@@ -604,7 +632,17 @@ bool LoopWizardModel::Finish()
                     fault = QStringLiteral("record %1 is not part of the module").arg(m.descriptor->Record_number);
                     break;
                 }
-                copies.push_back({m.descriptor, live, f == F::rangemax || f == F::rangemin});
+                const bool limits = f == F::rangemax || f == F::rangemin;
+                // Only what the wizard changed, and only where it differs
+                // from the module's value.
+                const auto built = built_.constFind(m.descriptor.get());
+                const bool changed = edited_.contains(m.descriptor.get()) || built == built_.constEnd()
+                                     || !sameCopiedValues(*m.descriptor, built->value, built->raw, built->maximum,
+                                                          built->minimum, limits);
+                const bool copy = changed
+                                  && !sameCopiedValues(*m.descriptor, live->default_value, live->raw_Value,
+                                                       live->maximum_value, live->minimum_value, limits);
+                copies.push_back({m.descriptor, live, limits, copy});
             }
             if (!fault.isEmpty())
                 break;
@@ -619,6 +657,9 @@ bool LoopWizardModel::Finish()
                        Prompt::OKOnly | Prompt::Exclamation);
         return false;
     }
+    // Nothing changed: the module stays as it is, relations and all.
+    if (std::none_of(copies.cbegin(), copies.cend(), [](const FinishCopy& c) { return c.copy; }))
+        return true;
     // All or nothing: a failure while copying puts the module's records back.
     const qint32 first = Slots().SlotFirstDescriptor[slot];
     const qint32 last = Slots().SlotLastDescriptor[slot];
@@ -627,12 +668,16 @@ bool LoopWizardModel::Finish()
         before << *LiveDescriptors().Item(p);
     ModuleFiles files(Slots().SlotModuleType[slot]);
     try {
+        // Every item's relations are recomputed in turn, so that what a
+        // changed item names follows it.
         for (const FinishCopy& c : copies) {
-            c.to->default_value = c.from->default_value;
-            c.to->raw_Value = c.from->raw_Value;
-            if (c.limits) {
-                c.to->maximum_value = c.from->maximum_value;
-                c.to->minimum_value = c.from->minimum_value;
+            if (c.copy) {
+                c.to->default_value = c.from->default_value;
+                c.to->raw_Value = c.from->raw_Value;
+                if (c.limits) {
+                    c.to->maximum_value = c.from->maximum_value;
+                    c.to->minimum_value = c.from->minimum_value;
+                }
             }
             RecomputeRelations(slot, QString::number(c.to->Record_number), files);
         }
@@ -642,7 +687,6 @@ bool LoopWizardModel::Finish()
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrLoopConfigWizardcmdCalibFinishClickHandler"));
         return false;
     }
-    if (!copies.isEmpty())
-        Flags().ConfigurationModified = true;
+    Flags().ConfigurationModified = true;
     return true;
 }

@@ -24,38 +24,72 @@
 //  - At screen 10 the pass's loops stay selected (Back edits the whole
 //    pass); Next to a new pass clears the selection of the retired loops.
 //  - Finish checks every item address and live position first; on a fault
-//    it reports and copies nothing. A Finish that copied marks the
-//    configuration modified; a failure while copying puts the module back.
+//    it reports and copies nothing. It copies only what the wizard changed:
+//    an item an editor stored, or one whose values differ from what the
+//    opening built (a relation update or a unit conversion rewrote it), and
+//    of those only the ones whose values differ from the live ones (as
+//    numbers where both are numbers, so "2" does not replace "2.0"). A
+//    multi-loop module's set is built from the driver's defaults, so an
+//    untouched item would otherwise carry a default over the module's own
+//    value. A Finish that copied marks the configuration modified; a
+//    failure while copying puts the module back.
 #include "model/Descriptor.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
 
 enum class LoopField {
-    InputType, Units, rangemax, rangemin,                              // screen 2
-    Alarm1Type, Alarm1inhibit, Alarm2Type, Alarm2Inhibit,              // screen 3
-    Alarm1Value, Alarm1Hyst, Alarm2Value, Alarm2Hyst,                  // screen 4
-    ControlOutput, ControlType,                                        // screen 5
-    PSBreak, PPOutput, LAEnable,                                       // screen 6
-    SetpointSelect, Setpoint1, Setpoint2, SetpointRampRate, TurnOff,   // screen 7
-    AutoPretune, AutoEasyTune, ManuallyTune,                           // screen 8
-    PBand1, PBand2, Reset, Rate, Bias,                                 // screen 9
+    InputType,
+    Units,
+    rangemax,
+    rangemin, // screen 2
+    Alarm1Type,
+    Alarm1inhibit,
+    Alarm2Type,
+    Alarm2Inhibit, // screen 3
+    Alarm1Value,
+    Alarm1Hyst,
+    Alarm2Value,
+    Alarm2Hyst, // screen 4
+    ControlOutput,
+    ControlType, // screen 5
+    PSBreak,
+    PPOutput,
+    LAEnable, // screen 6
+    SetpointSelect,
+    Setpoint1,
+    Setpoint2,
+    SetpointRampRate,
+    TurnOff, // screen 7
+    AutoPretune,
+    AutoEasyTune,
+    ManuallyTune, // screen 8
+    PBand1,
+    PBand2,
+    Reset,
+    Rate,
+    Bias, // screen 9
     Count
 };
 constexpr int LoopFieldCount = static_cast<int>(LoopField::Count);
 
-enum class LoopFieldKind { List, Number, Check };
+enum class LoopFieldKind {
+    List,
+    Number,
+    Check
+};
 
 // What a field is bound to.
 struct LoopFieldInfo {
     LoopField field;
-    const char* name;   // the control's name
-    const char* item;   // "WizLC1" ...; null for TurnOff and ManuallyTune
+    const char* name; // the control's name
+    const char* item; // "WizLC1" ...; null for TurnOff and ManuallyTune
     LoopFieldKind kind;
     int screen;
-    int alarm;          // 0: instance loop - 1; 1 or 2: that alarm of the loop
+    int alarm; // 0: instance loop - 1; 1 or 2: that alarm of the loop
     const char* labelName;
     const char* labelKey;
 };
@@ -105,14 +139,14 @@ public:
     int CurrentLoop = 0;
     QString LoopCount;
     QString WizardModuleId;
-    std::array<int, 5> LoopSelected{}; // entries 1 to 4
+    std::array<int, 5> LoopSelected {}; // entries 1 to 4
     qint16 slot = 0;
 
     // Controls.
-    std::array<bool, 5> loopTicked{}, loopEnabled{};
+    std::array<bool, 5> loopTicked {}, loopEnabled {};
     bool backEnabled = false, nextEnabled = true, finishEnabled = false;
-    QString caption;     // form caption and title band
-    QString description; // lblCalibText
+    QString caption;                // form caption and title band
+    QString description;            // lblCalibText
     QHash<QString, QString> labels; // label or button name -> caption
     std::array<LoopFieldState, LoopFieldCount> fields;
     LoopFieldState& field(LoopField f) { return fields[static_cast<int>(f)]; }
@@ -132,4 +166,15 @@ private:
     void editInputType(const QString& text);
     void editUnits(const QString& text);
     void refill();
+    void noteBuilt();
+
+    // What the opening built, per working record, and the records an
+    // editor stored; Finish copies only what differs from the one or is in
+    // the other. The set is held so that the keys stay valid.
+    struct BuiltValues {
+        QString value, raw, maximum, minimum;
+    };
+    DescriptorCollectionPtr builtSet_;
+    QHash<const clsDescriptor*, BuiltValues> built_;
+    QSet<const clsDescriptor*> edited_;
 };

@@ -4,7 +4,7 @@
 // back to the first page and on Next to the first page that offers Finish,
 // then Finish. With the
 // stored values of the configuration to compare before and after.
-#include "model/ProgramState.h"
+#include "support/StoredValues.h"
 #include "wizards/forms/WizardFrame.h"
 
 #include <QApplication>
@@ -12,30 +12,6 @@
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTest>
-
-// Every live descriptor's stored value and raw value, one line each.
-inline QStringList StoredValues()
-{
-    QStringList values;
-    const coll_Descriptor& live = LiveDescriptors();
-    for (qint32 n = 1; n <= live.Count(); ++n) {
-        const DescriptorPtr d = live.Item(n);
-        values << QStringLiteral("%1 #%2 %3/%4").arg(n).arg(d->Record_number).arg(d->default_value, d->raw_Value);
-    }
-    return values;
-}
-
-// The stored values that differ from `before` ("before -> now"); empty
-// when none changed.
-inline QStringList ChangedValues(const QStringList& before)
-{
-    const QStringList now = StoredValues();
-    QStringList changed;
-    for (qsizetype k = 0; k < qMax(before.size(), now.size()); ++k)
-        if (before.value(k) != now.value(k))
-            changed << before.value(k) + QStringLiteral(" -> ") + now.value(k);
-    return changed;
-}
 
 // Shows the window active (so that focus moves reach its boxes).
 inline bool ShowActive(QWidget& w)

@@ -6,7 +6,9 @@
 #include "wizards/LoopWizardModel.h"
 #include "wizards/WizardSupport.h"
 #include "wizards/WorkingSet.h"
+#include "wizards/WizardsTree.h"
 #include "wizards/support/WizardFixtures.h"
+#include "support/StoredValues.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ class LoopWizard : public ::testing::Test {
 protected:
     void open(const QString& separator = QStringLiteral("."))
     {
-        wizard = LoopWizardModel{};
+        wizard = LoopWizardModel {};
         sample.reset(); // the installation before goes first
         sample = std::make_unique<SampleConfiguration>(separator);
         ASSERT_TRUE(sample->open(separator == QLatin1String(".") ? "full-system.qrv" : "full-system-eu.qrv"));
@@ -56,9 +58,9 @@ TEST_F(LoopWizard, OpensOnScreenOneWithTheModulesLoopBoxes)
     EXPECT_EQ(wizard.FilledUpTo, 1);
     EXPECT_EQ(wizard.LoopCount, "4");
     EXPECT_EQ(wizard.WizardModuleId, Quad);
-    EXPECT_EQ(wizard.LoopSelected, (std::array<int, 5>{0, 1, 0, 0, 0}));
-    EXPECT_EQ(wizard.loopTicked, (std::array<bool, 5>{false, true, false, false, false}));
-    EXPECT_EQ(wizard.loopEnabled, (std::array<bool, 5>{false, true, true, true, true}));
+    EXPECT_EQ(wizard.LoopSelected, (std::array<int, 5> {0, 1, 0, 0, 0}));
+    EXPECT_EQ(wizard.loopTicked, (std::array<bool, 5> {false, true, false, false, false}));
+    EXPECT_EQ(wizard.loopEnabled, (std::array<bool, 5> {false, true, true, true, true}));
     EXPECT_FALSE(wizard.backEnabled);
     EXPECT_FALSE(wizard.finishEnabled);
     EXPECT_EQ(wizard.labels.value("chkloop3"), "Loop 3");
@@ -69,7 +71,7 @@ TEST_F(LoopWizard, AFailedOpeningIsReportedAndNotShown)
 {
     LoopWizardModel other;
     EXPECT_FALSE(other.Load(QStringLiteral("NOUNDERSCORE")));
-    EXPECT_EQ(sample->prompter.boxTexts(), QStringList{"Error In ErrLoopConfigWizardFormLoad"});
+    EXPECT_EQ(sample->prompter.boxTexts(), QStringList {"Error In ErrLoopConfigWizardFormLoad"});
 }
 
 // The worked sequence of one pass: what each action leaves in the screen
@@ -83,10 +85,10 @@ TEST_F(LoopWizard, TheWorkedSequenceOfOnePass)
         bool filled;
     };
     const Step steps[] = {
-        {"Next", 2, 2, true},  {"Next", 3, 3, true},  {"Next", 4, 4, true},
-        {"Back", 3, 4, true},  {"Back", 2, 3, false}, {"Next", 3, 4, true},
-        {"list", 3, 4, true},  {"Next", 4, 5, true},  {"Next", 5, 6, true},
-        {"Next", 6, 7, true},  {"Next", 7, 8, true},  {"Next", 8, 9, false /* check boxes only */},
+        {"Next", 2, 2, true},  {"Next", 3, 3, true},    {"Next", 4, 4, true},
+        {"Back", 3, 4, true},  {"Back", 2, 3, false},   {"Next", 3, 4, true},
+        {"list", 3, 4, true},  {"Next", 4, 5, true},    {"Next", 5, 6, true},
+        {"Next", 6, 7, true},  {"Next", 7, 8, true},    {"Next", 8, 9, false /* check boxes only */},
         {"Next", 9, 10, true}, {"Next", 10, 11, false}, {"Next", 1, 1, false},
     };
     for (const Step& s : steps) {
@@ -129,9 +131,9 @@ TEST_F(LoopWizard, TwoPassesOverTheLoops)
     wizard.Next();
     EXPECT_EQ(wizard.CurrentLoop, 1);
     EXPECT_EQ(wizard.field(F::InputType).text, "Type K");
-    EXPECT_EQ(wizard.field(F::Units).entries, (QStringList{"Degrees Celsius", "Degrees Fahrenheit"}));
+    EXPECT_EQ(wizard.field(F::Units).entries, (QStringList {"Degrees Celsius", "Degrees Fahrenheit"}));
     nextTo(10);
-    EXPECT_EQ(wizard.loopEnabled, (std::array<bool, 5>{false, false, true, false, true}));
+    EXPECT_EQ(wizard.loopEnabled, (std::array<bool, 5> {false, false, true, false, true}));
     EXPECT_TRUE(wizard.nextEnabled);
     EXPECT_TRUE(wizard.finishEnabled);
 
@@ -144,10 +146,10 @@ TEST_F(LoopWizard, TwoPassesOverTheLoops)
     EXPECT_EQ(item(F::Reset, 3)->default_value, "300");
     EXPECT_EQ(item(F::Reset, 2)->default_value, "240");
 
-    wizard.Next();  // 10 again
-    wizard.Next();  // new pass
+    wizard.Next(); // 10 again
+    wizard.Next(); // new pass
     EXPECT_EQ(wizard.ScreenNumber, 1);
-    EXPECT_EQ(wizard.LoopSelected, (std::array<int, 5>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(wizard.LoopSelected, (std::array<int, 5> {0, 0, 0, 0, 0}));
     wizard.loopClicked(2, true);
     wizard.Next();
     EXPECT_EQ(wizard.CurrentLoop, 2);
@@ -156,7 +158,7 @@ TEST_F(LoopWizard, TwoPassesOverTheLoops)
     EXPECT_EQ(item(F::Reset, 2)->default_value, "500");
     EXPECT_EQ(item(F::Reset, 1)->default_value, "300");
     wizard.Next();
-    EXPECT_EQ(wizard.loopEnabled, (std::array<bool, 5>{false, false, false, false, true}));
+    EXPECT_EQ(wizard.loopEnabled, (std::array<bool, 5> {false, false, false, false, true}));
     EXPECT_TRUE(wizard.nextEnabled) << "loop 4 is left";
 
     ASSERT_TRUE(wizard.Finish());
@@ -311,7 +313,7 @@ TEST_F(LoopWizard, UnitsConvertTheRangeBothWays)
         DescriptorPtr d;
         const char *value, *maximum, *minimum;
     };
-    for (const Row& r : {Row{high, "2498", "2498", "-328"}, Row{low, "-328", "2496", "-328"}}) {
+    for (const Row& r : {Row {high, "2498", "2498", "-328"}, Row {low, "-328", "2496", "-328"}}) {
         EXPECT_EQ(r.d->default_value, r.value);
         EXPECT_EQ(r.d->raw_Value, r.value);
         EXPECT_EQ(r.d->maximum_value, r.maximum);
@@ -325,7 +327,7 @@ TEST_F(LoopWizard, UnitsConvertTheRangeBothWays)
 
     // Back to Celsius: values and limits.
     wizard.listLeft(F::Units, QStringLiteral("Degrees Celsius"));
-    for (const Row& r : {Row{high, "1370", "1370", "-200"}, Row{low, "-200", "1369", "-200"}}) {
+    for (const Row& r : {Row {high, "1370", "1370", "-200"}, Row {low, "-200", "1369", "-200"}}) {
         EXPECT_EQ(r.d->default_value, r.value);
         EXPECT_EQ(r.d->maximum_value, r.maximum);
         EXPECT_EQ(r.d->minimum_value, r.minimum);
@@ -402,6 +404,26 @@ TEST_F(LoopWizard, FinishCopiesTheTickedLoopsAndMarksTheConfigurationModified)
     EXPECT_TRUE(Flags().ConfigurationModified);
 }
 
+TEST_F(LoopWizard, FinishStoresWhatTheUserEditedAndLeavesTheRestOfTheModule)
+{
+    // The module's own values differ from the driver's the set was built
+    // from: an untouched item keeps the module's value; an edit, even one
+    // that confirms the shown value, is stored.
+    const DescriptorPtr reset = live(item(F::Reset, 1)), setpoint = live(item(F::Setpoint1, 1));
+    reset->default_value = reset->raw_Value = "99";
+    setpoint->default_value = setpoint->raw_Value = "50";
+    const QString shown = item(F::Setpoint1, 1)->default_value;
+    ASSERT_NE(shown, "50");
+    nextTo(7);
+    wizard.numberLeft(F::Setpoint1, shown);
+    nextTo(10);
+    ASSERT_TRUE(wizard.Finish());
+    EXPECT_EQ(setpoint->default_value, shown);
+    EXPECT_EQ(setpoint->raw_Value, shown);
+    EXPECT_EQ(reset->default_value, "99");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
 TEST_F(LoopWizard, FinishWithAMissingAddressReportsAndCopiesNothing)
 {
     nextTo(6);
@@ -423,6 +445,42 @@ TEST_F(LoopWizard, EditsWithoutFinishLeaveTheModuleAlone)
     EXPECT_EQ(item(F::Reset, 1)->default_value, "77");
     EXPECT_EQ(live(item(F::Reset, 1))->default_value, "240");
     EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+} // namespace
+
+namespace {
+
+// Every loop module of the full sample, its wizard opened, every screen of
+// one pass looked at (Next only) and Finish: no stored value changes and the
+// configuration is not marked modified.
+TEST(LoopWizardLooking, EveryScreenThenFinishStoresNothing)
+{
+    SampleConfiguration sample;
+    ASSERT_TRUE(sample.open("full-system.qrv"));
+    QVector<WizardNode> nodes;
+    BuildWizardNodes(nodes);
+    int walked = 0;
+    for (const WizardNode& node : nodes) {
+        if (!node.key.contains(QStringLiteral("_WIZ_LOOPCONFIG-")))
+            continue;
+        const int slot = node.key.section(QLatin1Char('-'), -1).toInt();
+        SCOPED_TRACE(node.key.toStdString());
+        Flags().ConfigurationModified = false;
+        const QStringList before = StoredValues();
+        State().CurrentSlot = static_cast<qint16>(slot);
+        LoopWizardModel wizard;
+        ASSERT_TRUE(wizard.Load(node.key));
+        for (int step = 0; step < 20 && wizard.ScreenNumber != 10; ++step)
+            wizard.Next();
+        ASSERT_EQ(wizard.ScreenNumber, 10);
+        ASSERT_TRUE(wizard.Finish());
+        EXPECT_EQ(ChangedValues(before), QStringList());
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+        ++walked;
+    }
+    EXPECT_GE(walked, 2);
 }
 
 } // namespace

@@ -181,15 +181,18 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
 
     // The live values, by hand: input type, units, range high and low (with
     // their limits), alarm 1 inhibit, alarm 2 type, alarm 1 value, control
-    // type, power-fail output, loop alarm, setpoint 1, reset, band 1.
+    // type, power-fail output, loop alarm, setpoint 1, reset, band 1. What
+    // the wizard did not change keeps the module's own value and form
+    // ("5.0", not the driver's "5").
     const QStringList expected = {
         "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2496..-328 | On/1 | Process Low/2 | "
-        "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5/5",
-        // Loop 2 from the driver's values (the working set), type J in Celsius.
+        "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5.0/5.0",
+        // Loop 2, type J in Celsius: alarm 1's value follows the new range
+        // (the module's recomputation), not the driver's default of 1370.
         "Type J/0 | Degrees Celsius/0 | 760/760 760..-210 | -210/-210 759..-210 | Off/0 | Deviation Low/4 | "
-        "1370/1370 | PID/1 | 0/0 | Disabled/0 | 100/100 | 240/240 | 7.0/7.0",
+        "760/760 | PID/1 | 0.0/0.0 | Disabled/0 | 100/100 | 240/240 | 7.0/7.0",
         "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2496..-328 | On/1 | Process Low/2 | "
-        "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5/5",
+        "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5.0/5.0",
         // Loop 4 as the module was loaded (one decimal added to loaded values).
         "Type K/1 | Degrees Celsius/0 | 1370/1370 1370..-200 | -200/-200 1369..-200 | Off/0 | Deviation Low/4 | "
         "1370/1370 | PID/1 | 0.0/0.0 | Disabled/0 | 100/100 | 240/240 | 5.0/5.0",

@@ -1,0 +1,30 @@
+#pragma once
+// The stored values of the configuration, to compare before and after a
+// step that should store nothing (a wizard walked without an edit).
+#include "model/ProgramState.h"
+
+#include <QStringList>
+
+// Every live descriptor's stored value and raw value, one line each.
+inline QStringList StoredValues()
+{
+    QStringList values;
+    const coll_Descriptor& live = LiveDescriptors();
+    for (qint32 n = 1; n <= live.Count(); ++n) {
+        const DescriptorPtr d = live.Item(n);
+        values << QStringLiteral("%1 #%2 %3/%4").arg(n).arg(d->Record_number).arg(d->default_value, d->raw_Value);
+    }
+    return values;
+}
+
+// The stored values that differ from `before` ("before -> now"); empty
+// when none changed.
+inline QStringList ChangedValues(const QStringList& before)
+{
+    const QStringList now = StoredValues();
+    QStringList changed;
+    for (qsizetype k = 0; k < qMax(before.size(), now.size()); ++k)
+        if (before.value(k) != now.value(k))
+            changed << before.value(k) + QStringLiteral(" -> ") + now.value(k);
+    return changed;
+}
