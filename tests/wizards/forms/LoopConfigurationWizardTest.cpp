@@ -5,6 +5,7 @@
 // four-loop module in slot 3 alone: the send then takes seconds, not tens.
 #include "wizards/forms/LoopConfigurationWizard.h"
 #include "wizards/forms/WizardWindowSteps.h"
+#include "support/WizardWalk.h"
 
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
@@ -309,6 +310,32 @@ TEST_F(LoopWizardShots, EveryScreen)
             next(*w);
     }
     click(w->cmdCalibCancel);
+}
+
+} // namespace
+
+namespace {
+
+// The full sample's three-loop module in slot 4 walked by Enter and the
+// mouse with nothing touched, then Finish: no stored value changes and the
+// configuration is not marked modified.
+TEST(LoopWizardLookingWindow, WalkingEveryScreenThenFinishStoresNothing)
+{
+    SampleConfiguration sample;
+    ASSERT_TRUE(sample.open("full-system.qrv"));
+    constexpr int slot = 4;
+    Flags().ConfigurationModified = false;
+    const QStringList before = StoredValues();
+    State().CurrentSlot = slot;
+    WizLConfiguration1 w(nullptr);
+    ASSERT_TRUE(w.Form_Load(Slots().SlotModuleType[slot] + "_WIZ_LOOPCONFIG-" + QString::number(slot)));
+    ASSERT_TRUE(ShowActive(w));
+    const QStringList seen = WalkAndFinish(w, [&w] { return WizardPage(w); });
+    EXPECT_GT(seen.size(), 9) << seen.join(", ").toStdString();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    EXPECT_EQ(ChangedValues(before), QStringList());
+    EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
 } // namespace
