@@ -189,12 +189,17 @@ TEST_F(Polling, TimerByViewAndOnlineState)
 
     // Leaving the view while a read waits: the value is dropped, the slot is
     // read first when the view is back.
-    device.script({{}, {DeviceFault::Delay, 60}});
+    // The answer comes 400 ms after the request, long after the view is left
+    // and well inside the read time, so a late timer or device on a busy
+    // machine cannot swap them.
+    SerialLink().timing.readTotalMs = 1000;
+    device.script({{}, {DeviceFault::Delay, 400}});
     host.onStatus = [this] {
         host.onStatus = nullptr;
         QTimer::singleShot(15, [this] { host.shown = false; });
     };
     EXPECT_EQ(tick(), QStringList({"63:3221"}));
+    SerialLink().timing.readTotalMs = 150;
     EXPECT_EQ(host.interval, MonitorIntervalHiddenMs);
     EXPECT_EQ(slotText(9), "Quench -> Control-2 -> Setpoint " + LangText("MOP3"));
     host.shown = true;

@@ -24,6 +24,20 @@ const QString Diag4 = QStringLiteral("\r\nNo response from the device");
 
 using LinkOnDevice = DeviceFixture;
 
+// The read times of a case. The cases that turn on timing get times far from
+// the device's pauses, so that a busy machine's scheduling delays (100 ms and
+// more) cannot flip them; the short ones keep the other cases fast.
+struct ReadTimes {
+    int intervalMs = 40, totalMs = 150;
+    void apply() const
+    {
+        auto& t = SerialLink().timing;
+        t.readIntervalMs = t.readIntervalSlowMs = intervalMs;
+        t.readTotalMs = totalMs;
+    }
+};
+const ReadTimes WideReadTimes{250, 1000};
+
 TEST_F(LinkOnDevice, WorkedExampleByteForByte)
 {
     device.setReg(0x60, 1, 42);
@@ -91,6 +105,7 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         DeviceFault fault;
         K kind;              // of the request, the block write and the loop-back alike
         quint8 exceptionCode;
+        ReadTimes times = {};
     };
     const Case cases[] = {
         {"silence", {DeviceFault::Silent, 0}, K::NoAnswer, 0},
@@ -99,13 +114,14 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         {"bad crc", {DeviceFault::BadCrc, 0}, K::NoAnswer, 0},
         {"truncated", {DeviceFault::Truncated, 5}, K::NoAnswer, 0},
         {"garbage before", {DeviceFault::Garbage, 3}, K::NoAnswer, 0},
-        {"split within the interval", {DeviceFault::Split, 5}, K::Answer, 0},
-        {"delay within the read time", {DeviceFault::Delay, 60}, K::Answer, 0},
+        {"split within the interval", {DeviceFault::Split, 5}, K::Answer, 0, WideReadTimes},
+        {"delay within the read time", {DeviceFault::Delay, 60}, K::Answer, 0, WideReadTimes},
     };
     device.setReg(0x60, 0x0D00, 321);
     device.setReg(0x61, 0x0D00, 999); // what a wrong device would give
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        c.times.apply();
         device.setAlways(c.fault);
         device.clearRequests();
         State().diagnosticsLog.clearSessionText();
@@ -211,8 +227,13 @@ TEST_F(LinkOnDevice, AnswerAtTheThirdTry)
 
 TEST_F(LinkOnDevice, SplitBeyondTheIntervalIsATryWithoutAnswer)
 {
+    // Margins far beyond a busy machine's scheduling delays: the reader
+    // would have to wake over 900 ms late to see both halves as one reply.
+    // The total outlasts the pause, so only the interval ends the first
+    // read; no try waits the total out, so the test stays fast.
+    link().timing.readTotalMs = 2000;
     device.setReg(0x60, 2, 6);
-    device.script({{DeviceFault::Split, 200}});
+    device.script({{DeviceFault::Split, 1000}});
     SendModbusGeneral(60, 3, 2, 1, 1, "x");
     EXPECT_FALSE(link().CommsFailed);
     EXPECT_EQ(link().LastReadValue, 6);
@@ -223,14 +244,15 @@ TEST_F(LinkOnDevice, LateRepliesOfAnEarlierRequestAreNeverTaken)
 {
     device.setReg(0x60, 1, 11);
     device.setReg(0x60, 2, 22);
-    device.setAlways({DeviceFault::Delay, 900});
+    // Well after the five tries (about 0.8 s) have ended, however slowly.
+    device.setAlways({DeviceFault::Delay, 1600});
     link().LastReadValue = 0;
     SendModbusGeneral(60, 3, 1, 1, 1, "x");
     EXPECT_TRUE(link().CommsFailed);
     EXPECT_EQ(link().LastReadValue, 0);
     // The five late answers arrive and wait in the port's input.
     device.setAlways({});
-    device.waitIdle(3000);
+    device.waitIdle(5000);
     Delay(50);
     SendModbusGeneral(60, 3, 2, 1, 1, "x");
     EXPECT_FALSE(link().CommsFailed);
@@ -266,23 +288,27 @@ TEST_F(LinkOnDevice, AFinalOddDigitIsDropped)
 
 TEST_F(LinkOnDevice, ReadIntervalFollowsTheBaudRate)
 {
+    // The pause is 380 ms longer than the fast interval (the reader would
+    // have to wake that late to see one reply) and 600 ms shorter than the
+    // slow one; the slow read ends at its total, 400 ms after the pause.
     auto& t = link().timing;
-    t.readTotalMs = 400;
+    t.readTotalMs = 800;
     t.readIntervalMs = 20;
-    t.readIntervalSlowMs = 150;
+    t.readIntervalSlowMs = 1000;
+    const int pauseMs = 400;
     device.setReg(0x60, 4, 44);
-    // A pause of 60 ms inside the reply ends a read at 57600 baud ...
-    device.script({{DeviceFault::Split, 60}});
+    // A pause inside the reply ends a read at 57600 baud ...
+    device.script({{DeviceFault::Split, pauseMs}});
     SendModbusGeneral(60, 3, 4, 1, 1, "x");
     // (On a busy machine the late half may also spoil the second try.)
     EXPECT_GE(logCount(Diag4), 1);
     EXPECT_FALSE(link().CommsFailed);
     // ... but not below 4800 baud.
-    device.waitIdle(500); // the first reply's late half is gone first
+    device.waitIdle(3000); // the first reply's late half is gone first
     Delay(30);
     State().diagnosticsLog.clearSessionText();
     State().comm.BaudRate = 2400;
-    device.script({{DeviceFault::Split, 60}});
+    device.script({{DeviceFault::Split, pauseMs}});
     SendModbusGeneral(60, 3, 4, 1, 1, "x");
     EXPECT_EQ(logCount(Diag4), 0);
     EXPECT_EQ(link().LastReadValue, 44);
@@ -383,6 +409,7 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         const char* name;
         DeviceFault fault;
         bool answered;
+        ReadTimes times = {};
     };
     const Case cases[] = {
         {"silence", {DeviceFault::Silent}, false},
@@ -390,10 +417,11 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         {"wrong id", {DeviceFault::WrongId}, false},
         {"exception", {DeviceFault::Exception, 1}, false},
         {"garbage", {DeviceFault::Garbage}, false},
-        {"split", {DeviceFault::Split, 5}, true},
+        {"split", {DeviceFault::Split, 5}, true, WideReadTimes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        c.times.apply();
         device.setAlways(c.fault);
         State().diagnosticsLog.clearSessionText();
         link().ProgressBarCounter = 25;
@@ -403,6 +431,7 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         EXPECT_EQ(logCount(" Loopback Response   "), c.answered ? 1 : 5);
         EXPECT_EQ(link().ProgressBarCounter, c.answered ? 25 : 75);
     }
+    ReadTimes{}.apply();
     device.setAlways({DeviceFault::Silent});
     link().ProgressBarCounter = 95;
     EXPECT_FALSE(LoopBackTest());

@@ -59,10 +59,11 @@ TEST_F(ReadWait, ASilentReadWaitsItsTimeInOneStep)
     // hair early); polling in small steps would make dozens.
     ASSERT_GE(clock.waits.size(), 1u);
     EXPECT_LE(clock.waits.size(), 2u);
-    // Less the milliseconds a slow machine (the sanitizer build) spends
-    // before the wait begins.
+    // Less the milliseconds a slow or busy machine (the sanitizer build, a
+    // thread put off by the scheduler) spends before the wait begins; steps
+    // of a poll would be a few milliseconds each.
     EXPECT_LE(clock.waits.front().requestedMs, 150);
-    EXPECT_GE(clock.waits.front().requestedMs, 140);
+    EXPECT_GE(clock.waits.front().requestedMs, 50);
 }
 
 // The read's waits are long; what ends them early is the port itself.

@@ -327,6 +327,15 @@ void ScriptedDevice::writeNow(const QByteArray& bytes)
     }
 }
 
+void ScriptedDevice::schedule(Pending p)
+{
+    // Called with the lock held. Kept in time order: a later answer may be
+    // due before an earlier one.
+    auto at = std::upper_bound(pending_.begin(), pending_.end(), p,
+                               [](const Pending& a, const Pending& b) { return a.at < b.at; });
+    pending_.insert(at, std::move(p));
+}
+
 void ScriptedDevice::handle(const QByteArray& frame)
 {
     // Called with the lock held.
@@ -348,11 +357,7 @@ void ScriptedDevice::handle(const QByteArray& frame)
     }
     const auto now = Clock::now();
     auto schedule = [&](const QByteArray& bytes, int afterMs) {
-        // Kept in time order: a later answer may be due before an earlier one.
-        Pending p{now + std::chrono::milliseconds(afterMs), bytes};
-        auto at = std::upper_bound(pending_.begin(), pending_.end(), p,
-                                   [](const Pending& a, const Pending& b) { return a.at < b.at; });
-        pending_.insert(at, p);
+        this->schedule({now + std::chrono::milliseconds(afterMs), bytes});
     };
     switch (fault.kind) {
     case DeviceFault::Normal:
@@ -377,8 +382,7 @@ void ScriptedDevice::handle(const QByteArray& frame)
         schedule(reply.left(fault.param ? fault.param : reply.size() - 3), 0);
         break;
     case DeviceFault::Split:
-        schedule(reply.left(reply.size() / 2), 0);
-        schedule(reply.mid(reply.size() / 2), fault.param);
+        this->schedule({now, reply.left(reply.size() / 2), reply.mid(reply.size() / 2), fault.param});
         break;
     case DeviceFault::Garbage: {
         QByteArray junk;
@@ -432,8 +436,11 @@ void ScriptedDevice::run()
             std::lock_guard lock(mutex_);
             const auto now = Clock::now();
             while (!pending_.empty() && pending_.front().at <= now) {
-                writeNow(pending_.front().bytes);
+                Pending p = std::move(pending_.front());
                 pending_.pop_front();
+                writeNow(p.bytes);
+                if (!p.then.isEmpty())
+                    schedule({Clock::now() + std::chrono::milliseconds(p.thenMs), p.then});
             }
             if (!pending_.empty()) {
                 const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending_.front().at - now).count();

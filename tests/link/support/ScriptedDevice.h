@@ -39,7 +39,7 @@ struct DeviceFault {
         Exception,  // an exception reply with code `param` (0: code 4)
         BadCrc,     // the answer with its last CRC byte damaged
         Truncated,  // only the first `param` bytes of the answer (0: all but 3)
-        Split,      // the answer in two parts, `param` ms apart
+        Split,      // the answer in two parts, the second `param` ms after the first was written
         Garbage,    // `param` stray bytes before the answer (0: 3 bytes)
         Delay,      // the answer `param` ms late
         Altered,    // the answer with its last data byte changed (CRC made anew)
@@ -141,7 +141,12 @@ private:
     struct Pending {
         Clock::time_point at;
         QByteArray bytes;
+        // Written `thenMs` after `bytes` went out, timed from that write so a
+        // late device thread cannot close the gap.
+        QByteArray then;
+        int thenMs = 0;
     };
+    void schedule(Pending p);
     void run();
     void takeFrames(bool gapPassed);
     void handle(const QByteArray& frame);
