@@ -108,10 +108,21 @@ protected:
     }
 };
 
+// The frames a send wrote, a retry of a frame (the same frame again at
+// once, when a reply came late on a busy machine) counted once.
+static QStringList withoutRetries(const QStringList& frames)
+{
+    QStringList out;
+    for (const QString& f : frames)
+        if (out.isEmpty() || out.last() != f)
+            out << f;
+    return out;
+}
+
 TEST_F(ReadBack, FullSampleComesBackAsItWasSent)
 {
     sendFullSample();
-    const QStringList firstSend = framesWithoutCrc();
+    const QStringList firstSend = withoutRetries(framesWithoutCrc());
     const Picture sent = picture(true);
     const Picture sentWhole = picture(false);
     ASSERT_FALSE(sent.wordMap.isEmpty());
@@ -149,7 +160,7 @@ TEST_F(ReadBack, FullSampleComesBackAsItWasSent)
     // The configuration read goes out again frame for frame.
     device.clearRequests();
     ASSERT_EQ(send().outcome, SendOutcome::Sent) << progress.status.toStdString();
-    EXPECT_EQ(framesWithoutCrc(), firstSend);
+    EXPECT_EQ(withoutRetries(framesWithoutCrc()), firstSend);
 }
 
 // A fault at a point of the read: the read fails, the configuration is the

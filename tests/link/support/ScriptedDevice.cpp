@@ -357,7 +357,7 @@ void ScriptedDevice::handle(const QByteArray& frame)
     }
     const auto now = Clock::now();
     auto schedule = [&](const QByteArray& bytes, int afterMs) {
-        this->schedule({now + std::chrono::milliseconds(afterMs), bytes});
+        this->schedule({now + std::chrono::milliseconds(afterMs), bytes, {}, 0});
     };
     switch (fault.kind) {
     case DeviceFault::Normal:
@@ -440,7 +440,7 @@ void ScriptedDevice::run()
                 pending_.pop_front();
                 writeNow(p.bytes);
                 if (!p.then.isEmpty())
-                    schedule({Clock::now() + std::chrono::milliseconds(p.thenMs), p.then});
+                    schedule({Clock::now() + std::chrono::milliseconds(p.thenMs), p.then, {}, 0});
             }
             if (!pending_.empty()) {
                 const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending_.front().at - now).count();
