@@ -53,3 +53,15 @@ inline bool ReadPlainDigits(QStringView text, qint64& value)
     value = v;
     return true;
 }
+// The same for a text as stored in a file (UTF-8), read where it lies.
+inline bool ReadPlainDigits(const char* text, qint64& value)
+{
+    qint64 v = 0;
+    int n = 0;
+    for (; n <= 18 && text[n] >= '0' && text[n] <= '9'; ++n)
+        v = v * 10 + (text[n] - '0');
+    if (n == 0 || n > 18 || text[n] != 0)
+        return false;
+    value = v;
+    return true;
+}
