@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-
 QVector<ValueListEntry> ValueListEntries(const QString& descriptions, const QString& codes)
 {
     QVector<ValueListEntry> out;

@@ -43,7 +43,7 @@ public:
     void reset()
     {
         for (int at = firstReached_; at <= lastReached_; ++at)
-            data_[static_cast<size_t>(at)] = T{};
+            data_[static_cast<size_t>(at)] = T {};
         firstReached_ = size();
         lastReached_ = -1;
     }

@@ -169,8 +169,7 @@ std::shared_ptr<const ValueListRecords> ValueListRecords::open(const QString& mo
 
 ValueListRecords::ValueListRecords(std::shared_ptr<const pugi::xml_document> doc, const QString& moduleId)
     : doc_(std::move(doc)), moduleId_(moduleId)
-{
-}
+{}
 
 void ValueListRecords::index() const
 {
@@ -268,9 +267,8 @@ ValueListDocument::ValueListDocument(const QString& moduleId, bool report) : rec
 
 std::shared_ptr<const ValueListDocument> ValueListDocument::open(const QString& moduleId)
 {
-    auto lists = FileScope::shared<ValueListDocument>(moduleId + QLatin1Char('\n') + folder(), [&] {
-        return std::make_shared<ValueListDocument>(moduleId, false);
-    });
+    auto lists = FileScope::shared<ValueListDocument>(
+        moduleId + QLatin1Char('\n') + folder(), [&] { return std::make_shared<ValueListDocument>(moduleId, false); });
     if (!lists->loaded())
         Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
     return lists;

@@ -91,8 +91,8 @@ void ReDeclareVars()
         s.PLCProductName.clear();
         // Only what was written since the last reset is emptied (the tables
         // hold over 100,000 texts, mostly empty).
-        for (auto* table : {&a.ReadWordSource, &a.WriteWordSource, &a.ReadTreeWords, &a.WriteTreeWords,
-                            &a.ReadWordKey, &a.WriteWordKey, &a.ReadWordValue, &a.WriteWordValue})
+        for (auto* table : {&a.ReadWordSource, &a.WriteWordSource, &a.ReadTreeWords, &a.WriteTreeWords, &a.ReadWordKey,
+                            &a.WriteWordKey, &a.ReadWordValue, &a.WriteWordValue})
             table->reset();
         a.WriteTreeBits.reset();
         a.ReadTreeBits.reset();

@@ -15,7 +15,7 @@ namespace {
 QByteArray record(const char* number, const char* descriptions, const char* codes, const QByteArray& inner = {})
 {
     return QByteArray("<LM1101_prmv_en><CM_Record_Number>") + number + "</CM_Record_Number><Value_Description>"
-        + descriptions + "</Value_Description><Value_List>" + codes + "</Value_List>" + inner + "</LM1101_prmv_en>";
+           + descriptions + "</Value_Description><Value_List>" + codes + "</Value_List>" + inner + "</LM1101_prmv_en>";
 }
 
 class ValueListFiles : public ::testing::Test {
@@ -29,7 +29,7 @@ protected:
     {
         install.write("data/Drivers/LM1101/En/LM1101_prmv_En.xml", "<data><list>" + records + "</list></data>");
     }
-    TempInstallation install{false};
+    TempInstallation install {false};
     ScriptedPrompter prompts;
 };
 
@@ -46,8 +46,8 @@ TEST_F(ValueListFiles, EachReaderKeepsItsRulesOverTheOneIndex)
         const char* what;
         const char* number;
         const char* shown;
-        const char* code;      // the loader's rule: by value, outermost records, every record of the number
-        const char* comboRaw;  // the open's rule: by text, every record, the first of the number only
+        const char* code;     // the loader's rule: by value, outermost records, every record of the number
+        const char* comboRaw; // the open's rule: by text, every record, the first of the number only
     };
     const Case cases[] = {
         {"plain", "5", "On", "1", "1"},
@@ -92,7 +92,7 @@ TEST_F(ValueListFiles, ReadOncePerOperationAndAfreshInTheNext)
         EXPECT_THROW(index->codeOf("5", "Heat"), Failure);
         prompts.clear();
         EXPECT_EQ(ValueListDocument::open("LM1101")->raw("5", "Heat"), "");
-        EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrGetComboRawHandler"});
+        EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrGetComboRawHandler"});
     }
 }
 

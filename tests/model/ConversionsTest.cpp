@@ -114,8 +114,8 @@ TEST(Conversions, BitORWord)
 
 TEST(Conversions, PlainDigitsReadTheSameFromStoredAndShownText)
 {
-    const char* const texts[] = {"", "0", "007", "42", "123456789012345678", "1234567890123456789", "12a", "-1",
-                                 " 1", "1 ", "\xd9\xa3"}; // the last: a digit of another script
+    const char* const texts[] = {"",   "0",  "007", "42",      "123456789012345678", "1234567890123456789", "12a",
+                                 "-1", " 1", "1 ",  "\xd9\xa3"}; // the last: a digit of another script
     for (const char* t : texts) {
         qint64 fromStored = -1, fromShown = -1;
         const bool stored = ReadPlainDigits(t, fromStored);

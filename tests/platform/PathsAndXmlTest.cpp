@@ -126,7 +126,8 @@ TEST(Xml, EveryBranchIsHeldToTheBound)
     const Case cases[] = {
         {"two branches at the bound", "<r>" + atBound + atBound + "</r>", true},
         {"the second branch past the bound", "<r>" + atBound + "<y/>" + pastBound + "</r>", false},
-        {"a sibling after a climb of many levels", "<r><a>" + nested(Xml::MaxDepth - 3) + "</a><b/>" + nested(3) + "</r>", true},
+        {"a sibling after a climb of many levels",
+         "<r><a>" + nested(Xml::MaxDepth - 3) + "</a><b/>" + nested(3) + "</r>", true},
         {"after the document element", "<r>" + atBound + "</r><!--c-->", true},
     };
     TempInstallation install(false);
