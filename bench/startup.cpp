@@ -71,8 +71,9 @@ public:
         }
         // The window's own paint event comes first; its children follow in
         // the same pass. A call posted now runs after the pass has finished.
-        if (event->type() == QEvent::Paint && !reported_ &&
-            (watched->objectName() == QLatin1String("frmProjectWizard") || watched->objectName() == QLatin1String("bare"))) {
+        if (event->type() == QEvent::Paint && !reported_
+            && (watched->objectName() == QLatin1String("frmProjectWizard")
+                || watched->objectName() == QLatin1String("bare"))) {
             reported_ = true;
             const double waited = clock_ ? clock_->waitedMs() : 0.0;
             QMetaObject::invokeMethod(
@@ -133,7 +134,7 @@ bool copyTree(const QString& from, const QString& to)
 }
 
 struct Started {
-    double ms = 0;      // from before the fork to the report
+    double ms = 0;       // from before the fork to the report
     double waitedMs = 0; // the start-up's pauses, as the process counted them
 };
 
@@ -170,7 +171,7 @@ Started start(const char* mode)
     ::close(fds[1]);
     std::string line;
     char c = 0;
-    pollfd p{fds[0], POLLIN, 0};
+    pollfd p {fds[0], POLLIN, 0};
     while (::poll(&p, 1, 30000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
         line += c;
     Started s;
