@@ -186,7 +186,8 @@ Started start(const char* mode)
         std::fprintf(stderr, "%s did not reach its window: %s\n", mode, line.empty() ? "(nothing)" : line.c_str());
         std::exit(1);
     }
-    // The Configurator ended without releasing its instance lock.
+    // Every round starts as a first run does: without the instance lock's
+    // file (the lock itself ended with the process).
     QFile::remove(InstanceLock().path());
     return s;
 }
