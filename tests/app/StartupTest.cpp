@@ -373,6 +373,7 @@ TEST_F(StartupFixture, StartupEnAndEuVariants)
         EXPECT_EQ(Slots().SlotModuleType[9], "NULL");
         EXPECT_EQ(App().ScreenClass, 2);
         EXPECT_TRUE(State().descriptors.LiveDescriptors);
+        EXPECT_EQ(State().assemblies, nullptr) << "the data-assembly tables are made when first used";
         EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
     }
 }
