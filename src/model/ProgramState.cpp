@@ -76,7 +76,7 @@ void SetDecimalSeparator(const QString& separator)
 void ReDeclareVars()
 {
     auto& s = State();
-    auto& a = *s.assemblies;
+    auto& a = Assemblies();
     try {
         a.RDALength = 0;
         a.WDALength = 0;
