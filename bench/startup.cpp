@@ -1,12 +1,17 @@
-// The time from process start (fork and exec) to the start dialog, on a copy
-// of the sample installation, beside a bare Qt Widgets program that opens one
-// window; the two are started in turn, round by round.
+// The time from process start (fork and exec) to the start dialog on the
+// screen, on a copy of the sample installation, beside a bare Qt Widgets
+// program that opens one window; the two are started in turn, round by round.
 //
 // Each is this program started again: with --child it runs the Configurator
-// (RunProgram) and reports when the start dialog is shown, with the time the
-// start-up spent in its fixed pauses; with --bare it opens one window with a
-// label and reports when it is shown. The report goes through a pipe; the
-// process then ends at once. Offscreen unless QT_QPA_PLATFORM is set.
+// (RunProgram) and reports when the start dialog has been painted for the
+// first time, with the time the start-up spent in its fixed pauses; with
+// --bare it opens one window with a label and reports when that window has
+// been painted for the first time. Both end at the same point: the window's
+// first paint has finished (the report is posted from its paint event, so it
+// runs once that paint is done), which is what the user waits for; a window
+// that is only shown is not yet on the screen. The report goes through a
+// pipe; the process then ends at once. Offscreen unless QT_QPA_PLATFORM is
+// set.
 //
 // Usage: bench_startup [rounds]
 #include "BenchStats.h"
@@ -59,17 +64,27 @@ public:
     explicit Watch(const Bench::CountingClock* clock) : clock_(clock) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show)
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched))
+                report(QStringLiteral("message ") + box->text().simplified());
             return false;
-        if (watched->objectName() == QLatin1String("frmProjectWizard") || watched->objectName() == QLatin1String("bare"))
-            report(QString::number(clock_ ? clock_->waitedMs() : 0.0, 'f', 3));
-        if (auto* box = qobject_cast<QMessageBox*>(watched))
-            report(QStringLiteral("message ") + box->text().simplified());
+        }
+        // The window's own paint event comes first; its children follow in
+        // the same pass. A call posted now runs after the pass has finished.
+        if (event->type() == QEvent::Paint && !reported_
+            && (watched->objectName() == QLatin1String("frmProjectWizard")
+                || watched->objectName() == QLatin1String("bare"))) {
+            reported_ = true;
+            const double waited = clock_ ? clock_->waitedMs() : 0.0;
+            QMetaObject::invokeMethod(
+                qApp, [waited] { report(QString::number(waited, 'f', 3)); }, Qt::QueuedConnection);
+        }
         return false;
     }
 
 private:
     const Bench::CountingClock* clock_;
+    bool reported_ = false;
 };
 
 // The program sees no arguments: the mode word is not a file to open.
@@ -119,7 +134,7 @@ bool copyTree(const QString& from, const QString& to)
 }
 
 struct Started {
-    double ms = 0;      // from before the fork to the report
+    double ms = 0;       // from before the fork to the report
     double waitedMs = 0; // the start-up's pauses, as the process counted them
 };
 
@@ -156,7 +171,7 @@ Started start(const char* mode)
     ::close(fds[1]);
     std::string line;
     char c = 0;
-    pollfd p{fds[0], POLLIN, 0};
+    pollfd p {fds[0], POLLIN, 0};
     while (::poll(&p, 1, 30000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
         line += c;
     Started s;
@@ -171,7 +186,8 @@ Started start(const char* mode)
         std::fprintf(stderr, "%s did not reach its window: %s\n", mode, line.empty() ? "(nothing)" : line.c_str());
         std::exit(1);
     }
-    // The Configurator ended without releasing its instance lock.
+    // Every round starts as a first run does: without the instance lock's
+    // file (the lock itself ended with the process).
     QFile::remove(InstanceLock().path());
     return s;
 }
@@ -216,8 +232,8 @@ int main(int argc, char** argv)
     }
     std::printf("start-up to the start dialog from fork and exec (sample installation, %s platform), %d rounds\n",
                 qgetenv("QT_QPA_PLATFORM").constData(), rounds);
-    Bench::printRow("bare Qt Widgets program, one window", bareProgram);
-    Bench::printRow("Configurator to the start dialog", program);
+    Bench::printRow("bare Qt Widgets program, one window painted", bareProgram);
+    Bench::printRow("Configurator to the start dialog painted", program);
     Bench::printRow("  of which the start-up's fixed pauses", pauses);
     Bench::printRow("Configurator less those pauses", lessPauses);
     Bench::printRatio("ratio Configurator / bare", program, bareProgram);

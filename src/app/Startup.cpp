@@ -14,8 +14,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 QString ProductName() { return QStringLiteral("5793 Kilnyard"); }
 
@@ -32,15 +36,29 @@ InstanceLock::InstanceLock()
     path_ = folder + QStringLiteral("/configurator-") + QString::fromLatin1(id) + QStringLiteral(".lock");
 }
 
-InstanceLock::~InstanceLock() = default;
+InstanceLock::~InstanceLock()
+{
+    // Closing the file releases the lock; the file stays, so that a program
+    // starting meanwhile locks the same file.
+    if (fd_ >= 0)
+        ::close(fd_);
+}
 
 bool InstanceLock::acquire()
 {
-    if (lock_ && lock_->isLocked())
+    if (fd_ >= 0)
         return true;
-    lock_ = std::make_unique<QLockFile>(path_);
-    lock_->setStaleLockTime(0);   // only a live process holds the lock
-    return lock_->tryLock(0);
+    // Each open has a lock of its own: a second InstanceLock, in this process
+    // or another, is refused while this one holds its file.
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
 }
 
 QString InstanceLock::path() const { return path_; }

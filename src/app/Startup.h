@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
-
 // Product identity.
 constexpr int ProductMajorVersion = 1;
 constexpr int ProductMinorVersion = 6;
@@ -20,18 +18,22 @@ QString ProductName();   // "5793 Kilnyard"
 // The locale's decimal point, and the variant it chooses.
 QString DecimalSeparatorOf(const QLocale& locale);
 
-// One running instance per installation folder: a lock file held while the
-// program runs. A lock left by a program that has died is taken over.
+// One running instance per installation folder: a lock on a file in the
+// runtime folder, held while the program runs. The system releases it when
+// the program ends in any way, so a lock file left by a program that has died
+// is simply taken over; nothing is written into the file.
 class InstanceLock {
 public:
     InstanceLock();
     ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
     // True when this is the only instance (the lock is now held).
     bool acquire();
     QString path() const;
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    int fd_ = -1;
     QString path_;
 };
 

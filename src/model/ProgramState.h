@@ -93,8 +93,9 @@ struct MainDialogs {
 struct ProgramState {
     SlotTables slotTables;
     DescriptorSets descriptors;
-    // Large tables live on the heap.
-    std::unique_ptr<DataAssemblyTables> assemblies = std::make_unique<DataAssemblyTables>();
+    // Large tables live on the heap, made on first use through Assemblies()
+    // (about a hundred thousand texts the start-up never needs).
+    std::unique_ptr<DataAssemblyTables> assemblies;
     ProgramFlags flags;
     LocaleState locale;
     CommunicationSettings comm;
@@ -152,7 +153,13 @@ T& LayerState()
 
 // Short names for the state used everywhere.
 inline SlotTables& Slots() { return State().slotTables; }
-inline DataAssemblyTables& Assemblies() { return *State().assemblies; }
+inline DataAssemblyTables& Assemblies()
+{
+    auto& p = State().assemblies;
+    if (!p)
+        p = std::make_unique<DataAssemblyTables>();
+    return *p;
+}
 inline ProgramFlags& Flags() { return State().flags; }
 inline coll_Descriptor& LiveDescriptors()
 {

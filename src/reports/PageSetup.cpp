@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -193,9 +194,27 @@ PageSetupForm& LoadedPageSetup(const std::function<PrinterPaper()>& readPrinter,
 void WriteAllMarginBoxes(const QString& text, const std::function<PrinterPaper()>& readPrinter,
                          const PageSetupEvents& events)
 {
+    Printing().pendingMarginBoxes.reset();
     PageSetupForm& form = LoadedPageSetup(readPrinter, events);
     for (PageSide side : {PageSide::Bottom, PageSide::Left, PageSide::Right, PageSide::Top})
         SetMarginBox(form, side, text, events);
+}
+
+void WriteAllMarginBoxesWhenNeeded(const QString& text, const PageSetupEvents& events)
+{
+    if (Printing().pageSetup)
+        WriteAllMarginBoxes(text, {}, events);
+    else
+        Printing().pendingMarginBoxes = text;
+}
+
+void WritePendingMarginBoxes(const std::function<PrinterPaper()>& readPrinter, const PageSetupEvents& events)
+{
+    // Taken before it is written: the printer reading of the load may ask
+    // for the margins again.
+    const std::optional<QString> text = std::exchange(Printing().pendingMarginBoxes, std::nullopt);
+    if (text)
+        WriteAllMarginBoxes(*text, readPrinter, events);
 }
 
 void UnloadPageSetup() { Printing().pageSetup.reset(); }

@@ -3,8 +3,9 @@
 // millimetres; a box's change runs the margin step, which clamps the side to
 // 35 % of the paper and stores it in the print state (the only writer of
 // the margins). The dialog is loaded on first access, usually without being
-// shown; the main window writes "20" into the boxes at start-up, before the
-// preview and when it reloads all views.
+// shown; the main window writes "20" into the boxes at start-up (taken when
+// the page setup is first needed), before the preview and when it reloads
+// all views.
 //
 // This is the dialog's state and steps without a window; the window
 // (reports/forms/frmPageSetup.h) shows it and the printer reading comes from
@@ -88,5 +89,13 @@ void AcceptPageSetup(const PageSetupForm& form);
 PageSetupForm& LoadedPageSetup(const std::function<PrinterPaper()>& readPrinter, const PageSetupEvents& events = {});
 void WriteAllMarginBoxes(const QString& text, const std::function<PrinterPaper()>& readPrinter,
                          const PageSetupEvents& events = {});
+// The main window's set-up: the text for the four margin boxes is kept and
+// written (as WriteAllMarginBoxes) when the page setup, the margins or the
+// printer are first needed; a page setup already loaded takes it at once.
+// A later WriteAllMarginBoxes replaces a text still kept.
+void WriteAllMarginBoxesWhenNeeded(const QString& text, const PageSetupEvents& events = {});
+// The kept text, if any, written into the boxes (loading the page setup with
+// the printer reading given); nothing when no text is kept.
+void WritePendingMarginBoxes(const std::function<PrinterPaper()>& readPrinter, const PageSetupEvents& events = {});
 // The page setup released (its dialog closed); the next access loads a fresh one.
 void UnloadPageSetup();

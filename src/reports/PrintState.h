@@ -34,6 +34,11 @@ struct PrintState {
 
     // The page setup dialog's own state while it is loaded (hidden or shown).
     std::shared_ptr<PageSetupForm> pageSetup;
+    // The text the main window's set-up wrote into the margin boxes while
+    // the page setup was not loaded: loading it reads the printer, which the
+    // start-up does not wait for. Written into the boxes when the page
+    // setup, its margins or the printer are first needed.
+    std::optional<QString> pendingMarginBoxes;
 };
 
 PrintState& Printing();

@@ -13,6 +13,12 @@
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray settingsXml(const QStringList& texts)
@@ -367,6 +373,7 @@ TEST_F(StartupFixture, StartupEnAndEuVariants)
         EXPECT_EQ(Slots().SlotModuleType[9], "NULL");
         EXPECT_EQ(App().ScreenClass, 2);
         EXPECT_TRUE(State().descriptors.LiveDescriptors);
+        EXPECT_EQ(State().assemblies, nullptr) << "the data-assembly tables are made when first used";
         EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
     }
 }
@@ -448,6 +455,39 @@ TEST_F(StartupFixture, ALockLeftByAProgramThatDiedIsTakenOver)
                QSysInfo::machineHostName().toUtf8() + "\n");
     file.close();
     EXPECT_TRUE(lock.acquire());
+}
+
+// Another process holding the lock keeps it until that process ends, in
+// whatever way: a killed program leaves no lock behind.
+TEST_F(StartupFixture, AnotherProcessHoldsTheLockUntilItEnds)
+{
+    InstanceLock lock;
+    QDir().mkpath(QFileInfo(lock.path()).path());
+    const QByteArray path = QFile::encodeName(lock.path());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls here: the other process takes the lock and waits.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(ok, 'y');
+    EXPECT_FALSE(lock.acquire());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(lock.acquire());
+    EXPECT_TRUE(lock.acquire()) << "held already";
+    EXPECT_FALSE(InstanceLock().acquire());
 }
 
 TEST_F(StartupFixture, MissingSplashPictureEndsTheStartup)

@@ -23,8 +23,10 @@ struct MainHooks {
     // The monitor list: relabel every used entry; one poll of the timer.
     std::function<void(ViewHost&)> RelabelMonitorList;
     std::function<void(ViewHost&)> MonitorPoll;
-    // The page-setup dialog's margin boxes ("20" into each).
+    // The page-setup dialog's margin boxes ("20" into each); at the set-up
+    // the text is kept until the page setup is first needed.
     std::function<void(const QString&)> SetPageSetupMargins;
+    std::function<void(const QString&)> SetPageSetupMarginsWhenNeeded;
 
     // Dialogs opened modally by the commands.
     std::function<void(ViewHost&)> ShowReadRecipe;      // read the configuration from the device

@@ -360,7 +360,9 @@ void frmMain::Form_Load()
 
         mnuWorkOnline->setChecked(false);
         status("START16");
-        CallHook(Hooks().SetPageSetupMargins, "SetPageSetupMargins", QStringLiteral("20"));
+        // The page setup takes the margins when it is first needed: loading
+        // it reads the printer, which the first window does not need.
+        CallHook(Hooks().SetPageSetupMarginsWhenNeeded, "SetPageSetupMarginsWhenNeeded", QStringLiteral("20"));
         setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
                        State().file.CaptionFileSuffix);
 

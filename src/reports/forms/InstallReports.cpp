@@ -9,6 +9,7 @@ void InstallReports()
 {
     Hooks().ShowSummary = [](ViewHost& host) { ShowSummary(host); };
     Hooks().SetPageSetupMargins = [](const QString& text) { SetPageSetupMargins(text); };
+    Hooks().SetPageSetupMarginsWhenNeeded = [](const QString& text) { SetPageSetupMarginsWhenNeeded(text); };
     Hooks().ShowPrintPreview = [](ViewHost& host) { pPreview(host); };
     Hooks().PrintLog = [](ViewHost& host) { PrintLogFromMenu(host); };
 }

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "reports/PageSetup.h"
+#include "reports/forms/frmPageSetup.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -140,6 +141,7 @@ std::unique_ptr<QTextDocument> LogDocument(const QString& text)
 
 std::optional<MarginsTwips> PageSetupMarginsTwips()
 {
+    TakePendingPageSetupMargins();
     const PrintState& p = Printing();
     const auto l = MarginTwips(p.MarginLeft), t = MarginTwips(p.MarginTop), r = MarginTwips(p.MarginRight),
                b = MarginTwips(p.MarginBottom);
@@ -162,6 +164,8 @@ void PrintDiagnostics()
 
 std::unique_ptr<QPrinter> DefaultPrinter()
 {
+    // The orientation below is the page setup's.
+    TakePendingPageSetupMargins();
     std::unique_ptr<QPrinter> printer;
     if (PrintSeams().makePrinter) {
         printer = PrintSeams().makePrinter();

@@ -101,8 +101,20 @@ void SetPageSetupMargins(const QString& text)
     WriteAllMarginBoxes(text, ReadDefaultPrinterPaper, MainWindowPageSetupEvents());
 }
 
+void SetPageSetupMarginsWhenNeeded(const QString& text)
+{
+    WriteAllMarginBoxesWhenNeeded(text, MainWindowPageSetupEvents());
+}
+
+void TakePendingPageSetupMargins()
+{
+    if (Printing().pendingMarginBoxes)
+        WritePendingMarginBoxes(ReadDefaultPrinterPaper, MainWindowPageSetupEvents());
+}
+
 frmPageSetup::frmPageSetup(QWidget* parent) : QDialog(parent)
 {
+    TakePendingPageSetupMargins();
     LoadedPageSetup(ReadDefaultPrinterPaper, MainWindowPageSetupEvents());
     form_ = Printing().pageSetup;
 

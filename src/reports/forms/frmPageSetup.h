@@ -59,3 +59,9 @@ PageSetupEvents MainWindowPageSetupEvents();
 // "20" (or any text) into the four margin boxes of the page setup, loaded
 // on first access: the main window's SetPageSetupMargins.
 void SetPageSetupMargins(const QString& text);
+// The same at the main window's set-up: kept until the page setup, its
+// margins or the printer are first needed (the start-up does not wait for
+// the printer). TakePendingPageSetupMargins writes a kept text; every
+// reader of the margins, the printer or the page setup calls it first.
+void SetPageSetupMarginsWhenNeeded(const QString& text);
+void TakePendingPageSetupMargins();

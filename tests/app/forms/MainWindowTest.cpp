@@ -187,6 +187,18 @@ TEST_F(MainWindowFixture, LoadGivesTextsDesignStateAndOfflineStart)
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
 }
 
+// The page setup's margins are written at the set-up but taken only when
+// the page setup is first needed: the first window reads no printer.
+TEST_F(MainWindowFixture, TheSetUpLeavesThePageSetupForItsFirstUse)
+{
+    QStringList margins;
+    Hooks().SetPageSetupMargins = [&margins](const QString& text) { margins << "now " + text; };
+    Hooks().SetPageSetupMarginsWhenNeeded = [&margins](const QString& text) { margins << "when needed " + text; };
+    main();
+    EXPECT_EQ(margins, QStringList{"when needed 20"});
+    EXPECT_TRUE(MissingHooks().isEmpty());
+}
+
 TEST_F(MainWindowFixture, ToolbarPicturesAreTheInstallationsOwnAndTellTheButtonsApart)
 {
     frmMain& m = main();

@@ -1,7 +1,8 @@
 // The page setup dialog over a PDF printer: the boxes take digits only, a
 // margin typed beyond its limit is clamped in its box and the main window's
 // status bar turns bold, OK keeps header and footer, closing releases it;
-// and the main window's hook loads it hidden.
+// and the main window's hook loads it hidden, at the set-up only when the
+// page setup, its margins or the printer are first needed.
 #include "app/forms/MainHooks.h"
 #include "model/ProgramState.h"
 #include "reports/PrintState.h"
@@ -127,6 +128,66 @@ TEST_F(PageSetupDialog, OkKeepsHeaderAndFooterCancelDoesNot)
     EXPECT_EQ(again.txtHeader->toPlainText(), QStringLiteral("Plant ^D"));
     QTest::keyClick(&again, Qt::Key_Escape);
     EXPECT_EQ(Printing().pageSetup, nullptr);
+}
+
+// The main window's set-up reads no printer: its "20" waits for the first
+// reader of the margins, the printer or the page setup, which then finds
+// what an immediate write would have given.
+TEST_F(PageSetupDialog, TheSetUpsMarginsWaitForTheFirstNeed)
+{
+    int printersMade = 0;
+    PrintSeams().makePrinter = [&printersMade] {
+        ++printersMade;
+        auto p = a4PdfPrinter();
+        p->setPageOrientation(QPageLayout::Landscape);
+        return p;
+    };
+    const struct {
+        const char* reader;
+        std::function<void()> read;
+    } readers[] = {
+        {"the margins of a print", [] { ASSERT_TRUE(PageSetupMarginsTwips()); }},
+        {"the printer", [] { ASSERT_TRUE(DefaultPrinter()); }},
+        {"the page setup dialog", [] { frmPageSetup dialog; }},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.reader);
+        Printing() = PrintState{};
+        printersMade = 0;
+        Hooks().SetPageSetupMarginsWhenNeeded(QStringLiteral("20"));
+        EXPECT_EQ(printersMade, 0);
+        EXPECT_EQ(Printing().pageSetup, nullptr);
+        EXPECT_EQ(Printing().MarginLeft, 0);
+        EXPECT_EQ(Printing().PageOrientation, 0);
+
+        r.read();
+        EXPECT_GE(printersMade, 1);
+        for (qint16 m : {Printing().MarginLeft, Printing().MarginRight, Printing().MarginTop, Printing().MarginBottom})
+            EXPECT_EQ(m, 20);
+        EXPECT_EQ(Printing().PageOrientation, 2);
+        EXPECT_EQ(Printing().PaperSizeNumber, QStringLiteral("9"));
+        ASSERT_NE(Printing().pageSetup, nullptr);
+        EXPECT_EQ(Printing().pageSetup->box[int(PageSide::Top)], QStringLiteral("20"));
+        EXPECT_EQ(DefaultPrinter()->pageLayout().orientation(), QPageLayout::Landscape);
+        const int made = printersMade;
+        PageSetupMarginsTwips();
+        EXPECT_EQ(printersMade, made) << "taken once";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<frmPageSetup*>(w) && w->isVisible());
+        EXPECT_TRUE(prompter.shown.isEmpty());
+    }
+
+    // A page setup already loaded takes the text at once, without the printer.
+    printersMade = 0;
+    frmPageSetup dialog;
+    type(dialog.txtLeftMargin, "30");
+    ASSERT_EQ(Printing().MarginLeft, 30);
+    const int made = printersMade;
+    Hooks().SetPageSetupMarginsWhenNeeded(QStringLiteral("20"));
+    EXPECT_EQ(Printing().MarginLeft, 20);
+    EXPECT_EQ(Printing().pageSetup->box[int(PageSide::Left)], QStringLiteral("20"));
+    EXPECT_EQ(printersMade, made);
+    EXPECT_FALSE(Printing().pendingMarginBoxes);
 }
 
 } // namespace
