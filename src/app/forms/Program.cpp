@@ -6,9 +6,11 @@
 #include "model/ProgramState.h"
 #include "platform/Help.h"
 #include "platform/Prompt.h"
+#include "platform/forms/Pictures.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
 #include "devicefiles/forms/WizPLCDetails.h"
+#include "documents/forms/frmProjectWizard.h"
 #include "expert/forms/ExpertView.h"
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "reports/forms/InstallReports.h"
@@ -29,6 +31,16 @@
 
 int RunProgram(QApplication& app)
 {
+    // The pictures of the splash, the toolbar and the start dialog are read
+    // on a worker thread beside the start-up's own reading; those not taken
+    // by then are dropped once the start-up is over.
+    const QLocale locale = QLocale::system();
+    const QString folder = NumberFormatFolderOf(DecimalSeparatorOf(locale));
+    auto pictures = std::make_unique<Pictures::Preload>([folder] {
+        return QStringList{SplashPicturePath(folder)} + frmMain::ToolbarPicturePaths() +
+               QStringList{frmProjectWizard::PicturePath(folder)};
+    });
+
     QApplication::setApplicationName(QStringLiteral("Configurator"));
     Prompt::setAppTitle(ProductName());
 
@@ -82,7 +94,8 @@ int RunProgram(QApplication& app)
     hooks.openCommandLineFile = [&] { main->openCommandLineFile(); };
 
     const QString commandLine = CommandLineText(QCoreApplication::arguments());
-    const StartupResult result = RunStartup(commandLine, QLocale::system(), &lock, hooks);
+    const StartupResult result = RunStartup(commandLine, locale, &lock, hooks);
+    pictures.reset();
     int rc = 0;
     // A command-line open that ended the program leaves no window to run.
     if (result == StartupResult::Running && main && main->isVisible())
