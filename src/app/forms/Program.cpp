@@ -22,18 +22,23 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
 #include <QUrl>
 #include <memory>
+#include <thread>
 
 int RunProgram(QApplication& app)
 {
-    // The pictures of the splash, the toolbar and the start dialog are read
-    // on a worker thread beside the start-up's own reading; those not taken
-    // by then are dropped once the start-up is over.
+    // Two things the first windows wait for are done beside the start-up's
+    // own reading, on worker threads: filling the font database (the first
+    // text the splash draws needs it; QFontDatabase is thread-safe), and
+    // reading the pictures of the splash, the toolbar and the start dialog.
+    // The pictures not taken by then are dropped once the start-up is over.
+    const std::jthread fonts([] { QFontDatabase::families(); });
     const QLocale locale = QLocale::system();
     const QString folder = NumberFormatFolderOf(DecimalSeparatorOf(locale));
     auto pictures = std::make_unique<Pictures::Preload>([folder] {
