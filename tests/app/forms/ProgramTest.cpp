@@ -66,12 +66,12 @@ TEST(Program, StartsToTheStartDialogWithTheInstallationsPictures)
         EXPECT_EQ(State().assemblies, nullptr);
         EXPECT_EQ(Printing().pageSetup, nullptr);
         EXPECT_EQ(Printing().pendingMarginBoxes, QStringLiteral("20"));
-        // The close box, then the main window's: the program ends.
+        // The close box; the main window is hidden rather than closed, so
+        // that the program ends without running (and quitting) its event
+        // loop, which would end every later event loop of this test program.
         dialog.close();
-        QTimer::singleShot(0, [] {
-            if (frmMain* m = mainWindow())
-                m->close();
-        });
+        if (m)
+            m->hide();
     });
     EXPECT_EQ(RunProgram(*qApp), 0);
     EXPECT_TRUE(looked);
