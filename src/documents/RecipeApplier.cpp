@@ -330,9 +330,12 @@ private:
             skip(what() + QStringLiteral(": no record number"));
             return;
         }
-        const QString recordText = Xml::text(number);
-        const std::optional<qint64> r = wholeNumber(recordText);
-        if (!r) {
+        // The common case, plain digits, is read where it lies.
+        qint64 plain = 0;
+        std::optional<qint64> r;
+        if (ReadPlainDigits(number.child_value(), plain))
+            r = plain;
+        else if (const QString recordText = Xml::text(number); !(r = wholeNumber(recordText))) {
             skip(what() + QStringLiteral(": the record number \"%1\" is not a number").arg(recordText));
             return;
         }

@@ -10,6 +10,8 @@
 //    text does not begin with a number.
 //  - WriteNumber: at most 15 significant digits, the locale separator, no
 //    digit grouping, shortest form.
+#include "model/Conversions.h"
+
 #include <QString>
 
 // The locale's decimal separator ("." when none has been set).
@@ -24,21 +26,6 @@ inline double ReadAsNumber(QStringView text) { return ReadAsNumber(text, u"."); 
 
 QString WriteNumber(double value, const QString& separator);
 
-// A text of 1 to 18 digits and nothing else: true, with its value. The fast
-// path of the readers of record numbers.
-inline bool ReadPlainDigits(QStringView text, qint64& value)
-{
-    if (text.isEmpty() || text.size() > 18)
-        return false;
-    qint64 v = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    value = v;
-    return true;
-}
 inline QString WriteNumber(double value) { return WriteNumber(value, LocaleSeparator()); }
 
 // A text read as a number by the locale's rules (IsNumber); any other text,

@@ -12,36 +12,6 @@
 
 #include <cmath>
 
-namespace {
-
-// The number a record query reads from a text: blanks around, an optional
-// minus, digits with an optional "." fraction; NaN for anything else.
-double queryNumber(const QString& text)
-{
-    // The common case: a plain record number.
-    qint64 plain = 0;
-    if (ReadPlainDigits(text, plain))
-        return double(plain);
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nan("");
-    int i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
-    int digits = 0;
-    bool dot = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digits;
-        else if (c == QLatin1Char('.') && !dot)
-            dot = true;
-        else
-            return std::nan("");
-    }
-    return digits ? t.toDouble() : std::nan("");
-}
-
-} // namespace
-
 QVector<ValueListEntry> ValueListEntries(const QString& descriptions, const QString& codes)
 {
     QVector<ValueListEntry> out;
@@ -74,72 +44,32 @@ std::shared_ptr<const ValueListIndex> ValueListIndex::open(const QString& module
 
 bool ValueListIndex::load(const QString& moduleId, bool report)
 {
-    doc_.reset();
-    file_.reset();
-    indexed_ = false;
-    moduleId_ = moduleId;
-    // Within an operation, the operation's parse of the file.
-    auto file = Paths::isPlainName(moduleId) ? Xml::parsedFile(ValueListFile(moduleId)) : nullptr;
-    if (!file || !file->loaded()) {
-        if (report)
-            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
-        return false;
-    }
-    file_ = file;
-    doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
-    return true;
+    // Within an operation, the operation's index of the file.
+    records_ = ValueListRecords::open(moduleId);
+    if (!records_->loaded() && report)
+        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+    return records_->loaded();
 }
 
 void ValueListIndex::adopt(std::shared_ptr<pugi::xml_document> doc, const QString& moduleId)
 {
-    file_.reset();
-    doc_ = std::move(doc);
-    moduleId_ = moduleId;
-    indexed_ = false;
-}
-
-void ValueListIndex::index() const
-{
-    indexed_ = true;
-    records_.clear();
-    byNumber_.clear();
-    byText_.clear();
-    if (!doc_)
-        return;
-    records_ = ElementsNamed(*doc_, ValueListRecordName(moduleId_).toStdString());
-    for (const pugi::xml_node& r : records_) {
-        const pugi::xml_node n = r.child("CM_Record_Number");
-        if (!n)
-            continue;
-        byText_[Xml::text(n)].push_back(r);
-        // A record query matches a record by any of its CM_Record_Number
-        // elements.
-        for (pugi::xml_node m = n; m; m = m.next_sibling("CM_Record_Number")) {
-            const double key = queryNumber(Xml::text(m));
-            if (std::isnan(key))
-                continue;
-            QVector<pugi::xml_node>& at = byNumber_[key];
-            if (at.isEmpty() || at.back() != r)
-                at.push_back(r);
-        }
-    }
+    records_ = std::make_shared<const ValueListRecords>(std::move(doc), moduleId);
 }
 
 bool ValueListIndex::codeOf(const QString& recordNumber, const QString& shown, QString& code) const
 {
-    const double key = queryNumber(recordNumber);
+    const double key = RecordQueryNumber(recordNumber);
     if (std::isnan(key)) {
         CheckQueryOperand(QStringLiteral("CM_Record_Number"), recordNumber);
         return false;
     }
-    if (!indexed_)
-        index();
-    const auto it = byNumber_.constFind(key);
-    if (it == byNumber_.cend())
+    if (!records_)
         return false;
-    for (const pugi::xml_node& r : it.value())
-        if (WalkValueList(RequiredChild(r, "Value_Description"), RequiredChild(r, "Value_List"), shown, code))
+    for (const qsizetype r : records_->outerMatching(key)) {
+        const auto& [descriptions, codes] = records_->lists(r);
+        if (WalkValueList(descriptions, codes, shown, code))
             return true;
+    }
     return false;
 }
 
@@ -151,10 +81,12 @@ QString ValueListIndex::codeOf(const QString& recordNumber, const QString& shown
 
 QVector<ValueListEntry> ValueListIndex::entries(const QString& recordNumber) const
 {
-    if (!indexed_)
-        index();
     QVector<ValueListEntry> out;
-    for (const pugi::xml_node& r : byText_.value(recordNumber))
-        out += ValueListEntries(RequiredChild(r, "Value_Description"), RequiredChild(r, "Value_List"));
+    if (!records_)
+        return out;
+    for (const qsizetype r : records_->outerNumbered(recordNumber)) {
+        const auto& [descriptions, codes] = records_->lists(r);
+        out += ValueListEntries(descriptions, codes);
+    }
     return out;
 }

@@ -5,6 +5,7 @@
 // each with CM_Record_Number, Value_Description and Value_List (entries
 // ended by ";", the list closed by "#").
 #include "drivers/DriverDocument.h"
+#include "model/Lookups.h"
 
 #include <QHash>
 #include <QString>
@@ -32,7 +33,7 @@ public:
     bool load(const QString& moduleId, bool report = true);
     // For a document parsed elsewhere (tests).
     void adopt(std::shared_ptr<pugi::xml_document> doc, const QString& moduleId);
-    bool loaded() const { return doc_ != nullptr; }
+    bool loaded() const { return records_ && records_->loaded(); }
 
     // The code of `shown` for a record number (a number text, compared by
     // value as a record query compares it): the records of that number are
@@ -48,14 +49,9 @@ public:
     QVector<ValueListEntry> entries(const QString& recordNumber) const;
 
 private:
-    void index() const;
-    std::shared_ptr<pugi::xml_document> doc_;
-    std::shared_ptr<XmlFileDocument> file_;
-    QString moduleId_;
-    mutable bool indexed_ = false;
-    mutable QVector<pugi::xml_node> records_;
-    mutable QHash<double, QVector<pugi::xml_node>> byNumber_;
-    mutable QHash<QString, QVector<pugi::xml_node>> byText_;
+    // The file's one index, shared with the value-list look-ups of the open
+    // and the read-back.
+    std::shared_ptr<const ValueListRecords> records_;
 };
 
 // The entries of two parallel lists, walked in step until the first list is

@@ -3,6 +3,7 @@
 // Register number, from the most significant bit: module (4 bits; the bus
 // slot 9 is written 14), class (4), instance (3), parameter (5).
 #include <QString>
+#include <QStringView>
 
 // dir 1 shifts right (arithmetic: the floor of value / 2^count); any other
 // dir shifts left exactly, and a result outside the 32-bit signed range is
@@ -36,3 +37,31 @@ bool BitORWord(const QString& key);
 constexpr int IdentityClass = 15;
 constexpr int IdentityInstance = 0;
 constexpr int IdentityParameter = 9;
+
+// A text of 1 to 18 digits and nothing else: true, with its value. The fast
+// path of the readers of record numbers.
+inline bool ReadPlainDigits(QStringView text, qint64& value)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    qint64 v = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    value = v;
+    return true;
+}
+// The same for a text as stored in a file (UTF-8), read where it lies.
+inline bool ReadPlainDigits(const char* text, qint64& value)
+{
+    qint64 v = 0;
+    int n = 0;
+    for (; n <= 18 && text[n] >= '0' && text[n] <= '9'; ++n)
+        v = v * 10 + (text[n] - '0');
+    if (n == 0 || n > 18 || text[n] != 0)
+        return false;
+    value = v;
+    return true;
+}

@@ -16,7 +16,14 @@ public:
     {
         if (i < Lo || i > Hi)
             throw Failure::subscriptOutOfRange();
-        return data_[static_cast<size_t>(i - Lo)];
+        const int at = i - Lo;
+        // Whatever is reached for writing may be written: it lies within the
+        // span that reset() empties.
+        if (at < firstReached_)
+            firstReached_ = at;
+        if (at > lastReached_)
+            lastReached_ = at;
+        return data_[static_cast<size_t>(at)];
     }
     const T& operator[](int i) const
     {
@@ -24,10 +31,29 @@ public:
             throw Failure::subscriptOutOfRange();
         return data_[static_cast<size_t>(i - Lo)];
     }
-    void fill(const T& value) { data_.fill(value); }
+    void fill(const T& value)
+    {
+        data_.fill(value);
+        firstReached_ = 0;
+        lastReached_ = size() - 1;
+    }
+    // Every element back to T's empty value. Only the elements reached for
+    // writing since the last reset can differ from it, so a large table that
+    // is mostly empty is emptied without a walk over all of it.
+    void reset()
+    {
+        for (int at = firstReached_; at <= lastReached_; ++at)
+            data_[static_cast<size_t>(at)] = T {};
+        firstReached_ = size();
+        lastReached_ = -1;
+    }
     static constexpr int size() { return Hi - Lo + 1; }
-    bool operator==(const IndexedArray&) const = default;
+    bool operator==(const IndexedArray& other) const { return data_ == other.data_; }
 
 private:
     std::array<T, static_cast<size_t>(Hi - Lo + 1)> data_{};
+    // The span of elements reached through the non-const accessors since the
+    // last reset (none: first past last).
+    int firstReached_ = size();
+    int lastReached_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "model/Lookups.h"
 
+#include "model/Conversions.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
@@ -11,6 +12,7 @@
 
 #include <pugixml.hpp>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -127,73 +129,180 @@ bool WalkValueList(QString searched, QString returned, const QString& wanted, QS
     }
 }
 
-ValueListDocument::ValueListDocument(const QString& moduleId, bool report)
+double RecordQueryNumber(const QString& text)
 {
-    if (Paths::isPlainName(moduleId))
-        file_ = Xml::parsedFile(ValueListFile(moduleId));
-    loaded_ = file_ && file_->loaded();
-    if (!loaded_) {
-        if (report)
-            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
-        return;
+    // The common case: a plain record number.
+    qint64 plain = 0;
+    if (ReadPlainDigits(text, plain))
+        return double(plain);
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nan("");
+    int i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int digits = 0;
+    bool dot = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            ++digits;
+        else if (c == QLatin1Char('.') && !dot)
+            dot = true;
+        else
+            return std::nan("");
     }
-    records_ = Xml::elementsNamed(file_->doc.document_element(), Xml::utf8(ValueListRecordName(moduleId)).c_str());
+    return digits ? t.toDouble() : std::nan("");
 }
 
-std::shared_ptr<const ValueListDocument> ValueListDocument::open(const QString& moduleId)
+std::shared_ptr<const ValueListRecords> ValueListRecords::open(const QString& moduleId)
 {
-    auto lists = FileScope::shared<ValueListDocument>(moduleId + QLatin1Char('\n') + folder(), [&] {
-        return std::make_shared<ValueListDocument>(moduleId, false);
+    return FileScope::shared<ValueListRecords>(moduleId + QLatin1Char('\n') + folder(), [&] {
+        std::shared_ptr<XmlFileDocument> file;
+        if (Paths::isPlainName(moduleId))
+            file = Xml::parsedFile(ValueListFile(moduleId));
+        if (!file || !file->loaded())
+            return std::make_shared<ValueListRecords>();
+        // The document lives inside the file holder.
+        return std::make_shared<ValueListRecords>(std::shared_ptr<const pugi::xml_document>(file, &file->doc),
+                                                  moduleId);
     });
-    if (!lists->loaded())
-        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
-    return lists;
 }
 
-void ValueListDocument::index() const
+ValueListRecords::ValueListRecords(std::shared_ptr<const pugi::xml_document> doc, const QString& moduleId)
+    : doc_(std::move(doc)), moduleId_(moduleId)
+{}
+
+void ValueListRecords::index() const
 {
     indexed_ = true;
+    if (!doc_)
+        return;
+    const std::string name = Xml::utf8(ValueListRecordName(moduleId_));
+    const pugi::xml_node root = doc_->document_element();
+    records_ = Xml::elementsNamed(root, name.c_str());
     for (qsizetype i = 0; i < records_.size(); ++i) {
-        const pugi::xml_node n = records_[i].child("CM_Record_Number");
+        const pugi::xml_node r = records_[i];
+        const pugi::xml_node n = r.child("CM_Record_Number");
         if (!n) {
             if (firstWithoutNumber_ < 0)
                 firstWithoutNumber_ = i;
             continue;
         }
         const QString text = Xml::text(n);
-        if (!byText_.contains(text))
-            byText_.insert(text, i);
+        if (!firstByText_.contains(text))
+            firstByText_.insert(text, i);
+        bool outer = true;
+        for (pugi::xml_node p = r.parent(); p && p != root && outer; p = p.parent())
+            outer = std::strcmp(p.name(), name.c_str()) != 0;
+        if (!outer)
+            continue;
+        outerByText_[text].push_back(i);
+        // A record query matches a record by any of its CM_Record_Number
+        // elements.
+        for (pugi::xml_node m = n; m; m = m.next_sibling("CM_Record_Number")) {
+            const double key = RecordQueryNumber(Xml::text(m));
+            if (std::isnan(key))
+                continue;
+            QVector<qsizetype>& at = outerByNumber_[key];
+            if (at.isEmpty() || at.back() != i)
+                at.push_back(i);
+        }
     }
+}
+
+const QVector<pugi::xml_node>& ValueListRecords::records() const
+{
+    if (!indexed_)
+        index();
+    return records_;
+}
+
+qsizetype ValueListRecords::firstNumbered(const QString& t) const
+{
+    if (!indexed_)
+        index();
+    return firstByText_.value(t, -1);
+}
+
+qsizetype ValueListRecords::firstWithoutNumber() const
+{
+    if (!indexed_)
+        index();
+    return firstWithoutNumber_;
+}
+
+const QVector<qsizetype>& ValueListRecords::outerNumbered(const QString& t) const
+{
+    static const QVector<qsizetype> none;
+    if (!indexed_)
+        index();
+    const auto it = outerByText_.constFind(t);
+    return it == outerByText_.cend() ? none : it.value();
+}
+
+const QVector<qsizetype>& ValueListRecords::outerMatching(double n) const
+{
+    static const QVector<qsizetype> none;
+    if (!indexed_)
+        index();
+    const auto it = outerByNumber_.constFind(n);
+    return it == outerByNumber_.cend() ? none : it.value();
+}
+
+const std::pair<QString, QString>& ValueListRecords::lists(qsizetype i) const
+{
+    auto it = lists_.constFind(i);
+    if (it == lists_.cend()) {
+        const pugi::xml_node r = records().at(i);
+        QString descriptions = RequiredChild(r, "Value_Description");
+        it = lists_.insert(i, {std::move(descriptions), RequiredChild(r, "Value_List")});
+    }
+    return it.value();
+}
+
+ValueListDocument::ValueListDocument(const QString& moduleId, bool report) : records_(ValueListRecords::open(moduleId))
+{
+    if (!records_->loaded() && report)
+        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+}
+
+std::shared_ptr<const ValueListDocument> ValueListDocument::open(const QString& moduleId)
+{
+    auto lists = FileScope::shared<ValueListDocument>(
+        moduleId + QLatin1Char('\n') + folder(), [&] { return std::make_shared<ValueListDocument>(moduleId, false); });
+    if (!lists->loaded())
+        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+    return lists;
+}
+
+qsizetype ValueListDocument::recordAt(const QString& recordNumber) const
+{
+    // The first record of that number; a record without a number met before
+    // it fails, as a walk over the records would meet it.
+    const qsizetype i = records_->firstNumbered(recordNumber);
+    const qsizetype without = records_->firstWithoutNumber();
+    if (without >= 0 && (i < 0 || without < i))
+        throw Failure::objectRequired();
+    return i;
 }
 
 pugi::xml_node ValueListDocument::record(const QString& recordNumber) const
 {
-    if (!indexed_)
-        index();
-    // The first record of that number; a record without a number met before
-    // it fails, as a walk over the records would meet it.
-    const qsizetype i = byText_.value(recordNumber, -1);
-    if (firstWithoutNumber_ >= 0 && (i < 0 || firstWithoutNumber_ < i))
-        throw Failure::objectRequired();
-    return i < 0 ? pugi::xml_node() : records_[i];
+    if (!records_->loaded())
+        return pugi::xml_node();
+    const qsizetype i = recordAt(recordNumber);
+    return i < 0 ? pugi::xml_node() : records_->records()[i];
 }
 
 QString ValueListDocument::lookup(const QString& recordNumber, const QString& wanted, bool byCode,
                                   const QString& location) const
 {
-    if (!loaded_)
+    if (!loaded())
         return QString();
     try {
-        const pugi::xml_node found = record(recordNumber);
-        if (!found)
+        const qsizetype found = recordAt(recordNumber);
+        if (found < 0)
             return QString();
-        // The record's two lists, read once per record for the operation.
-        auto lists = lists_.find(found.internal_object());
-        if (lists == lists_.end())
-            lists = lists_.insert(found.internal_object(),
-                                  {requiredChild(found, "Value_Description"), requiredChild(found, "Value_List")});
-        const QString& descriptions = lists->first;
-        const QString& codes = lists->second;
+        const auto& [descriptions, codes] = records_->lists(found);
         QString result;
         if (byCode ? WalkValueList(codes, descriptions, wanted, result)
                    : WalkValueList(descriptions, codes, wanted, result))

@@ -31,12 +31,63 @@ QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName);
 QString GetComboValue(const QString& moduleId, const QString& recordNumber, const QString& deviceCode);
 QString GetComboRaw(const QString& moduleId, const QString& recordNumber, const QString& shownText);
 
-// A module's value-list file loaded once, for many look-ups with the rules
-// of GetComboValue and GetComboRaw. Its records are found through a map of
-// record numbers built at the first look-up, never by a walk over the file.
+// The number a record query "[CM_Record_Number=" t "]" compares a record's
+// number text by: blanks around, an optional minus, digits with an optional
+// "." fraction; NaN for any other text.
+double RecordQueryNumber(const QString& text);
+
+// A module's value-list file parsed and indexed once for every reader of it:
+// within an open FileScope one per module and variant, shared by the
+// loader's device codes, an open's stored list values, the read-back's texts
+// and the wizards; made afresh outside one. Its records are found through
+// maps built at the first look-up, never by a walk over the file; each
+// record's two lists are read at their first use.
+class ValueListRecords {
+public:
+    // Never null; shows nothing. A module id that names no plain folder name
+    // is a file that does not load.
+    static std::shared_ptr<const ValueListRecords> open(const QString& moduleId);
+    // A document parsed elsewhere (tests); null: a file that did not load.
+    ValueListRecords(std::shared_ptr<const pugi::xml_document> doc, const QString& moduleId);
+    ValueListRecords() = default;
+
+    bool loaded() const { return doc_ != nullptr; }
+    // Every record element in document order, records inside records
+    // included.
+    const QVector<pugi::xml_node>& records() const;
+    // Positions in records(): the first record whose (first) CM_Record_Number
+    // text is t exactly, and the first record without CM_Record_Number; -1
+    // for none.
+    qsizetype firstNumbered(const QString& t) const;
+    qsizetype firstWithoutNumber() const;
+    // Positions of the outermost records (not inside another record), in
+    // document order: those whose first CM_Record_Number text is t exactly,
+    // and those a record query for the number value n matches through any of
+    // their CM_Record_Number elements.
+    const QVector<qsizetype>& outerNumbered(const QString& t) const;
+    const QVector<qsizetype>& outerMatching(double n) const;
+    // Value_Description and Value_List of record i. A missing one is a
+    // Failure ("Record without element" and its name).
+    const std::pair<QString, QString>& lists(qsizetype i) const;
+
+private:
+    void index() const;
+    std::shared_ptr<const pugi::xml_document> doc_;
+    QString moduleId_;
+    mutable bool indexed_ = false;
+    mutable QVector<pugi::xml_node> records_;
+    mutable QHash<QString, qsizetype> firstByText_;
+    mutable qsizetype firstWithoutNumber_ = -1;
+    mutable QHash<QString, QVector<qsizetype>> outerByText_;
+    mutable QHash<double, QVector<qsizetype>> outerByNumber_;
+    mutable QHash<qsizetype, std::pair<QString, QString>> lists_;
+};
+
+// A module's value-list file, for many look-ups with the rules of
+// GetComboValue and GetComboRaw.
 class ValueListDocument {
 public:
-    // Loads the file (within an open FileScope: the operation's parse of
+    // Loads the file (within an open FileScope: the operation's index of
     // it); with report, a file that does not load shows "Failed to load xml
     // data from file.", and every look-up then gives the empty text.
     explicit ValueListDocument(const QString& moduleId, bool report = true);
@@ -47,7 +98,7 @@ public:
     // would. Never null.
     static std::shared_ptr<const ValueListDocument> open(const QString& moduleId);
 
-    bool loaded() const { return loaded_; }
+    bool loaded() const { return records_->loaded(); }
     QString value(const QString& recordNumber, const QString& deviceCode) const;
     QString raw(const QString& recordNumber, const QString& shownText) const;
     // The first record whose CM_Record_Number text equals recordNumber
@@ -56,18 +107,10 @@ public:
     pugi::xml_node record(const QString& recordNumber) const;
 
 private:
+    qsizetype recordAt(const QString& recordNumber) const;
     QString lookup(const QString& recordNumber, const QString& wanted, bool byCode, const QString& location) const;
-    void index() const;
 
-    std::shared_ptr<XmlFileDocument> file_;
-    QVector<pugi::xml_node> records_;
-    bool loaded_ = false;
-    // Built at the first look-up.
-    mutable bool indexed_ = false;
-    mutable QHash<QString, qsizetype> byText_;   // CM_Record_Number text -> first record
-    mutable qsizetype firstWithoutNumber_ = -1; // the first record without CM_Record_Number
-    // Value_Description and Value_List of the records looked up so far.
-    mutable QHash<const void*, std::pair<QString, QString>> lists_;
+    std::shared_ptr<const ValueListRecords> records_;
 };
 
 // The walk of two parallel ";"-separated lists closed by "#": the item of

@@ -94,26 +94,15 @@ void ReDeclareVars()
         a.DAWordsUsed = 0;
         s.PLCType.clear();
         s.PLCProductName.clear();
-        for (int n = 1; n <= 600; ++n) {
-            a.ReadWordSource[n].clear();
-            a.WriteWordSource[n].clear();
-            a.ReadTreeWords[n].clear();
-            a.WriteTreeWords[n].clear();
-            a.ReadWordKey[n].clear();
-            a.WriteWordKey[n].clear();
-            a.ReadWordValue[n].clear();
-            a.WriteWordValue[n].clear();
-        }
-        for (int n = 1; n <= 259; ++n) {
-            a.WriteTreeBits[n].clear();
-            a.ReadTreeBits[n].clear();
-        }
-        for (int n = 1; n <= 25616; ++n) {
-            a.ReadBitKey[n].clear();
-            a.ReadBitValue[n].clear();
-            a.WriteBitKey[n].clear();
-            a.WriteBitValue[n].clear();
-        }
+        // Only what was written since the last reset is emptied (the tables
+        // hold over 100,000 texts, mostly empty).
+        for (auto* table : {&a.ReadWordSource, &a.WriteWordSource, &a.ReadTreeWords, &a.WriteTreeWords, &a.ReadWordKey,
+                            &a.WriteWordKey, &a.ReadWordValue, &a.WriteWordValue})
+            table->reset();
+        a.WriteTreeBits.reset();
+        a.ReadTreeBits.reset();
+        for (auto* table : {&a.ReadBitKey, &a.ReadBitValue, &a.WriteBitKey, &a.WriteBitValue})
+            table->reset();
         s.flags.SystemChanged = true;
     } catch (const std::exception&) {
         ReportError(s.flags.ShowErrorMessages, QStringLiteral("ErrReDeclareVars"));

@@ -111,3 +111,20 @@ TEST(Conversions, BitORWord)
 }
 
 } // namespace
+
+TEST(Conversions, PlainDigitsReadTheSameFromStoredAndShownText)
+{
+    const char* const texts[] = {"",   "0",  "007", "42",      "123456789012345678", "1234567890123456789", "12a",
+                                 "-1", " 1", "1 ",  "\xd9\xa3"}; // the last: a digit of another script
+    for (const char* t : texts) {
+        qint64 fromStored = -1, fromShown = -1;
+        const bool stored = ReadPlainDigits(t, fromStored);
+        EXPECT_EQ(stored, ReadPlainDigits(QString::fromUtf8(t), fromShown)) << t;
+        if (stored)
+            EXPECT_EQ(fromStored, fromShown) << t;
+    }
+    qint64 v = 0;
+    EXPECT_TRUE(ReadPlainDigits("123456789012345678", v));
+    EXPECT_EQ(v, 123456789012345678LL);
+    EXPECT_FALSE(ReadPlainDigits("1234567890123456789", v));
+}

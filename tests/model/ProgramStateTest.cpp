@@ -4,6 +4,8 @@
 #include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -92,6 +94,49 @@ TEST(ProgramState, ReDeclareVarsResetsTheAssemblyTablesOnly)
         EXPECT_TRUE(Flags().ConfigurationModified);
         EXPECT_EQ(State().comm.BaudRate, 57600);
     }
+}
+
+TEST(ProgramState, ResetEmptiesEveryElementWrittenSinceTheLastReset)
+{
+    // Writes before and after a reset, at both ends and in between, through
+    // fill and through a copy of another table.
+    using Table = IndexedArray<QString, 1, 25616>;
+    auto table = std::make_unique<Table>();
+    auto& t = *table;
+    t[12000] = "a";
+    t.reset();
+    EXPECT_TRUE(t[12000].isEmpty());
+    t[1] = "first";
+    t[25616] = "last";
+    t.reset();
+    t[300] = "b";
+    t[200] = "c";
+    t.reset();
+    for (int i : {1, 200, 300, 12000, 25616})
+        EXPECT_TRUE(t[i].isNull()) << i;
+
+    t.fill("all");
+    t.reset();
+    EXPECT_TRUE(t[7].isNull());
+    EXPECT_TRUE(t[25000].isNull());
+
+    auto other = std::make_unique<Table>();
+    (*other)[9000] = "copied";
+    t = *other;
+    EXPECT_EQ(std::as_const(t)[9000], "copied");
+    t.reset();
+    EXPECT_TRUE(t[9000].isNull());
+
+    // Only the assembly tables' written entries are emptied, the rest of the
+    // program's state stays: after a reset, writes are emptied by the next.
+    fillTables();
+    ReDeclareVars();
+    Assemblies().ReadBitKey[25000] = "again";
+    Assemblies().WriteWordSource[3] = "again";
+    ReDeclareVars();
+    EXPECT_TRUE(std::as_const(Assemblies()).ReadBitKey[25000].isNull());
+    EXPECT_TRUE(std::as_const(Assemblies()).WriteWordSource[3].isNull());
+    EXPECT_EQ(Assemblies().DABitMap[518], 42);
 }
 
 TEST(ProgramState, ReDeclareVarsWithoutTheMonitorListStopsAndReports)

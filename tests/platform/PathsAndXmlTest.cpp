@@ -112,6 +112,32 @@ TEST(Xml, FilesNestedPastTheBoundDoNotLoad)
     }
 }
 
+TEST(Xml, EveryBranchIsHeldToTheBound)
+{
+    // Branches side by side: the walk comes back up from one and goes down
+    // the next, and counts its depth right after a climb of many levels.
+    const QByteArray atBound = nested(Xml::MaxDepth - 2);   // below <r>: text at the bound
+    const QByteArray pastBound = nested(Xml::MaxDepth - 1); // below <r>: text one past it
+    struct Case {
+        const char* why;
+        QByteArray body;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"two branches at the bound", "<r>" + atBound + atBound + "</r>", true},
+        {"the second branch past the bound", "<r>" + atBound + "<y/>" + pastBound + "</r>", false},
+        {"a sibling after a climb of many levels",
+         "<r><a>" + nested(Xml::MaxDepth - 3) + "</a><b/>" + nested(3) + "</r>", true},
+        {"after the document element", "<r>" + atBound + "</r><!--c-->", true},
+    };
+    TempInstallation install(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        pugi::xml_document doc;
+        EXPECT_EQ(Xml::load(doc, install.write("branches.xml", c.body)), c.loads);
+    }
+}
+
 TEST(Xml, InnerTextWalksAnyDepthInDocumentOrder)
 {
     pugi::xml_document small;
