@@ -559,13 +559,13 @@ private:
             case E::DriverText:
                 break;
             case E::DriverRecordThenDefault:
-                for (const pugi::xml_node& rec : driver().recordsNumbered(c.testRecord))
+                for (const pugi::xml_node& rec : testRecords(c))
                     if (read(ctx_.conditions.at(RecordNumberOf(rec)), DescriptorProperty::Default) == t.value)
                         return true;
                 return false;
             case E::DriverRecordThenNamedValue: {
                 DescriptorProperty p;
-                const auto& found = driver().recordsNumbered(c.testRecord);
+                const auto& found = testRecords(c);
                 if (found.isEmpty() || !namedValue(t.field, p))
                     return false;
                 for (const pugi::xml_node& rec : found)
@@ -580,15 +580,39 @@ private:
 
     // The test against the driver's texts of the field in the records
     // numbered as the test names: true when one of them passes.
+    // The driver records numbered as the clause's test record. The clauses
+    // of a chain mostly test one record: the look-up of the clause before
+    // serves while the number is the same.
+    const QVector<pugi::xml_node>& testRecords(const Clause& c) const
+    {
+        if (!lastRecords_ || c.testRecord != lastTestRecord_) {
+            lastRecords_ = &driver().recordsNumbered(c.testRecord);
+            lastTestRecord_ = c.testRecord;
+        }
+        return *lastRecords_;
+    }
+
+    // The element of a record that a test names; the one found for the
+    // test before serves while record and name are the same.
+    pugi::xml_node testedElement(const pugi::xml_node& record, const QByteArray& name) const
+    {
+        if (record != lastElementRecord_ || name != lastElementName_) {
+            lastElement_ = record.child(name.constData());
+            if (!lastElement_)
+                RequiredChild(record, name.constData()); // the failure for the missing element
+            lastElementRecord_ = record;
+            lastElementName_ = name;
+        }
+        return lastElement_;
+    }
+
     bool holdsForDriverTexts(const Clause& c, const Test& t) const
     {
-        const auto& found = driver().recordsNumbered(c.testRecord);
+        const auto& found = testRecords(c);
         if (found.isEmpty())
             return false;
         for (const pugi::xml_node& rec : found) {
-            const pugi::xml_node child = rec.child(t.fieldUtf8.constData());
-            if (!child)
-                RequiredChild(rec, t.fieldUtf8.constData()); // the failure for the missing element
+            const pugi::xml_node child = testedElement(rec, t.fieldUtf8);
             const char* raw = child.child_value();
             bool ascii = t.asciiValue;
             for (const char* p = raw; ascii && *p; ++p)
@@ -613,6 +637,12 @@ private:
     QString sep_;
     EvaluationOutcome out_;
     bool driverTexts_ = false; // "=" reads the driver's texts (unmatchedReadsDriver)
+    // The driver look-ups of the clause before (one driver document for the
+    // whole evaluation).
+    mutable const QVector<pugi::xml_node>* lastRecords_ = nullptr;
+    mutable QStringView lastTestRecord_;
+    mutable pugi::xml_node lastElementRecord_, lastElement_;
+    mutable QByteArray lastElementName_;
 };
 
 } // namespace
