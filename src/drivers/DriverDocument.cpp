@@ -1,5 +1,6 @@
 #include "drivers/DriverDocument.h"
 
+#include "drivers/NumberText.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/FileScope.h"
@@ -39,6 +40,20 @@ QString DriverFile(const QString& moduleId)
 }
 
 QString DriverRecordName(const QString& moduleId) { return moduleId + QStringLiteral("_drv_") + variant().toLower(); }
+
+double RecordNumberOf(const pugi::xml_node& record)
+{
+    // Plain digits are read without making a text of them.
+    if (const pugi::xml_node n = record.child("Record_Number")) {
+        const char* raw = n.child_value();
+        int v = 0, k = 0;
+        for (; k < 9 && raw[k] >= '0' && raw[k] <= '9'; ++k)
+            v = v * 10 + (raw[k] - '0');
+        if (k > 0 && raw[k] == 0)
+            return v;
+    }
+    return ReadAsNumber(RequiredChild(record, "Record_Number"));
+}
 
 QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::string& name)
 {

@@ -22,6 +22,11 @@ QString DriverRecordName(const QString& moduleId);
 // document order.
 QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::string& name);
 
+// The number of a driver record as value expressions read it (the leading
+// number of its Record_Number text, "." as the decimal mark); a record
+// without Record_Number is a failure.
+double RecordNumberOf(const pugi::xml_node& record);
+
 class DriverDocument {
 public:
     // The module's driver file for the running operation: parsed once within

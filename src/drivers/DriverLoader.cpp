@@ -319,21 +319,6 @@ bool reloadRulesAreTheLoads()
         && same(DriverField::Maximum_Value) && same(DriverField::Minimum_Value);
 }
 
-// The record's number as the evaluation reads it; plain digits are read
-// without making a text of them.
-double recordNumberOf(const pugi::xml_node& record)
-{
-    if (const pugi::xml_node n = record.child("Record_Number")) {
-        const char* raw = n.child_value();
-        int v = 0, k = 0;
-        for (; k < 9 && raw[k] >= '0' && raw[k] <= '9'; ++k)
-            v = v * 10 + (raw[k] - '0');
-        if (k > 0 && raw[k] == 0)
-            return v;
-    }
-    return ReadAsNumber(RequiredChild(record, "Record_Number"));
-}
-
 // True when every live value the record's limits read at the load still
 // holds what it held then.
 bool inputsUnchanged(const SlotLimitInputs& inputs, const SlotLimitInputs::Record& r)
@@ -457,7 +442,7 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             if (selective) {
                 const SlotLimitInputs::Record& built = inputs->records[size_t(i)];
                 try {
-                    selective = view.at(recordNumberOf(record)) == built.descriptor;
+                    selective = view.at(RecordNumberOf(record)) == built.descriptor;
                 } catch (const std::exception&) {
                     selective = false; // the evaluation below fails as it always has
                 }
@@ -483,7 +468,7 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
                     && DescriptorView::readsBeforeSlot() == readsBeforeSlot)
                     keep(*kept, dp, maximum, minimum);
             }
-            const DescriptorPtr d = view.at(recordNumberOf(record));
+            const DescriptorPtr d = view.at(RecordNumberOf(record));
             // A chain that matches none of the stored values keeps the
             // decimal places the parameter has.
             d->decimal_points = DecimalPointsOf(dp, d->decimal_points);

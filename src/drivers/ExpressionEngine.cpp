@@ -4,11 +4,15 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -17,37 +21,10 @@ Failure malformed(const QString& what, const QString& text)
     return Failure(Failure::InvalidProcedureCall, QStringLiteral("%1: \"%2\"").arg(what, text));
 }
 
-bool isChainRecordPart(const QString& recordPart)
+bool isChainRecordPart(QStringView recordPart)
 {
     return recordPart.contains(QLatin1String("if("), Qt::CaseInsensitive);
 }
-
-// The UTF-8 bytes of a text, ended by a NUL; a short text needs no heap.
-class Utf8Text {
-public:
-    explicit Utf8Text(QStringView text)
-    {
-        bool ascii = true;
-        for (const QChar c : text)
-            ascii = ascii && c.unicode() < 0x80;
-        if (ascii) {
-            bytes_.reserve(text.size() + 1);
-            for (const QChar c : text)
-                bytes_.append(char(c.unicode()));
-        } else {
-            const QByteArray utf8 = text.toUtf8();
-            bytes_.append(utf8.constData(), utf8.size());
-        }
-        bytes_.append('\0');
-    }
-    const char* constData() const { return bytes_.constData(); }
-    // The bytes without the closing NUL.
-    const char* begin() const { return bytes_.constData(); }
-    const char* end() const { return bytes_.constData() + bytes_.size() - 1; }
-
-private:
-    QVarLengthArray<char, 64> bytes_;
-};
 
 bool namedValue(QStringView field, DescriptorProperty& p)
 {
@@ -62,20 +39,301 @@ bool namedValue(QStringView field, DescriptorProperty& p)
     return true;
 }
 
+} // namespace
+
+// ---- An expression read once ----------------------------------------------
+//
+// What the evaluation of a text needs of the text itself (where the record
+// and field parts stand, the clauses of a chain, the comparisons of each
+// clause and their element names, which parts are numbers) is read once per
+// text. What the driver document and the descriptors hold is looked up anew
+// at every evaluation. A malformed part is kept as a failure and raised
+// where the evaluation reaches it, after what the evaluation did before it.
+namespace expressions {
+
+enum class Op : quint8 {
+    Equal,
+    NotEqual,
+    Greater,
+    Less
+};
+
+QStringView opText(Op op)
+{
+    switch (op) {
+    case Op::Equal: return u"=";
+    case Op::NotEqual: return u"<>";
+    case Op::Greater: return u">";
+    case Op::Less: return u"<";
+    }
+    return u"";
+}
+
+// A text that holds the separator and is no number names a record and a field.
+struct ResultName {
+    bool names = false;
+    QStringView record, field;
+    bool recordIsNumber = false;
+    double recordNumber = 0;
+    bool hasProperty = false;
+    DescriptorProperty property = DescriptorProperty::Default;
+    QByteArray fieldUtf8; // the field as a driver element name
+};
+
+ResultName nameIn(QStringView result, QStringView sep)
+{
+    ResultName n;
+    const qsizetype s = result.indexOf(sep);
+    if (s < 0 || IsNumber(result))
+        return n;
+    n.names = true;
+    n.record = result.left(s);
+    n.field = result.mid(s + sep.size());
+    n.recordIsNumber = IsNumber(n.record);
+    n.recordNumber = ReadAsNumber(n.record);
+    n.hasProperty = namedValue(n.field, n.property);
+    n.fieldUtf8 = n.field.toUtf8();
+    return n;
+}
+
+struct Test {
+    Op op = Op::Equal;
+    bool outside = false; // the comparison is not in the condition
+    QStringView field, value;
+    // The field and value as the driver file writes them (UTF-8); plain
+    // ASCII values compare byte by byte the same as by code unit.
+    QByteArray fieldUtf8, valueUtf8;
+    bool asciiValue = false;
+};
+
+struct Clause {
+    QStringView clause;
+    QString failure; // what is malformed in the clause; empty when nothing
+    QStringView testRecord;
+    double testRecordNumber = 0;
+    QString result; // as written
+    ResultName resultName;
+    // The comparisons the clause holds, in the order tested (at most one
+    // of each).
+    QVarLengthArray<Test, 2> tests;
+};
+
+struct Expression {
+    Expression(const QString& text, const QString& sep);
+    Expression(const Expression&) = delete;
+    Expression& operator=(const Expression&) = delete;
+
+    QString text;
+    bool startsWithHash = false, hasChain = false;
+    mutable std::optional<bool> isNumber;
+    mutable std::optional<QString> upper;
+
+    // The reference ("#" record SEP field, with an operand), when the text
+    // begins with "#".
+    bool referenceMalformed = false;
+    QString recordPart, fieldPart, operand;
+    bool recordIsNumber = false, recordIsChain = false;
+    double recordNumber = 0;
+    std::optional<DescriptorProperty> namedLimit;
+    QByteArray fieldPartUtf8; // the field part as a driver element name
+
+    // The chain, when the text holds "#IF(": the text with its closing "#",
+    // and its clauses (views into it).
+    QString chainText;
+    std::vector<Clause> clauses;
+
+private:
+    void readReference(const QString& sep);
+    void readChain(const QString& sep);
+};
+
+Expression::Expression(const QString& t, const QString& sep)
+    : text(t), startsWithHash(t.startsWith(QLatin1Char('#'))),
+      hasChain(t.contains(QLatin1String("#IF("), Qt::CaseInsensitive))
+{
+    if (startsWithHash)
+        readReference(sep);
+    if (hasChain)
+        readChain(sep);
+}
+
+void Expression::readReference(const QString& sep)
+{
+    const QString body = text.mid(1);
+    const int s = body.indexOf(sep);
+    if (s < 0) {
+        referenceMalformed = true;
+        return;
+    }
+    recordPart = body.left(s);
+    fieldPart = body.mid(s + 1);
+    for (const QChar op : {QLatin1Char('+'), QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('*')}) {
+        const int i = fieldPart.indexOf(op);
+        if (i >= 0) {
+            operand = fieldPart.mid(i);
+            fieldPart = fieldPart.left(i);
+        }
+    }
+    recordIsNumber = IsNumber(recordPart);
+    recordIsChain = isChainRecordPart(recordPart);
+    recordNumber = ReadAsNumber(recordPart);
+    fieldPartUtf8 = fieldPart.toUtf8();
+    if (fieldPart == QLatin1String("Maximum_Value"))
+        namedLimit = DescriptorProperty::Maximum;
+    else if (fieldPart == QLatin1String("Minimum_Value"))
+        namedLimit = DescriptorProperty::Minimum;
+}
+
+void Expression::readChain(const QString& sep)
+{
+    // A chain without its closing "#" is read as if it were there.
+    chainText = text;
+    if (chainText.lastIndexOf(QLatin1Char('#')) < 1 || !chainText.endsWith(QLatin1Char('#')))
+        chainText += QLatin1Char('#');
+    QStringView rest(chainText);
+    while (rest != u"#") {
+        const qsizetype next = rest.indexOf(QLatin1Char('#'), 1);
+        Clause c;
+        c.clause = rest.mid(1, next - 1);
+        rest = rest.mid(next);
+        const QStringView clause = c.clause;
+        const qsizetype close = clause.indexOf(QLatin1Char(')'));
+        if (close < 0) {
+            c.failure = QStringLiteral("Condition without \")\"");
+            clauses.push_back(std::move(c));
+            continue;
+        }
+        // The result as written.
+        const QStringView result = clause.mid(close + 1);
+        const qsizetype open = clause.indexOf(QLatin1Char('('));
+        const QStringView inner = open >= 0 ? clause.mid(open + 1) : clause;
+        const qsizetype conditionLength = inner.size() - result.size() - 1;
+        if (conditionLength < 0) {
+            c.failure = QStringLiteral("Condition with \")\" before \"(\"");
+            clauses.push_back(std::move(c));
+            continue;
+        }
+        const QStringView condition = inner.left(conditionLength);
+        const qsizetype s = condition.indexOf(sep);
+        if (s < 0) {
+            c.failure = QStringLiteral("No record separator in the condition");
+            clauses.push_back(std::move(c));
+            continue;
+        }
+        c.testRecord = condition.left(s);
+        c.testRecordNumber = ReadAsNumber(c.testRecord);
+        c.result = result.toString();
+        QStringView tail = condition.mid(s + sep.size());
+
+        // Which comparison characters the inner text holds (result included).
+        bool equal = false, greater = false, less = false, notEqual = false;
+        for (qsizetype k = 0; k < inner.size(); ++k) {
+            const QChar ch = inner[k];
+            if (ch == QLatin1Char('='))
+                equal = true;
+            else if (ch == QLatin1Char('>'))
+                greater = true;
+            else if (ch == QLatin1Char('<')) {
+                less = true;
+                if (k + 1 < inner.size() && inner[k + 1] == QLatin1Char('>'))
+                    notEqual = true;
+            }
+        }
+        // Each comparison splits off the value after it; the rest is the
+        // field part of the next. "<>" is tested only where the rules say so,
+        // and no comparison comes after it.
+        const std::pair<Op, bool> ops[] = {{Op::Equal, equal},
+                                           {Op::NotEqual, notEqual},
+                                           {Op::Greater, !notEqual && greater},
+                                           {Op::Less, !notEqual && less}};
+        for (const auto& [op, applies] : ops) {
+            if (!applies)
+                continue;
+            Test t;
+            t.op = op;
+            const qsizetype at = tail.indexOf(opText(op));
+            if (at < 0) {
+                t.outside = true;
+                c.tests.push_back(t);
+                break;
+            }
+            t.value = tail.mid(at + opText(op).size());
+            tail = tail.left(at);
+            t.field = tail;
+            t.fieldUtf8 = t.field.toUtf8();
+            t.valueUtf8 = t.value.toUtf8();
+            t.asciiValue = std::all_of(t.valueUtf8.begin(), t.valueUtf8.end(), [](char ch) { return ch > 0; });
+            c.tests.push_back(t);
+        }
+        clauses.push_back(std::move(c));
+    }
+    // The result names are read once every clause stands where it stays.
+    for (Clause& c : clauses)
+        if (c.failure.isEmpty())
+            c.resultName = nameIn(c.result, sep);
+}
+
+// The reading of a text. It depends on the text and the two separators
+// only, so each text is read once for the program's life: a memo, not
+// program state (a reading is the same whenever it is made). The memo is
+// emptied should it grow past a bound; readings in use stay held by their
+// evaluations.
+std::shared_ptr<const Expression> read(const QString& text, const QString& separator)
+{
+    struct BySeparators {
+        QString separator, localeSeparator;
+        QHash<QString, std::shared_ptr<const Expression>> byText;
+    };
+    static std::vector<BySeparators> memo;
+    static qsizetype count = 0;
+    constexpr qsizetype MaxTexts = 100000;
+    if (count > MaxTexts) {
+        memo.clear();
+        count = 0;
+    }
+    const QString& locale = LocaleSeparator();
+    BySeparators* set = nullptr;
+    for (BySeparators& s : memo)
+        if (s.separator == separator && s.localeSeparator == locale)
+            set = &s;
+    if (!set) {
+        memo.push_back({separator, locale, {}});
+        set = &memo.back();
+    }
+    auto& kept = set->byText[text];
+    if (!kept) {
+        kept = std::make_shared<const Expression>(text, separator);
+        ++count;
+    }
+    return kept;
+}
+
+} // namespace expressions
+
+namespace {
+
+using expressions::Clause;
+using expressions::Expression;
+using expressions::Op;
+using expressions::ResultName;
+using expressions::Test;
+
 class Evaluation {
 public:
-    Evaluation(DriverField field, const QString& text, const EvaluationRules& rules, const EvaluationContext& ctx)
-        : field_(field), text_(text), rules_(rules), ctx_(ctx),
-          sep_(rules.separator.isEmpty() ? LocaleSeparator() : rules.separator) {}
+    // parsed: the text read, for a text that holds "#" (null otherwise).
+    Evaluation(DriverField field, const QString& text, const Expression* parsed, const QString& sep,
+               const EvaluationRules& rules, const EvaluationContext& ctx)
+        : field_(field), text_(text), parsed_(parsed), rules_(rules), ctx_(ctx), sep_(sep)
+    {}
 
     EvaluationOutcome run()
     {
         start();
-        if (!text_.contains(QLatin1Char('#')))
+        if (!parsed_)
             return out_;
-        if (text_.startsWith(QLatin1Char('#')))
+        if (parsed_->startsWithHash)
             reference();
-        if (text_.contains(QLatin1String("#IF("), Qt::CaseInsensitive))
+        if (parsed_->hasChain)
             chain();
         return out_;
     }
@@ -94,13 +352,32 @@ private:
         switch (rules_.start) {
         case S::Text: out_.value = text_; break;
         case S::EmptyIfReference: out_.value = text_.startsWith(QLatin1Char('#')) ? QString() : text_; break;
-        case S::NumberOnly: out_.value = IsNumber(text_) ? text_ : QString(); break;
-        case S::UpperText: out_.value = text_.toUpper(); break;
+        case S::NumberOnly: {
+            bool number = false;
+            if (!parsed_)
+                number = IsNumber(text_);
+            else {
+                if (!parsed_->isNumber)
+                    parsed_->isNumber = IsNumber(text_);
+                number = *parsed_->isNumber;
+            }
+            out_.value = number ? text_ : QString();
+            break;
+        }
+        case S::UpperText:
+            if (!parsed_)
+                out_.value = text_.toUpper();
+            else {
+                if (!parsed_->upper)
+                    parsed_->upper = text_.toUpper();
+                out_.value = *parsed_->upper;
+            }
+            break;
         case S::Empty: out_.value.clear(); break;
         }
     }
 
-    QString apply(const QString& value, QString& operand) const
+    QString apply(const QString& value, QString operand) const
     {
         return rules_.productOperands ? calc_defValueWithProducts(value, operand) : calc_defValue(value, operand);
     }
@@ -121,79 +398,64 @@ private:
         return *ctx_.driver;
     }
 
+    // The text of a field of the first driver record numbered `record`;
+    // false when there is no such record.
+    bool driverText(QStringView record, const QByteArray& field, QString& text) const
+    {
+        const auto& found = driver().recordsNumbered(record);
+        if (found.isEmpty())
+            return false;
+        text = RequiredChild(found.first(), field.constData());
+        return true;
+    }
+
     void reference()
     {
-        const QString body = text_.mid(1);
-        const int s = body.indexOf(sep_);
-        if (s < 0)
+        const Expression& p = *parsed_;
+        if (p.referenceMalformed)
             throw malformed(QStringLiteral("No record separator in the expression"), text_);
-        const QString recordPart = body.left(s);
-        QString fieldPart = body.mid(s + 1);
-        QString operand;
-        for (const QChar op : {QLatin1Char('+'), QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('*')}) {
-            const int i = fieldPart.indexOf(op);
-            if (i >= 0) {
-                operand = fieldPart.mid(i);
-                fieldPart = fieldPart.left(i);
-            }
-        }
         using G = EvaluationRules::ReferenceGate;
         bool applies = false;
         switch (rules_.referenceGate) {
-        case G::RecordIsNumber: applies = IsNumber(recordPart); break;
-        case G::NotAChain: applies = !isChainRecordPart(recordPart); break;
-        case G::NotAChainAndNumber: applies = !isChainRecordPart(recordPart) && IsNumber(recordPart); break;
+        case G::RecordIsNumber: applies = p.recordIsNumber; break;
+        case G::NotAChain: applies = !p.recordIsChain; break;
+        case G::NotAChainAndNumber: applies = !p.recordIsChain && p.recordIsNumber; break;
         case G::Never: applies = false; break;
         }
         if (!applies)
             return;
         QString base;
         DescriptorProperty property = rules_.referenceProperty;
-        if (rules_.referenceReadsNamedLimit) {
-            if (fieldPart == QLatin1String("Maximum_Value"))
-                property = DescriptorProperty::Maximum;
-            else if (fieldPart == QLatin1String("Minimum_Value"))
-                property = DescriptorProperty::Minimum;
-        }
+        if (rules_.referenceReadsNamedLimit && p.namedLimit)
+            property = *p.namedLimit;
         if (rules_.referenceSource == EvaluationRules::ReferenceSource::Descriptor) {
-            base = read(ctx_.references.at(ReadAsNumber(recordPart)), property);
+            base = read(ctx_.references.at(p.recordNumber), property);
         } else {
-            const auto& found = driver().recordsNumbered(recordPart);
-            if (found.isEmpty())
+            QString t;
+            if (!driverText(p.recordPart, p.fieldPartUtf8, t))
                 return;
-            const QString t = RequiredChild(found.first(), fieldPart);
-            base = t.contains(QLatin1Char('#'))
-                ? read(ctx_.references.at(ReadAsNumber(recordPart)), property)
-                : t;
+            base = t.contains(QLatin1Char('#')) ? read(ctx_.references.at(p.recordNumber), property) : t;
         }
         out_.referenced = true;
-        set(apply(base, operand));
+        set(apply(base, p.operand));
     }
 
     void chain()
     {
         out_.chainRan = true;
-        // A chain without its closing "#" is read as if it were there.
-        QString text = text_;
-        if (text.lastIndexOf(QLatin1Char('#')) < 1 || !text.endsWith(QLatin1Char('#')))
-            text += QLatin1Char('#');
-        clauses(text);
+        clauses();
         if (!out_.matched && rules_.unmatchedReadsDriver) {
             driverTexts_ = true;
-            clauses(text);
+            clauses();
             driverTexts_ = false;
         }
         if (!rules_.leftoverAfterEachClause)
             leftover();
     }
 
-    void clauses(const QString& text)
+    void clauses()
     {
-        QStringView rest(text);
-        while (rest != u"#") {
-            const qsizetype next = rest.indexOf(QLatin1Char('#'), 1);
-            const QStringView clause = rest.mid(1, next - 1);
-            rest = rest.mid(next);
+        for (const Clause& clause : parsed_->clauses) {
             const bool end = evaluateClause(clause);
             if (rules_.leftoverAfterEachClause)
                 leftover();
@@ -214,63 +476,32 @@ private:
     }
 
     // Returns true when the clause ends the chain.
-    bool evaluateClause(QStringView clause)
+    bool evaluateClause(const Clause& c)
     {
-        const qsizetype close = clause.indexOf(QLatin1Char(')'));
-        if (close < 0)
-            throw malformed(QStringLiteral("Condition without \")\""), clause.toString());
+        if (!c.failure.isEmpty())
+            throw malformed(c.failure, c.clause.toString());
         // The result as written, or the text a result reference gave it.
-        QStringView result = clause.mid(close + 1);
-        QString resultText;
-        const qsizetype open = clause.indexOf(QLatin1Char('('));
-        const QStringView inner = open >= 0 ? clause.mid(open + 1) : clause;
-        const qsizetype conditionLength = inner.size() - result.size() - 1;
-        if (conditionLength < 0)
-            throw malformed(QStringLiteral("Condition with \")\" before \"(\""), clause.toString());
-        const QStringView condition = inner.left(conditionLength);
-        const qsizetype s = condition.indexOf(sep_);
-        if (s < 0)
-            throw malformed(QStringLiteral("No record separator in the condition"), clause.toString());
-        const QStringView testRecord = condition.left(s);
-        QStringView tail = condition.mid(s + sep_.size());
-
-        // Which comparison characters the inner text holds (result included).
-        bool equal = false, greater = false, less = false, notEqual = false;
-        for (qsizetype k = 0; k < inner.size(); ++k) {
-            const QChar c = inner[k];
-            if (c == QLatin1Char('='))
-                equal = true;
-            else if (c == QLatin1Char('>'))
-                greater = true;
-            else if (c == QLatin1Char('<')) {
-                less = true;
-                if (k + 1 < inner.size() && inner[k + 1] == QLatin1Char('>'))
-                    notEqual = true;
-            }
-        }
-        struct Test { QStringView op; bool applies; };
-        const Test tests[] = {
-            {u"=", equal},
-            {u"<>", notEqual && rules_.testNotEqual},
-            {u">", !notEqual && greater},
-            {u"<", !notEqual && less},
-        };
-        for (const Test& t : tests) {
-            if (!t.applies)
+        QString result = c.result;
+        bool asWritten = true;
+        for (const Test& t : c.tests) {
+            if (t.op == Op::NotEqual && !rules_.testNotEqual)
                 continue;
-            const qsizetype at = tail.indexOf(t.op);
-            if (at < 0)
-                throw malformed(QStringLiteral("Comparison \"%1\" outside the condition").arg(t.op), clause.toString());
-            const QStringView value = tail.mid(at + t.op.size());
-            tail = tail.left(at);
-            resolveResult(result, resultText);
-            if (holds(t.op, testRecord, tail, value)) {
+            if (t.outside)
+                throw malformed(
+                    QStringLiteral("Comparison \"%1\" outside the condition").arg(expressions::opText(t.op)),
+                    c.clause.toString());
+            if (asWritten)
+                resolveResult(c.resultName, result);
+            else
+                resolveResult(expressions::nameIn(result, sep_), result);
+            asWritten = false;
+            if (holds(c, t)) {
                 out_.matched = true;
-                if (t.op == u"<>" && !rules_.notEqualWrites)
-                    out_.value = result.toString(); // held, not written
+                if (t.op == Op::NotEqual && !rules_.notEqualWrites)
+                    out_.value = result; // held, not written
                 else
-                    set(result.toString());
-                if (t.op == u"=" && rules_.equalEndsChain)
+                    set(result);
+                if (t.op == Op::Equal && rules_.equalEndsChain)
                     return true;
             }
         }
@@ -278,93 +509,89 @@ private:
     }
 
     // A result that is no number but holds the separator names a record
-    // and a field; `result` then views `storage`, which holds what it names.
-    void resolveResult(QStringView& result, QString& storage) const
+    // and a field; `result` then becomes what it names.
+    void resolveResult(const ResultName& name, QString& result) const
     {
-        const qsizetype s = result.indexOf(sep_);
-        if (s < 0 || IsNumber(result))
+        if (!name.names)
             return;
-        const QStringView record = result.left(s);
-        const QStringView field = result.mid(s + sep_.size());
         QString named;
         if (rules_.resultReference == EvaluationRules::ResultReference::DescriptorValue) {
-            if (!IsNumber(record))
+            if (!name.recordIsNumber)
                 throw Failure(Failure::TypeMismatch,
-                              QStringLiteral("The result \"%1\" names no record number").arg(result.toString()));
-            const double r = ReadAsNumber(record);
+                              QStringLiteral("The result \"%1\" names no record number").arg(result));
+            const double r = name.recordNumber;
             const DescriptorPtr d = ctx_.results.find(r);
-            DescriptorProperty p;
-            if (!d || double(d->Record_number) != r || !namedValue(field, p))
+            if (!d || double(d->Record_number) != r || !name.hasProperty)
                 return;
-            named = read(d, p);
+            named = read(d, name.property);
         } else {
-            const auto& found = driver().recordsNumbered(record);
-            if (found.isEmpty())
+            if (!driverText(name.record, name.fieldUtf8, named))
                 return;
-            named = RequiredChild(found.first(), field.toString());
         }
-        storage = named;
-        result = storage;
+        result = named;
     }
 
-    static bool compare(QStringView op, QStringView left, QStringView right)
+    static bool compare(Op op, QStringView left, QStringView right)
     {
-        if (op == u"=")
-            return left == right;
-        if (op == u"<>")
-            return left != right;
-        if (op == u">")
-            return left.compare(right, Qt::CaseSensitive) > 0;
-        return left.compare(right, Qt::CaseSensitive) < 0;
+        switch (op) {
+        case Op::Equal: return left == right;
+        case Op::NotEqual: return left != right;
+        case Op::Greater: return left.compare(right, Qt::CaseSensitive) > 0;
+        case Op::Less: return left.compare(right, Qt::CaseSensitive) < 0;
+        }
+        return false;
     }
 
-    bool holds(QStringView op, QStringView testRecord, QStringView field, QStringView value) const
+    bool holds(const Clause& c, const Test& t) const
     {
         using E = EvaluationRules::EqualTest;
-        if (op == u"=") {
+        if (t.op == Op::Equal) {
             switch (driverTexts_ ? E::DriverText : rules_.equalTest) {
             case E::DescriptorDefault:
-                return read(ctx_.conditions.at(ReadAsNumber(testRecord)), DescriptorProperty::Default) == value;
+                return read(ctx_.conditions.at(c.testRecordNumber), DescriptorProperty::Default) == t.value;
             case E::DriverText:
                 break;
             case E::DriverRecordThenDefault:
-                for (const pugi::xml_node& rec : driver().recordsNumbered(testRecord))
-                    if (read(ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))),
-                             DescriptorProperty::Default) == value)
+                for (const pugi::xml_node& rec : driver().recordsNumbered(c.testRecord))
+                    if (read(ctx_.conditions.at(RecordNumberOf(rec)), DescriptorProperty::Default) == t.value)
                         return true;
                 return false;
             case E::DriverRecordThenNamedValue: {
-                const auto& found = driver().recordsNumbered(testRecord);
                 DescriptorProperty p;
-                if (found.isEmpty() || !namedValue(field, p))
+                const auto& found = driver().recordsNumbered(c.testRecord);
+                if (found.isEmpty() || !namedValue(t.field, p))
                     return false;
                 for (const pugi::xml_node& rec : found)
-                    if (read(ctx_.conditions.at(ReadAsNumber(RequiredChild(rec, "Record_Number"))), p) == value)
+                    if (read(ctx_.conditions.at(RecordNumberOf(rec)), p) == t.value)
                         return true;
                 return false;
             }
             }
         }
-        const auto& found = driver().recordsNumbered(testRecord);
+        return holdsForDriverTexts(c, t);
+    }
+
+    // The test against the driver's texts of the field in the records
+    // numbered as the test names: true when one of them passes.
+    bool holdsForDriverTexts(const Clause& c, const Test& t) const
+    {
+        const auto& found = driver().recordsNumbered(c.testRecord);
         if (found.isEmpty())
             return false;
-        const Utf8Text name(field);
-        // Plain ASCII texts compare byte by byte the same as by code unit.
-        const Utf8Text valueBytes(value);
-        const bool asciiValue = std::all_of(valueBytes.begin(), valueBytes.end(), [](char c) { return c > 0; });
         for (const pugi::xml_node& rec : found) {
-            const pugi::xml_node child = rec.child(name.constData());
+            const pugi::xml_node child = rec.child(t.fieldUtf8.constData());
             if (!child)
-                RequiredChild(rec, name.constData()); // the failure for the missing element
+                RequiredChild(rec, t.fieldUtf8.constData()); // the failure for the missing element
             const char* raw = child.child_value();
-            bool ascii = asciiValue;
+            bool ascii = t.asciiValue;
             for (const char* p = raw; ascii && *p; ++p)
                 ascii = *p > 0;
             if (ascii) {
-                const int c = std::strcmp(raw, valueBytes.constData());
-                if ((op == u"=" && c == 0) || (op == u"<>" && c != 0) || (op == u">" && c > 0) || (op == u"<" && c < 0))
+                const int cmp = std::strcmp(raw, t.valueUtf8.constData());
+                if ((t.op == Op::Equal && cmp == 0) || (t.op == Op::NotEqual && cmp != 0)
+                    || (t.op == Op::Greater && cmp > 0) || (t.op == Op::Less && cmp < 0))
                     return true;
-            } else if (compare(op, QString::fromUtf8(raw), value)) {
+            } else if (compare(t.op, QString::fromUtf8(raw), t.value)) {
                 return true;
             }
         }
@@ -372,7 +599,8 @@ private:
     }
 
     DriverField field_;
-    QString text_;
+    const QString& text_;
+    const Expression* parsed_;
     const EvaluationRules& rules_;
     const EvaluationContext& ctx_;
     QString sep_;
@@ -496,7 +724,12 @@ EvaluationContext EvaluationContext::live(const DriverDocument& driver, qint16 s
 EvaluationOutcome EvaluateExpression(DriverField field, const QString& text, const EvaluationRules& rules,
                                      const EvaluationContext& context)
 {
-    return Evaluation(field, text, rules, context).run();
+    const QString& sep = rules.separator.isEmpty() ? LocaleSeparator() : rules.separator;
+    // A text without "#" is a plain value: nothing to read in it.
+    if (!text.contains(QLatin1Char('#')))
+        return Evaluation(field, text, nullptr, sep, rules, context).run();
+    const auto parsed = expressions::read(text, sep);
+    return Evaluation(field, text, parsed.get(), sep, rules, context).run();
 }
 
 // ---- The callers' rules ----------------------------------------------------
