@@ -140,6 +140,12 @@ QString SplashVersionLine()
            QStringLiteral(": ") + QString::number(ProductMinorVersion);
 }
 
+QString SplashPicturePath(const QString& numberFormatFolder)
+{
+    return Paths::appFile(QStringLiteral("\\Data\\Core\\") + numberFormatFolder +
+                          QStringLiteral("\\Images\\frm_Splash_Image_1.GIF"));
+}
+
 namespace {
 
 void call(const std::function<void(const QString&)>& f, const QString& text)
@@ -190,8 +196,7 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
                            Prompt::Information);
             return StartupResult::SecondInstance;
         }
-        const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + s.locale.NumberFormatFolder +
-                                               QStringLiteral("\\Images\\frm_Splash_Image_1.GIF"));
+        const QString picture = SplashPicturePath(s.locale.NumberFormatFolder);
         if (!QFileInfo::exists(picture))
             throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
         if (hooks.splashPicture)

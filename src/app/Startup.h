@@ -80,3 +80,6 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
 
 // The version line of the splash window.
 QString SplashVersionLine();
+
+// The splash picture of a locale variant's folder ("En" or "Eu"), resolved.
+QString SplashPicturePath(const QString& numberFormatFolder);

@@ -70,7 +70,12 @@ void SetDecimalSeparator(const QString& separator)
 {
     auto& l = State().locale;
     l.DecimalSeparator = separator;
-    l.NumberFormatFolder = separator == QLatin1String(".") ? QStringLiteral("En") : QStringLiteral("Eu");
+    l.NumberFormatFolder = NumberFormatFolderOf(separator);
+}
+
+QString NumberFormatFolderOf(const QString& separator)
+{
+    return separator == QLatin1String(".") ? QStringLiteral("En") : QStringLiteral("Eu");
 }
 
 void ReDeclareVars()

@@ -180,6 +180,9 @@ void SetCommunicationDefaults();
 
 // Chooses the locale variant from a decimal separator.
 void SetDecimalSeparator(const QString& separator);
+// The locale variant's folder a decimal separator chooses: "En" for ".",
+// otherwise "Eu".
+QString NumberFormatFolderOf(const QString& separator);
 
 // The reset for a new configuration.
 void ReDeclareVars();

@@ -6,9 +6,11 @@
 #include "model/ProgramState.h"
 #include "platform/Help.h"
 #include "platform/Prompt.h"
+#include "platform/forms/Pictures.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
 #include "devicefiles/forms/WizPLCDetails.h"
+#include "documents/forms/frmProjectWizard.h"
 #include "expert/forms/ExpertView.h"
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "reports/forms/InstallReports.h"
@@ -20,15 +22,30 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
 #include <QUrl>
 #include <memory>
+#include <thread>
 
 int RunProgram(QApplication& app)
 {
+    // Two things the first windows wait for are done beside the start-up's
+    // own reading, on worker threads: filling the font database (the first
+    // text the splash draws needs it; QFontDatabase is thread-safe), and
+    // reading the pictures of the splash, the toolbar and the start dialog.
+    // The pictures not taken by then are dropped once the start-up is over.
+    const std::jthread fonts([] { QFontDatabase::families(); });
+    const QLocale locale = QLocale::system();
+    const QString folder = NumberFormatFolderOf(DecimalSeparatorOf(locale));
+    auto pictures = std::make_unique<Pictures::Preload>([folder] {
+        return QStringList{SplashPicturePath(folder)} + frmMain::ToolbarPicturePaths() +
+               QStringList{frmProjectWizard::PicturePath(folder)};
+    });
+
     QApplication::setApplicationName(QStringLiteral("Configurator"));
     Prompt::setAppTitle(ProductName());
 
@@ -82,7 +99,8 @@ int RunProgram(QApplication& app)
     hooks.openCommandLineFile = [&] { main->openCommandLineFile(); };
 
     const QString commandLine = CommandLineText(QCoreApplication::arguments());
-    const StartupResult result = RunStartup(commandLine, QLocale::system(), &lock, hooks);
+    const StartupResult result = RunStartup(commandLine, locale, &lock, hooks);
+    pictures.reset();
     int rc = 0;
     // A command-line open that ended the program leaves no window to run.
     if (result == StartupResult::Running && main && main->isVisible())

@@ -20,6 +20,7 @@
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/forms/Pictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,6 +73,34 @@ QIcon tileIcon(const QColor& colour, const QString& sign)
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, sign);
     return QIcon(pm);
+}
+
+// The main toolbar's buttons by index: a separator, or the name of the
+// button's picture with the colour and sign of the tile drawn without it.
+struct ToolbarButtonDesign {
+    bool separator;
+    const char* picture;
+    QColor colour;
+    const char* sign;
+};
+const ToolbarButtonDesign ToolbarDesign[] = {
+    {}, // index 0 unused
+    {false, "new", QColor(0x4f, 0x86, 0xc6), "N"},  {false, "open", QColor(0xd9, 0x9a, 0x2b), "O"},
+    {false, "save", QColor(0x2e, 0x7d, 0x4f), "S"},  {true, nullptr, {}, ""},
+    {false, "sysconfig", QColor(0x1d, 0x3f, 0x6e), "SC"}, {false, "wizards", QColor(0x7a, 0x4f, 0xa8), "CW"},
+    {false, "assemblies", QColor(0x2b, 0x8c, 0x9a), "DA"}, {false, "expert", QColor(0x8c, 0x3b, 0x2b), "EV"},
+    {false, "monitor", QColor(0x4a, 0x70, 0x2b), "MP"}, {true, nullptr, {}, ""},
+    {false, "read", QColor(0x33, 0x55, 0x99), "\u2193"}, {false, "send", QColor(0x99, 0x33, 0x33), "\u2191"},
+    {true, nullptr, {}, ""},
+    {false, "summary", QColor(0x55, 0x55, 0x55), "\u03A3"}, {false, "devicefile", QColor(0x6e, 0x5a, 0x1d), "GSD"},
+    {true, nullptr, {}, ""},
+    {false, "help", QColor(0x4f, 0x86, 0xc6), "?"},
+};
+
+QString toolbarPicturePath(const ToolbarButtonDesign& b)
+{
+    return Paths::appFile(QStringLiteral("\\data\\core\\Toolbar\\") + QString::fromLatin1(b.picture) +
+                          QStringLiteral(".png"));
 }
 
 QString withoutAccelerator(QString text)
@@ -257,6 +286,15 @@ void frmMain::buildMenus()
     mnuDeleteMPar = item(mnuMPDelete, "mnuDeleteMPar", "Delete &Parameter", {});
 }
 
+QStringList frmMain::ToolbarPicturePaths()
+{
+    QStringList paths;
+    for (const ToolbarButtonDesign& b : ToolbarDesign)
+        if (b.picture)
+            paths << toolbarPicturePath(b);
+    return paths;
+}
+
 void frmMain::buildToolbar()
 {
     Toolbar1 = new QToolBar(this);
@@ -268,35 +306,20 @@ void frmMain::buildToolbar()
     addToolBar(Qt::TopToolBarArea, Toolbar1);
     // Each button's picture from the installation (tools/make-pictures.sh
     // draws them); a lettered tile where one is missing.
-    struct B { bool separator; const char* picture; QColor colour; const char* sign; };
-    const B design[] = {
-        {}, // index 0 unused
-        {false, "new", QColor(0x4f, 0x86, 0xc6), "N"},  {false, "open", QColor(0xd9, 0x9a, 0x2b), "O"},
-        {false, "save", QColor(0x2e, 0x7d, 0x4f), "S"},  {true, nullptr, {}, ""},
-        {false, "sysconfig", QColor(0x1d, 0x3f, 0x6e), "SC"}, {false, "wizards", QColor(0x7a, 0x4f, 0xa8), "CW"},
-        {false, "assemblies", QColor(0x2b, 0x8c, 0x9a), "DA"}, {false, "expert", QColor(0x8c, 0x3b, 0x2b), "EV"},
-        {false, "monitor", QColor(0x4a, 0x70, 0x2b), "MP"}, {true, nullptr, {}, ""},
-        {false, "read", QColor(0x33, 0x55, 0x99), "\u2193"}, {false, "send", QColor(0x99, 0x33, 0x33), "\u2191"},
-        {true, nullptr, {}, ""},
-        {false, "summary", QColor(0x55, 0x55, 0x55), "\u03A3"}, {false, "devicefile", QColor(0x6e, 0x5a, 0x1d), "GSD"},
-        {true, nullptr, {}, ""},
-        {false, "help", QColor(0x4f, 0x86, 0xc6), "?"},
-    };
-    auto picture = [](const B& b) {
-        const QString path = Paths::appFile(QStringLiteral("\\data\\core\\Toolbar\\") + QString::fromLatin1(b.picture)
-                                            + QStringLiteral(".png"));
-        QPixmap pm;
-        if (QFileInfo(path).isFile() && pm.load(path))
+    auto picture = [](const ToolbarButtonDesign& b) {
+        const QString path = toolbarPicturePath(b);
+        const QPixmap pm = QFileInfo(path).isFile() ? Pictures::load(path) : QPixmap();
+        if (!pm.isNull())
             return QIcon(pm);
         return tileIcon(b.colour, QString::fromUtf8(b.sign));
     };
     buttons_.resize(18);
     for (int i = 1; i <= 17; ++i) {
         QAction* a;
-        if (design[i].separator) {
+        if (ToolbarDesign[i].separator) {
             a = Toolbar1->addSeparator();
         } else {
-            a = Toolbar1->addAction(picture(design[i]), QString());
+            a = Toolbar1->addAction(picture(ToolbarDesign[i]), QString());
             connect(a, &QAction::triggered, this, [this, i] { Toolbar1_ButtonClick(i); });
         }
         a->setObjectName(QStringLiteral("Toolbar1_%1").arg(i));

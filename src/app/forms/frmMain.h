@@ -24,6 +24,9 @@ public:
     explicit frmMain(std::function<void(const QString&)> splashStatus = {}, QWidget* parent = nullptr);
     ~frmMain() override;
 
+    // The files of the main toolbar's pictures, resolved.
+    static QStringList ToolbarPicturePaths();
+
     // ---- views (the switches)
     void mnuSysConfig_Click();
     void mnuConWizard_Click();

@@ -3,6 +3,7 @@
 #include "model/ErrorReporting.h"
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
+#include "platform/forms/Pictures.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -36,7 +37,7 @@ frmSplash::frmSplash(QWidget* parent)
     }
 }
 
-void frmSplash::setPicture(const QString& path) { Image1->setPixmap(QPixmap(path)); }
+void frmSplash::setPicture(const QString& path) { Image1->setPixmap(Pictures::load(path)); }
 
 void frmSplash::setStatus(const QString& text)
 {

@@ -9,6 +9,7 @@
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/forms/Pictures.h"
 #include "platform/forms/ViewHost.h"
 
 #include <QApplication>
@@ -88,15 +89,20 @@ frmProjectWizard::~frmProjectWizard()
         QApplication::restoreOverrideCursor();
 }
 
+QString frmProjectWizard::PicturePath(const QString& numberFormatFolder)
+{
+    return Paths::appFile(QStringLiteral("\\Data\\Core\\") + numberFormatFolder +
+                          QStringLiteral("\\Images\\frm_Project_Wizard_Image_2.gif"));
+}
+
 void frmProjectWizard::Form_Load()
 {
     try {
         setWindowTitle(LangText(QStringLiteral("MAIN51")));
-        const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + State().locale.NumberFormatFolder +
-                                               QStringLiteral("\\Images\\frm_Project_Wizard_Image_2.gif"));
+        const QString picture = PicturePath(State().locale.NumberFormatFolder);
         Documents().ProjectWizardOpen = true;
-        QPixmap pm;
-        if (!QFileInfo(picture).isFile() || !pm.load(picture))
+        const QPixmap pm = QFileInfo(picture).isFile() ? Pictures::load(picture) : QPixmap();
+        if (pm.isNull())
             throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
         imgSelect->setPixmap(pm);
         cmdExit->setText(LangText(QStringLiteral("COMM2")));

@@ -21,6 +21,9 @@ public:
     void cmdGo_Click();
     void cmdExit_Click();
 
+    // The dialog's picture for a locale variant's folder ("En" or "Eu"), resolved.
+    static QString PicturePath(const QString& numberFormatFolder);
+
     QLabel *imgSelect, *lblHeading;
     QRadioButton *optSysConfig, *optRecipe, *optConnectedDevice;
     QPushButton *cmdGo, *cmdExit, *cmdHelp;
