@@ -116,16 +116,28 @@ const QVector<pugi::xml_node>& DriverDocument::recordsNumbered(QStringView r) co
     static const QVector<pugi::xml_node> none;
     CheckQueryOperand(QStringLiteral("Record_Number"), r);
     if (!indexed_) {
+        byValue_.reserve(records_.size());
         for (const pugi::xml_node& rec : records_) {
             const pugi::xml_node n = rec.child("Record_Number");
             if (!n)
                 continue;
-            const QString text = Xml::text(n);
-            const qint64 v = plainValue(text);
+            // Plain ASCII digits are read where they lie; any other text as text.
+            const char* raw = n.child_value();
+            qsizetype length = 0;
+            while (length <= 15 && raw[length] >= '0' && raw[length] <= '9')
+                ++length;
+            qint64 v = -1;
+            if (raw[length] == 0 && length > 0 && length <= 15 && (length == 1 || raw[0] != '0')) {
+                v = 0;
+                for (qsizetype k = 0; k < length; ++k)
+                    v = v * 10 + (raw[k] - '0');
+            }
             if (v >= 0)
                 byValue_[v].push_back(rec);
-            else
+            else {
+                const QString text = Xml::text(n);
                 byText_[text].push_back(rec);
+            }
         }
         indexed_ = true;
     }

@@ -136,6 +136,7 @@ struct Expression {
     double recordNumber = 0;
     std::optional<DescriptorProperty> namedLimit;
     QByteArray fieldPartUtf8; // the field part as a driver element name
+    Operand operandRead;
 
     // The chain, when the text holds "#IF(": the text with its closing "#",
     // and its clauses (views into it).
@@ -178,6 +179,7 @@ void Expression::readReference(const QString& sep)
     recordIsChain = isChainRecordPart(recordPart);
     recordNumber = ReadAsNumber(recordPart);
     fieldPartUtf8 = fieldPart.toUtf8();
+    operandRead = ReadOperand(operand);
     if (fieldPart == QLatin1String("Maximum_Value"))
         namedLimit = DescriptorProperty::Maximum;
     else if (fieldPart == QLatin1String("Minimum_Value"))
@@ -273,12 +275,14 @@ void Expression::readChain(const QString& sep)
             c.resultName = nameIn(c.result, sep);
 }
 
+// Evaluations running (an evaluation may run others through a resolver).
+int evaluationsRunning = 0;
+
 // The reading of a text. It depends on the text and the two separators
 // only, so each text is read once for the program's life: a memo, not
 // program state (a reading is the same whenever it is made). The memo is
-// emptied should it grow past a bound; readings in use stay held by their
-// evaluations.
-std::shared_ptr<const Expression> read(const QString& text, const QString& separator)
+// emptied, between evaluations, should it grow past a bound.
+const Expression& read(const QString& text, const QString& separator)
 {
     struct BySeparators {
         QString separator, localeSeparator;
@@ -287,7 +291,7 @@ std::shared_ptr<const Expression> read(const QString& text, const QString& separ
     static std::vector<BySeparators> memo;
     static qsizetype count = 0;
     constexpr qsizetype MaxTexts = 100000;
-    if (count > MaxTexts) {
+    if (count > MaxTexts && evaluationsRunning == 0) {
         memo.clear();
         count = 0;
     }
@@ -305,8 +309,16 @@ std::shared_ptr<const Expression> read(const QString& text, const QString& separ
         kept = std::make_shared<const Expression>(text, separator);
         ++count;
     }
-    return kept;
+    return *kept;
 }
+
+// Counts an evaluation while it runs.
+struct Running {
+    Running() { ++evaluationsRunning; }
+    ~Running() { --evaluationsRunning; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
 
 } // namespace expressions
 
@@ -377,11 +389,6 @@ private:
         }
     }
 
-    QString apply(const QString& value, QString operand) const
-    {
-        return rules_.productOperands ? calc_defValueWithProducts(value, operand) : calc_defValue(value, operand);
-    }
-
     // A value of a live descriptor, told to the caller that watches reads.
     QString read(const DescriptorPtr& d, DescriptorProperty p) const
     {
@@ -437,7 +444,7 @@ private:
             base = t.contains(QLatin1Char('#')) ? read(ctx_.references.at(p.recordNumber), property) : t;
         }
         out_.referenced = true;
-        set(apply(base, p.operand));
+        set(ApplyOperand(base, p.operandRead, rules_.productOperands));
     }
 
     void chain()
@@ -728,8 +735,8 @@ EvaluationOutcome EvaluateExpression(DriverField field, const QString& text, con
     // A text without "#" is a plain value: nothing to read in it.
     if (!text.contains(QLatin1Char('#')))
         return Evaluation(field, text, nullptr, sep, rules, context).run();
-    const auto parsed = expressions::read(text, sep);
-    return Evaluation(field, text, parsed.get(), sep, rules, context).run();
+    const expressions::Running running;
+    return Evaluation(field, text, &expressions::read(text, sep), sep, rules, context).run();
 }
 
 // ---- The callers' rules ----------------------------------------------------

@@ -176,19 +176,39 @@ namespace {
 
 QString applyOperand(const QString& Expr, QString& opernd, bool products)
 {
-    const QString& sep = LocaleSeparator();
+    const Operand operand = ReadOperand(opernd);
+    // An operand that applies is rewritten to its bare number.
+    const bool product = operand.op == QLatin1Char('/') || operand.op == QLatin1Char('*');
+    if (operand.number && (products || !product))
+        opernd = WriteNumber(operand.amount, LocaleSeparator());
+    return ApplyOperand(Expr, operand, products);
+}
+
+} // namespace
+
+Operand ReadOperand(const QString& opernd)
+{
+    Operand o;
     if (opernd.isEmpty())
+        return o;
+    const QString& sep = LocaleSeparator();
+    o.op = opernd[0];
+    const bool product = o.op == QLatin1Char('/') || o.op == QLatin1Char('*');
+    o.number = product ? IsNumber(QStringView(opernd).mid(1), sep) : IsNumber(opernd, sep);
+    if (o.number)
+        o.amount = ReadAsNumber(QStringView(opernd).mid(1), sep);
+    return o;
+}
+
+QString ApplyOperand(const QString& Expr, const Operand& operand, bool products)
+{
+    if (operand.op.isNull() || !operand.number)
         return Expr;
-    const QChar op = opernd[0];
-    const bool product = op == QLatin1Char('/') || op == QLatin1Char('*');
-    if (product) {
-        if (!products || !IsNumber(opernd.mid(1), sep))
-            return Expr;
-    } else if (!IsNumber(opernd, sep)) {
+    const QChar op = operand.op;
+    if ((op == QLatin1Char('/') || op == QLatin1Char('*')) && !products)
         return Expr;
-    }
-    const double amount = ReadAsNumber(opernd.mid(1), sep);
-    opernd = WriteNumber(amount, sep);
+    const QString& sep = LocaleSeparator();
+    const double amount = operand.amount;
     const double base = ReadAsNumber(Expr, sep);
     if (op == QLatin1Char('+'))
         return WriteNumber(base + amount, sep);
@@ -203,8 +223,6 @@ QString applyOperand(const QString& Expr, QString& opernd, bool products)
     }
     return QString();
 }
-
-} // namespace
 
 QString calc_defValue(const QString& Expr, QString& opernd) { return applyOperand(Expr, opernd, false); }
 

@@ -47,6 +47,19 @@ qint16 ToInt16(const QString& text);
 // empty text.
 QString calc_defValue(const QString& Expr, QString& opernd);
 
+// An operand read once, for evaluators that apply it to many values: its
+// sign or product character and its amount, read with the locale separator
+// in force when it was read.
+struct Operand {
+    QChar op;            // '+', '-', '/', '*'; null for an empty operand
+    bool number = false; // the operand is a number ("+n", "-n"; "/n" and "*n": n is)
+    double amount = 0;   // n
+};
+Operand ReadOperand(const QString& opernd);
+// calc_defValue (products false) or calc_defValueWithProducts (true) with
+// an operand read before.
+QString ApplyOperand(const QString& Expr, const Operand& operand, bool products);
+
 // The same, for evaluators that also divide and multiply: "/n" and "*n"
 // apply when n is a number; "/0" is a division-by-zero failure.
 QString calc_defValueWithProducts(const QString& Expr, QString& opernd);

@@ -133,4 +133,53 @@ TEST(EvaluationRules, WriteThroughCallersSeeEveryValueSet)
     EXPECT_EQ(seen, (QStringList{"1", "2"}));
 }
 
+// The engine reads each text once and keeps that reading; what it keeps must
+// depend on nothing but the text and the separators. The same text is
+// worked out again under another locale separator (which decides whether an
+// operand is a number) and against another driver document (whose texts an
+// "=" test reads), and each time gives what that locale and that document
+// give.
+TEST(EvaluationRules, ATextReadOnceFollowsTheLocaleAndTheDocument)
+{
+    SetDecimalSeparator(".");
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    LiveDescriptors().Add(1, 1, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "150", "-40", "7", 1, "TEXT", "",
+                          "", "70");
+    Slots().SlotFirstDescriptor[1] = 1;
+    Slots().SlotLastDescriptor[1] = 1;
+    auto docA = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(docA->load_string(DriverXml));
+    DriverDocument driverA;
+    driverA.adopt(docA, "T00");
+    auto docB = std::make_shared<pugi::xml_document>();
+    QString otherXml = QString::fromUtf8(DriverXml);
+    otherXml.replace("<Default_Value>2</Default_Value>", "<Default_Value>3</Default_Value>");
+    ASSERT_TRUE(docB->load_string(otherXml.toUtf8().constData()));
+    DriverDocument driverB;
+    driverB.adopt(docB, "T00");
+
+    // The separator between record and field is fixed; the operand is read
+    // with the locale's.
+    EvaluationRules fixed = LoaderRules(F::Maximum_Value);
+    fixed.separator = ".";
+    const QString withOperand = "#1.Maximum_Value+0,5";
+    EXPECT_EQ(EvaluateExpression(F::Maximum_Value, withOperand, fixed, EvaluationContext::live(driverA, 1)).value,
+              "150");
+    SetDecimalSeparator(",");
+    EXPECT_EQ(EvaluateExpression(F::Maximum_Value, withOperand, fixed, EvaluationContext::live(driverA, 1)).value,
+              "150,5");
+    SetDecimalSeparator(".");
+    EXPECT_EQ(EvaluateExpression(F::Maximum_Value, withOperand, fixed, EvaluationContext::live(driverA, 1)).value,
+              "150");
+
+    // The "=" test of a load reads the driver's text of record 1: 2 in one
+    // document, 3 in the other.
+    const QString chain = "#IF(1.Default_Value=2)5#";
+    const EvaluationRules load = LoaderRules(F::Maximum_Value);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(EvaluateExpression(F::Maximum_Value, chain, load, EvaluationContext::live(driverA, 1)).value, "5");
+        EXPECT_EQ(EvaluateExpression(F::Maximum_Value, chain, load, EvaluationContext::live(driverB, 1)).value, "");
+    }
+}
+
 } // namespace
