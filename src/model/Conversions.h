@@ -58,9 +58,10 @@ inline bool ReadPlainDigits(const char* text, qint64& value)
 {
     qint64 v = 0;
     int n = 0;
-    for (; n <= 18 && text[n] >= '0' && text[n] <= '9'; ++n)
+    for (; n < 18 && text[n] >= '0' && text[n] <= '9'; ++n)
         v = v * 10 + (text[n] - '0');
-    if (n == 0 || n > 18 || text[n] != 0)
+    // A 19th digit is no end of the text.
+    if (n == 0 || text[n] != 0)
         return false;
     value = v;
     return true;

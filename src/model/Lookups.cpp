@@ -187,9 +187,12 @@ void ValueListRecords::index() const
                 firstWithoutNumber_ = i;
             continue;
         }
-        const QString text = Xml::text(n);
-        if (!firstByText_.contains(text))
-            firstByText_.insert(text, i);
+        // The number texts are read where they lie; a text is made only for
+        // one that is not a plain number.
+        const char* text = n.child_value();
+        qsizetype& first = firstByText_[text];
+        if (first == 0)
+            first = i + 1;
         bool outer = true;
         for (pugi::xml_node p = r.parent(); p && p != root && outer; p = p.parent())
             outer = std::strcmp(p.name(), name.c_str()) != 0;
@@ -199,7 +202,9 @@ void ValueListRecords::index() const
         // A record query matches a record by any of its CM_Record_Number
         // elements.
         for (pugi::xml_node m = n; m; m = m.next_sibling("CM_Record_Number")) {
-            const double key = RecordQueryNumber(Xml::text(m));
+            qint64 plain = 0;
+            const double key =
+                ReadPlainDigits(m.child_value(), plain) ? double(plain) : RecordQueryNumber(Xml::text(m));
             if (std::isnan(key))
                 continue;
             QVector<qsizetype>& at = outerByNumber_[key];
@@ -220,7 +225,8 @@ qsizetype ValueListRecords::firstNumbered(const QString& t) const
 {
     if (!indexed_)
         index();
-    return firstByText_.value(t, -1);
+    const qsizetype* first = firstByText_.find(t);
+    return first ? *first - 1 : -1;
 }
 
 qsizetype ValueListRecords::firstWithoutNumber() const
@@ -235,8 +241,8 @@ const QVector<qsizetype>& ValueListRecords::outerNumbered(const QString& t) cons
     static const QVector<qsizetype> none;
     if (!indexed_)
         index();
-    const auto it = outerByText_.constFind(t);
-    return it == outerByText_.cend() ? none : it.value();
+    const QVector<qsizetype>* found = outerByText_.find(t);
+    return found ? *found : none;
 }
 
 const QVector<qsizetype>& ValueListRecords::outerMatching(double n) const

@@ -1,6 +1,7 @@
 #pragma once
 // The driver lookup (driver_lookup.xml) and the value-list lookups of a
 // module's value-list file. Every call reads its file anew.
+#include "model/Conversions.h"
 #include "platform/XmlFile.h"
 
 #include <QHash>
@@ -35,6 +36,40 @@ QString GetComboRaw(const QString& moduleId, const QString& recordNumber, const 
 // number text by: blanks around, an optional minus, digits with an optional
 // "." fraction; NaN for any other text.
 double RecordQueryNumber(const QString& text);
+
+// Values keyed by a record-number text, exactly as written: a plain number
+// without a leading zero by its value (no text is made for it), any other
+// text as itself.
+template <class V>
+class RecordNumberTexts {
+public:
+    // The value for a text as stored in a file; made (V{}) at the first use.
+    V& operator[](const char* stored)
+    {
+        qint64 v = 0;
+        if (plainValue(stored, v))
+            return byValue_[v];
+        return byText_[QString::fromUtf8(stored)];
+    }
+    const V* find(const QString& text) const
+    {
+        qint64 v = 0;
+        if (ReadPlainDigits(text, v) && (text.size() == 1 || text[0] != QLatin1Char('0'))) {
+            const auto it = byValue_.constFind(v);
+            return it == byValue_.cend() ? nullptr : &it.value();
+        }
+        const auto it = byText_.constFind(text);
+        return it == byText_.cend() ? nullptr : &it.value();
+    }
+
+private:
+    static bool plainValue(const char* stored, qint64& v)
+    {
+        return ReadPlainDigits(stored, v) && (stored[0] != '0' || stored[1] == 0);
+    }
+    QHash<qint64, V> byValue_;
+    QHash<QString, V> byText_;
+};
 
 // A module's value-list file parsed and indexed once for every reader of it:
 // within an open FileScope one per module and variant, shared by the
@@ -76,9 +111,10 @@ private:
     QString moduleId_;
     mutable bool indexed_ = false;
     mutable QVector<pugi::xml_node> records_;
-    mutable QHash<QString, qsizetype> firstByText_;
+    // Positions plus one (0: none yet).
+    mutable RecordNumberTexts<qsizetype> firstByText_;
     mutable qsizetype firstWithoutNumber_ = -1;
-    mutable QHash<QString, QVector<qsizetype>> outerByText_;
+    mutable RecordNumberTexts<QVector<qsizetype>> outerByText_;
     mutable QHash<double, QVector<qsizetype>> outerByNumber_;
     mutable QHash<qsizetype, std::pair<QString, QString>> lists_;
 };

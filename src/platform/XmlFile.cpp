@@ -85,6 +85,23 @@ QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* na
     QVector<pugi::xml_node> out;
     if (!node)
         return out;
+    if (searchInsideMatches) {
+        // pugixml's own walk: no recursion, and cheaper per node than a walk
+        // through the node accessors.
+        struct Collector : pugi::xml_tree_walker {
+            const char* name;
+            QVector<pugi::xml_node>& out;
+            Collector(const char* n, QVector<pugi::xml_node>& o) : name(n), out(o) {}
+            bool for_each(pugi::xml_node& n) override
+            {
+                if (n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0)
+                    out.push_back(n);
+                return true;
+            }
+        } collector(name, out);
+        pugi::xml_node(node).traverse(collector);
+        return out;
+    }
     // Iterative pre-order walk below node.
     pugi::xml_node cur = node.first_child();
     while (cur) {

@@ -56,6 +56,8 @@ TEST_F(ValueListFiles, EachReaderKeepsItsRulesOverTheOneIndex)
         {"number written with a zero", "7", "High", "3", ""},
         {"number text as written", "07", "High", "3", "3"},
         {"number with a blank", "8", "A", "4", ""},
+        {"number with a blank, as written", " 8", "A", "4", "4"},
+        {"a number past 18 digits", "1234567890123456789", "A", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(index->codeOf(c.number, c.shown), c.code) << c.what;
@@ -64,6 +66,9 @@ TEST_F(ValueListFiles, EachReaderKeepsItsRulesOverTheOneIndex)
     EXPECT_EQ(document->value("5", "1"), "On");
     ASSERT_EQ(index->entries("5").size(), 3);
     EXPECT_EQ(index->entries("5")[2].description, "Late");
+    EXPECT_EQ(index->entries("07").size(), 2);
+    EXPECT_TRUE(index->entries("7").isEmpty());
+    EXPECT_EQ(index->entries(" 8").size(), 1);
     EXPECT_TRUE(prompts.boxTexts().isEmpty());
 }
 

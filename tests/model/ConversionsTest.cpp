@@ -114,8 +114,11 @@ TEST(Conversions, BitORWord)
 
 TEST(Conversions, PlainDigitsReadTheSameFromStoredAndShownText)
 {
-    const char* const texts[] = {"",   "0",  "007", "42",      "123456789012345678", "1234567890123456789", "12a",
-                                 "-1", " 1", "1 ",  "\xd9\xa3"}; // the last: a digit of another script
+    // Past 18 digits (and past the 64-bit range) is no plain number; the
+    // last text is a digit of another script.
+    const char* const texts[] = {
+        "",   "0",  "007", "42",      "123456789012345678", "1234567890123456789", "99999999999999999999", "12a",
+        "-1", " 1", "1 ",  "\xd9\xa3"};
     for (const char* t : texts) {
         qint64 fromStored = -1, fromShown = -1;
         const bool stored = ReadPlainDigits(t, fromStored);

@@ -138,6 +138,29 @@ TEST(Xml, EveryBranchIsHeldToTheBound)
     }
 }
 
+TEST(Xml, ElementsNamedInDocumentOrder)
+{
+    // Matches inside matches, a match as the starting node, texts,
+    // comments and an instruction of that name, elements of a longer name.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<p id='start'><a><p id='1'><p id='2'/>t</p><!--p--><?p x?><pp/></a>"
+                                "<p id='3'><q><p id='4'/></q></p>text<p id='5'/></p>",
+                                pugi::parse_default | pugi::parse_comments | pugi::parse_pi));
+    const auto ids = [](const QVector<pugi::xml_node>& nodes) {
+        QStringList out;
+        for (const pugi::xml_node& n : nodes)
+            out << QString::fromUtf8(n.attribute("id").value());
+        return out;
+    };
+    const pugi::xml_node start = doc.document_element();
+    EXPECT_EQ(ids(Xml::elementsNamed(start, "p")), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(ids(Xml::elementsNamed(start, "p", false)), QStringList({"1", "3", "5"}));
+    EXPECT_EQ(ids(Xml::elementsNamed(doc, "p")), QStringList({"start", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(ids(Xml::elementsNamed(doc, "p", false)), QStringList({"start"}));
+    EXPECT_TRUE(Xml::elementsNamed(start.child("a").child("pp"), "p").isEmpty());
+    EXPECT_TRUE(Xml::elementsNamed(pugi::xml_node(), "p").isEmpty());
+}
+
 TEST(Xml, InnerTextWalksAnyDepthInDocumentOrder)
 {
     pugi::xml_document small;
