@@ -17,15 +17,8 @@ QString variant() { return State().locale.NumberFormatFolder; }
 // zero (so that equal values mean equal texts); -1 for any other text.
 qint64 plainValue(QStringView r)
 {
-    if (r.isEmpty() || r.size() > 15 || (r.size() > 1 && r[0] == QLatin1Char('0')))
-        return -1;
     qint64 v = 0;
-    for (QChar c : r) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    return v;
+    return ReadPlainRecordNumber(r, v) ? v : -1;
 }
 
 } // namespace
@@ -45,12 +38,9 @@ double RecordNumberOf(const pugi::xml_node& record)
 {
     // Plain digits are read without making a text of them.
     if (const pugi::xml_node n = record.child("Record_Number")) {
-        const char* raw = n.child_value();
-        int v = 0, k = 0;
-        for (; k < 9 && raw[k] >= '0' && raw[k] <= '9'; ++k)
-            v = v * 10 + (raw[k] - '0');
-        if (k > 0 && raw[k] == 0)
-            return v;
+        qint64 v = 0;
+        if (ReadPlainDigits(n.child_value(), v))
+            return double(v);
     }
     return ReadAsNumber(RequiredChild(record, "Record_Number"));
 }
@@ -122,17 +112,8 @@ const QVector<pugi::xml_node>& DriverDocument::recordsNumbered(QStringView r) co
             if (!n)
                 continue;
             // Plain ASCII digits are read where they lie; any other text as text.
-            const char* raw = n.child_value();
-            qsizetype length = 0;
-            while (length <= 15 && raw[length] >= '0' && raw[length] <= '9')
-                ++length;
-            qint64 v = -1;
-            if (raw[length] == 0 && length > 0 && length <= 15 && (length == 1 || raw[0] != '0')) {
-                v = 0;
-                for (qsizetype k = 0; k < length; ++k)
-                    v = v * 10 + (raw[k] - '0');
-            }
-            if (v >= 0)
+            qint64 v = 0;
+            if (ReadPlainRecordNumber(n.child_value(), v))
                 byValue_[v].push_back(rec);
             else {
                 const QString text = Xml::text(n);

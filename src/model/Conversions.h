@@ -66,3 +66,13 @@ inline bool ReadPlainDigits(const char* text, qint64& value)
     value = v;
     return true;
 }
+// A record number written as plain digits without a leading zero ("0" itself
+// is one), so that equal values mean equal texts: true, with its value.
+inline bool ReadPlainRecordNumber(QStringView text, qint64& value)
+{
+    return ReadPlainDigits(text, value) && (text.size() == 1 || text[0] != QLatin1Char('0'));
+}
+inline bool ReadPlainRecordNumber(const char* text, qint64& value)
+{
+    return ReadPlainDigits(text, value) && (text[0] != '0' || text[1] == 0);
+}

@@ -47,14 +47,14 @@ public:
     V& operator[](const char* stored)
     {
         qint64 v = 0;
-        if (plainValue(stored, v))
+        if (ReadPlainRecordNumber(stored, v))
             return byValue_[v];
         return byText_[QString::fromUtf8(stored)];
     }
     const V* find(const QString& text) const
     {
         qint64 v = 0;
-        if (ReadPlainDigits(text, v) && (text.size() == 1 || text[0] != QLatin1Char('0'))) {
+        if (ReadPlainRecordNumber(text, v)) {
             const auto it = byValue_.constFind(v);
             return it == byValue_.cend() ? nullptr : &it.value();
         }
@@ -63,10 +63,6 @@ public:
     }
 
 private:
-    static bool plainValue(const char* stored, qint64& v)
-    {
-        return ReadPlainDigits(stored, v) && (stored[0] != '0' || stored[1] == 0);
-    }
     QHash<qint64, V> byValue_;
     QHash<QString, V> byText_;
 };
