@@ -7,7 +7,89 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Where a node stands in the bytes it was parsed from (its name for an
+// element, its text for the others); null when that is not within [begin,
+// end).
+const char* startOf(const pugi::xml_node& n, const char* begin, const char* end)
+{
+    const char* p = n.type() == pugi::node_element ? n.name() : n.value();
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    return at >= reinterpret_cast<std::uintptr_t>(begin) && at < reinterpret_cast<std::uintptr_t>(end) ? p : nullptr;
+}
+
+// The regular file at path (resolved) read whole into a buffer of
+// pugixml's and parsed there; the document keeps the buffer. The file is
+// opened without waiting (a FIFO would wait for a writer) and anything but a
+// regular file is refused.
+bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options)
+{
+    doc.reset();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const auto allocate = pugi::get_memory_allocation_function();
+    const auto deallocate = pugi::get_memory_deallocation_function();
+    // Sized to the file and a byte more, so that the read that finds its end
+    // needs no larger buffer; a file that grew since is read on to its end.
+    size_t capacity = size_t(std::max<off_t>(st.st_size, 0)) + 1;
+    size_t used = 0;
+    char* buffer = static_cast<char*>(allocate(capacity));
+    bool ok = buffer != nullptr;
+    while (ok) {
+        if (used == capacity) {
+            char* grown = static_cast<char*>(allocate(capacity * 2));
+            if (grown)
+                std::memcpy(grown, buffer, used);
+            deallocate(buffer);
+            buffer = grown;
+            capacity *= 2;
+            ok = buffer != nullptr;
+            continue;
+        }
+        const ssize_t n = ::read(fd, buffer + used, capacity - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        used += size_t(n);
+    }
+    ::close(fd);
+    if (!ok || used == 0) {
+        if (buffer)
+            deallocate(buffer);
+        return false;
+    }
+    // The document frees the buffer from here on, whether it parses or not.
+    const pugi::xml_parse_result result = doc.load_buffer_inplace_own(buffer, used, options);
+    // Unconverted UTF-8 is parsed where it lies: the bytes bound the depth.
+    const bool inPlace = result.encoding == pugi::encoding_utf8;
+    if (!result || !doc.document_element()
+        || !(inPlace ? Xml::withinDepth(doc, buffer, buffer + used) : Xml::withinDepth(doc))) {
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 namespace Xml {
 
@@ -23,21 +105,49 @@ bool withinDepth(const pugi::xml_document& doc)
     return const_cast<pugi::xml_document&>(doc).traverse(walker);
 }
 
-bool load(pugi::xml_document& doc, const QString& path, unsigned options)
+bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* end)
 {
-    doc.reset();
-    QFile file(Paths::resolve(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    const pugi::xml_parse_result result = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), options);
-    if (!result || !doc.document_element() || !withinDepth(doc)) {
-        doc.reset();
-        return false;
+    // An element at depth d that holds a node at depth D holds D - d - 1
+    // elements nested one in the other, each with children, so each with a
+    // start and an end tag ("<a>" and "</a>" at the least: 7 bytes), all
+    // after its name and before the node that follows it in the document.
+    // Fewer bytes than 7 * (MaxDepth - d) there, and nothing inside it lies
+    // deeper than MaxDepth: the walk passes over it.
+    constexpr std::ptrdiff_t tagBytes = 7;
+    // ends[d - 1]: where the element holding the nodes at depth d is
+    // followed by the next node (null when not known).
+    std::array<const char*, MaxDepth + 1> ends {};
+    ends[0] = end;
+    int depth = 1;
+    pugi::xml_node cur = doc.first_child();
+    while (cur) {
+        pugi::xml_node next = cur.next_sibling();
+        if (const pugi::xml_node child = cur.first_child()) {
+            if (depth >= MaxDepth)
+                return false; // the child lies past the bound
+            const char* s = startOf(cur, begin, end);
+            const char* e = next ? startOf(next, begin, end) : ends[size_t(depth - 1)];
+            const bool known = s && e && s < e;
+            if (!(known && cur.type() == pugi::node_element && e - s < tagBytes * (MaxDepth - depth))) {
+                ends[size_t(depth)] = known ? e : nullptr;
+                cur = child;
+                ++depth;
+                continue;
+            }
+        }
+        while (!next && depth > 1) {
+            cur = cur.parent();
+            --depth;
+            next = cur.next_sibling();
+        }
+        cur = next;
     }
     return true;
+}
+
+bool load(pugi::xml_document& doc, const QString& path, unsigned options)
+{
+    return parseFile(doc, Paths::resolve(path), options);
 }
 
 bool loadOrReport(pugi::xml_document& doc, const QString& path, unsigned options)
@@ -165,30 +275,14 @@ void CheckQueryOperand(const QString& field, QStringView r)
     }
 }
 
-bool XmlFileDocument::load(const QString& path)
-{
-    doc.reset();
-    bytes.clear();
-    QFile file(Paths::resolve(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    const pugi::xml_parse_result result =
-        doc.load_buffer_inplace(bytes.data(), static_cast<size_t>(bytes.size()), Xml::LoadOptions);
-    if (!result || !doc.document_element() || !Xml::withinDepth(doc)) {
-        doc.reset();
-        return false;
-    }
-    return true;
-}
+bool XmlFileDocument::load(const QString& path) { return Xml::load(doc, path); }
 
 std::shared_ptr<XmlFileDocument> Xml::parsedFile(const QString& path)
 {
-    return FileScope::shared<XmlFileDocument>(Paths::resolve(path), [&] {
+    const QString resolved = Paths::resolve(path);
+    return FileScope::shared<XmlFileDocument>(resolved, [&] {
         auto file = std::make_shared<XmlFileDocument>();
-        file->load(path);
+        parseFile(file->doc, resolved, Xml::LoadOptions);
         return file;
     });
 }

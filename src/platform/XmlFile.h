@@ -24,10 +24,17 @@ constexpr int MaxDepth = 256;
 
 // True when no node of doc lies deeper than MaxDepth below the document.
 bool withinDepth(const pugi::xml_document& doc);
+// The same for a document parsed in place from the bytes [begin, end): an
+// element whose bytes are too few to hold elements nested down to the bound
+// is not walked into. Nodes whose texts do not lie in those bytes in
+// document order are walked as the plain check walks them.
+bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* end);
 
 // Loads path (resolved below the program folder's rules). Returns false when
-// the file is missing, unreadable, not well formed or nested deeper than
-// MaxDepth; shows nothing.
+// the file is missing, unreadable, not a regular file (a folder, a FIFO, a
+// device is never waited on), not well formed or nested deeper than
+// MaxDepth; shows nothing. The file's bytes are read once and parsed where
+// they lie.
 bool load(pugi::xml_document& doc, const QString& path, unsigned options = LoadOptions);
 
 // As load(), but a failure shows "Failed to load xml data from file." with an
@@ -63,10 +70,9 @@ QString RequiredChild(const pugi::xml_node& record, const QString& name);
 void CheckQueryOperand(const QString& field, QStringView r);
 
 // An XML document parsed in place from the bytes of its file, which it keeps.
-// Loaded with the program's options (Xml::LoadOptions); a file that is
-// missing, unreadable or not well formed does not load.
+// Loaded with the program's options (Xml::LoadOptions); a file that does not
+// load for Xml::load does not load here.
 struct XmlFileDocument {
-    QByteArray bytes;
     pugi::xml_document doc;
     bool load(const QString& path);
     bool loaded() const { return bool(doc.document_element()); }

@@ -5,8 +5,10 @@
 #include "support/TempInstallation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -136,6 +138,79 @@ TEST(Xml, EveryBranchIsHeldToTheBound)
         pugi::xml_document doc;
         EXPECT_EQ(Xml::load(doc, install.write("branches.xml", c.body)), c.loads);
     }
+}
+
+TEST(Xml, FewBytesDoNotHideDepth)
+{
+    // A file read whole is not walked into elements too small to hold the
+    // bound's depth: chains of the fewest bytes a level can take, placed
+    // where the walk takes an element's end from its next sibling, from its
+    // parent's end and from the file's end; beside them records large
+    // enough to be walked into, and files pugixml converts first.
+    const auto chain = [](int levels, const QByteArray& inner) {
+        return QByteArray("<x>").repeated(levels) + inner + QByteArray("</x>").repeated(levels);
+    };
+    const QByteArray pad(4000, ' ');
+    const QByteArray record = "<rec><a>" + pad + "</a><b>1</b></rec>";
+    struct Case {
+        const char* why;
+        QByteArray body;
+        bool loads;
+    };
+    // Below <r> (depth 1) a chain of n levels puts its innermost element at
+    // depth n + 1 and that element's text one deeper.
+    const int atBound = Xml::MaxDepth - 2;
+    const Case cases[] = {
+        {"text at the bound, before a sibling", "<r>" + chain(atBound, "t") + "<y/></r>", true},
+        {"text past the bound, before a sibling", "<r>" + chain(atBound + 1, "t") + "<y/></r>", false},
+        {"an empty element past the bound", "<r>" + chain(atBound + 1, "<e/>") + "<y/></r>", false},
+        {"a character section past the bound", "<r>" + chain(atBound + 1, "<![CDATA[]]>") + "</r>", false},
+        {"the last child past the bound", "<r>" + record + chain(atBound + 1, "t") + "</r>", false},
+        {"the last child at the bound, then the file's end", "<r>" + record + chain(atBound, "t") + "</r>", true},
+        {"past the bound inside a large record",
+         "<r>" + record + "<rec>" + pad + chain(atBound, "t") + pad + "</rec>" + record + "</r>", false},
+        {"at the bound inside a large record", "<r><rec>" + pad + chain(atBound - 1, "t") + pad + "</rec></r>", true},
+        {"past the bound inside attributes and comments",
+         "<r><rec a='" + pad + "'><!--" + pad + "-->" + chain(atBound, "t") + "</rec></r>", false},
+        {"past the bound after a byte order mark", "\xEF\xBB\xBF<r>" + chain(atBound + 1, "t") + "</r>", false},
+    };
+    TempInstallation install(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        pugi::xml_document doc;
+        EXPECT_EQ(Xml::load(doc, install.write("few.xml", c.body)), c.loads);
+        XmlFileDocument file;
+        EXPECT_EQ(file.load(install.path("few.xml")), c.loads);
+    }
+    // UTF-16 is converted before it is parsed: the walk goes everywhere.
+    for (const bool past : {false, true}) {
+        SCOPED_TRACE(past ? "UTF-16 past the bound" : "UTF-16 at the bound");
+        const QString text = QString::fromLatin1("<r>" + chain(atBound + (past ? 1 : 0), "t") + "</r>");
+        QByteArray utf16("\xFF\xFE", 2);
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        pugi::xml_document doc;
+        EXPECT_EQ(Xml::load(doc, install.write("wide.xml", utf16)), !past);
+    }
+}
+
+TEST(Xml, OnlyRegularFilesAreRead)
+{
+    // A FIFO would wait for a writer for ever; a folder holds no text.
+    TempInstallation install(false);
+    const QString fifo = install.path("fifo.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(install.path("folder.xml"));
+    for (const QString& path : {fifo, install.path("folder.xml")}) {
+        SCOPED_TRACE(path.toStdString());
+        pugi::xml_document doc;
+        EXPECT_FALSE(Xml::load(doc, path));
+        EXPECT_FALSE(Xml::parsedFile(path)->loaded());
+    }
+    // A file read whole keeps its texts where it lies.
+    const QString good = install.write("good.xml", "<r><a>one &amp; two</a></r>");
+    const auto parsed = Xml::parsedFile(good);
+    ASSERT_TRUE(parsed->loaded());
+    EXPECT_EQ(Xml::childText(parsed->doc.document_element(), "a"), "one & two");
 }
 
 TEST(Xml, ElementsNamedInDocumentOrder)
