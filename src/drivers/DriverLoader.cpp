@@ -232,18 +232,19 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     static const EvaluationRules maxRules = LoaderRules(DriverField::Maximum_Value);
     static const EvaluationRules minRules = LoaderRules(DriverField::Minimum_Value);
     using F = RecordFields;
-    RecordFields::PreviousTexts texts;
+    RecordFields::Texts texts;
 
     for (const pugi::xml_node& record : driver.records()) {
         try {
             const RecordFields fields(record);
             const qsizetype firstRead = reads ? qsizetype(reads->reads.size()) : 0;
-            const EvaluationOutcome dp = EvaluateExpression(DriverField::Decimal_Points, fields.text(F::Decimal_Points),
-                                                            dpRules, limitsContext);
-            QString defaultValue =
-                EvaluateExpression(DriverField::Default_Value, fields.text(F::Default_Value), defaultRules, context).value;
-            const QString maximumText = fields.text(F::Maximum_Value);
-            const QString minimumText = fields.text(F::Minimum_Value);
+            const EvaluationOutcome dp = EvaluateExpression(
+                DriverField::Decimal_Points, fields.shared(F::Decimal_Points, texts), dpRules, limitsContext);
+            QString defaultValue = EvaluateExpression(DriverField::Default_Value,
+                                                      fields.shared(F::Default_Value, texts), defaultRules, context)
+                                       .value;
+            const QString maximumText = fields.shared(F::Maximum_Value, texts);
+            const QString minimumText = fields.shared(F::Minimum_Value, texts);
             const EvaluationOutcome maximumOutcome =
                 EvaluateExpression(DriverField::Maximum_Value, maximumText, maxRules, limitsContext);
             const EvaluationOutcome minimumOutcome =

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstring>
 #include <pugixml.hpp>
-#include <string>
 
 class RecordFields {
 public:
@@ -31,12 +30,12 @@ public:
             "Relations"};
         names_ = names;
         // Children usually stand in this order: try the next expected name
-        // first, then all of them.
+        // first, then all of them. A text has no name.
         int guess = 0;
         for (pugi::xml_node c = record.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
-                continue;
             const char* n = c.name();
+            if (!*n)
+                continue;
             int id = -1;
             if (guess < Count && std::strcmp(n, names[guess]) == 0)
                 id = guess;
@@ -44,51 +43,53 @@ public:
                 for (int i = 0; i < Count && id < 0; ++i)
                     if (std::strcmp(n, names[i]) == 0)
                         id = i;
-            if (id >= 0 && !nodes_[id])
-                nodes_[id] = c;
+            if (id >= 0 && !values_[id] && c.type() == pugi::node_element)
+                values_[id] = c.child_value();
             guess = id + 1;
         }
     }
 
-    QString text(Id id) const
-    {
-        return Xml::text(node(id));
-    }
+    QString text(Id id) const { return QString::fromUtf8(value(id)); }
 
-    // The same for texts that repeat from record to record (access codes,
-    // types, module name): while a field's text is the one of the record
-    // before, that record's copy is shared.
-    struct Previous {
-        std::string raw;
-        QString text;
-        bool set = false;
-    };
-    using PreviousTexts = std::array<Previous, Count>;
-    QString shared(Id id, PreviousTexts& previous) const
-    {
-        const char* raw = node(id).child_value();
-        Previous& p = previous[id];
-        if (!p.set || p.raw != raw) {
-            p.raw = raw;
-            p.text = QString::fromUtf8(raw);
-            p.set = true;
+    // The texts of a run of records (one load) that repeat from record to
+    // record (access codes, types, limits and their expressions): while a
+    // field's text is the one of the record before, that record's copy is
+    // shared. The records' document must outlive it.
+    class Texts {
+    public:
+        QString operator()(Id id, const char* raw)
+        {
+            Previous& p = previous_[id];
+            if (!p.raw || (p.raw != raw && std::strcmp(p.raw, raw) != 0)) {
+                p.raw = raw;
+                p.text = QString::fromUtf8(raw);
+            }
+            return p.text;
         }
-        return p.text;
-    }
 
-    pugi::xml_node node(Id id) const
+    private:
+        struct Previous {
+            const char* raw = nullptr;
+            QString text;
+        };
+        std::array<Previous, Count> previous_ {};
+    };
+    QString shared(Id id, Texts& texts) const { return texts(id, value(id)); }
+
+    // The element's text exactly as stored; a missing element is a failure.
+    const char* value(Id id) const
     {
-        if (!nodes_[id])
+        if (!values_[id])
             throw Failure(Failure::ObjectRequired,
                           QStringLiteral("Record without element %1").arg(QString::fromLatin1(names_[id])));
-        return nodes_[id];
+        return values_[id];
     }
 
     qint16 int16(Id id) const
     {
         // The common case, a short run of digits, is read from the element
         // text directly.
-        const char* raw = node(id).child_value();
+        const char* raw = value(id);
         const char* p = raw + (*raw == '-');
         int v = 0;
         int n = 0;
@@ -110,5 +111,6 @@ public:
 
 private:
     const char* const* names_ = nullptr;
-    pugi::xml_node nodes_[Count];
+    // The text of the first element of each name, null where none.
+    const char* values_[Count] = {};
 };

@@ -204,7 +204,10 @@ QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* na
             Collector(const char* n, QVector<pugi::xml_node>& o) : name(n), out(o) {}
             bool for_each(pugi::xml_node& n) override
             {
-                if (n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0)
+                // The first letter before the rest: most nodes are texts
+                // (no name) or elements of another name.
+                const char* own = n.name();
+                if (own[0] == name[0] && std::strcmp(own, name) == 0 && n.type() == pugi::node_element)
                     out.push_back(n);
                 return true;
             }
@@ -215,7 +218,8 @@ QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* na
     // Iterative pre-order walk below node.
     pugi::xml_node cur = node.first_child();
     while (cur) {
-        const bool match = cur.type() == pugi::node_element && std::strcmp(cur.name(), name) == 0;
+        const char* own = cur.name();
+        const bool match = own[0] == name[0] && std::strcmp(own, name) == 0 && cur.type() == pugi::node_element;
         if (match)
             out.push_back(cur);
         if (cur.first_child() && (searchInsideMatches || !match)) {

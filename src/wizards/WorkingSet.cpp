@@ -160,7 +160,7 @@ bool BuildWorkingSetFromDriver(DescriptorCollectionPtr& target, const QString& m
     const auto& rules = presets<WorkingSetBuildRules>();
     using F = DriverField;
     using R = RecordFields;
-    R::PreviousTexts texts;
+    R::Texts texts;
     for (const pugi::xml_node& record : driver.records()) {
         const R fields(record);
         try {

@@ -5,6 +5,7 @@
 #include "drivers/DriverLoader.h"
 #include "platform/Failure.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +134,56 @@ TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
         EXPECT_EQ(Slots().SlotFirstDescriptor[2], before + 1);
         EXPECT_EQ(Slots().SlotLastDescriptor[2], before + 2);
     }
+}
+
+TEST(BadDriverFiles, FieldsAreReadInAnyOrderTheFirstOfEachNameCounting)
+{
+    SetDecimalSeparator(".");
+    I env;
+    // The children of record 1 in reverse order.
+    const QString plain = I::record(Module, 1, "0", "5", "100", "0");
+    const QRegularExpression field("<(\\w+)>[^<]*</\\1>");
+    QStringList children;
+    for (auto it = field.globalMatch(plain); it.hasNext();)
+        children.prepend(it.next().captured(0));
+    const QString open = plain.left(plain.indexOf('>') + 1);
+    const QString close = plain.mid(plain.lastIndexOf("</"));
+    const QString reversed = open + children.join(QString()) + close;
+    // Record 2: a text and a character section between the fields, and a
+    // second default after the first.
+    const QString between = I::record(Module, 2, "0", "6", "100", "0", "TEXT", "<Default_Value>99</Default_Value>")
+                                .replace("<Class>", "stray text<![CDATA[x]]><Class>");
+    // Records 3 to 5: texts that repeat from record to record, then change
+    // and come back.
+    QString other = I::record(Module, 4, "0", "7", "200", "0");
+    other.replace("<Module_Type>LCM</Module_Type>", "<Module_Type>BUS</Module_Type>");
+    const QString records = reversed + between + I::record(Module, 3, "0", "7", "200", "0") + other
+                            + I::record(Module, 5, "0", "7", "100", "0");
+    env.writeModule(Module, records);
+    ASSERT_TRUE(LoadDriverValues(Module, 1));
+    const SlotView view {1};
+    ASSERT_EQ(view.count(), 5);
+    struct Expect {
+        int record;
+        const char* defaultValue;
+        const char* maximum;
+        const char* moduleType;
+    };
+    const Expect expected[] = {
+        {1, "5", "100", "LCM"}, {2, "6", "100", "LCM"}, {3, "7", "200", "LCM"},
+        {4, "7", "200", "BUS"}, {5, "7", "100", "LCM"},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.record);
+        const DescriptorPtr d = view.record(e.record);
+        EXPECT_EQ(d->Record_number, e.record);
+        EXPECT_EQ(d->default_value, e.defaultValue);
+        EXPECT_EQ(d->maximum_value, e.maximum);
+        EXPECT_EQ(d->module_type, e.moduleType);
+        EXPECT_EQ(d->help_index, "1");
+        EXPECT_EQ(d->attrib, "RW");
+    }
+    EXPECT_TRUE(env.prompter.shown.isEmpty());
 }
 
 TEST(BadDriverFiles, ValueListNumbersThatAreNoNumbersMatchNothing)
