@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -282,11 +283,29 @@ int evaluationsRunning = 0;
 // only, so each text is read once for the program's life: a memo, not
 // program state (a reading is the same whenever it is made). The memo is
 // emptied, between evaluations, should it grow past a bound.
+// A text as the memo's key: its hash made once per look-up with a hash
+// that reads eight bytes a step (the texts are long: chains of many
+// clauses), compared byte for byte.
+struct TextKey {
+    explicit TextKey(const QString& t)
+        : text(t), hash(std::hash<std::u16string_view> {}(
+                       std::u16string_view(reinterpret_cast<const char16_t*>(t.constData()), size_t(t.size()))))
+    {}
+    QString text;
+    size_t hash;
+    friend bool operator==(const TextKey& a, const TextKey& b)
+    {
+        return a.hash == b.hash && a.text.size() == b.text.size()
+               && std::memcmp(a.text.constData(), b.text.constData(), size_t(a.text.size()) * sizeof(char16_t)) == 0;
+    }
+};
+size_t qHash(const TextKey& key, size_t seed) { return key.hash ^ seed; }
+
 const Expression& read(const QString& text, const QString& separator)
 {
     struct BySeparators {
         QString separator, localeSeparator;
-        QHash<QString, std::shared_ptr<const Expression>> byText;
+        QHash<TextKey, std::shared_ptr<const Expression>> byText;
     };
     static std::vector<BySeparators> memo;
     static qsizetype count = 0;
@@ -304,7 +323,7 @@ const Expression& read(const QString& text, const QString& separator)
         memo.push_back({separator, locale, {}});
         set = &memo.back();
     }
-    auto& kept = set->byText[text];
+    auto& kept = set->byText[TextKey(text)];
     if (!kept) {
         kept = std::make_shared<const Expression>(text, separator);
         ++count;
