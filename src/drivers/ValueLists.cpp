@@ -66,8 +66,8 @@ bool ValueListIndex::codeOf(const QString& recordNumber, const QString& shown, Q
     if (!records_)
         return false;
     for (const qsizetype r : records_->outerMatching(key)) {
-        const auto& [descriptions, codes] = records_->lists(r);
-        if (WalkValueList(descriptions, codes, shown, code))
+        const auto [descriptions, codes] = records_->listsAsStored(r);
+        if (WalkStoredValueList(descriptions, codes, shown, code))
             return true;
     }
     return false;

@@ -129,6 +129,45 @@ bool WalkValueList(QString searched, QString returned, const QString& wanted, QS
     }
 }
 
+namespace {
+
+// True when the stored (UTF-8) entry is the text `wanted`, code unit for
+// code unit as the converted entry would be.
+bool storedEntryIs(const char* entry, qsizetype length, QStringView wanted)
+{
+    for (qsizetype k = 0; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(entry[k]);
+        if (c >= 0x80) // beyond plain ASCII: compared as converted
+            return QString::fromUtf8(entry, length) == wanted;
+        // An ASCII character stands for one code unit.
+        if (k >= wanted.size() || wanted[k].unicode() != c)
+            return false;
+    }
+    return length == wanted.size();
+}
+
+} // namespace
+
+bool WalkStoredValueList(const char* searched, const char* returned, const QString& wanted, QString& result)
+{
+    const char* s = searched;
+    const char* r = returned;
+    for (;;) {
+        if (s[0] == '#' && s[1] == '\0')
+            return false;
+        const char* i = std::strchr(s, ';');
+        const char* j = std::strchr(r, ';');
+        if (!i || !j)
+            throw Failure::invalidArgument();
+        if (storedEntryIs(s, i - s, wanted)) {
+            result = QString::fromUtf8(r, j - r);
+            return true;
+        }
+        s = i + 1;
+        r = j + 1;
+    }
+}
+
 double RecordQueryNumber(const QString& text)
 {
     // The common case: a plain record number.
@@ -179,6 +218,9 @@ void ValueListRecords::index() const
     const std::string name = Xml::utf8(ValueListRecordName(moduleId_));
     const pugi::xml_node root = doc_->document_element();
     records_ = Xml::elementsNamed(root, name.c_str());
+    firstByText_.reserve(records_.size());
+    outerByNumber_.reserve(records_.size());
+    outer_.assign(size_t(records_.size()), false);
     for (qsizetype i = 0; i < records_.size(); ++i) {
         const pugi::xml_node r = records_[i];
         const pugi::xml_node n = r.child("CM_Record_Number");
@@ -189,8 +231,7 @@ void ValueListRecords::index() const
         }
         // The number texts are read where they lie; a text is made only for
         // one that is not a plain number.
-        const char* text = n.child_value();
-        qsizetype& first = firstByText_[text];
+        qsizetype& first = firstByText_[n.child_value()];
         if (first == 0)
             first = i + 1;
         bool outer = true;
@@ -198,7 +239,7 @@ void ValueListRecords::index() const
             outer = std::strcmp(p.name(), name.c_str()) != 0;
         if (!outer)
             continue;
-        outerByText_[text].push_back(i);
+        outer_[size_t(i)] = true;
         // A record query matches a record by any of its CM_Record_Number
         // elements.
         for (pugi::xml_node m = n; m; m = m.next_sibling("CM_Record_Number")) {
@@ -207,11 +248,23 @@ void ValueListRecords::index() const
                 ReadPlainDigits(m.child_value(), plain) ? double(plain) : RecordQueryNumber(Xml::text(m));
             if (std::isnan(key))
                 continue;
-            QVector<qsizetype>& at = outerByNumber_[key];
+            Positions& at = outerByNumber_[key];
             if (at.isEmpty() || at.back() != i)
                 at.push_back(i);
         }
     }
+}
+
+// The outermost records by their first number text, for the few readers
+// that ask by text (not the open's).
+void ValueListRecords::indexOuterTexts() const
+{
+    if (!indexed_)
+        index();
+    outerTextsIndexed_ = true;
+    for (qsizetype i = 0; i < records_.size(); ++i)
+        if (outer_[size_t(i)])
+            outerByText_[records_[i].child("CM_Record_Number").child_value()].push_back(i);
 }
 
 const QVector<pugi::xml_node>& ValueListRecords::records() const
@@ -236,18 +289,18 @@ qsizetype ValueListRecords::firstWithoutNumber() const
     return firstWithoutNumber_;
 }
 
-const QVector<qsizetype>& ValueListRecords::outerNumbered(const QString& t) const
+const ValueListRecords::Positions& ValueListRecords::outerNumbered(const QString& t) const
 {
-    static const QVector<qsizetype> none;
-    if (!indexed_)
-        index();
-    const QVector<qsizetype>* found = outerByText_.find(t);
+    static const Positions none;
+    if (!outerTextsIndexed_)
+        indexOuterTexts();
+    const Positions* found = outerByText_.find(t);
     return found ? *found : none;
 }
 
-const QVector<qsizetype>& ValueListRecords::outerMatching(double n) const
+const ValueListRecords::Positions& ValueListRecords::outerMatching(double n) const
 {
-    static const QVector<qsizetype> none;
+    static const Positions none;
     if (!indexed_)
         index();
     const auto it = outerByNumber_.constFind(n);
@@ -263,6 +316,19 @@ const std::pair<QString, QString>& ValueListRecords::lists(qsizetype i) const
         it = lists_.insert(i, {std::move(descriptions), RequiredChild(r, "Value_List")});
     }
     return it.value();
+}
+
+std::pair<const char*, const char*> ValueListRecords::listsAsStored(qsizetype i) const
+{
+    const pugi::xml_node r = records().at(i);
+    const auto stored = [&r](const char* name) {
+        const pugi::xml_node child = r.child(name);
+        if (!child)
+            RequiredChild(r, name); // the failure for the missing element
+        return child.child_value();
+    };
+    const char* descriptions = stored("Value_Description");
+    return {descriptions, stored("Value_List")};
 }
 
 ValueListDocument::ValueListDocument(const QString& moduleId, bool report) : records_(ValueListRecords::open(moduleId))
@@ -308,10 +374,10 @@ QString ValueListDocument::lookup(const QString& recordNumber, const QString& wa
         const qsizetype found = recordAt(recordNumber);
         if (found < 0)
             return QString();
-        const auto& [descriptions, codes] = records_->lists(found);
+        const auto [descriptions, codes] = records_->listsAsStored(found);
         QString result;
-        if (byCode ? WalkValueList(codes, descriptions, wanted, result)
-                   : WalkValueList(descriptions, codes, wanted, result))
+        if (byCode ? WalkStoredValueList(codes, descriptions, wanted, result)
+                   : WalkStoredValueList(descriptions, codes, wanted, result))
             return result;
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, location);

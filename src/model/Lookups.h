@@ -6,8 +6,10 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
 #include <memory>
+#include <vector>
 #include <pugixml.hpp>
 
 // File locations for the current locale variant.
@@ -43,6 +45,7 @@ double RecordQueryNumber(const QString& text);
 template <class V>
 class RecordNumberTexts {
 public:
+    void reserve(qsizetype n) { byValue_.reserve(n); }
     // The value for a text as stored in a file; made (V{}) at the first use.
     V& operator[](const char* stored)
     {
@@ -95,14 +98,20 @@ public:
     // document order: those whose first CM_Record_Number text is t exactly,
     // and those a record query for the number value n matches through any of
     // their CM_Record_Number elements.
-    const QVector<qsizetype>& outerNumbered(const QString& t) const;
-    const QVector<qsizetype>& outerMatching(double n) const;
+    // (Mostly one record a number: kept in place, not allocated.)
+    using Positions = QVarLengthArray<qsizetype, 1>;
+    const Positions& outerNumbered(const QString& t) const;
+    const Positions& outerMatching(double n) const;
     // Value_Description and Value_List of record i. A missing one is a
     // Failure ("Record without element" and its name).
     const std::pair<QString, QString>& lists(qsizetype i) const;
+    // The same two lists as the file holds them (UTF-8, within the
+    // document), with the same failure.
+    std::pair<const char*, const char*> listsAsStored(qsizetype i) const;
 
 private:
     void index() const;
+    void indexOuterTexts() const;
     std::shared_ptr<const pugi::xml_document> doc_;
     QString moduleId_;
     mutable bool indexed_ = false;
@@ -110,8 +119,10 @@ private:
     // Positions plus one (0: none yet).
     mutable RecordNumberTexts<qsizetype> firstByText_;
     mutable qsizetype firstWithoutNumber_ = -1;
-    mutable RecordNumberTexts<QVector<qsizetype>> outerByText_;
-    mutable QHash<double, QVector<qsizetype>> outerByNumber_;
+    mutable bool outerTextsIndexed_ = false; // built at the first look-up by text
+    mutable RecordNumberTexts<Positions> outerByText_;
+    mutable QHash<double, Positions> outerByNumber_;
+    mutable std::vector<bool> outer_; // by position: not inside another record
     mutable QHash<qsizetype, std::pair<QString, QString>> lists_;
 };
 
@@ -150,3 +161,6 @@ private:
 // Returns false when the searched list reaches "#" without a match; throws a
 // Failure when a list is malformed where the walk reaches it.
 bool WalkValueList(QString searched, QString returned, const QString& wanted, QString& result);
+// The same walk over the two lists as the file holds them (UTF-8): no text
+// is made but the one returned.
+bool WalkStoredValueList(const char* searched, const char* returned, const QString& wanted, QString& result);

@@ -38,7 +38,12 @@ TEST_F(ValueListFiles, EachReaderKeepsItsRulesOverTheOneIndex)
     // Record 5 holds a record 6; record 7 is written "07" and " 8" has a
     // blank; a second record 5 follows.
     write(record("5", "Off;On;#", "0;1;#", record("6", "Inner;#", "9;#")) + record("07", "Low;High;#", "2;3;#")
-          + record(" 8", "A;#", "4;#") + record("5", "Late;#", "8;#"));
+          + record(" 8", "A;#", "4;#") + record("5", "Late;#", "8;#")
+          + record("9",
+                   "\xC2\xB0"
+                   "C;\xC2\xB0"
+                   "F;Of;Off;\xC3\xA9t\xC3\xA9;#",
+                   "c;f;1;2;\xC3\xA9;#"));
     const FileScope scope;
     const auto index = ValueListIndex::open("LM1101");
     const auto document = ValueListDocument::open("LM1101");
@@ -58,12 +63,19 @@ TEST_F(ValueListFiles, EachReaderKeepsItsRulesOverTheOneIndex)
         {"number with a blank", "8", "A", "4", ""},
         {"number with a blank, as written", " 8", "A", "4", "4"},
         {"a number past 18 digits", "1234567890123456789", "A", "", ""},
+        // Entries compared and codes given as the file's UTF-8 reads.
+        {"an entry beyond ASCII", "9", "\u00B0F", "f", "f"},
+        {"a shorter entry first", "9", "Off", "2", "2"},
+        {"a wanted text shorter than the entries", "9", "O", "", ""},
+        {"a wanted text beginning as an entry", "9", "Offf", "", ""},
+        {"a code beyond ASCII", "9", "\u00E9t\u00E9", "\u00E9", "\u00E9"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(index->codeOf(c.number, c.shown), c.code) << c.what;
         EXPECT_EQ(document->raw(c.number, c.shown), c.comboRaw) << c.what;
     }
     EXPECT_EQ(document->value("5", "1"), "On");
+    EXPECT_EQ(document->value("9", "\u00E9"), "\u00E9t\u00E9");
     ASSERT_EQ(index->entries("5").size(), 3);
     EXPECT_EQ(index->entries("5")[2].description, "Late");
     EXPECT_EQ(index->entries("07").size(), 2);
