@@ -60,9 +60,7 @@ inline void startProgram(const QString& separator = QStringLiteral("."))
 // resets them again and empties the slot tables.
 inline void resetConfiguration()
 {
-    auto& live = LiveDescriptors();
-    for (int i = live.Count(); i >= 1; --i)
-        live.Remove(i);
+    LiveDescriptors().RemoveFrom(1);
     ReDeclareVars();
     ReDeclareVars();
     for (int s = 1; s <= 9; ++s)

@@ -189,10 +189,8 @@ void New()
         if (modified && answer == Prompt::Yes && saveConfiguration(SaveKind::BeforeLeaving) != SaveOutcome::Saved)
             return;   // nothing is discarded that was not saved
         if (modified) {
-            // Every descriptor goes; taken from the end, none moves up.
-            auto& live = LiveDescriptors();
-            for (int i = live.Count(); i >= 1; --i)
-                live.Remove(i);
+            // Every descriptor goes, all at once.
+            LiveDescriptors().RemoveFrom(1);
         }
         auto& file = State().file;
         file.ConfigurationPath.clear();

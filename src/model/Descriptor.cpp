@@ -2,7 +2,39 @@
 
 #include "platform/Failure.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+// The size of a new run: the collection's size so far, within these bounds
+// (a small collection stays small, a large one is not held by a few
+// descriptors in one large run).
+constexpr size_t SmallestRun = 8;
+constexpr size_t LargestRun = 256;
+} // namespace
+
+template <class... Args>
+DescriptorPtr coll_Descriptor::append(Args&&... args)
+{
+    if (!run_ || run_->size() == run_->capacity()) {
+        auto run = std::make_shared<std::vector<clsDescriptor>>();
+        run->reserve(std::clamp(size_t(items_.size()), SmallestRun, LargestRun));
+        run_ = std::move(run);
+    }
+    // Within the capacity: the run's descriptors stay where they are.
+    run_->emplace_back(std::forward<Args>(args)...);
+    DescriptorPtr d(run_, &run_->back());
+    items_.push_back(d);
+    return d;
+}
+
+// After a removal: an empty collection lets go of its run, so the storage
+// goes with the last holder of its descriptors.
+void coll_Descriptor::dropped()
+{
+    if (items_.isEmpty())
+        run_.reset();
+}
 
 DescriptorPtr coll_Descriptor::Add(qint16 Module, qint16 Record_number, qint16 Class, qint16 Instance,
                                    qint16 parameter_address, const QString& module_name, qint16 version_major,
@@ -14,7 +46,7 @@ DescriptorPtr coll_Descriptor::Add(qint16 Module, qint16 Record_number, qint16 C
                                    const QString& default_value, qint16 decimal_points, const QString& control_type,
                                    const QString& balloon_text, const QString& help_index, const QString& raw_Value)
 {
-    auto d = std::make_shared<clsDescriptor>();
+    const DescriptorPtr d = append();
     d->Module = Module;
     d->Record_number = Record_number;
     d->Class = Class;
@@ -40,16 +72,10 @@ DescriptorPtr coll_Descriptor::Add(qint16 Module, qint16 Record_number, qint16 C
     d->balloon_text = balloon_text;
     d->help_index = help_index;
     d->raw_Value = raw_Value;
-    items_.push_back(d);
     return d;
 }
 
-DescriptorPtr coll_Descriptor::AddCopy(const clsDescriptor& d)
-{
-    auto copy = std::make_shared<clsDescriptor>(d);
-    items_.push_back(copy);
-    return copy;
-}
+DescriptorPtr coll_Descriptor::AddCopy(const clsDescriptor& d) { return append(d); }
 
 qint32 coll_Descriptor::checkedIndex(double position) const
 {
@@ -61,5 +87,22 @@ qint32 coll_Descriptor::checkedIndex(double position) const
 DescriptorPtr coll_Descriptor::Item(qint32 position) const { return items_.at(checkedIndex(position)); }
 DescriptorPtr coll_Descriptor::Item(double position) const { return items_.at(checkedIndex(position)); }
 
-void coll_Descriptor::Remove(qint32 position) { items_.removeAt(checkedIndex(position)); }
-void coll_Descriptor::Remove(double position) { items_.removeAt(checkedIndex(position)); }
+void coll_Descriptor::Remove(qint32 position)
+{
+    items_.removeAt(checkedIndex(position));
+    dropped();
+}
+
+void coll_Descriptor::Remove(double position)
+{
+    items_.removeAt(checkedIndex(position));
+    dropped();
+}
+
+void coll_Descriptor::RemoveFrom(qint32 position)
+{
+    if (position != Count() + 1)
+        checkedIndex(position);
+    items_.resize(position - 1);
+    dropped();
+}

@@ -3,9 +3,13 @@
 // collection of them (coll_Descriptor). Plain storage: nothing is validated
 // or converted. Descriptors are shared: a collection and any caller may hold
 // the same one, and a change made through one holder is seen by all.
+// Descriptors added one after the other are stored together, in runs of up
+// to a few hundred with one allocation and one count of holders each: a
+// descriptor somebody still holds keeps its run's storage alive.
 #include <QString>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 class clsDescriptor {
 public:
@@ -68,6 +72,10 @@ public:
     // Removes the descriptor at a 1-based position; the rest move up.
     void Remove(qint32 position);
     void Remove(double position);
+    // Removes the descriptors from a 1-based position to the end at once;
+    // Count + 1 removes none. Outside 1..Count + 1: Failure (invalid
+    // argument).
+    void RemoveFrom(qint32 position);
 
     // Position-order iteration.
     auto begin() const { return items_.begin(); }
@@ -75,7 +83,13 @@ public:
 
 private:
     qint32 checkedIndex(double position) const;
+    template <class... Args>
+    DescriptorPtr append(Args&&... args);
+    void dropped();
     QVector<DescriptorPtr> items_;
+    // The run new descriptors are stored in; a new run is started when it
+    // is full (its storage never moves).
+    std::shared_ptr<std::vector<clsDescriptor>> run_;
 };
 
 using DescriptorCollectionPtr = std::shared_ptr<coll_Descriptor>;

@@ -6,6 +6,7 @@
 #include "support/TempInstallation.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,64 @@ TEST(Descriptor, RemoveMovesTheRestUpAndKeepsHeldDescriptors)
     for (qint32 i = 0; i < n; ++i)
         c.Remove(1);
     EXPECT_EQ(c.Count(), 0);
+}
+
+TEST(Descriptor, RemoveFromDropsTheTailAtOnce)
+{
+    coll_Descriptor c;
+    for (qint16 r = 1; r <= 5; ++r)
+        addNumbered(c, r);
+    for (qint32 bad : {0, -1, 7})
+        EXPECT_THROW(c.RemoveFrom(bad), Failure) << bad;
+    c.RemoveFrom(6); // past the last: none
+    EXPECT_EQ(c.Count(), 5);
+    c.RemoveFrom(4);
+    ASSERT_EQ(c.Count(), 3);
+    EXPECT_EQ(c.Item(3)->Record_number, 3);
+    addNumbered(c, 9);
+    EXPECT_EQ(c.Item(4)->Record_number, 9);
+    c.RemoveFrom(1);
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_THROW(c.RemoveFrom(0), Failure);
+    c.RemoveFrom(1); // empty: none
+    EXPECT_EQ(c.Count(), 0);
+}
+
+TEST(Descriptor, HeldDescriptorsOutliveTheirCollectionAndStayDistinct)
+{
+    // Enough descriptors to fill several runs of storage; every holder sees
+    // one object, and what is held stays usable after the collection and
+    // every other descriptor are gone.
+    std::vector<DescriptorPtr> held;
+    DescriptorPtr copied;
+    {
+        coll_Descriptor c;
+        for (int r = 1; r <= 700; ++r) {
+            const auto d = addNumbered(c, qint16(r));
+            d->default_value = QString::number(r);
+            if (r % 97 == 0)
+                held.push_back(d);
+        }
+        copied = c.AddCopy(*c.Item(500)); // a copy of one of its own
+        copied->default_value = "copy";
+        EXPECT_EQ(c.Item(500)->default_value, "500");
+        for (int i = 1; i <= c.Count(); ++i)
+            for (int j : {i - 1, i + 1})
+                if (j >= 1 && j <= c.Count())
+                    ASSERT_NE(c.Item(i).get(), c.Item(j).get());
+        c.Item(97)->maximum_value = "seen";
+        c.RemoveFrom(1);
+        addNumbered(c, 1); // a new start after everything went
+        EXPECT_EQ(c.Count(), 1);
+    }
+    ASSERT_EQ(held.size(), 7u);
+    for (size_t k = 0; k < held.size(); ++k) {
+        EXPECT_EQ(held[k]->Record_number, qint16(97 * (k + 1)));
+        EXPECT_EQ(held[k]->default_value, QString::number(97 * (k + 1)));
+    }
+    EXPECT_EQ(held[0]->maximum_value, "seen");
+    EXPECT_EQ(copied->Record_number, 500);
+    EXPECT_EQ(copied->default_value, "copy");
 }
 
 TEST(Descriptor, PositionsOfASlotAndOfAWorkingSet)
