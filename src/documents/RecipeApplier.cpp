@@ -32,14 +32,11 @@ std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& node)
     return out;
 }
 
-// Every element of that name below node (not node itself) with a Name
-// attribute when `needName`, in document order.
-QVector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name, bool needName = false)
+// Every element of that name below node (not node itself), in document
+// order.
+QVector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name)
 {
-    QVector<pugi::xml_node> out = Xml::elementsNamed(node, name);
-    if (needName)
-        out.removeIf([](const pugi::xml_node& e) { return !e.attribute("Name"); });
-    return out;
+    return Xml::elementsNamed(node, name);
 }
 
 // The first of them (whose Name is nameValue when given); the walk stops
@@ -150,9 +147,55 @@ private:
     QHash<qint64, qint32> firstPosition_;
 };
 
+// One walk of the whole configuration document, in document order, for
+// what the open looks for below the root: the Parameter elements (with a Name
+// attribute) below each element child of the root, and the first
+// DataAssemblies and MonitorParameters elements with a Name attribute.
+struct DocumentWalk : pugi::xml_tree_walker {
+    // By element child of the root, in document order.
+    std::vector<QVector<pugi::xml_node>> parameters;
+    pugi::xml_node dataAssemblies, monitorParameters;
+
+    void walk(const pugi::xml_node& root) { pugi::xml_node(root).traverse(*this); }
+
+    bool for_each(pugi::xml_node& n) override
+    {
+        if (n.type() != pugi::node_element)
+            return true;
+        if (depth() == 0)
+            parameters.emplace_back();
+        const char* name = n.name();
+        if (depth() > 0 && std::strcmp(name, "Parameter") == 0) {
+            if (n.attribute("Name"))
+                parameters.back().push_back(n);
+        } else if (!dataAssemblies && std::strcmp(name, "DataAssemblies") == 0) {
+            if (n.attribute("Name"))
+                dataAssemblies = n;
+        } else if (!monitorParameters && std::strcmp(name, "MonitorParameters") == 0) {
+            if (n.attribute("Name"))
+                monitorParameters = n;
+        }
+        return true;
+    }
+};
+
 class Applier {
 public:
     QStringList skipped;
+
+    // loopDrivers: the installed loop drivers the open listed, when it
+    // listed them for this document.
+    explicit Applier(std::optional<QStringList> loopDrivers) : loopDrivers_(std::move(loopDrivers)) {}
+
+    // Applies the document whose root element is root.
+    void apply(const pugi::xml_node& root)
+    {
+        root_ = root;
+        walk_.walk(root);
+        modules(elementChildren(root));
+        dataAssemblies(root);
+        monitorList(root);
+    }
 
     void modules(const std::vector<pugi::xml_node>& elements)
     {
@@ -171,7 +214,7 @@ public:
             const QString type = Slots().SlotModuleType[s];
             if (id == main26 || id == QLatin1String("No Module") || type == Null)
                 continue;
-            slot(s, id, e);
+            slot(s, id, walk_.parameters[size_t(s - 1)]);
         }
     }
 
@@ -264,9 +307,24 @@ public:
     }
 
 private:
-    QStringList loopDrivers_;
+    pugi::xml_node root_;
+    DocumentWalk walk_;
+    std::optional<QStringList> loopDrivers_;
 
     void skip(const QString& what) { skipped.push_back(what); }
+
+    // The first element of that name below node (with that Name when
+    // nameValue is given); below the root, from the one walk of the document.
+    pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name, const char* nameValue = nullptr) const
+    {
+        if (node == root_ && !nameValue) {
+            if (std::strcmp(name, "DataAssemblies") == 0)
+                return walk_.dataAssemblies;
+            if (std::strcmp(name, "MonitorParameters") == 0)
+                return walk_.monitorParameters;
+        }
+        return ::firstDescendant(node, name, nameValue);
+    }
 
     // An empty range at the end of LiveDescriptors: first one past the last
     // descriptor, last the last one.
@@ -277,13 +335,12 @@ private:
         Slots().SlotLastDescriptor[s] = qint16(count);
     }
 
-    void slot(int s, const QString& id, const pugi::xml_node& e)
+    void slot(int s, const QString& id, const QVector<pugi::xml_node>& parameters)
     {
-        const auto parameters = descendants(e, "Parameter", true);
         const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(id);
-        if (s != BusSlot && loopDrivers_.isEmpty())
+        if (s != BusSlot && !loopDrivers_)
             loopDrivers_ = InstalledLoopDrivers();
-        const bool installed = s == BusSlot ? IsInstalledDriver(id) : loopDrivers_.contains(id);
+        const bool installed = s == BusSlot ? IsInstalledDriver(id) : loopDrivers_->contains(id);
         if (id != Slots().SlotModuleType[s] || !installed) {
             emptyRange(s);
             skip(where + QStringLiteral(": the module is not installed; its stored values were not applied"));
@@ -449,15 +506,12 @@ QStringList LoadXMLRecipe()
 {
     // Each driver and value-list file is parsed once for the whole open.
     const FileScope scope;
-    Applier applier;
+    const auto doc = Documents().ConfigurationDocument;
+    Applier applier(TakeOpenedLoopDrivers(doc));
     try {
-        const auto doc = Documents().ConfigurationDocument;
         if (!doc || !doc->document_element())
             throw Failure::objectRequired();
-        const pugi::xml_node root = doc->document_element();
-        applier.modules(elementChildren(root));
-        applier.dataAssemblies(root);
-        applier.monitorList(root);
+        applier.apply(doc->document_element());
     } catch (const std::exception&) {
         ShowTrappedError(QStringLiteral("Error In RecipeLoadXMLRecipeHandler"));
     }

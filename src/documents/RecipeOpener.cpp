@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <pugixml.hpp>
+#include <utility>
 
 namespace {
 
@@ -83,8 +84,10 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries)
 // status bar.
 OpenResult openFile(const QString& path, const QString& statusName)
 {
-    // Regular files only: a FIFO, folder or device is refused at once.
-    QByteArray bytes;
+    // Regular files only: a FIFO, folder or device is refused at once. The
+    // document is parsed in place in the bytes it keeps.
+    auto file = std::make_shared<XmlFileDocument>();
+    QByteArray& bytes = file->bytes;
     if (path.isEmpty() || !WholeFile::read(Paths::resolve(path), bytes))
         return OpenResult::Failed;
 
@@ -96,10 +99,11 @@ OpenResult openFile(const QString& path, const QString& statusName)
         return OpenResult::Rejected;
     }
 
-    auto doc = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result parsed = doc->load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
-    if (!parsed || !doc->document_element() || !Xml::withinDepth(*doc))
+    const pugi::xml_parse_result parsed =
+        file->doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()), Xml::LoadOptions);
+    if (!parsed || !file->doc.document_element() || !Xml::withinDepth(file->doc))
         return OpenResult::NotXml;
+    const std::shared_ptr<pugi::xml_document> doc(file, &file->doc);
 
     const QString status = LangText(QStringLiteral("SBAR29")) + QLatin1Char(' ') + statusName;
     setStatus(status);
@@ -119,6 +123,8 @@ OpenResult openFile(const QString& path, const QString& statusName)
         t.SlotModuleName[s] = read[s - 1].name;
     }
     Documents().ConfigurationDocument = doc;
+    Documents().OpenedDocument = doc;
+    Documents().OpenedLoopDrivers = loopDrivers;
     for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
         const QString id = t.SlotModuleType[s];
         if (id == Null || loopDrivers.contains(id))
@@ -187,6 +193,15 @@ QStringList InstalledLoopDrivers()
         }
     }
     return loops;
+}
+
+std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml_document>& doc)
+{
+    auto& docs = Documents();
+    if (!doc || docs.OpenedDocument.lock() != doc)
+        return std::nullopt;
+    docs.OpenedDocument.reset();
+    return std::exchange(docs.OpenedLoopDrivers, {});
 }
 
 bool IsInstalledDriver(const QString& id)

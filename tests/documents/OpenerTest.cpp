@@ -287,6 +287,20 @@ TEST_F(Opener, CommandLineFailuresEndTheProgramExceptANonXmlFile)
     EXPECT_TRUE(calls.isEmpty());
 }
 
+// The open lists the drivers folder; the apply of the same document takes
+// that list, once. Any other document is listed afresh.
+TEST_F(Opener, TheApplyTakesTheOpensListOfDriversOnce)
+{
+    State().file.CommandLineFile = put("c.qrv", file());
+    OpenRecipe();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    const auto doc = Documents().ConfigurationDocument;
+    EXPECT_EQ(TakeOpenedLoopDrivers(std::make_shared<pugi::xml_document>()), std::nullopt);
+    EXPECT_EQ(TakeOpenedLoopDrivers(doc), (QStringList{"TCM01", "TCM02"}));
+    EXPECT_EQ(TakeOpenedLoopDrivers(doc), std::nullopt);
+    EXPECT_EQ(TakeOpenedLoopDrivers(nullptr), std::nullopt);
+}
+
 TEST_F(Opener, InstalledDrivers)
 {
     install.write("data/Drivers/ZZZ10/x", "x");
