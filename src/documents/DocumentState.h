@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -63,6 +64,10 @@ struct DocumentRoutines {
 struct DocumentState {
     // The opened configuration file, read only by LoadXMLRecipe.
     std::shared_ptr<pugi::xml_document> ConfigurationDocument;
+    // The installed loop drivers as the open that made OpenedDocument listed
+    // them; the apply of that document takes them (TakeOpenedLoopDrivers).
+    std::weak_ptr<pugi::xml_document> OpenedDocument;
+    QStringList OpenedLoopDrivers;
     bool OpenSucceeded = false;
     // The start dialog's open dialog; its settings persist between uses.
     Prompt::FileDialog cboLoadRecipe;

@@ -32,14 +32,11 @@ std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& node)
     return out;
 }
 
-// Every element of that name below node (not node itself) with a Name
-// attribute when `needName`, in document order.
-QVector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name, bool needName = false)
+// Every element of that name below node (not node itself), in document
+// order.
+QVector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name)
 {
-    QVector<pugi::xml_node> out = Xml::elementsNamed(node, name);
-    if (needName)
-        out.removeIf([](const pugi::xml_node& e) { return !e.attribute("Name"); });
-    return out;
+    return Xml::elementsNamed(node, name);
 }
 
 // The first of them (whose Name is nameValue when given); the walk stops
@@ -150,9 +147,55 @@ private:
     QHash<qint64, qint32> firstPosition_;
 };
 
+// One walk of the whole configuration document, in document order, for
+// what the open looks for below the root: the Parameter elements (with a Name
+// attribute) below each element child of the root, and the first
+// DataAssemblies and MonitorParameters elements with a Name attribute.
+struct DocumentWalk : pugi::xml_tree_walker {
+    // By element child of the root, in document order.
+    std::vector<QVector<pugi::xml_node>> parameters;
+    pugi::xml_node dataAssemblies, monitorParameters;
+
+    void walk(const pugi::xml_node& root) { pugi::xml_node(root).traverse(*this); }
+
+    bool for_each(pugi::xml_node& n) override
+    {
+        if (n.type() != pugi::node_element)
+            return true;
+        if (depth() == 0)
+            parameters.emplace_back();
+        const char* name = n.name();
+        if (depth() > 0 && std::strcmp(name, "Parameter") == 0) {
+            if (n.attribute("Name"))
+                parameters.back().push_back(n);
+        } else if (!dataAssemblies && std::strcmp(name, "DataAssemblies") == 0) {
+            if (n.attribute("Name"))
+                dataAssemblies = n;
+        } else if (!monitorParameters && std::strcmp(name, "MonitorParameters") == 0) {
+            if (n.attribute("Name"))
+                monitorParameters = n;
+        }
+        return true;
+    }
+};
+
 class Applier {
 public:
     QStringList skipped;
+
+    // loopDrivers: the installed loop drivers the open listed, when it
+    // listed them for this document.
+    explicit Applier(std::optional<QStringList> loopDrivers) : loopDrivers_(std::move(loopDrivers)) {}
+
+    // Applies the document whose root element is root.
+    void apply(const pugi::xml_node& root)
+    {
+        root_ = root;
+        walk_.walk(root);
+        modules(elementChildren(root));
+        dataAssemblies(root);
+        monitorList(root);
+    }
 
     void modules(const std::vector<pugi::xml_node>& elements)
     {
@@ -171,7 +214,7 @@ public:
             const QString type = Slots().SlotModuleType[s];
             if (id == main26 || id == QLatin1String("No Module") || type == Null)
                 continue;
-            slot(s, id, e);
+            slot(s, id, walk_.parameters[size_t(s - 1)]);
         }
     }
 
@@ -217,6 +260,12 @@ public:
         MonitorList& list = *State().trvReadParams;
         const QString mop3 = LangText(QStringLiteral("MOP3"));
         QSet<int> used;
+        // How many nodes hold each key, kept as entries are placed: a key is
+        // taken when a node other than the entry's own holds it.
+        QHash<QString, int> holders;
+        holders.reserve(list.count());
+        for (const MonitorEntry& n : list.nodes())
+            ++holders[n.key];
         for (const pugi::xml_node& m : entries) {
             const QString what = QStringLiteral("monitor entry \"%1\"").arg(nameOf(m));
             const std::optional<qint64> number = wholeNumber(nameOf(m));
@@ -245,22 +294,37 @@ public:
                 continue;
             }
             // No key is no key: only a key that is there must be unique.
-            bool taken = false;
-            for (int c = 1; c <= list.count() && !taken && !key.isEmpty(); ++c)
-                taken = c != k && list.nodes()[c - 1].key == key;
-            if (taken) {
+            const QString& own = list.nodes()[k - 1].key;
+            if (!key.isEmpty() && holders.value(key) - (own == key ? 1 : 0) > 0) {
                 skip(what + QStringLiteral(": a duplicate key"));
                 continue;
             }
             used.insert(k);
+            --holders[own];
+            ++holders[key];
             list.set(k - 1, MonitorEntry{key, t.left(p - 2) + QLatin1Char(' ') + mop3});
         }
     }
 
 private:
-    QStringList loopDrivers_;
+    pugi::xml_node root_;
+    DocumentWalk walk_;
+    std::optional<QStringList> loopDrivers_;
 
     void skip(const QString& what) { skipped.push_back(what); }
+
+    // The first element of that name below node (with that Name when
+    // nameValue is given); below the root, from the one walk of the document.
+    pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name, const char* nameValue = nullptr) const
+    {
+        if (node == root_ && !nameValue) {
+            if (std::strcmp(name, "DataAssemblies") == 0)
+                return walk_.dataAssemblies;
+            if (std::strcmp(name, "MonitorParameters") == 0)
+                return walk_.monitorParameters;
+        }
+        return ::firstDescendant(node, name, nameValue);
+    }
 
     // An empty range at the end of LiveDescriptors: first one past the last
     // descriptor, last the last one.
@@ -271,13 +335,12 @@ private:
         Slots().SlotLastDescriptor[s] = qint16(count);
     }
 
-    void slot(int s, const QString& id, const pugi::xml_node& e)
+    void slot(int s, const QString& id, const QVector<pugi::xml_node>& parameters)
     {
-        const auto parameters = descendants(e, "Parameter", true);
         const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(id);
-        if (s != BusSlot && loopDrivers_.isEmpty())
+        if (s != BusSlot && !loopDrivers_)
             loopDrivers_ = InstalledLoopDrivers();
-        const bool installed = s == BusSlot ? IsInstalledDriver(id) : loopDrivers_.contains(id);
+        const bool installed = s == BusSlot ? IsInstalledDriver(id) : loopDrivers_->contains(id);
         if (id != Slots().SlotModuleType[s] || !installed) {
             emptyRange(s);
             skip(where + QStringLiteral(": the module is not installed; its stored values were not applied"));
@@ -443,15 +506,12 @@ QStringList LoadXMLRecipe()
 {
     // Each driver and value-list file is parsed once for the whole open.
     const FileScope scope;
-    Applier applier;
+    const auto doc = Documents().ConfigurationDocument;
+    Applier applier(TakeOpenedLoopDrivers(doc));
     try {
-        const auto doc = Documents().ConfigurationDocument;
         if (!doc || !doc->document_element())
             throw Failure::objectRequired();
-        const pugi::xml_node root = doc->document_element();
-        applier.modules(elementChildren(root));
-        applier.dataAssemblies(root);
-        applier.monitorList(root);
+        applier.apply(doc->document_element());
     } catch (const std::exception&) {
         ShowTrappedError(QStringLiteral("Error In RecipeLoadXMLRecipeHandler"));
     }
@@ -483,11 +543,22 @@ void EnsureMonitorList()
     if (list.count() >= 2)
         return;
     const QString diag53 = LangText(QStringLiteral("DIAG53"));
-    const QString diag54 = LangText(QStringLiteral("DIAG54"));
-    list.clear();
-    list.add({QStringLiteral("Top"), Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module")});
-    list.add({QStringLiteral("MonPar"), diag53});
-    for (int n = 0; n <= 127; ++n)
-        list.add({QString::number(n) + QStringLiteral("_MonPar"),
-                  diag54 + QLatin1Char(' ') + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))});
+    const QString slotText = LangText(QStringLiteral("DIAG54")) + QLatin1Char(' ');
+    constexpr int monitorSlots = 128;
+    QVector<MonitorEntry> nodes;
+    nodes.reserve(2 + monitorSlots);
+    nodes.push_back({QStringLiteral("Top"), Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module")});
+    nodes.push_back({QStringLiteral("MonPar"), diag53});
+    // Slot n: key "n_MonPar", text DIAG54 and n in three digits.
+    for (int n = 0; n < monitorSlots; ++n) {
+        const char key[] = {
+            char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10), '_', 'M', 'o', 'n', 'P', 'a', 'r'};
+        const int lead = n >= 100 ? 0 : n >= 10 ? 1 : 2; // the key's number has no leading zeros
+        QString text;
+        text.reserve(slotText.size() + 3);
+        text += slotText;
+        text += QLatin1String(key, 3);
+        nodes.push_back({QString::fromLatin1(key + lead, qsizetype(sizeof key) - lead), std::move(text)});
+    }
+    list.assign(std::move(nodes));
 }

@@ -10,8 +10,14 @@
 #include "platform/XmlFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -83,8 +89,10 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries)
 // status bar.
 OpenResult openFile(const QString& path, const QString& statusName)
 {
-    // Regular files only: a FIFO, folder or device is refused at once.
-    QByteArray bytes;
+    // Regular files only: a FIFO, folder or device is refused at once. The
+    // document is parsed in place in the bytes it keeps.
+    auto file = std::make_shared<XmlFileDocument>();
+    QByteArray& bytes = file->bytes;
     if (path.isEmpty() || !WholeFile::read(Paths::resolve(path), bytes))
         return OpenResult::Failed;
 
@@ -96,10 +104,11 @@ OpenResult openFile(const QString& path, const QString& statusName)
         return OpenResult::Rejected;
     }
 
-    auto doc = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result parsed = doc->load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
-    if (!parsed || !doc->document_element() || !Xml::withinDepth(*doc))
+    const pugi::xml_parse_result parsed =
+        file->doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()), Xml::LoadOptions);
+    if (!parsed || !file->doc.document_element() || !Xml::withinDepth(file->doc))
         return OpenResult::NotXml;
+    const std::shared_ptr<pugi::xml_document> doc(file, &file->doc);
 
     const QString status = LangText(QStringLiteral("SBAR29")) + QLatin1Char(' ') + statusName;
     setStatus(status);
@@ -119,6 +128,8 @@ OpenResult openFile(const QString& path, const QString& statusName)
         t.SlotModuleName[s] = read[s - 1].name;
     }
     Documents().ConfigurationDocument = doc;
+    Documents().OpenedDocument = doc;
+    Documents().OpenedLoopDrivers = loopDrivers;
     for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
         const QString id = t.SlotModuleType[s];
         if (id == Null || loopDrivers.contains(id))
@@ -176,17 +187,46 @@ int VersionDigit(const QString& line)
 
 QStringList InstalledLoopDrivers()
 {
-    QStringList names = QDir(driversFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // The sub-folders of the drivers folder, as a folder listing gives them:
+    // a link to a folder counts, a hidden name does not; each entry's type is
+    // asked of the system only where the listing does not tell it.
+    const QByteArray folder = QFile::encodeName(driversFolder());
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return {};
     QStringList loops;
-    for (const QString& name : names) {
-        if (name.size() >= 2 && name.back().isDigit() && name.at(name.size() - 2).isDigit()
-            && name.back().unicode() < 128 && name.at(name.size() - 2).unicode() < 128) {
-            loops.push_back(name);
-            if (loops.size() == 15)
-                break;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        const size_t length = std::strlen(name);
+        // Hidden names (and "." and "..") are passed over; a loop driver's
+        // name ends in two ASCII digits (no byte of a longer UTF-8 character
+        // is one).
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (name[0] == '.' || length < 2 || !digit(name[length - 1]) || !digit(name[length - 2]))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = ::fstatat(::dirfd(dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
+        if (isFolder)
+            loops.push_back(QFile::decodeName(name));
     }
+    ::closedir(dir);
+    // By name, letter case counting; the first 15.
+    std::sort(loops.begin(), loops.end());
+    if (loops.size() > 15)
+        loops.resize(15);
     return loops;
+}
+
+std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml_document>& doc)
+{
+    auto& docs = Documents();
+    if (!doc || docs.OpenedDocument.lock() != doc)
+        return std::nullopt;
+    docs.OpenedDocument.reset();
+    return std::exchange(docs.OpenedLoopDrivers, {});
 }
 
 bool IsInstalledDriver(const QString& id)

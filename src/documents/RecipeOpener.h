@@ -6,7 +6,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+namespace pugi {
+class xml_document;
+}
 
 // The second text line of a file's bytes (lines end in CR LF, LF or CR), or
 // nothing when the bytes hold fewer than two lines.
@@ -32,6 +37,12 @@ void OpenRecipe();
 // The installed loop-module ids: driver folders whose names end in two
 // digits, sorted by name, at most 15.
 QStringList InstalledLoopDrivers();
+
+// The installed loop drivers that the open of doc listed, handed once to the
+// apply of the same document, so that one open lists the drivers folder
+// once; nothing when doc is not the document of the latest open or the list
+// was taken already.
+std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml_document>& doc);
 
 // True when id names an installed driver folder below data/Drivers (a plain
 // folder name; no separators, no "..").

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <array>
+#include <optional>
 #include <string>
 
 EvaluationContext DriverFieldContext(const DriverDocument& driver, const QString& moduleId, qint16 slot)
@@ -412,38 +413,71 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
     // Within an operation, what the module's records gave in another slot
     // serves this one where they read the same.
     const auto reloaded = inOperation ? reloadedModule(moduleId, records.size()) : nullptr;
-    std::vector<std::pair<DescriptorPtr, ReloadedModule::Read>> reads;
+    std::vector<std::pair<const clsDescriptor*, ReloadedModule::Read>> reads;
     EvaluationContext watched = context;
     if (reloaded)
         watched.onRead = [&reads](const DescriptorPtr& d, DescriptorProperty p, const QString& v) {
-            reads.push_back({d, {0, p, v}});
+            reads.push_back({d.get(), {0, p, v}});
         };
-    QHash<const clsDescriptor*, qint32> offsets; // of the slot's descriptors, made at the first use
-    const auto keep = [&](ReloadedModule::Record& r, const EvaluationOutcome& dp, const EvaluationOutcome& maximum,
-                          const EvaluationOutcome& minimum) {
-        if (offsets.isEmpty()) {
-            const coll_Descriptor& live = LiveDescriptors();
-            const qint32 first = Slots().SlotFirstDescriptor[slot];
-            const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], live.Count());
+    // Nothing is added to the live set or taken from it while the limits are
+    // worked out again: where a record stands follows from the slot's first
+    // descriptor, read once (as DescriptorView::at works it out).
+    const coll_Descriptor* const liveSet = State().descriptors.LiveDescriptors.get();
+    const qint32 count = liveSet ? liveSet->Count() : 0;
+    const qint32 first = Slots().SlotFirstDescriptor[slot];
+    const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], count);
+    const bool hasFirst = first >= 1 && first <= count;
+    const double firstNumber = hasFirst ? liveSet->Item(first)->Record_number : 0;
+    selective = selective && hasFirst;
+    const auto holdsBuilt = [&](double recordNumber, const DescriptorPtr& built) {
+        const coll_Descriptor& live = LiveDescriptors();
+        const double position = double(first) + recordNumber - firstNumber;
+        return std::isfinite(position) && position == std::floor(position) && position >= 1 && position <= live.Count()
+               && live.Item(qint32(position)) == built;
+    };
+    // Where a descriptor of the slot stands from its first; none for one
+    // outside the slot. Mostly where its record number puts it; otherwise
+    // found through the slot's descriptors, indexed at the first such need.
+    QHash<const clsDescriptor*, qint32> offsets;
+    const auto offsetOf = [&](const clsDescriptor* d) -> std::optional<qint32> {
+        const coll_Descriptor& live = LiveDescriptors();
+        if (hasFirst) {
+            const qint32 p = first + d->Record_number - qint32(firstNumber);
+            if (p >= first && p <= last && live.Item(p).get() == d)
+                return p - first;
+        }
+        if (offsets.isEmpty())
             for (qint32 p = first; p <= last; ++p)
                 offsets.insert(live.Item(p).get(), p - first);
-        }
+        const auto at = offsets.constFind(d);
+        return at == offsets.cend() ? std::nullopt : std::optional<qint32>(at.value());
+    };
+    const auto keep = [&](ReloadedModule::Record& r, const EvaluationOutcome& dp, const EvaluationOutcome& maximum,
+                          const EvaluationOutcome& minimum) {
         std::vector<ReloadedModule::Read> placed;
+        placed.reserve(reads.size());
         for (const auto& [descriptor, read] : reads) {
-            const auto at = offsets.constFind(descriptor.get());
-            if (at == offsets.cend())
+            const std::optional<qint32> offset = offsetOf(descriptor);
+            if (!offset)
                 return; // outside the slot
-            placed.push_back({at.value(), read.property, read.value});
+            placed.push_back({*offset, read.property, read.value});
         }
         r = {true, dp, maximum, minimum, std::move(placed)};
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
         const pugi::xml_node& record = records[i];
+        // The record's number, read once (a failure where it is first read).
+        std::optional<double> number;
+        const auto recordNumber = [&] {
+            if (!number)
+                number = RecordNumberOf(record);
+            return *number;
+        };
         try {
             if (selective) {
                 const SlotLimitInputs::Record& built = inputs->records[size_t(i)];
                 try {
-                    selective = view.at(RecordNumberOf(record)) == built.descriptor;
+                    selective = holdsBuilt(recordNumber(), built.descriptor);
                 } catch (const std::exception&) {
                     selective = false; // the evaluation below fails as it always has
                 }
@@ -469,7 +503,7 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
                     && DescriptorView::readsBeforeSlot() == readsBeforeSlot)
                     keep(*kept, dp, maximum, minimum);
             }
-            const DescriptorPtr d = view.at(RecordNumberOf(record));
+            const DescriptorPtr d = selective ? inputs->records[size_t(i)].descriptor : view.at(recordNumber());
             // A chain that matches none of the stored values keeps the
             // decimal places the parameter has.
             d->decimal_points = DecimalPointsOf(dp, d->decimal_points);

@@ -28,10 +28,22 @@ QString appPath()
         else
             path = QDir::currentPath();
     }
-    path = QDir::cleanPath(QFileInfo(normalized(path)).absoluteFilePath());
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
+    // The folder is asked for many times per operation and mostly named the
+    // same way: the last one worked out is kept with the name it came from
+    // (a relative name also with the working folder it was taken in).
+    struct Last {
+        QString given, workingFolder, folder;
+    };
+    thread_local Last last;
+    const bool relative = QDir::isRelativePath(path);
+    const QString workingFolder = relative ? QDir::currentPath() : QString();
+    if (!last.folder.isEmpty() && path == last.given && workingFolder == last.workingFolder)
+        return last.folder;
+    QString folder = QDir::cleanPath(QFileInfo(normalized(path)).absoluteFilePath());
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    last = {path, workingFolder, folder};
+    return folder;
 }
 
 void setAppPathOverride(const QString& path) { g_override = path; }

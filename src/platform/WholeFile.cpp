@@ -223,10 +223,16 @@ Outcome read(const QString& path, QByteArray& bytes)
         return failedErrno(errno);
     if (!S_ISREG(st.st_mode))
         return failedType(st.st_mode);
-    bytes.reserve(qsizetype(st.st_size));
-    char buffer[64 * 1024];
+    // Read straight into the bytes at the size the file has; a file that
+    // grows meanwhile is read on to its end.
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    char spare[16 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        const bool within = got < bytes.size();
+        char* to = within ? bytes.data() + got : spare;
+        const size_t room = within ? size_t(bytes.size() - got) : sizeof spare;
+        const ssize_t n = ::read(fd.get(), to, room);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -236,8 +242,11 @@ Outcome read(const QString& path, QByteArray& bytes)
         }
         if (n == 0)
             break;
-        bytes.append(buffer, n);
+        if (!within)
+            bytes.append(spare, n);
+        got += n;
     }
+    bytes.resize(got);
     return Outcome{true, QString()};
 }
 

@@ -287,6 +287,31 @@ TEST_F(Applier, DuplicateParameterKeepsTheLaterValue)
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
 
+TEST_F(Applier, AMonitorKeyIsFreeOnceItsNodeTookAnotherAndItsOwnNodesKeyIsNoClash)
+{
+    // Entry 1 (node 3, "0_MonPar") takes k1, after which entry 2 may take
+    // "0_MonPar"; entry 3 keeps its own node's "2_MonPar"; entry 4 asks for
+    // k1 again: the one clash.
+    const auto entry = [](int n, const char* key) {
+        return QByteArray("<MonParams Name=\"") + QByteArray::number(n) + "\"><Key>" + key
+            + "</Key><Value>Entry " + QByteArray::number(n) + " [ No Value ]</Value></MonParams>";
+    };
+    QByteArray bytes = readFile(install.path("data/full-system.qrv"));
+    const int from = bytes.indexOf("<MonParams");
+    const int to = bytes.indexOf("</MonitorParameters>");
+    bytes.replace(from, to - from, entry(1, "k1") + entry(2, "0_MonPar") + entry(3, "2_MonPar") + entry(4, "k1"));
+    ASSERT_TRUE(openAndApply(install.write("data/monitor keys.qrv", bytes)));
+    ASSERT_EQ(prompter.boxTexts().size(), 1);
+    EXPECT_TRUE(prompter.boxTexts()[0].contains("monitor entry \"4\": a duplicate key")) << prompter.boxTexts()[0].toStdString();
+    EXPECT_FALSE(prompter.boxTexts()[0].contains("monitor entry \"2\""));
+    const auto& nodes = State().trvReadParams->nodes();
+    EXPECT_EQ(nodes[2].key, "k1");
+    EXPECT_EQ(nodes[3].key, "0_MonPar");
+    EXPECT_EQ(nodes[4].key, "2_MonPar");
+    EXPECT_EQ(nodes[4].text, "Entry 3 " + LangText("MOP3"));
+    EXPECT_EQ(nodes[5].key, "3_MonPar");
+}
+
 struct BadElement {
     const char* name;
     QByteArray from, to;
@@ -384,6 +409,55 @@ TEST_F(Applier, MissingListsAreReportedAndTheOthersApplied)
     ASSERT_EQ(prompter.boxTexts().size(), 1);
     EXPECT_TRUE(prompter.boxTexts()[0].contains("no MonitorParameters element"));
     EXPECT_EQ(Assemblies().RDALength, 4);
+}
+
+// The parameters of a slot are found anywhere below its element, the data
+// assemblies and the monitor list anywhere below the root: the first named
+// one in document order.
+TEST_F(Applier, ElementsAreFoundWhereverTheyStand)
+{
+    const QByteArray module1 = "<Module Name=\"TCMSGL100000\" ModName=\"Furnace Zone 1\">";
+    const QByteArray module2 = "<Module Name=\"TCMPRO100011\"";
+    const QByteArray p15 = "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>";
+    const QByteArray da = "<DataAssemblies Name=\"GWENETIP\"";
+    const QByteArray mp = "<MonitorParameters Name=\"GWENETIP\" ModName=\"MonParameters\">";
+    const QByteArray word7 = "<RDA Name=\"ReadDAssemblies\"><ReadWord Name=\"7\"><Key>k7</Key><Value>v7</Value></ReadWord></RDA>";
+    struct Case {
+        const char* name;
+        QByteArray from, to;
+        QString value15;   // slot 1, record 15
+        qint16 rdaLength;  // of the read data assembly taken
+        QString monitor2;  // the key of the first monitor entry
+    };
+    const QString key1 = "0_ReadParam-1-Par-6-Input-0#T-Range High-RW";
+    const Case cases[] = {
+        {"as written", p15, p15, "350", 4, key1},
+        {"a parameter inside a further element", p15,
+         "<Group>" + QByteArray(p15).replace("350", "351") + "</Group>", "351", 4, key1},
+        {"a parameter without a Name is not applied", p15,
+         QByteArray(p15).replace("<Parameter Name=\"0-15\">", "<Parameter>").replace("350", "351"), "", 4, key1},
+        {"comments and text between the slots", module2, "<!-- x -->text" + module2, "350", 4, key1},
+        {"a data assembly without a Name is passed over", module1,
+         module1 + "<DataAssemblies>" + word7 + "</DataAssemblies>", "350", 4, key1},
+        {"the first named data assembly in document order", module1,
+         module1 + "<DataAssemblies Name=\"x\">" + word7 + "</DataAssemblies>", "350", 7, key1},
+        {"the monitor list before the data assemblies", da,
+         mp + "<MonParams Name=\"1\"><Key>kk</Key><Value>a [ b ]</Value></MonParams></MonitorParameters>" + da,
+         "350", 4, "kk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        newConfiguration();
+        ASSERT_TRUE(openAndApply(variant(c.from, c.to)));
+        if (!c.value15.isEmpty())
+            EXPECT_EQ(record(1, 15)->default_value, c.value15);
+        else
+            EXPECT_NE(record(1, 15)->default_value, "351");
+        EXPECT_EQ(Assemblies().RDALength, c.rdaLength);
+        EXPECT_EQ(State().trvReadParams->nodes()[2].key, c.monitor2);
+        EXPECT_EQ(record(9, 4)->raw_Value, "1");
+    }
 }
 
 TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)

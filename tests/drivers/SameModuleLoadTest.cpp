@@ -89,6 +89,10 @@ TEST(SameModuleInOneOperation, EverySlotComesOutAsItsOwnLoad)
          r(1, "1", "5", "200") + r(2, "#1.Decimal_Points", "#1.Default_Value+1", "#1.Maximum_Value-5")
              + r(3, "#IF(1.Default_Value=5)2#IF(1.Default_Value=94)3#", "#IF(1.Default_Value>4)7#",
                  "#IF(1.Default_Value=5)50#IF(1.Default_Value=94)60#")},
+        {"records not numbered one after the other", r(1, "1", "5", "200")
+                                                         + r(3, "#IF(1.Default_Value=5)2#", "#1.Default_Value+1",
+                                                             "#IF(1.Default_Value=94)60#IF(2.Default_Value=8)70#")
+                                                         + r(2, "0", "8", "#1.Maximum_Value-5")},
         {"a record numbered below the slot's first reads the slot before it",
          r(1, "0", "5") + r(2, "0", "#0.Default_Value") + r(3, "0", "8", "300")},
         {"a text that never settles is reported by every slot's load",

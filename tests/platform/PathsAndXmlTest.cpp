@@ -18,6 +18,18 @@ TEST(Paths, AppPathComesFromTheEnvironment)
     EXPECT_EQ(Paths::appPath(), QFileInfo(install.root()).absoluteFilePath());
     Paths::setAppPathOverride("/tmp/elsewhere/");
     EXPECT_EQ(Paths::appPath(), "/tmp/elsewhere");
+    Paths::setAppPathOverride("/tmp/other");
+    EXPECT_EQ(Paths::appPath(), "/tmp/other");
+    // A relative folder is taken from the working folder of the moment.
+    Paths::setAppPathOverride("rel");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(install.root()));
+    EXPECT_EQ(Paths::appPath(), QDir::currentPath() + "/rel");
+    ASSERT_TRUE(QDir::setCurrent("/"));
+    EXPECT_EQ(Paths::appPath(), "/rel");
+    QDir::setCurrent(before);
+    Paths::setAppPathOverride("");
+    EXPECT_EQ(Paths::appPath(), QFileInfo(install.root()).absoluteFilePath());
 }
 
 TEST(Paths, ResolvesWithoutRegardToCaseAndEitherSeparator)

@@ -1,0 +1,44 @@
+// Reading a file whole: every byte, whatever the size the file gives for
+// itself.
+#include "platform/WholeFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WholeFile, ReadsEveryByte)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QByteArray large;
+    for (int i = 0; i < 200001; ++i)
+        large += char('a' + (i * 7 + i / 13) % 26);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"empty", ""}, {"one byte", "x"}, {"past the read steps", large}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(folder.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        QByteArray read = "old";
+        ASSERT_TRUE(WholeFile::read(file.fileName(), read));
+        EXPECT_EQ(read, c.bytes);
+    }
+}
+
+// A file whose size says 0 but that has contents (as the system's own
+// status files do) is read to its end.
+TEST(WholeFile, ReadsPastTheSizeTheFileGives)
+{
+    QByteArray read;
+    ASSERT_TRUE(WholeFile::read("/proc/self/status", read));
+    EXPECT_TRUE(read.startsWith("Name:"));
+    EXPECT_TRUE(read.contains("\nPid:"));
+}
+
+} // namespace
