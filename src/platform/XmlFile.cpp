@@ -279,7 +279,12 @@ void CheckQueryOperand(const QString& field, QStringView r)
     }
 }
 
-bool XmlFileDocument::load(const QString& path) { return Xml::load(doc, path); }
+bool XmlFileDocument::load(const QString& path)
+{
+    doc.reset();
+    bytes.clear();
+    return Xml::load(doc, path);
+}
 
 std::shared_ptr<XmlFileDocument> Xml::parsedFile(const QString& path)
 {

@@ -73,6 +73,10 @@ void CheckQueryOperand(const QString& field, QStringView r);
 // Loaded with the program's options (Xml::LoadOptions); a file that does not
 // load for Xml::load does not load here.
 struct XmlFileDocument {
+    // For a reader that reads the file itself and parses doc in place in
+    // these bytes; load() leaves it empty (the document keeps the bytes it
+    // reads).
+    QByteArray bytes;
     pugi::xml_document doc;
     bool load(const QString& path);
     bool loaded() const { return bool(doc.document_element()); }
