@@ -260,6 +260,12 @@ public:
         MonitorList& list = *State().trvReadParams;
         const QString mop3 = LangText(QStringLiteral("MOP3"));
         QSet<int> used;
+        // How many nodes hold each key, kept as entries are placed: a key is
+        // taken when a node other than the entry's own holds it.
+        QHash<QString, int> holders;
+        holders.reserve(list.count());
+        for (const MonitorEntry& n : list.nodes())
+            ++holders[n.key];
         for (const pugi::xml_node& m : entries) {
             const QString what = QStringLiteral("monitor entry \"%1\"").arg(nameOf(m));
             const std::optional<qint64> number = wholeNumber(nameOf(m));
@@ -288,14 +294,14 @@ public:
                 continue;
             }
             // No key is no key: only a key that is there must be unique.
-            bool taken = false;
-            for (int c = 1; c <= list.count() && !taken && !key.isEmpty(); ++c)
-                taken = c != k && list.nodes()[c - 1].key == key;
-            if (taken) {
+            const QString& own = list.nodes()[k - 1].key;
+            if (!key.isEmpty() && holders.value(key) - (own == key ? 1 : 0) > 0) {
                 skip(what + QStringLiteral(": a duplicate key"));
                 continue;
             }
             used.insert(k);
+            --holders[own];
+            ++holders[key];
             list.set(k - 1, MonitorEntry{key, t.left(p - 2) + QLatin1Char(' ') + mop3});
         }
     }
@@ -537,11 +543,22 @@ void EnsureMonitorList()
     if (list.count() >= 2)
         return;
     const QString diag53 = LangText(QStringLiteral("DIAG53"));
-    const QString diag54 = LangText(QStringLiteral("DIAG54"));
-    list.clear();
-    list.add({QStringLiteral("Top"), Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module")});
-    list.add({QStringLiteral("MonPar"), diag53});
-    for (int n = 0; n <= 127; ++n)
-        list.add({QString::number(n) + QStringLiteral("_MonPar"),
-                  diag54 + QLatin1Char(' ') + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))});
+    const QString slotText = LangText(QStringLiteral("DIAG54")) + QLatin1Char(' ');
+    constexpr int monitorSlots = 128;
+    QVector<MonitorEntry> nodes;
+    nodes.reserve(2 + monitorSlots);
+    nodes.push_back({QStringLiteral("Top"), Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module")});
+    nodes.push_back({QStringLiteral("MonPar"), diag53});
+    // Slot n: key "n_MonPar", text DIAG54 and n in three digits.
+    for (int n = 0; n < monitorSlots; ++n) {
+        const char key[] = {
+            char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10), '_', 'M', 'o', 'n', 'P', 'a', 'r'};
+        const int lead = n >= 100 ? 0 : n >= 10 ? 1 : 2; // the key's number has no leading zeros
+        QString text;
+        text.reserve(slotText.size() + 3);
+        text += slotText;
+        text += QLatin1String(key, 3);
+        nodes.push_back({QString::fromLatin1(key + lead, qsizetype(sizeof key) - lead), std::move(text)});
+    }
+    list.assign(std::move(nodes));
 }

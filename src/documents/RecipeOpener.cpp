@@ -10,8 +10,13 @@
 #include "platform/XmlFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -182,16 +187,36 @@ int VersionDigit(const QString& line)
 
 QStringList InstalledLoopDrivers()
 {
-    QStringList names = QDir(driversFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // The sub-folders of the drivers folder, as a folder listing gives them:
+    // a link to a folder counts, a hidden name does not; each entry's type is
+    // asked of the system only where the listing does not tell it.
+    const QByteArray folder = QFile::encodeName(driversFolder());
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return {};
     QStringList loops;
-    for (const QString& name : names) {
-        if (name.size() >= 2 && name.back().isDigit() && name.at(name.size() - 2).isDigit()
-            && name.back().unicode() < 128 && name.at(name.size() - 2).unicode() < 128) {
-            loops.push_back(name);
-            if (loops.size() == 15)
-                break;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        const size_t length = std::strlen(name);
+        // Hidden names (and "." and "..") are passed over; a loop driver's
+        // name ends in two ASCII digits (no byte of a longer UTF-8 character
+        // is one).
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (name[0] == '.' || length < 2 || !digit(name[length - 1]) || !digit(name[length - 2]))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = ::fstatat(::dirfd(dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
+        if (isFolder)
+            loops.push_back(QFile::decodeName(name));
     }
+    ::closedir(dir);
+    // By name, letter case counting; the first 15.
+    std::sort(loops.begin(), loops.end());
+    if (loops.size() > 15)
+        loops.resize(15);
     return loops;
 }
 

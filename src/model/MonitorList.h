@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <utility>
 
 struct MonitorEntry {
     QString key;
@@ -17,6 +18,12 @@ public:
     void add(const MonitorEntry& e)
     {
         nodes_.push_back(e);
+        notify();
+    }
+    // Replaces every node at once: one change.
+    void assign(QVector<MonitorEntry> nodes)
+    {
+        nodes_ = std::move(nodes);
         notify();
     }
     void clear()

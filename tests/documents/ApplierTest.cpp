@@ -287,6 +287,31 @@ TEST_F(Applier, DuplicateParameterKeepsTheLaterValue)
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
 
+TEST_F(Applier, AMonitorKeyIsFreeOnceItsNodeTookAnotherAndItsOwnNodesKeyIsNoClash)
+{
+    // Entry 1 (node 3, "0_MonPar") takes k1, after which entry 2 may take
+    // "0_MonPar"; entry 3 keeps its own node's "2_MonPar"; entry 4 asks for
+    // k1 again: the one clash.
+    const auto entry = [](int n, const char* key) {
+        return QByteArray("<MonParams Name=\"") + QByteArray::number(n) + "\"><Key>" + key
+            + "</Key><Value>Entry " + QByteArray::number(n) + " [ No Value ]</Value></MonParams>";
+    };
+    QByteArray bytes = readFile(install.path("data/full-system.qrv"));
+    const int from = bytes.indexOf("<MonParams");
+    const int to = bytes.indexOf("</MonitorParameters>");
+    bytes.replace(from, to - from, entry(1, "k1") + entry(2, "0_MonPar") + entry(3, "2_MonPar") + entry(4, "k1"));
+    ASSERT_TRUE(openAndApply(install.write("data/monitor keys.qrv", bytes)));
+    ASSERT_EQ(prompter.boxTexts().size(), 1);
+    EXPECT_TRUE(prompter.boxTexts()[0].contains("monitor entry \"4\": a duplicate key")) << prompter.boxTexts()[0].toStdString();
+    EXPECT_FALSE(prompter.boxTexts()[0].contains("monitor entry \"2\""));
+    const auto& nodes = State().trvReadParams->nodes();
+    EXPECT_EQ(nodes[2].key, "k1");
+    EXPECT_EQ(nodes[3].key, "0_MonPar");
+    EXPECT_EQ(nodes[4].key, "2_MonPar");
+    EXPECT_EQ(nodes[4].text, "Entry 3 " + LangText("MOP3"));
+    EXPECT_EQ(nodes[5].key, "3_MonPar");
+}
+
 struct BadElement {
     const char* name;
     QByteArray from, to;

@@ -9,6 +9,8 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -307,6 +309,24 @@ TEST_F(Opener, InstalledDrivers)
     install.write("data/Drivers/A_BUS/x", "x");
     install.write("data/Drivers/file07", "not a folder");
     EXPECT_EQ(InstalledLoopDrivers(), (QStringList{"GWBUS", "TCM01", "TCM02", "ZZZ10"}).mid(1));
+    // As the folder listing of the system gives them: by name with letter
+    // case counting, links to folders counted, hidden names, files and
+    // broken links passed over, at most 15.
+    for (const char* name : {"abc03", "ABD04", "Zed05", "\u00e9te06", "\u00c9TE07", "a b08", ".hid09", "x1", "y2z"})
+        install.write(QString("data/Drivers/%1/x").arg(QString::fromUtf8(name)), "x");
+    for (int n = 11; n <= 20; ++n)
+        install.write(QString("data/Drivers/M%1/x").arg(n), "x");
+    const QString drivers = install.path("data/Drivers");
+    ASSERT_TRUE(QFile::link(drivers + "/TCM01", drivers + "/link12"));
+    ASSERT_TRUE(QFile::link(drivers + "/nowhere", drivers + "/dead13"));
+    QStringList listed;
+    for (const QString& name : QDir(drivers).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (name.size() >= 2 && name.back() >= u'0' && name.back() <= u'9' && name.at(name.size() - 2) >= u'0'
+            && name.at(name.size() - 2) <= u'9')
+            listed << name;
+    EXPECT_TRUE(listed.contains("link12"));
+    EXPECT_FALSE(listed.contains("dead13"));
+    EXPECT_EQ(InstalledLoopDrivers(), listed.mid(0, 15));
     EXPECT_TRUE(IsInstalledDriver("GWBUS"));
     EXPECT_TRUE(IsInstalledDriver("A_BUS"));
     for (const char* id : {"", ".", "..", "../Drivers/GWBUS", "GWBUS/En", "NOBUS", "file07", "/etc"})
