@@ -37,14 +37,13 @@ void coll_Descriptor::dropped()
 }
 
 DescriptorPtr coll_Descriptor::Add(qint16 Module, qint16 Record_number, qint16 Class, qint16 Instance,
-                                   qint16 parameter_address, const QString& module_name, qint16 version_major,
-                                   qint16 version_minor, const QString& module_type, const QString& data_type,
-                                   qint16 bit_offset, qint16 number_of_bits, const QString& attrib,
-                                   const QString& storage_location, const QString& expert_view_access,
-                                   const QString& configuration_wizard_access, const QString& data_assembly_access,
-                                   const QString& maximum_value, const QString& minimum_value,
-                                   const QString& default_value, qint16 decimal_points, const QString& control_type,
-                                   const QString& balloon_text, const QString& help_index, const QString& raw_Value)
+                                   qint16 parameter_address, QString module_name, qint16 version_major,
+                                   qint16 version_minor, QString module_type, QString data_type, qint16 bit_offset,
+                                   qint16 number_of_bits, QString attrib, QString storage_location,
+                                   QString expert_view_access, QString configuration_wizard_access,
+                                   QString data_assembly_access, QString maximum_value, QString minimum_value,
+                                   QString default_value, qint16 decimal_points, QString control_type,
+                                   QString balloon_text, QString help_index, QString raw_Value)
 {
     const DescriptorPtr d = append();
     d->Module = Module;
@@ -52,26 +51,26 @@ DescriptorPtr coll_Descriptor::Add(qint16 Module, qint16 Record_number, qint16 C
     d->Class = Class;
     d->Instance = Instance;
     d->parameter_address = parameter_address;
-    d->module_name = module_name;
+    d->module_name = std::move(module_name);
     d->version_major = version_major;
     d->version_minor = version_minor;
-    d->module_type = module_type;
-    d->data_type = data_type;
+    d->module_type = std::move(module_type);
+    d->data_type = std::move(data_type);
     d->bit_offset = bit_offset;
     d->number_of_bits = number_of_bits;
-    d->attrib = attrib;
-    d->storage_location = storage_location;
-    d->expert_view_access = expert_view_access;
-    d->configuration_wizard_access = configuration_wizard_access;
-    d->data_assembly_access = data_assembly_access;
-    d->maximum_value = maximum_value;
-    d->minimum_value = minimum_value;
-    d->default_value = default_value;
+    d->attrib = std::move(attrib);
+    d->storage_location = std::move(storage_location);
+    d->expert_view_access = std::move(expert_view_access);
+    d->configuration_wizard_access = std::move(configuration_wizard_access);
+    d->data_assembly_access = std::move(data_assembly_access);
+    d->maximum_value = std::move(maximum_value);
+    d->minimum_value = std::move(minimum_value);
+    d->default_value = std::move(default_value);
     d->decimal_points = decimal_points;
-    d->control_type = control_type;
-    d->balloon_text = balloon_text;
-    d->help_index = help_index;
-    d->raw_Value = raw_Value;
+    d->control_type = std::move(control_type);
+    d->balloon_text = std::move(balloon_text);
+    d->help_index = std::move(help_index);
+    d->raw_Value = std::move(raw_Value);
     return d;
 }
 

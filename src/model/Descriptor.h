@@ -47,16 +47,15 @@ using DescriptorPtr = std::shared_ptr<clsDescriptor>;
 class coll_Descriptor {
 public:
     // The 25 properties in declaration order; returns the new descriptor,
-    // appended at the end without a key.
-    DescriptorPtr Add(qint16 Module, qint16 Record_number, qint16 Class, qint16 Instance,
-                      qint16 parameter_address, const QString& module_name, qint16 version_major,
-                      qint16 version_minor, const QString& module_type, const QString& data_type,
-                      qint16 bit_offset, qint16 number_of_bits, const QString& attrib,
-                      const QString& storage_location, const QString& expert_view_access,
-                      const QString& configuration_wizard_access, const QString& data_assembly_access,
-                      const QString& maximum_value, const QString& minimum_value,
-                      const QString& default_value, qint16 decimal_points, const QString& control_type,
-                      const QString& balloon_text, const QString& help_index, const QString& raw_Value);
+    // appended at the end without a key. The texts are taken by value: a
+    // text made for the call moves in without a copy.
+    DescriptorPtr Add(qint16 Module, qint16 Record_number, qint16 Class, qint16 Instance, qint16 parameter_address,
+                      QString module_name, qint16 version_major, qint16 version_minor, QString module_type,
+                      QString data_type, qint16 bit_offset, qint16 number_of_bits, QString attrib,
+                      QString storage_location, QString expert_view_access, QString configuration_wizard_access,
+                      QString data_assembly_access, QString maximum_value, QString minimum_value, QString default_value,
+                      qint16 decimal_points, QString control_type, QString balloon_text, QString help_index,
+                      QString raw_Value);
 
     // Appends a copy of every member of d (Key included); returns the copy.
     DescriptorPtr AddCopy(const clsDescriptor& d);
