@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <pugixml.hpp>
@@ -234,7 +236,22 @@ bool IsInstalledDriver(const QString& id)
     if (!Paths::isPlainName(id) || id.contains(QLatin1Char(':')))
         return false;
     const QString folder = driversFolder();
-    const QFileInfo info(Paths::resolve(folder + QLatin1Char('/') + id));
+    const QString path = folder + QLatin1Char('/') + id;
+    // The common case, a folder of that very name: its real path and the
+    // drivers folder's are asked of the system once each.
+    struct stat st {};
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::stat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        char real[PATH_MAX], realFolder[PATH_MAX];
+        if (::realpath(encoded.constData(), real) && ::realpath(QFile::encodeName(folder).constData(), realFolder)) {
+            const size_t length = std::strlen(realFolder);
+            const bool root = length == 1 && realFolder[0] == '/';
+            return std::strncmp(real, realFolder, length) == 0
+                && (root ? real[1] != '\0' : real[length] == '/' && real[length + 1] != '\0');
+        }
+    }
+    // Otherwise the name is matched without regard to case.
+    const QFileInfo info(Paths::resolve(path));
     return info.isDir() && Paths::isInside(info.filePath(), folder);
 }
 

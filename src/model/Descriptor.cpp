@@ -79,11 +79,12 @@ DescriptorPtr coll_Descriptor::AddCopy(const clsDescriptor& d) { return append(d
 qint32 coll_Descriptor::checkedIndex(double position) const
 {
     if (!std::isfinite(position) || position != std::floor(position) || position < 1 || position > Count())
-        throw Failure::invalidArgument();
+        outside();
     return static_cast<qint32>(position) - 1;
 }
 
-DescriptorPtr coll_Descriptor::Item(qint32 position) const { return items_.at(checkedIndex(position)); }
+void coll_Descriptor::outside() { throw Failure::invalidArgument(); }
+
 DescriptorPtr coll_Descriptor::Item(double position) const { return items_.at(checkedIndex(position)); }
 
 void coll_Descriptor::Remove(qint32 position)

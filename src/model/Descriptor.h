@@ -62,7 +62,12 @@ public:
 
     // The descriptor at a 1-based position. A floating-point position must
     // hold a whole value. Outside 1..Count: Failure (invalid argument).
-    DescriptorPtr Item(qint32 position) const;
+    DescriptorPtr Item(qint32 position) const
+    {
+        if (position < 1 || position > Count())
+            outside();
+        return items_[position - 1];
+    }
     DescriptorPtr Item(double position) const;
     DescriptorPtr Item(qint16 position) const { return Item(static_cast<qint32>(position)); }
 
@@ -82,6 +87,7 @@ public:
 
 private:
     qint32 checkedIndex(double position) const;
+    [[noreturn]] static void outside();
     template <class... Args>
     DescriptorPtr append(Args&&... args);
     void dropped();

@@ -329,6 +329,13 @@ TEST_F(Opener, InstalledDrivers)
     EXPECT_EQ(InstalledLoopDrivers(), listed.mid(0, 15));
     EXPECT_TRUE(IsInstalledDriver("GWBUS"));
     EXPECT_TRUE(IsInstalledDriver("A_BUS"));
+    // A name in other letter case is the folder's; a link counts where it
+    // leads inside the drivers folder, never outside it.
+    EXPECT_TRUE(IsInstalledDriver("gwbus"));
+    EXPECT_TRUE(IsInstalledDriver("link12"));
+    ASSERT_TRUE(QFile::link(install.path("data"), drivers + "/OUTBUS"));
+    EXPECT_FALSE(IsInstalledDriver("OUTBUS"));
+    EXPECT_FALSE(IsInstalledDriver("dead13"));
     for (const char* id : {"", ".", "..", "../Drivers/GWBUS", "GWBUS/En", "NOBUS", "file07", "/etc"})
         EXPECT_FALSE(IsInstalledDriver(id)) << id;
 }
