@@ -653,7 +653,7 @@ private:
     const Expression* parsed_;
     const EvaluationRules& rules_;
     const EvaluationContext& ctx_;
-    QString sep_;
+    const QString& sep_; // the rules' or the locale's, outliving the evaluation
     EvaluationOutcome out_;
     bool driverTexts_ = false; // "=" reads the driver's texts (unmatchedReadsDriver)
     // The driver look-ups of the clause before (one driver document for the

@@ -221,6 +221,7 @@ void ValueListRecords::index() const
     firstByText_.reserve(records_.size());
     outerByNumber_.reserve(records_.size());
     outer_.assign(size_t(records_.size()), false);
+    stored_.assign(size_t(records_.size()), {nullptr, nullptr});
     for (qsizetype i = 0; i < records_.size(); ++i) {
         const pugi::xml_node r = records_[i];
         const pugi::xml_node n = r.child("CM_Record_Number");
@@ -321,6 +322,9 @@ const std::pair<QString, QString>& ValueListRecords::lists(qsizetype i) const
 std::pair<const char*, const char*> ValueListRecords::listsAsStored(qsizetype i) const
 {
     const pugi::xml_node r = records().at(i);
+    std::pair<const char*, const char*>& kept = stored_[size_t(i)];
+    if (kept.first)
+        return kept;
     const auto stored = [&r](const char* name) {
         const pugi::xml_node child = r.child(name);
         if (!child)
@@ -328,7 +332,8 @@ std::pair<const char*, const char*> ValueListRecords::listsAsStored(qsizetype i)
         return child.child_value();
     };
     const char* descriptions = stored("Value_Description");
-    return {descriptions, stored("Value_List")};
+    kept = {descriptions, stored("Value_List")};
+    return kept;
 }
 
 ValueListDocument::ValueListDocument(const QString& moduleId, bool report) : records_(ValueListRecords::open(moduleId))

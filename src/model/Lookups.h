@@ -124,6 +124,9 @@ private:
     mutable QHash<double, Positions> outerByNumber_;
     mutable std::vector<bool> outer_; // by position: not inside another record
     mutable QHash<qsizetype, std::pair<QString, QString>> lists_;
+    // The stored lists of each record, found at its first look-up (null
+    // until then).
+    mutable std::vector<std::pair<const char*, const char*>> stored_;
 };
 
 // A module's value-list file, for many look-ups with the rules of
