@@ -108,7 +108,11 @@ OpenResult openFile(const QString& path, const QString& statusName)
 
     const pugi::xml_parse_result parsed =
         file->doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()), Xml::LoadOptions);
-    if (!parsed || !file->doc.document_element() || !Xml::withinDepth(file->doc))
+    // Unconverted UTF-8 is parsed where it lies: the bytes bound the depth.
+    const char* begin = bytes.constData();
+    const bool inPlace = parsed.encoding == pugi::encoding_utf8;
+    if (!parsed || !file->doc.document_element()
+        || !(inPlace ? Xml::withinDepth(file->doc, begin, begin + bytes.size()) : Xml::withinDepth(file->doc)))
         return OpenResult::NotXml;
     const std::shared_ptr<pugi::xml_document> doc(file, &file->doc);
 
