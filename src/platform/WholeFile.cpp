@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -209,9 +210,9 @@ Outcome replace(const QByteArray& target, const struct stat* existing, const QBy
 
 } // namespace
 
-Outcome read(const QString& path, QByteArray& bytes)
+Outcome read(const QString& path, const std::function<char*(size_t)>& resize, size_t& size)
 {
-    bytes.clear();
+    size = 0;
     if (path.isEmpty())
         return failed(QStringLiteral("no file name"));
     // Without O_NONBLOCK the open of a FIFO would wait for a writer.
@@ -223,31 +224,44 @@ Outcome read(const QString& path, QByteArray& bytes)
         return failedErrno(errno);
     if (!S_ISREG(st.st_mode))
         return failedType(st.st_mode);
-    // Read straight into the bytes at the size the file has; a file that
-    // grows meanwhile is read on to its end.
-    bytes.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    char spare[16 * 1024];
+    // Room for the size the file has and a byte more, so that the read that
+    // finds its end needs no more; a file that grows meanwhile is read on to
+    // its end.
+    size_t capacity = size_t(std::max<off_t>(st.st_size, 0)) + 1;
+    char* buffer = resize(capacity);
     for (;;) {
-        const bool within = got < bytes.size();
-        char* to = within ? bytes.data() + got : spare;
-        const size_t room = within ? size_t(bytes.size() - got) : sizeof spare;
-        const ssize_t n = ::read(fd.get(), to, room);
+        if (!buffer)
+            return failedErrno(ENOMEM);
+        if (size == capacity) {
+            capacity *= 2;
+            buffer = resize(capacity);
+            continue;
+        }
+        const ssize_t n = ::read(fd.get(), buffer + size, capacity - size);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int error = errno;
-            bytes.clear();
-            return failedErrno(error);
-        }
+        if (n < 0)
+            return failedErrno(errno);
         if (n == 0)
             break;
-        if (!within)
-            bytes.append(spare, n);
-        got += n;
+        size += size_t(n);
     }
-    bytes.resize(got);
     return Outcome{true, QString()};
+}
+
+Outcome read(const QString& path, QByteArray& bytes)
+{
+    bytes.clear();
+    size_t size = 0;
+    const Outcome outcome = read(
+        path,
+        [&](size_t n) {
+            bytes.resize(qsizetype(n));
+            return bytes.data();
+        },
+        size);
+    bytes.resize(outcome ? qsizetype(size) : 0);
+    return outcome;
 }
 
 Outcome write(const QString& path, const QByteArray& bytes)

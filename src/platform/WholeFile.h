@@ -20,6 +20,7 @@
 //   removed by the next save of the same file.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace WholeFile {
 
@@ -33,6 +34,11 @@ struct Outcome {
 
 // Reads the whole of the regular file at path into bytes.
 Outcome read(const QString& path, QByteArray& bytes);
+
+// The same into storage the caller keeps: resize(n) makes room for n bytes,
+// keeping the bytes it held, and returns where they start (null when it
+// cannot). On success size is the number of bytes read.
+Outcome read(const QString& path, const std::function<char*(size_t)>& resize, size_t& size);
 
 // Replaces the contents of the file at path with bytes (see above).
 Outcome write(const QString& path, const QByteArray& bytes);

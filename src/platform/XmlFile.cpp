@@ -4,17 +4,14 @@
 #include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,50 +26,26 @@ const char* startOf(const pugi::xml_node& n, const char* begin, const char* end)
 }
 
 // The regular file at path (resolved) read whole into a buffer of
-// pugixml's and parsed there; the document keeps the buffer. The file is
-// opened without waiting (a FIFO would wait for a writer) and anything but a
-// regular file is refused.
+// pugixml's and parsed there; the document keeps the buffer.
 bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options)
 {
     doc.reset();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     const auto allocate = pugi::get_memory_allocation_function();
     const auto deallocate = pugi::get_memory_deallocation_function();
-    // Sized to the file and a byte more, so that the read that finds its end
-    // needs no larger buffer; a file that grew since is read on to its end.
-    size_t capacity = size_t(std::max<off_t>(st.st_size, 0)) + 1;
-    size_t used = 0;
-    char* buffer = static_cast<char*>(allocate(capacity));
-    bool ok = buffer != nullptr;
-    while (ok) {
-        if (used == capacity) {
-            char* grown = static_cast<char*>(allocate(capacity * 2));
-            if (grown)
-                std::memcpy(grown, buffer, used);
+    char* buffer = nullptr;
+    size_t held = 0;
+    const auto resize = [&](size_t n) {
+        char* grown = static_cast<char*>(allocate(n));
+        if (grown && buffer)
+            std::memcpy(grown, buffer, std::min(held, n));
+        if (buffer)
             deallocate(buffer);
-            buffer = grown;
-            capacity *= 2;
-            ok = buffer != nullptr;
-            continue;
-        }
-        const ssize_t n = ::read(fd, buffer + used, capacity - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        used += size_t(n);
-    }
-    ::close(fd);
-    if (!ok || used == 0) {
+        buffer = grown;
+        held = grown ? n : 0;
+        return grown;
+    };
+    size_t used = 0;
+    if (!WholeFile::read(path, resize, used) || used == 0) {
         if (buffer)
             deallocate(buffer);
         return false;
