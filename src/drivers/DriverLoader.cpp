@@ -283,8 +283,8 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
                 // texts; a resolver reads the driver and the live values.
                 const bool always = dp.resolved || maximumOutcome.resolved || minimumOutcome.resolved
                     || maximumText.contains(QLatin1Char('=')) || minimumText.contains(QLatin1Char('='));
-                SlotLimitInputs::RecordTexts read{std::numeric_limits<double>::quiet_NaN(), dpText, maximumText,
-                                                  minimumText};
+                SlotLimitInputs::RecordTexts read {std::numeric_limits<double>::quiet_NaN(), dpText, maximumText,
+                                                   minimumText};
                 if (qint64 number = 0; ReadPlainDigits(fields.value(F::Record_Number), number))
                     read.number = double(number);
                 reads->records.push_back(
