@@ -88,6 +88,7 @@ struct LoadedModule {
     struct Record {
         qsizetype firstRead = 0, reads = 0;
         bool always = false;
+        SlotLimitInputs::RecordTexts texts;
     };
     struct Read {
         qsizetype index; // into descriptors
@@ -138,7 +139,7 @@ void keepLoadedModule(const QString& moduleId, qint16 slot, qint32 before, const
         kept->descriptors.push_back(*d);
     }
     for (const SlotLimitInputs::Record& r : made.records)
-        kept->records.push_back({r.firstRead, r.reads, r.always});
+        kept->records.push_back({r.firstRead, r.reads, r.always, r.texts});
     for (const SlotLimitInputs::Read& r : made.reads) {
         const auto at = index.constFind(r.descriptor.get());
         if (at == index.cend()) {
@@ -172,7 +173,7 @@ bool copyLoadedModule(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     if (inputs) {
         for (size_t i = 0; i < kept->records.size(); ++i) {
             const LoadedModule::Record& r = kept->records[i];
-            inputs->records.push_back({added[i], r.firstRead, r.reads, r.always});
+            inputs->records.push_back({added[i], r.firstRead, r.reads, r.always, r.texts});
         }
         for (LoadedModule::Read& r : kept->reads)
             inputs->reads.push_back({added[size_t(r.index)], r.property, last ? std::move(r.value) : r.value});
@@ -260,8 +261,9 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
         try {
             const RecordFields fields(record);
             const qsizetype firstRead = reads ? qsizetype(reads->reads.size()) : 0;
-            const EvaluationOutcome dp = EvaluateExpression(
-                DriverField::Decimal_Points, fields.shared(F::Decimal_Points, texts), dpRules, limitsContext);
+            const QString dpText = fields.shared(F::Decimal_Points, texts);
+            const EvaluationOutcome dp =
+                EvaluateExpression(DriverField::Decimal_Points, dpText, dpRules, limitsContext);
             QString defaultValue = EvaluateExpression(DriverField::Default_Value,
                                                       fields.shared(F::Default_Value, texts), defaultRules, context)
                                        .value;
@@ -302,7 +304,12 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
                 // texts; a resolver reads the driver and the live values.
                 const bool always = dp.resolved || maximumOutcome.resolved || minimumOutcome.resolved
                     || maximumText.contains(QLatin1Char('=')) || minimumText.contains(QLatin1Char('='));
-                reads->records.push_back({added, firstRead, qsizetype(reads->reads.size()) - firstRead, always});
+                SlotLimitInputs::RecordTexts read {std::numeric_limits<double>::quiet_NaN(), dpText, maximumText,
+                                                   minimumText};
+                if (qint64 number = 0; ReadPlainDigits(fields.value(F::Record_Number), number))
+                    read.number = double(number);
+                reads->records.push_back(
+                    {added, firstRead, qsizetype(reads->reads.size()) - firstRead, always, std::move(read)});
             }
         } catch (const Failure& f) {
             // Nothing of a half-loaded module stays: the slot's range is
@@ -428,8 +435,9 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
     // descriptor the load built from it; from a record on where it does not
     // (records not numbered one after the other), everything is worked out.
     const auto& records = driver.records();
-    bool selective = sameRules && inputs && inputs->driver == driverFile
-        && inputs->records.size() == size_t(records.size());
+    // What the slot's load read of each record of this very document.
+    const bool loadRead = inputs && inputs->driver == driverFile && inputs->records.size() == size_t(records.size());
+    bool selective = sameRules && loadRead;
 
     // Within an operation, what the module's records gave in another slot
     // serves this one where they read the same.
@@ -487,8 +495,12 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
     };
     for (qsizetype i = 0; i < records.size(); ++i) {
         const pugi::xml_node& record = records[i];
-        // The record's number, read once (a failure where it is first read).
+        const SlotLimitInputs::Record* const built = loadRead ? &inputs->records[size_t(i)] : nullptr;
+        // The record's number, read once (a failure where it is first read),
+        // unless the load read it.
         std::optional<double> number;
+        if (built && !std::isnan(built->texts.number))
+            number = built->texts.number;
         const auto recordNumber = [&] {
             if (!number)
                 number = RecordNumberOf(record);
@@ -496,13 +508,12 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
         };
         try {
             if (selective) {
-                const SlotLimitInputs::Record& built = inputs->records[size_t(i)];
                 try {
-                    selective = holdsBuilt(recordNumber(), built.descriptor);
+                    selective = holdsBuilt(recordNumber(), built->descriptor);
                 } catch (const std::exception&) {
                     selective = false; // the evaluation below fails as it always has
                 }
-                if (selective && !built.always && inputsUnchanged(*inputs, built))
+                if (selective && !built->always && inputsUnchanged(*inputs, *built))
                     continue;
             }
             ReloadedModule::Record* const kept = reloaded ? &reloaded->records[size_t(i)] : nullptr;
@@ -514,12 +525,19 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             } else {
                 reads.clear();
                 const quint64 readsBeforeSlot = DescriptorView::readsBeforeSlot();
-                dp = EvaluateExpression(DriverField::Decimal_Points, RequiredChild(record, "Decimal_Points"), dpRules,
+                // The texts the load read of the record, or the record's own.
+                const auto text = [&](QString SlotLimitInputs::RecordTexts::*read, const char* element) {
+                    return built ? built->texts.*read : RequiredChild(record, element);
+                };
+                dp = EvaluateExpression(DriverField::Decimal_Points,
+                                        text(&SlotLimitInputs::RecordTexts::decimalPoints, "Decimal_Points"), dpRules,
                                         watched);
-                maximum = EvaluateExpression(DriverField::Maximum_Value, RequiredChild(record, "Maximum_Value"),
-                                             maxRules, watched);
-                minimum = EvaluateExpression(DriverField::Minimum_Value, RequiredChild(record, "Minimum_Value"),
-                                             minRules, watched);
+                maximum = EvaluateExpression(DriverField::Maximum_Value,
+                                             text(&SlotLimitInputs::RecordTexts::maximum, "Maximum_Value"), maxRules,
+                                             watched);
+                minimum = EvaluateExpression(DriverField::Minimum_Value,
+                                             text(&SlotLimitInputs::RecordTexts::minimum, "Minimum_Value"), minRules,
+                                             watched);
                 if (kept && !kept->kept && !dp.resolved && !maximum.resolved && !minimum.resolved
                     && DescriptorView::readsBeforeSlot() == readsBeforeSlot)
                     keep(*kept, dp, maximum, minimum);

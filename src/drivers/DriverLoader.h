@@ -4,6 +4,7 @@
 #include "drivers/ExpressionEngine.h"
 
 #include <QString>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,16 @@
 // the load to the re-evaluation after the stored values, which then works
 // out again only the records whose inputs have changed since.
 struct SlotLimitInputs {
+    // What the load read of a record that the re-evaluation needs again, so
+    // that it need not visit the record (whose nodes a large driver file has
+    // long pushed out of the cache): its number where its Record_Number text
+    // is plain digits (the value RecordNumberOf gives; NaN otherwise), and
+    // the texts of its Decimal_Points, Maximum_Value and Minimum_Value
+    // elements (the texts RequiredChild gives).
+    struct RecordTexts {
+        double number = std::numeric_limits<double>::quiet_NaN();
+        QString decimalPoints, maximum, minimum;
+    };
     struct Read {
         DescriptorPtr descriptor;
         DescriptorProperty property;
@@ -25,6 +36,7 @@ struct SlotLimitInputs {
         // which the re-evaluation makes against the values held, or a
         // resolver was asked.
         bool always = false;
+        RecordTexts texts;
     };
     std::shared_ptr<const DriverDocument> driver; // the document loaded from
     std::vector<Record> records;                  // one per driver record, in order
