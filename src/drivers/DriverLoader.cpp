@@ -107,15 +107,31 @@ std::shared_ptr<LoadedModule> loadedModule(const QString& moduleId)
     return FileScope::shared<LoadedModule>(key, [] { return std::make_shared<LoadedModule>(); });
 }
 
-// Keeps what the load of a slot just made (live positions from `before` + 1
-// on) for the rest of the operation.
-void keepLoadedModule(const QString& moduleId, qint32 before, const SlotLimitInputs& made)
+// True when a slot after `slot` holds the module in the slot tables (an
+// open fills them before it loads the slots in order): only then is what a
+// load made worth keeping, and the last such slot may take it over instead
+// of copying it. A guess that misses costs time only: a slot that finds
+// nothing kept evaluates its records, which gives the same descriptors.
+bool furtherSlotHolds(const QString& moduleId, qint16 slot)
 {
+    for (int s = slot + 1; s <= BusSlot; ++s)
+        if (Slots().SlotModuleType[s] == moduleId)
+            return true;
+    return false;
+}
+
+// Keeps what the load of a slot just made (live positions from `before` + 1
+// on) for the rest of the operation, when a further slot holds the module.
+void keepLoadedModule(const QString& moduleId, qint16 slot, qint32 before, const SlotLimitInputs& made)
+{
+    if (!furtherSlotHolds(moduleId, slot))
+        return;
     const auto kept = loadedModule(moduleId);
     if (kept->reusable)
         return;
     const coll_Descriptor& live = LiveDescriptors();
     QHash<const clsDescriptor*, qsizetype> index;
+    index.reserve(live.Count() - before);
     kept->descriptors.reserve(size_t(live.Count() - before));
     for (qint32 p = before + 1; p <= live.Count(); ++p) {
         const DescriptorPtr d = live.Item(p);
@@ -136,7 +152,9 @@ void keepLoadedModule(const QString& moduleId, qint32 before, const SlotLimitInp
 }
 
 // A further slot of a module the operation has loaded: copies of what that
-// load made. False when there is none to copy.
+// load made; the last slot that holds the module takes the kept descriptors
+// over (moved, not copied) and leaves nothing to keep. False when there is
+// none to copy.
 bool copyLoadedModule(const QString& moduleId, qint16 slot, SlotLimitInputs* inputs)
 {
     const auto kept = loadedModule(moduleId);
@@ -145,10 +163,11 @@ bool copyLoadedModule(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     // evaluation, which fails on them as it always has.
     if (!kept->reusable || live.Count() + qint64(kept->descriptors.size()) > 32767)
         return false;
+    const bool last = !furtherSlotHolds(moduleId, slot);
     std::vector<DescriptorPtr> added;
     added.reserve(kept->descriptors.size());
-    for (const clsDescriptor& d : kept->descriptors) {
-        added.push_back(live.AddCopy(d));
+    for (clsDescriptor& d : kept->descriptors) {
+        added.push_back(last ? live.AddCopy(std::move(d)) : live.AddCopy(d));
         added.back()->Module = slot;
     }
     if (inputs) {
@@ -156,9 +175,11 @@ bool copyLoadedModule(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
             const LoadedModule::Record& r = kept->records[i];
             inputs->records.push_back({added[i], r.firstRead, r.reads, r.always, r.texts});
         }
-        for (const LoadedModule::Read& r : kept->reads)
-            inputs->reads.push_back({added[size_t(r.index)], r.property, r.value});
+        for (LoadedModule::Read& r : kept->reads)
+            inputs->reads.push_back({added[size_t(r.index)], r.property, last ? std::move(r.value) : r.value});
     }
+    if (last)
+        *kept = LoadedModule {};
     return true;
 }
 
@@ -306,7 +327,7 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     }
     tables.SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
     if (inOperation && !resolverGaveUp && DescriptorView::readsBeforeSlot() == readsBeforeSlot)
-        keepLoadedModule(moduleId, before, *reads);
+        keepLoadedModule(moduleId, slot, before, *reads);
     Flags().ConfigurationModified = true;
     Flags().SystemChanged = true;
     return true;

@@ -75,6 +75,7 @@ DescriptorPtr coll_Descriptor::Add(qint16 Module, qint16 Record_number, qint16 C
 }
 
 DescriptorPtr coll_Descriptor::AddCopy(const clsDescriptor& d) { return append(d); }
+DescriptorPtr coll_Descriptor::AddCopy(clsDescriptor&& d) { return append(std::move(d)); }
 
 qint32 coll_Descriptor::checkedIndex(double position) const
 {

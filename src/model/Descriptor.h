@@ -58,7 +58,10 @@ public:
                       QString raw_Value);
 
     // Appends a copy of every member of d (Key included); returns the copy.
+    // A descriptor given as a temporary is moved in: its texts are taken
+    // over without a copy, and d is left empty.
     DescriptorPtr AddCopy(const clsDescriptor& d);
+    DescriptorPtr AddCopy(clsDescriptor&& d);
 
     // The descriptor at a 1-based position. A floating-point position must
     // hold a whole value. Outside 1..Count: Failure (invalid argument).

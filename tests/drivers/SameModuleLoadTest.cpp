@@ -40,9 +40,10 @@ struct Outcome {
     qsizetype messages = 0;
 };
 
-// Slot 1 holds `Other`, slots 2 to 4 hold `Module`. As an open does, each
-// slot is loaded, given its stored value of record 1 (slots 2 and 4 the
-// same, slot 3 another) and has its limits worked out again, in turn.
+// Slot 1 holds `Other`, slots 2 to 4 hold `Module`. As an open does, the
+// slot tables are filled first; then each slot is loaded, given its stored
+// value of record 1 (slots 2 and 4 the same, slot 3 another) and has its
+// limits worked out again, in turn.
 Outcome loadSlots(I& env, bool oneOperation)
 {
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
@@ -53,6 +54,8 @@ Outcome loadSlots(I& env, bool oneOperation)
     Outcome o;
     const QString modules[] = {Other, Module, Module, Module};
     const QString stored[] = {"7", "5", "94", "5"};
+    for (int s = 1; s <= 9; ++s)
+        Slots().SlotModuleType[s] = s <= 4 ? modules[s - 1] : QStringLiteral("NULL");
     for (qint16 s = 1; s <= 4; ++s) {
         SlotLimitInputs inputs;
         EXPECT_TRUE(LoadDriverValues(modules[s - 1], s, &inputs));

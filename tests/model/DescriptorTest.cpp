@@ -151,6 +151,10 @@ TEST(Descriptor, HeldDescriptorsOutliveTheirCollectionAndStayDistinct)
         copied = c.AddCopy(*c.Item(500)); // a copy of one of its own
         copied->default_value = "copy";
         EXPECT_EQ(c.Item(500)->default_value, "500");
+        clsDescriptor taken = *c.Item(600);
+        const DescriptorPtr moved = c.AddCopy(std::move(taken)); // moved in, not shared
+        EXPECT_EQ(moved->default_value, "600");
+        EXPECT_NE(moved.get(), c.Item(600).get());
         for (int i = 1; i <= c.Count(); ++i)
             for (int j : {i - 1, i + 1})
                 if (j >= 1 && j <= c.Count())
