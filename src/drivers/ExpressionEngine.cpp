@@ -1,6 +1,7 @@
 #include "drivers/ExpressionEngine.h"
 
 #include "drivers/NumberText.h"
+#include "model/Conversions.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
@@ -112,6 +113,10 @@ struct Clause {
     QString failure; // what is malformed in the clause; empty when nothing
     QStringView testRecord;
     double testRecordNumber = 0;
+    // Where the test record is written as plain digits, the number every
+    // driver record numbered so carries (its Record_Number text is those very
+    // digits): what RecordNumberOf reads of each, without visiting them.
+    std::optional<double> foundRecordNumber;
     QString result; // as written
     ResultName resultName;
     // The comparisons the clause holds, in the order tested (at most one
@@ -225,6 +230,8 @@ void Expression::readChain(const QString& sep)
         }
         c.testRecord = condition.left(s);
         c.testRecordNumber = ReadAsNumber(c.testRecord);
+        if (qint64 plain = 0; ReadPlainDigits(c.testRecord, plain))
+            c.foundRecordNumber = double(plain);
         c.result = result.toString();
         QStringView tail = condition.mid(s + sep.size());
 
@@ -579,7 +586,7 @@ private:
                 break;
             case E::DriverRecordThenDefault:
                 for (const pugi::xml_node& rec : testRecords(c))
-                    if (read(ctx_.conditions.at(RecordNumberOf(rec)), DescriptorProperty::Default) == t.value)
+                    if (read(ctx_.conditions.at(numberOf(c, rec)), DescriptorProperty::Default) == t.value)
                         return true;
                 return false;
             case E::DriverRecordThenNamedValue: {
@@ -588,13 +595,20 @@ private:
                 if (found.isEmpty() || !namedValue(t.field, p))
                     return false;
                 for (const pugi::xml_node& rec : found)
-                    if (read(ctx_.conditions.at(RecordNumberOf(rec)), p) == t.value)
+                    if (read(ctx_.conditions.at(numberOf(c, rec)), p) == t.value)
                         return true;
                 return false;
             }
             }
         }
         return holdsForDriverTexts(c, t);
+    }
+
+    // The number of a driver record found as numbered like the clause's test
+    // record.
+    static double numberOf(const Clause& c, const pugi::xml_node& rec)
+    {
+        return c.foundRecordNumber ? *c.foundRecordNumber : RecordNumberOf(rec);
     }
 
     // The test against the driver's texts of the field in the records
