@@ -8,6 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
 
+#include <algorithm>
 
 namespace {
 
@@ -72,7 +73,8 @@ bool DriverDocument::load(const QString& moduleId, bool report)
     // The document lives inside the file holder.
     doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
     records_.clear();
-    byValue_.clear();
+    numbers_.clear();
+    numbered_.clear();
     byText_.clear();
     indexed_ = false;
     if (!file_->loaded()) {
@@ -96,37 +98,51 @@ void DriverDocument::adopt(std::shared_ptr<pugi::xml_document> doc, const QStrin
 void DriverDocument::index()
 {
     records_ = ElementsNamed(*doc_, DriverRecordName(moduleId_).toStdString());
-    byValue_.clear();
+    numbers_.clear();
+    numbered_.clear();
     byText_.clear();
     indexed_ = false;
 }
 
-const QVector<pugi::xml_node>& DriverDocument::recordsNumbered(QStringView r) const
+void DriverDocument::indexNumbers() const
 {
-    static const QVector<pugi::xml_node> none;
-    CheckQueryOperand(QStringLiteral("Record_Number"), r);
-    if (!indexed_) {
-        byValue_.reserve(records_.size());
-        for (const pugi::xml_node& rec : records_) {
-            const pugi::xml_node n = rec.child("Record_Number");
-            if (!n)
-                continue;
-            // Plain ASCII digits are read where they lie; any other text as text.
-            qint64 v = 0;
-            if (ReadPlainRecordNumber(n.child_value(), v))
-                byValue_[v].push_back(rec);
-            else {
-                const QString text = Xml::text(n);
-                byText_[text].push_back(rec);
-            }
-        }
-        indexed_ = true;
+    std::vector<std::pair<qint64, pugi::xml_node>> plain;
+    plain.reserve(size_t(records_.size()));
+    for (const pugi::xml_node& rec : records_) {
+        const pugi::xml_node n = rec.child("Record_Number");
+        if (!n)
+            continue;
+        // Plain ASCII digits are read where they lie; any other text as text.
+        qint64 v = 0;
+        if (ReadPlainRecordNumber(n.child_value(), v))
+            plain.emplace_back(v, rec);
+        else
+            byText_[Xml::text(n)].push_back(rec);
     }
+    // Files mostly number their records in order; the sort is stable, so
+    // the records of one number stay in document order.
+    const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(plain.begin(), plain.end(), byNumber))
+        std::stable_sort(plain.begin(), plain.end(), byNumber);
+    numbers_.reserve(plain.size());
+    numbered_.reserve(plain.size());
+    for (const auto& [v, rec] : plain) {
+        numbers_.push_back(v);
+        numbered_.push_back(rec);
+    }
+    indexed_ = true;
+}
+
+DriverRecords DriverDocument::recordsNumbered(QStringView r) const
+{
+    CheckQueryOperand(QStringLiteral("Record_Number"), r);
+    if (!indexed_)
+        indexNumbers();
     const qint64 v = plainValue(r);
     if (v >= 0) {
-        const auto it = byValue_.constFind(v);
-        return it == byValue_.cend() ? none : it.value();
+        const auto [from, to] = std::equal_range(numbers_.cbegin(), numbers_.cend(), v);
+        return DriverRecords(numbered_.data() + (from - numbers_.cbegin()), to - from);
     }
     const auto it = byText_.constFind(r.toString());
-    return it == byText_.cend() ? none : it.value();
+    return it == byText_.cend() ? DriverRecords() : DriverRecords(it->constData(), it->size());
 }

@@ -11,6 +11,7 @@
 #include "platform/XmlFile.h"
 
 #include <memory>
+#include <vector>
 
 // <app>\data\drivers\<id>\<En|Eu>\<id>_drv_<en|eu>.xml (the value-list file
 // is ValueListFile of model/Lookups.h).
@@ -26,6 +27,23 @@ QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::
 // number of its Record_Number text, "." as the decimal mark); a record
 // without Record_Number is a failure.
 double RecordNumberOf(const pugi::xml_node& record);
+
+// Records of a driver document found by number: a run of the document's
+// index, valid while the document lives.
+class DriverRecords {
+public:
+    DriverRecords() = default;
+    DriverRecords(const pugi::xml_node* first, qsizetype count) : first_(first), count_(count) {}
+    const pugi::xml_node* begin() const { return first_; }
+    const pugi::xml_node* end() const { return first_ + count_; }
+    qsizetype size() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
+    const pugi::xml_node& first() const { return *first_; }
+
+private:
+    const pugi::xml_node* first_ = nullptr;
+    qsizetype count_ = 0;
+};
 
 class DriverDocument {
 public:
@@ -54,7 +72,7 @@ public:
     // order (normally one). A record text that could not stand in a record
     // query ("[Record_Number=" r "]": empty, unbalanced, an unknown function)
     // is a failure.
-    const QVector<pugi::xml_node>& recordsNumbered(QStringView r) const;
+    DriverRecords recordsNumbered(QStringView r) const;
 
 private:
     void index();
@@ -63,9 +81,13 @@ private:
     QString moduleId_;
     bool loaded_ = false;
     QVector<pugi::xml_node> records_;
-    // Built at the first look-up by number.
+    void indexNumbers() const;
+    // Built at the first look-up by number. The records numbered plainly
+    // (digits without a leading zero) in one table ordered by number, in
+    // document order within a number, their numbers beside them; those
+    // numbered with any other text by text.
     mutable bool indexed_ = false;
-    // Plain numbers without leading zeros by value, every other text as text.
-    mutable QHash<qint64, QVector<pugi::xml_node>> byValue_;
+    mutable std::vector<qint64> numbers_;
+    mutable std::vector<pugi::xml_node> numbered_;
     mutable QHash<QString, QVector<pugi::xml_node>> byText_;
 };

@@ -639,10 +639,10 @@ private:
     // The driver records numbered as the clause's test record. The clauses
     // of a chain mostly test one record: the look-up of the clause before
     // serves while the number is the same.
-    const QVector<pugi::xml_node>& testRecords(const Clause& c) const
+    DriverRecords testRecords(const Clause& c) const
     {
         if (!lastRecords_ || c.testRecord != lastTestRecord_) {
-            lastRecords_ = &driver().recordsNumbered(c.testRecord);
+            lastRecords_ = driver().recordsNumbered(c.testRecord);
             lastTestRecord_ = c.testRecord;
         }
         return *lastRecords_;
@@ -695,7 +695,7 @@ private:
     bool driverTexts_ = false; // "=" reads the driver's texts (unmatchedReadsDriver)
     // The driver look-ups of the clause before (one driver document for the
     // whole evaluation).
-    mutable const QVector<pugi::xml_node>* lastRecords_ = nullptr;
+    mutable std::optional<DriverRecords> lastRecords_;
     mutable QStringView lastTestRecord_;
     mutable pugi::xml_node lastElementRecord_, lastElement_;
     mutable QByteArray lastElementName_;
