@@ -172,8 +172,8 @@ bool copyLoadedModule(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     }
     if (inputs) {
         for (size_t i = 0; i < kept->records.size(); ++i) {
-            const LoadedModule::Record& r = kept->records[i];
-            inputs->records.push_back({added[i], r.firstRead, r.reads, r.always, r.texts});
+            LoadedModule::Record& r = kept->records[i];
+            inputs->records.push_back({added[i], r.firstRead, r.reads, r.always, last ? std::move(r.texts) : r.texts});
         }
         for (LoadedModule::Read& r : kept->reads)
             inputs->reads.push_back({added[size_t(r.index)], r.property, last ? std::move(r.value) : r.value});
