@@ -45,33 +45,14 @@ DescriptorPtr coll_Descriptor::Add(qint16 Module, qint16 Record_number, qint16 C
                                    QString default_value, qint16 decimal_points, QString control_type,
                                    QString balloon_text, QString help_index, QString raw_Value)
 {
-    const DescriptorPtr d = append();
-    d->Module = Module;
-    d->Record_number = Record_number;
-    d->Class = Class;
-    d->Instance = Instance;
-    d->parameter_address = parameter_address;
-    d->module_name = std::move(module_name);
-    d->version_major = version_major;
-    d->version_minor = version_minor;
-    d->module_type = std::move(module_type);
-    d->data_type = std::move(data_type);
-    d->bit_offset = bit_offset;
-    d->number_of_bits = number_of_bits;
-    d->attrib = std::move(attrib);
-    d->storage_location = std::move(storage_location);
-    d->expert_view_access = std::move(expert_view_access);
-    d->configuration_wizard_access = std::move(configuration_wizard_access);
-    d->data_assembly_access = std::move(data_assembly_access);
-    d->maximum_value = std::move(maximum_value);
-    d->minimum_value = std::move(minimum_value);
-    d->default_value = std::move(default_value);
-    d->decimal_points = decimal_points;
-    d->control_type = std::move(control_type);
-    d->balloon_text = std::move(balloon_text);
-    d->help_index = std::move(help_index);
-    d->raw_Value = std::move(raw_Value);
-    return d;
+    // Made in place, each member from its argument (the members stand in
+    // the arguments' order, after the key).
+    return append(QString(), Module, Record_number, Class, Instance, parameter_address, std::move(module_name),
+                  version_major, version_minor, std::move(module_type), std::move(data_type), bit_offset,
+                  number_of_bits, std::move(attrib), std::move(storage_location), std::move(expert_view_access),
+                  std::move(configuration_wizard_access), std::move(data_assembly_access), std::move(maximum_value),
+                  std::move(minimum_value), std::move(default_value), decimal_points, std::move(control_type),
+                  std::move(balloon_text), std::move(help_index), std::move(raw_Value));
 }
 
 DescriptorPtr coll_Descriptor::AddCopy(const clsDescriptor& d) { return append(d); }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+// The members stand in the order coll_Descriptor::Add takes them, after the
+// key: Add makes a descriptor from its arguments in this order.
 class clsDescriptor {
 public:
     QString Key;

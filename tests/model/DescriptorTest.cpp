@@ -29,7 +29,7 @@ TEST(Descriptor, NewDescriptorHoldsZerosAndEmptyTexts)
 TEST(Descriptor, AddStoresEveryArgumentUnchanged)
 {
     coll_Descriptor c;
-    const auto d = c.Add(9, 17, 4, 1, 5, "Bus A", 2, 3, "BCM", "BIT", 7, 1, "RO", "VOLATILE", "RW", "NA", "NA",
+    const auto d = c.Add(9, 17, 4, 1, 5, "Bus A", 2, 3, "BCM", "BIT", 7, 1, "RO", "VOLATILE", "RW", "R", "NA",
                          "#12.Max+1", " ", "25,0", 2, "COMBO", "tip", "H12", "abc");
     EXPECT_EQ(d->Module, 9);
     EXPECT_EQ(d->Record_number, 17);
@@ -46,7 +46,7 @@ TEST(Descriptor, AddStoresEveryArgumentUnchanged)
     EXPECT_EQ(d->attrib, "RO");
     EXPECT_EQ(d->storage_location, "VOLATILE");
     EXPECT_EQ(d->expert_view_access, "RW");
-    EXPECT_EQ(d->configuration_wizard_access, "NA");
+    EXPECT_EQ(d->configuration_wizard_access, "R");
     EXPECT_EQ(d->data_assembly_access, "NA");
     EXPECT_EQ(d->maximum_value, "#12.Max+1");
     EXPECT_EQ(d->minimum_value, " ");
