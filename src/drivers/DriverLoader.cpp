@@ -245,9 +245,37 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     };
     // The limits' evaluations tell what they read, for the re-evaluation.
     EvaluationContext limitsContext = context;
+    // An "=" test of a limit is made here against the driver's text, and by
+    // the re-evaluation against the tested record's default_value: the two
+    // agree while that value is the text, which is kept as a read of it.
+    // A test of a record this load has not built (or of no single record)
+    // has the record worked out again whatever it read.
+    bool unkeptTest = false;
+    // The test kept last for the record being loaded: the clauses of a chain
+    // mostly test the same element.
+    const char* keptText = nullptr;
+    const clsDescriptor* keptTested = nullptr;
     if (reads) {
         limitsContext.onRead = [reads](const DescriptorPtr& d, DescriptorProperty p, const QString& v) {
             reads->reads.push_back({d, p, v});
+        };
+        limitsContext.onDriverEqualTest = [&, reads](double number, const char* text) {
+            // Where the re-evaluation's look-up finds the record: from the
+            // slot's first descriptor and the record number it carries.
+            const qint32 first = before + 1;
+            const double position =
+                live.Count() >= first ? double(first) + number - live.Item(first)->Record_number : 0;
+            if (!text || !std::isfinite(position) || position != std::floor(position) || position < first
+                || position > live.Count()) {
+                unkeptTest = true;
+                return;
+            }
+            const DescriptorPtr d = live.Item(qint32(position));
+            if (text == keptText && d.get() == keptTested)
+                return;
+            keptText = text;
+            keptTested = d.get();
+            reads->reads.push_back({d, DescriptorProperty::Default, QString::fromUtf8(text)});
         };
     }
     static const EvaluationRules dpRules = LoaderRules(DriverField::Decimal_Points);
@@ -261,6 +289,9 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
         try {
             const RecordFields fields(record);
             const qsizetype firstRead = reads ? qsizetype(reads->reads.size()) : 0;
+            unkeptTest = false;
+            keptText = nullptr;
+            keptTested = nullptr;
             const QString dpText = fields.shared(F::Decimal_Points, texts);
             const EvaluationOutcome dp =
                 EvaluateExpression(DriverField::Decimal_Points, dpText, dpRules, limitsContext);
@@ -299,11 +330,9 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
                      fields.shared(F::Data_Assembly_Access, texts), maximum, minimum, defaultValue, decimals,
                      controlType, QString(), fields.text(F::Help_Index), raw);
             if (reads) {
-                // The re-evaluation makes "=" tests of limits against the
-                // values held where the load made them against the driver's
-                // texts; a resolver reads the driver and the live values.
-                const bool always = dp.resolved || maximumOutcome.resolved || minimumOutcome.resolved
-                    || maximumText.contains(QLatin1Char('=')) || minimumText.contains(QLatin1Char('='));
+                // A resolver reads the driver and the live values; an "=" test
+                // not kept as a read is made against other values.
+                const bool always = dp.resolved || maximumOutcome.resolved || minimumOutcome.resolved || unkeptTest;
                 SlotLimitInputs::RecordTexts read {std::numeric_limits<double>::quiet_NaN(), dpText, maximumText,
                                                    minimumText};
                 if (qint64 number = 0; ReadPlainDigits(fields.value(F::Record_Number), number))

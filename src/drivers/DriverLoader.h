@@ -32,9 +32,10 @@ struct SlotLimitInputs {
     struct Record {
         DescriptorPtr descriptor; // the one the load built from the record
         qsizetype firstRead = 0, reads = 0;
-        // Worked out again whatever it read: its limits hold an "=" test,
-        // which the re-evaluation makes against the values held, or a
-        // resolver was asked.
+        // Worked out again whatever it read: its limits hold an "=" test
+        // (which the re-evaluation makes against the values held) that the
+        // load could not keep as a read of the tested value, or a resolver
+        // was asked.
         bool always = false;
         RecordTexts texts;
     };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -583,6 +584,8 @@ private:
             case E::DescriptorDefault:
                 return read(ctx_.conditions.at(c.testRecordNumber), DescriptorProperty::Default) == t.value;
             case E::DriverText:
+                if (ctx_.onDriverEqualTest)
+                    tellDriverEqualTest(c, t);
                 break;
             case E::DriverRecordThenDefault:
                 for (const pugi::xml_node& rec : testRecords(c))
@@ -602,6 +605,26 @@ private:
             }
         }
         return holdsForDriverTexts(c, t);
+    }
+
+    // Tells the caller that watches "=" tests against the driver's texts
+    // which record's text the test compares. Its element is the one the test
+    // looks at next (a missing one fails there as it would).
+    void tellDriverEqualTest(const Clause& c, const Test& t) const
+    {
+        const auto& found = testRecords(c);
+        if (found.size() != 1) {
+            ctx_.onDriverEqualTest(std::numeric_limits<double>::quiet_NaN(), nullptr);
+            return;
+        }
+        const char* text = testedElement(found.first(), t.fieldUtf8).child_value();
+        double number = std::numeric_limits<double>::quiet_NaN();
+        try {
+            number = numberOf(c, found.first());
+        } catch (const std::exception&) {
+            // No number: the record cannot be named.
+        }
+        ctx_.onDriverEqualTest(number, text);
     }
 
     // The number of a driver record found as numbered like the clause's test

@@ -155,6 +155,12 @@ struct EvaluationContext {
     // Called with every value of a descriptor the evaluation reads (for
     // callers that keep what a result was worked out from).
     std::function<void(const DescriptorPtr&, DescriptorProperty, const QString&)> onRead;
+    // Called at each "=" test made against the driver's texts, with the
+    // number of the one driver record tested and the text compared (raw, as
+    // the driver holds it); NaN and null where the test names no single
+    // record. A test made instead against that record's default_value comes
+    // out the same while the default_value is this text.
+    std::function<void(double, const char*)> onDriverEqualTest;
 
     static EvaluationContext live(const DriverDocument& driver, qint16 slot);
 };

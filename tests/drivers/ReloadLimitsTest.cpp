@@ -4,6 +4,7 @@
 
 #include "drivers/DriverLoader.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,73 @@ TEST(ReloadDriverLimits, EarlierRecordsAreReadReEvaluatedLaterOnesAsLoaded)
     ASSERT_TRUE(ReloadDriverLimits(Module, 1));
     EXPECT_EQ(l.r(3)->maximum_value, "400");
     EXPECT_EQ(l.r(9)->maximum_value, "390"); // record 3 re-evaluated before record 9
+}
+
+// The limits of every record of slot 1 after a load, the stored value of
+// record 5 and the re-evaluation; with the load's inputs handed over (as an
+// open does: records whose inputs hold what they held are not worked out
+// again) or without (every record worked out again).
+QStringList limitsAfterReload(const I& env, const QString& recs, const QString& stored5, bool handedOver,
+                              SlotLimitInputs* inputs)
+{
+    ResetProgramState();
+    env.writeModule(Module, recs);
+    const FileScope operation; // one parse of the driver for the load and the re-evaluation
+    EXPECT_TRUE(LoadDriverValues(Module, 1, handedOver ? inputs : nullptr));
+    SlotView {1}.record(5)->default_value = stored5;
+    SlotView {1}.record(5)->raw_Value = stored5;
+    EXPECT_TRUE(ReloadDriverLimits(Module, 1, handedOver ? inputs : nullptr));
+    QStringList out;
+    for (int n = 1; n <= 9; ++n) {
+        const DescriptorPtr d = SlotView {1}.record(n);
+        out << QStringLiteral("%1: dp %2 max %3 min %4")
+                   .arg(n)
+                   .arg(d->decimal_points)
+                   .arg(d->maximum_value, d->minimum_value);
+    }
+    return out;
+}
+
+TEST(ReloadDriverLimits, AnEqualTestKeptFromTheLoadGivesWhatWorkingItOutAgainGives)
+{
+    // The load tests "=" against the driver's text, the re-evaluation against
+    // the stored value: a record is left as loaded only while the tested
+    // value is still that text.
+    const QString chain = QStringLiteral("#IF(5.Default_Value=1)500#IF(5.Default_Value=0)100#");
+    QString forward = records("0", chain);
+    forward.replace("<Maximum_Value>300</Maximum_Value>", "<Maximum_Value>" + chain + "</Maximum_Value>");
+    QString twice = records("0", chain);
+    twice.replace("<Record_Number>6</Record_Number>", "<Record_Number>5</Record_Number>");
+    // Record 5 with a decimal place: its value is "0.0", the driver's text "0".
+    QString decimals = records("0", chain);
+    decimals.replace(I::record(Module, 5, "0", "0"), I::record(Module, 5, "1", "0"));
+    struct Case {
+        const char* why;
+        QString records;
+        const char* stored5;
+        bool keptAsRead; // record 9's test kept as a read of record 5's value
+    };
+    const Case cases[] = {
+        {"the stored value is the driver's text", records("0", chain), "0", true},
+        {"the stored value is another", records("0", chain), "1", true},
+        {"a test in the minimum", records("0", "100", "#IF(5.Default_Value=1)-5#IF(5.Default_Value=0)-9#"), "1", true},
+        {"a test of a later record (record 3)", forward, "1", true},
+        {"two records numbered 5", twice, "1", false},
+        {"the tested value has a decimal place the driver's text lacks", decimals, "0.0", true},
+        {"a test of another field of the record", records("0", "#IF(5.Maximum_Value=100)7#IF(5.Default_Value=0)8#"),
+         "0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        I env;
+        SlotLimitInputs inputs;
+        const QStringList selective = limitsAfterReload(env, c.records, c.stored5, true, &inputs);
+        ASSERT_GE(inputs.records.size(), size_t(9));
+        EXPECT_EQ(!inputs.records[8].always, c.keptAsRead);
+        const QStringList full = limitsAfterReload(env, c.records, c.stored5, false, nullptr);
+        EXPECT_EQ(selective.join('\n').toStdString(), full.join('\n').toStdString());
+        EXPECT_TRUE(env.prompter.shown.isEmpty());
+    }
 }
 
 TEST(ReloadDriverLimits, FilesThatDoNotLoadChangeNothing)
