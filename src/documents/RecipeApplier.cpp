@@ -85,6 +85,17 @@ std::optional<qint64> wholeNumber(const QString& text)
     return v;
 }
 
+// True when the UTF-8 bytes are ASCII and spell text exactly.
+bool sameAscii(const char* bytes, const QString& text)
+{
+    const QChar* units = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (bytes[i] <= 0 || char16_t(bytes[i]) != units[i].unicode())
+            return false;
+    return bytes[n] == 0;
+}
+
 QString nameOf(const pugi::xml_node& e) { return QString::fromUtf8(e.first_attribute().value()); }
 
 // The value list of one module, asked for at its first use (the open's
@@ -424,13 +435,18 @@ private:
             skip(what() + QStringLiteral(": no value"));
             return;
         }
-        const QString text = Xml::text(value);
-        target->default_value = text;
+        // The stored value is mostly the one the load gave the parameter: the
+        // descriptor then keeps its copy of that very text (no text is made
+        // and none dropped).
+        const char* stored = value.child_value();
+        if (!sameAscii(stored, target->default_value))
+            target->default_value = QString::fromUtf8(stored);
+        const QString& text = target->default_value;
         if (text.isEmpty() || text == QLatin1String(" "))
             return;
         if (target->control_type == QLatin1String("COMBO"))
             target->raw_Value = values.raw(QString::number(*r), text);
-        else
+        else if (target->raw_Value != text)
             target->raw_Value = text;
     }
 

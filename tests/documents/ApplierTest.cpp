@@ -235,6 +235,13 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
         EXPECT_EQ(record(1, 15)->default_value, blank.contains(' ') ? " " : "");
         EXPECT_EQ(record(1, 15)->raw_Value, "100");
     }
+    // Texts near the driver's own default ("100"), the same one among them.
+    for (const QString& text : {QString("10"), QString("1000"), QString("100"), QString::fromUtf8("10\u00b0")}) {
+        ASSERT_TRUE(openAndApply(variant("<Record_Number>15</Record_Number><Text>350</Text>",
+                                         "<Record_Number>15</Record_Number><Text>" + text.toUtf8() + "</Text>")));
+        EXPECT_EQ(record(1, 15)->default_value, text);
+        EXPECT_EQ(record(1, 15)->raw_Value, text);
+    }
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
 
