@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <array>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -272,11 +273,22 @@ public:
         const QString mop3 = LangText(QStringLiteral("MOP3"));
         QSet<int> used;
         // How many nodes hold each key, kept as entries are placed: a key is
-        // taken when a node other than the entry's own holds it.
+        // taken when a node other than the entry's own holds it. Only the
+        // keys the stored entries name are ever asked about, so only those
+        // are counted (a handful, not every node's).
         QHash<QString, int> holders;
-        holders.reserve(list.count());
-        for (const MonitorEntry& n : list.nodes())
-            ++holders[n.key];
+        for (const pugi::xml_node& m : entries)
+            if (const auto children = elementChildren(m); children.size() >= 2)
+                if (const QString key = Xml::text(children[0]); !key.isEmpty())
+                    holders.insert(key, 0);
+        if (!holders.isEmpty())
+            for (const MonitorEntry& n : list.nodes())
+                if (const auto h = holders.find(n.key); h != holders.end())
+                    ++*h;
+        const auto count = [&holders](const QString& key, int by) {
+            if (const auto h = holders.find(key); h != holders.end())
+                *h += by;
+        };
         for (const pugi::xml_node& m : entries) {
             const QString what = QStringLiteral("monitor entry \"%1\"").arg(nameOf(m));
             const std::optional<qint64> number = wholeNumber(nameOf(m));
@@ -311,8 +323,8 @@ public:
                 continue;
             }
             used.insert(k);
-            --holders[own];
-            ++holders[key];
+            count(own, -1);
+            count(key, +1);
             list.set(k - 1, MonitorEntry{key, t.left(p - 2) + QLatin1Char(' ') + mop3});
         }
     }
@@ -561,20 +573,26 @@ void EnsureMonitorList()
     const QString diag53 = LangText(QStringLiteral("DIAG53"));
     const QString slotText = LangText(QStringLiteral("DIAG54")) + QLatin1Char(' ');
     constexpr int monitorSlots = 128;
+    // Slot n's key, "n_MonPar" (no leading zeros), never changes: made once
+    // and shared by every list made since.
+    static const std::array<QString, monitorSlots> keys = [] {
+        std::array<QString, monitorSlots> k;
+        for (int n = 0; n < monitorSlots; ++n)
+            k[size_t(n)] = QString::number(n) + QStringLiteral("_MonPar");
+        return k;
+    }();
     QVector<MonitorEntry> nodes;
     nodes.reserve(2 + monitorSlots);
     nodes.push_back({QStringLiteral("Top"), Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module")});
     nodes.push_back({QStringLiteral("MonPar"), diag53});
-    // Slot n: key "n_MonPar", text DIAG54 and n in three digits.
+    // Slot n: its key, text DIAG54 and n in three digits.
     for (int n = 0; n < monitorSlots; ++n) {
-        const char key[] = {
-            char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10), '_', 'M', 'o', 'n', 'P', 'a', 'r'};
-        const int lead = n >= 100 ? 0 : n >= 10 ? 1 : 2; // the key's number has no leading zeros
+        const char digits[] = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
         QString text;
         text.reserve(slotText.size() + 3);
         text += slotText;
-        text += QLatin1String(key, 3);
-        nodes.push_back({QString::fromLatin1(key + lead, qsizetype(sizeof key) - lead), std::move(text)});
+        text += QLatin1String(digits, 3);
+        nodes.push_back({keys[size_t(n)], std::move(text)});
     }
     list.assign(std::move(nodes));
 }
