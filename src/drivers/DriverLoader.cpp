@@ -318,16 +318,16 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
                     raw = defaultValue;
             }
 
-            const DescriptorPtr added = live.Add(slot, fields.int16(F::Record_Number), fields.int16(F::Class), fields.int16(F::Instance),
-                     fields.int16(F::Parameter_Address), fields.shared(F::Module_Name, texts),
-                     fields.int16(F::Version_Major), fields.int16(F::Version_Minor),
-                     fields.shared(F::Module_Type, texts), fields.shared(F::Data_Type, texts),
-                     fields.int16(F::Bit_Offset), fields.int16(F::Number_of_Bits), fields.shared(F::Attribute, texts),
-                     fields.shared(F::Storage_Location, texts), fields.shared(F::Expert_View_Access, texts),
-                     fields.shared(F::Configuration_Wizard_Access, texts),
-                     fields.shared(F::Data_Assembly_Access, texts), std::move(maximumOutcome.value),
-                     std::move(minimumOutcome.value), std::move(defaultValue), decimals, std::move(controlType),
-                     QString(), fields.text(F::Help_Index), std::move(raw));
+            const DescriptorPtr added = live.Add(
+                slot, fields.int16(F::Record_Number), fields.int16(F::Class), fields.int16(F::Instance),
+                fields.int16(F::Parameter_Address), fields.shared(F::Module_Name, texts),
+                fields.int16(F::Version_Major), fields.int16(F::Version_Minor), fields.shared(F::Module_Type, texts),
+                fields.shared(F::Data_Type, texts), fields.int16(F::Bit_Offset), fields.int16(F::Number_of_Bits),
+                fields.shared(F::Attribute, texts), fields.shared(F::Storage_Location, texts),
+                fields.shared(F::Expert_View_Access, texts), fields.shared(F::Configuration_Wizard_Access, texts),
+                fields.shared(F::Data_Assembly_Access, texts), std::move(maximumOutcome.value),
+                std::move(minimumOutcome.value), std::move(defaultValue), decimals, std::move(controlType), QString(),
+                fields.text(F::Help_Index), std::move(raw));
             if (reads) {
                 // A resolver reads the driver and the live values; an "=" test
                 // not kept as a read is made against other values.
