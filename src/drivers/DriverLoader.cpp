@@ -292,22 +292,20 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
             unkeptTest = false;
             keptText = nullptr;
             keptTested = nullptr;
-            const QString dpText = fields.shared(F::Decimal_Points, texts);
+            QString dpText = fields.shared(F::Decimal_Points, texts);
             const EvaluationOutcome dp =
                 EvaluateExpression(DriverField::Decimal_Points, dpText, dpRules, limitsContext);
             QString defaultValue = EvaluateExpression(DriverField::Default_Value,
                                                       fields.shared(F::Default_Value, texts), defaultRules, context)
                                        .value;
-            const QString maximumText = fields.shared(F::Maximum_Value, texts);
-            const QString minimumText = fields.shared(F::Minimum_Value, texts);
-            const EvaluationOutcome maximumOutcome =
+            QString maximumText = fields.shared(F::Maximum_Value, texts);
+            QString minimumText = fields.shared(F::Minimum_Value, texts);
+            EvaluationOutcome maximumOutcome =
                 EvaluateExpression(DriverField::Maximum_Value, maximumText, maxRules, limitsContext);
-            const EvaluationOutcome minimumOutcome =
+            EvaluationOutcome minimumOutcome =
                 EvaluateExpression(DriverField::Minimum_Value, minimumText, minRules, limitsContext);
-            const QString& maximum = maximumOutcome.value;
-            const QString& minimum = minimumOutcome.value;
 
-            const QString controlType = fields.shared(F::Control_Type, texts);
+            QString controlType = fields.shared(F::Control_Type, texts);
             const bool list = controlType == QLatin1String("COMBO");
             QString raw = list ? lists->codeOf(fields.text(F::Record_Number), defaultValue) : defaultValue;
 
@@ -327,14 +325,15 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
                      fields.int16(F::Bit_Offset), fields.int16(F::Number_of_Bits), fields.shared(F::Attribute, texts),
                      fields.shared(F::Storage_Location, texts), fields.shared(F::Expert_View_Access, texts),
                      fields.shared(F::Configuration_Wizard_Access, texts),
-                     fields.shared(F::Data_Assembly_Access, texts), maximum, minimum, defaultValue, decimals,
-                     controlType, QString(), fields.text(F::Help_Index), raw);
+                     fields.shared(F::Data_Assembly_Access, texts), std::move(maximumOutcome.value),
+                     std::move(minimumOutcome.value), std::move(defaultValue), decimals, std::move(controlType),
+                     QString(), fields.text(F::Help_Index), std::move(raw));
             if (reads) {
                 // A resolver reads the driver and the live values; an "=" test
                 // not kept as a read is made against other values.
                 const bool always = dp.resolved || maximumOutcome.resolved || minimumOutcome.resolved || unkeptTest;
-                SlotLimitInputs::RecordTexts read {std::numeric_limits<double>::quiet_NaN(), dpText, maximumText,
-                                                   minimumText};
+                SlotLimitInputs::RecordTexts read {std::numeric_limits<double>::quiet_NaN(), std::move(dpText),
+                                                   std::move(maximumText), std::move(minimumText)};
                 if (qint64 number = 0; ReadPlainDigits(fields.value(F::Record_Number), number))
                     read.number = double(number);
                 reads->records.push_back(
