@@ -817,10 +817,11 @@ EvaluationContext EvaluationContext::live(const DriverDocument& driver, qint16 s
 EvaluationOutcome EvaluateExpression(DriverField field, const QString& text, const EvaluationRules& rules,
                                      const EvaluationContext& context)
 {
-    const QString& sep = rules.separator.isEmpty() ? LocaleSeparator() : rules.separator;
-    // A text without "#" is a plain value: nothing to read in it.
+    // A text without "#" is a plain value: nothing to read in it (nor any
+    // separator to look for).
     if (!text.contains(QLatin1Char('#')))
-        return Evaluation(field, text, nullptr, sep, rules, context).run();
+        return Evaluation(field, text, nullptr, rules.separator, rules, context).run();
+    const QString& sep = rules.separator.isEmpty() ? LocaleSeparator() : rules.separator;
     const expressions::Running running;
     return Evaluation(field, text, &expressions::read(text, sep), sep, rules, context).run();
 }
