@@ -90,9 +90,13 @@ bool sameAscii(const char* bytes, const QString& text)
 {
     const QChar* units = text.constData();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i)
-        if (bytes[i] <= 0 || char16_t(bytes[i]) != units[i].unicode())
+    for (qsizetype i = 0; i < n; ++i) {
+        // Read as unsigned: a lead or follow byte of a longer character is
+        // never ASCII, whether char is signed or not.
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0 || b >= 0x80 || b != units[i].unicode())
             return false;
+    }
     return bytes[n] == 0;
 }
 
