@@ -21,8 +21,14 @@ DescriptorPtr coll_Descriptor::append(Args&&... args)
         run->reserve(std::clamp(size_t(items_.size()), SmallestRun, LargestRun));
         run_ = std::move(run);
     }
-    // Within the capacity: the run's descriptors stay where they are.
-    run_->emplace_back(std::forward<Args>(args)...);
+    // Within the capacity: the run's descriptors stay where they are. A
+    // descriptor made from its members is made with braces (not every
+    // compiler the project builds with makes an aggregate from parentheses)
+    // and moved in: its texts are taken over, not copied.
+    if constexpr (sizeof...(Args) == 1)
+        run_->emplace_back(std::forward<Args>(args)...);
+    else
+        run_->push_back(clsDescriptor {std::forward<Args>(args)...});
     DescriptorPtr d(run_, &run_->back());
     items_.push_back(d);
     return d;
@@ -45,8 +51,8 @@ DescriptorPtr coll_Descriptor::Add(qint16 Module, qint16 Record_number, qint16 C
                                    QString default_value, qint16 decimal_points, QString control_type,
                                    QString balloon_text, QString help_index, QString raw_Value)
 {
-    // Made in place, each member from its argument (the members stand in
-    // the arguments' order, after the key).
+    // Made from its arguments, member by member (the members stand in the
+    // arguments' order, after the key).
     return append(QString(), Module, Record_number, Class, Instance, parameter_address, std::move(module_name),
                   version_major, version_minor, std::move(module_type), std::move(data_type), bit_offset,
                   number_of_bits, std::move(attrib), std::move(storage_location), std::move(expert_view_access),
