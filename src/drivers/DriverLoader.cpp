@@ -107,13 +107,18 @@ std::shared_ptr<LoadedModule> loadedModule(const QString& moduleId)
     return FileScope::shared<LoadedModule>(key, [] { return std::make_shared<LoadedModule>(); });
 }
 
-// True when a slot after `slot` holds the module in the slot tables (an
-// open fills them before it loads the slots in order): only then is what a
-// load made worth keeping, and the last such slot may take it over instead
-// of copying it. A guess that misses costs time only: a slot that finds
-// nothing kept evaluates its records, which gives the same descriptors.
-bool furtherSlotHolds(const QString& moduleId, qint16 slot)
+// Whether a slot after `slot` holds the module, where the slot tables name
+// the module at `slot` (an open fills them before it loads the slots in
+// order); unknown otherwise (slots loaded in one operation into tables not
+// filled for them yet). Only where no further slot holds it is
+// what a load made not worth keeping, and the last such slot may take it
+// over instead of copying it. A guess that misses costs time only: a slot
+// that finds nothing kept evaluates its records, which gives the same
+// descriptors.
+std::optional<bool> furtherSlotHolds(const QString& moduleId, qint16 slot)
 {
+    if (Slots().SlotModuleType[slot] != moduleId)
+        return std::nullopt;
     for (int s = slot + 1; s <= BusSlot; ++s)
         if (Slots().SlotModuleType[s] == moduleId)
             return true;
@@ -121,10 +126,10 @@ bool furtherSlotHolds(const QString& moduleId, qint16 slot)
 }
 
 // Keeps what the load of a slot just made (live positions from `before` + 1
-// on) for the rest of the operation, when a further slot holds the module.
+// on) for the rest of the operation, unless no further slot holds the module.
 void keepLoadedModule(const QString& moduleId, qint16 slot, qint32 before, const SlotLimitInputs& made)
 {
-    if (!furtherSlotHolds(moduleId, slot))
+    if (const std::optional<bool> further = furtherSlotHolds(moduleId, slot); further && !*further)
         return;
     const auto kept = loadedModule(moduleId);
     if (kept->reusable)
@@ -163,7 +168,8 @@ bool copyLoadedModule(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     // evaluation, which fails on them as it always has.
     if (!kept->reusable || live.Count() + qint64(kept->descriptors.size()) > 32767)
         return false;
-    const bool last = !furtherSlotHolds(moduleId, slot);
+    const std::optional<bool> further = furtherSlotHolds(moduleId, slot);
+    const bool last = further && !*further;
     std::vector<DescriptorPtr> added;
     added.reserve(kept->descriptors.size());
     for (clsDescriptor& d : kept->descriptors) {

@@ -40,11 +40,11 @@ struct Outcome {
     qsizetype messages = 0;
 };
 
-// Slot 1 holds `Other`, slots 2 to 4 hold `Module`. As an open does, the
-// slot tables are filled first; then each slot is loaded, given its stored
-// value of record 1 (slots 2 and 4 the same, slot 3 another) and has its
-// limits worked out again, in turn.
-Outcome loadSlots(I& env, bool oneOperation)
+// Slot 1 holds `Other`, slots 2 to 4 hold `Module`. Each slot is loaded,
+// given its stored value of record 1 (slots 2 and 4 the same, slot 3
+// another) and has its limits worked out again, in turn. An open fills the
+// slot tables first; other callers load into tables not filled yet.
+Outcome loadSlots(I& env, bool oneOperation, bool tablesFilled)
 {
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
     env.prompter.clear();
@@ -55,7 +55,7 @@ Outcome loadSlots(I& env, bool oneOperation)
     const QString modules[] = {Other, Module, Module, Module};
     const QString stored[] = {"7", "5", "94", "5"};
     for (int s = 1; s <= 9; ++s)
-        Slots().SlotModuleType[s] = s <= 4 ? modules[s - 1] : QStringLiteral("NULL");
+        Slots().SlotModuleType[s] = tablesFilled && s <= 4 ? modules[s - 1] : QStringLiteral("NULL");
     for (qint16 s = 1; s <= 4; ++s) {
         SlotLimitInputs inputs;
         EXPECT_TRUE(LoadDriverValues(modules[s - 1], s, &inputs));
@@ -105,12 +105,15 @@ TEST(SameModuleInOneOperation, EverySlotComesOutAsItsOwnLoad)
         SCOPED_TRACE(c.why);
         env.writeModule(Other, I::record(Other, 1, "0", "3") + I::record(Other, 2, "0", "4", "400"));
         env.writeModule(Module, c.records);
-        const Outcome separate = loadSlots(env, false);
-        const Outcome together = loadSlots(env, true);
-        EXPECT_EQ(together.descriptors.join('\n').toStdString(), separate.descriptors.join('\n').toStdString());
-        EXPECT_EQ(together.limitInputs.join(' ').toStdString(), separate.limitInputs.join(' ').toStdString());
-        EXPECT_EQ(together.messages, separate.messages);
+        const Outcome separate = loadSlots(env, false, true);
         EXPECT_EQ(separate.descriptors.size(), 2 + 3 * 3);
+        for (const bool tablesFilled : {true, false}) {
+            SCOPED_TRACE(tablesFilled ? "slot tables filled first" : "slot tables not filled");
+            const Outcome together = loadSlots(env, true, tablesFilled);
+            EXPECT_EQ(together.descriptors.join('\n').toStdString(), separate.descriptors.join('\n').toStdString());
+            EXPECT_EQ(together.limitInputs.join(' ').toStdString(), separate.limitInputs.join(' ').toStdString());
+            EXPECT_EQ(together.messages, separate.messages);
+        }
     }
 }
 
