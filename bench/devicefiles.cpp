@@ -26,7 +26,8 @@ int main(int argc, char** argv)
         if (w % 7 == 0)
             continue;
         const QString text = QStringLiteral("Furnace Zone %1 Setpoint").arg(w);
-        const QString source = w % 5 ? QStringLiteral("1_15-Control-0#T-Setpoint-RW") : QStringLiteral("1_22-Control-0#F-Bit-RW");
+        const QString source =
+            w % 5 ? QStringLiteral("1_15-Control-0#T-Setpoint-RW") : QStringLiteral("1_22-Control-0#F-Bit-RW");
         tables->ReadWordValue[w] = tables->WriteWordValue[w] = text;
         tables->ReadWordSource[w] = tables->WriteWordSource[w] = source;
     }

@@ -34,8 +34,8 @@ int main(int argc, char** argv)
     for (const char* sep : {".", ","}) {
         Bench::startProgram(QString::fromLatin1(sep));
         State().LanguageTexts[QStringLiteral("MAIN40")] = QStringLiteral("System");
-        Bench::openConfiguration(Paths::appFile(sep == QLatin1String(".") ? "\\data\\full-system.qrv"
-                                                                          : "\\data\\full-system-eu.qrv"));
+        Bench::openConfiguration(
+            Paths::appFile(sep == QLatin1String(".") ? "\\data\\full-system.qrv" : "\\data\\full-system-eu.qrv"));
 
         // The class node with the most rows.
         ExpertGridModel model;
@@ -66,33 +66,35 @@ int main(int argc, char** argv)
         view.resize(900, 700);
         view.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         QStringList seen;
-        const auto samples = Bench::interleave(
-            rounds,
-            {{{}, [&] {
-                  // The texts of the rows, read from their descriptors.
-                  seen.clear();
-                  for (const ExpertGridRow& r : rows)
-                      for (int c = 0; c < ExpertColumnCount; ++c)
-                          seen << model.cell(int(&r - rows.data()), c);
-              }},
-             {{}, [&] {
-                  QFile f(listFile);
-                  f.open(QIODevice::ReadOnly);
-                  const QByteArray bytes = f.readAll();
-                  pugi::xml_document doc;
-                  doc.load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
-              }},
-             {[&] { model.clear(); }, [&] { FillExpertGrid(model, largest, state); }},
-             {[&] { model.clear(); }, [&] {
-                  FillExpertGrid(model, largest, state);
-                  view.grab();
-              }}});
+        const auto samples =
+            Bench::interleave(rounds, {{{},
+                                        [&] {
+                                            // The texts of the rows, read from their descriptors.
+                                            seen.clear();
+                                            for (const ExpertGridRow& r : rows)
+                                                for (int c = 0; c < ExpertColumnCount; ++c)
+                                                    seen << model.cell(int(&r - rows.data()), c);
+                                        }},
+                                       {{},
+                                        [&] {
+                                            QFile f(listFile);
+                                            f.open(QIODevice::ReadOnly);
+                                            const QByteArray bytes = f.readAll();
+                                            pugi::xml_document doc;
+                                            doc.load_buffer(bytes.constData(), size_t(bytes.size()), Xml::LoadOptions);
+                                        }},
+                                       {[&] { model.clear(); }, [&] { FillExpertGrid(model, largest, state); }},
+                                       {[&] { model.clear(); },
+                                        [&] {
+                                            FillExpertGrid(model, largest, state);
+                                            view.grab();
+                                        }}});
         if (model.rowCount() != most) {
             std::fprintf(stderr, "the fill gave %d rows, not %d\n", model.rowCount(), most);
             return 1;
         }
-        std::printf("variant %s: class node %s, %d rows; %d rounds taken in turn\n", qPrintable(v),
-                    qPrintable(largest), most, rounds);
+        std::printf("variant %s: class node %s, %d rows; %d rounds taken in turn\n", qPrintable(v), qPrintable(largest),
+                    most, rounds);
         Bench::printRow("reading the descriptors alone", samples[0]);
         Bench::printRow("parsing the parameter-list file alone", samples[1]);
         Bench::printRow("grid filled", samples[2]);

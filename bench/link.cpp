@@ -112,10 +112,11 @@ int main(int argc, char** argv)
     }
     ClosePort();
 
-    std::printf("link over a pseudo-terminal: pause %d ms before and after each frame, read ends %d ms after the last byte\n",
-                t.sendPauseMs, t.readIntervalMs);
-    std::printf("%-32s %5s %10s %10s %8s %10s %8s %12s\n", "run", "n", "wall ms", "floor ms", "over %",
-                "cpu ms", "cpu %", "process cpu");
+    std::printf(
+        "link over a pseudo-terminal: pause %d ms before and after each frame, read ends %d ms after the last byte\n",
+        t.sendPauseMs, t.readIntervalMs);
+    std::printf("%-32s %5s %10s %10s %8s %10s %8s %12s\n", "run", "n", "wall ms", "floor ms", "over %", "cpu ms",
+                "cpu %", "process cpu");
     double wall = 0, floor = 0, cpu = 0, proc = 0;
     for (const Run& r : runs) {
         const double f = r.exchanges * exchangeFloor;
@@ -132,8 +133,8 @@ int main(int argc, char** argv)
                 t.readIntervalMs, exchangeFloor);
     std::printf("cpu: the client's thread; process cpu includes the test device's thread\n");
 
-    std::printf("\nsilent read (no reply, the whole %d ms) beside Delay(%d), %d interleaved runs each\n",
-                t.readTotalMs, t.readTotalMs, silentRuns);
+    std::printf("\nsilent read (no reply, the whole %d ms) beside Delay(%d), %d interleaved runs each\n", t.readTotalMs,
+                t.readTotalMs, silentRuns);
     std::printf("%-12s %12s %12s %12s %12s\n", "wait", "wall min", "wall median", "cpu ms min", "cpu ms median");
     std::printf("%-12s %12.1f %12.1f %12.3f %12.3f\n", "silent read", minimum(readWall), median(readWall),
                 minimum(readCpu), median(readCpu));

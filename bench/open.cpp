@@ -60,7 +60,7 @@ int main(int argc, char** argv)
 
     // The files one open needs: the configuration and each module type's
     // driver and value-list files.
-    QStringList distinct{configuration};
+    QStringList distinct {configuration};
     for (int s = FirstSlot; s <= BusSlot; ++s) {
         const QString id = Slots().SlotModuleType[s];
         const QString driver = Paths::appFile("data/Drivers/" + id + "/En/" + id + "_drv_En.xml");
@@ -73,15 +73,14 @@ int main(int argc, char** argv)
     std::vector<double> waits; // of every round, the warm-up's first
     qint32 descriptors = 0;
     Bench::startProgram();
-    const auto samples = Bench::interleave(
-        rounds, {{{}, [&] { Bench::parseEach(distinct); }},
-                 {[&] { clock.takeWaitedMs(); },
-                  [&] {
-                      Bench::resetConfiguration();
-                      Bench::openConfiguration(configuration);
-                      descriptors = LiveDescriptors().Count();
-                      waits.push_back(clock.takeWaitedMs());
-                  }}});
+    const auto samples = Bench::interleave(rounds, {{{}, [&] { Bench::parseEach(distinct); }},
+                                                    {[&] { clock.takeWaitedMs(); },
+                                                     [&] {
+                                                         Bench::resetConfiguration();
+                                                         Bench::openConfiguration(configuration);
+                                                         descriptors = LiveDescriptors().Count();
+                                                         waits.push_back(clock.takeWaitedMs());
+                                                     }}});
     installClock(nullptr);
     Bench::Samples waited, lessWait;
     for (size_t r = 0; r < samples[1].values().size(); ++r) {

@@ -45,7 +45,7 @@ Size measure(const QString& folder, double roundsScale, const QString& scratch)
     Bench::startProgram();
     Bench::openConfiguration(configuration);
     QStringList ids;
-    QStringList distinct{configuration};
+    QStringList distinct {configuration};
     for (int s = FirstSlot; s <= BusSlot; ++s) {
         const QString id = Slots().SlotModuleType[s];
         ids << id;
@@ -60,27 +60,25 @@ Size measure(const QString& folder, double roundsScale, const QString& scratch)
     Bench::CountingClock clock;
     installClock(&clock);
     std::vector<double> openWaits;
-    const auto s = Bench::interleave(
-        rounds,
-        {{{}, [&] { Bench::parseEach(distinct); }},
-         {[] { Bench::resetConfiguration(); },
-          [&] {
-              for (int slot = FirstSlot; slot <= BusSlot; ++slot)
-                  if (!LoadDriverValues(ids[slot - 1], qint16(slot)))
-                      std::exit(1);
-          }},
-         {[&] { clock.takeWaitedMs(); },
-          [&] {
-              Bench::resetConfiguration();
-              Bench::openConfiguration(configuration);
-              openWaits.push_back(clock.takeWaitedMs());
-          }},
-         {{}, [&] { Bench::saveConfiguration(saved); }},
-         {[] { Bench::resetConfiguration(); },
-          [&] {
-              for (int slot = BusSlot; slot >= FirstSlot; --slot)
-                  Bench::dropModule(ids[slot - 1], slot);
-          }}});
+    const auto s = Bench::interleave(rounds, {{{}, [&] { Bench::parseEach(distinct); }},
+                                              {[] { Bench::resetConfiguration(); },
+                                               [&] {
+                                                   for (int slot = FirstSlot; slot <= BusSlot; ++slot)
+                                                       if (!LoadDriverValues(ids[slot - 1], qint16(slot)))
+                                                           std::exit(1);
+                                               }},
+                                              {[&] { clock.takeWaitedMs(); },
+                                               [&] {
+                                                   Bench::resetConfiguration();
+                                                   Bench::openConfiguration(configuration);
+                                                   openWaits.push_back(clock.takeWaitedMs());
+                                               }},
+                                              {{}, [&] { Bench::saveConfiguration(saved); }},
+                                              {[] { Bench::resetConfiguration(); },
+                                               [&] {
+                                                   for (int slot = BusSlot; slot >= FirstSlot; --slot)
+                                                       Bench::dropModule(ids[slot - 1], slot);
+                                               }}});
     installClock(nullptr);
 
     const double perParameter = 1000.0 / out.parameters;
@@ -126,7 +124,8 @@ int main(int argc, char** argv)
     std::sort(folders.begin(), folders.end(),
               [](const QString& a, const QString& b) { return a.mid(1).toInt() < b.mid(1).toInt(); });
     if (folders.isEmpty()) {
-        std::fprintf(stderr, "no made-up installations in %s (python3 tools/make_installation.py %s 400 2000 9000 30000)\n",
+        std::fprintf(stderr,
+                     "no made-up installations in %s (python3 tools/make_installation.py %s 400 2000 9000 30000)\n",
                      qPrintable(root), qPrintable(root));
         return 1;
     }

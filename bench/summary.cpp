@@ -20,9 +20,10 @@ namespace {
 
 void reportTexts()
 {
-    for (const char* key : {"DASum1", "DASum3", "DASum4", "DASum5", "DASum6", "DASum7", "DASum8", "DASum9", "DASum10",
-                            "DASum11", "DASum12", "DASum13", "DASum15", "DASum21", "NewSum1", "NewSum2", "NewSum3",
-                            "NewSum4", "NewSum5", "NewSum6", "OCWZ5", "WZMB6", "DD20", "MAIN44", "MAIN26"})
+    for (const char* key :
+         {"DASum1",  "DASum3",  "DASum4",  "DASum5",  "DASum6",  "DASum7",  "DASum8",  "DASum9",  "DASum10",
+          "DASum11", "DASum12", "DASum13", "DASum15", "DASum21", "NewSum1", "NewSum2", "NewSum3", "NewSum4",
+          "NewSum5", "NewSum6", "OCWZ5",   "WZMB6",   "DD20",    "MAIN44",  "MAIN26"})
         State().LanguageTexts.insert(QString::fromLatin1(key), QString::fromLatin1(key));
 }
 
@@ -41,8 +42,10 @@ void fillArea(WK& wordKeys, WV& wordValues, BK& bitKeys, BV& bitValues, int word
             continue;
         }
         for (int b = 0; b < 16; ++b) {
-            const QString key =
-                QStringLiteral("%1_1_22-Control-0#F-B%2-RW_ChangedBit_%1%3").arg(three(n)).arg(b).arg(b, 2, 10, QLatin1Char('0'));
+            const QString key = QStringLiteral("%1_1_22-Control-0#F-B%2-RW_ChangedBit_%1%3")
+                                    .arg(three(n))
+                                    .arg(b)
+                                    .arg(b, 2, 10, QLatin1Char('0'));
             bitKeys[(n + 1) * 100 + b] = key;
             bitValues[(n + 1) * 100 + b] = QStringLiteral("Bit %1<Zone 1,Control-1>").arg(b);
             if (b == 0) {
@@ -87,7 +90,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 50;
     Paths::setAppPathOverride(QStringLiteral(CONFIGURATOR_SOURCE_DATA "/.."));
-    const SummaryStamp stamp{QStringLiteral("05/03/2024"), QStringLiteral("09:07:00")};
+    const SummaryStamp stamp {QStringLiteral("05/03/2024"), QStringLiteral("09:07:00")};
 
     Bench::startProgram();
     reportTexts();
@@ -101,12 +104,12 @@ int main(int argc, char** argv)
     const QString fullPage = buildSummaryHtml(stamp);
 
     int scanned = 0;
-    const std::vector<Bench::Samples> s = Bench::interleave(
-        rounds, {
-                    {[&] { Assemblies() = sampleTables; }, [&] { buildSummaryHtml(stamp); }},
-                    {[&] { Assemblies() = fullTables; }, [&] { buildSummaryHtml(stamp); }},
-                    {[&] { Assemblies() = fullTables; }, [&] { scanned = scanPerWord(); }},
-                });
+    const std::vector<Bench::Samples> s =
+        Bench::interleave(rounds, {
+                                      {[&] { Assemblies() = sampleTables; }, [&] { buildSummaryHtml(stamp); }},
+                                      {[&] { Assemblies() = fullTables; }, [&] { buildSummaryHtml(stamp); }},
+                                      {[&] { Assemblies() = fullTables; }, [&] { scanned = scanPerWord(); }},
+                                  });
 
     std::printf("Summary page, %d rounds\n", rounds);
     std::printf("  sample page: %lld characters; full page: %lld characters, %d bit entries found by the scan\n",

@@ -2,7 +2,4 @@
 
 #include "model/ProgramState.h"
 
-AppState& App()
-{
-    return LayerState<AppState>();
-}
+AppState& App() { return LayerState<AppState>(); }

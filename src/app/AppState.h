@@ -12,8 +12,8 @@ constexpr int MaxBusDrivers = 8;
 
 struct AppState {
     bool HasCommandLineFile = false;
-    qint16 ScreenClass = 0;          // 1: exactly 800 x 600, 2: at least 1024 x 768, else 0
-    qint32 ScreenResolutionX = 0;    // as last measured, pixels
+    qint16 ScreenClass = 0;       // 1: exactly 800 x 600, 2: at least 1024 x 768, else 0
+    qint32 ScreenResolutionX = 0; // as last measured, pixels
     qint32 ScreenResolutionY = 0;
 
     IndexedArray<QString, 1, MaxLoopDrivers> LoopDriverList;
@@ -23,8 +23,8 @@ struct AppState {
     qint16 LoopDriverScanCount = 0;
     qint16 BusDriverScanCount = 0;
 
-    QString DragIconFile;            // from config_gen.xml
-    QString ProgramHelpFile;         // <app>\data\core\<En|Eu>\help.chm
+    QString DragIconFile;    // from config_gen.xml
+    QString ProgramHelpFile; // <app>\data\core\<En|Eu>\help.chm
 };
 
 // The program-wide AppState, reset by ResetProgramState.

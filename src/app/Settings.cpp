@@ -15,8 +15,8 @@ QString SettingsFile() { return Paths::appFile(QStringLiteral("\\data\\core\\con
 
 QString LanguageFile()
 {
-    return Paths::appFile(QStringLiteral("\\data\\core\\") + State().locale.NumberFormatFolder +
-                          QStringLiteral("\\config_language.xml"));
+    return Paths::appFile(QStringLiteral("\\data\\core\\") + State().locale.NumberFormatFolder
+                          + QStringLiteral("\\config_language.xml"));
 }
 
 } // namespace
@@ -42,10 +42,10 @@ bool LoadInitialConfiguratorDriver()
         const QString key = Xml::innerText(children[i]);
         ++i;
         static const QStringList recognised = {
-            QStringLiteral("Address"),  QStringLiteral("ImageOne"), QStringLiteral("ImageTwo"),
-            QStringLiteral("ImageThree"), QStringLiteral("ImageFour"), QStringLiteral("Password"),
-            QStringLiteral("Language"), QStringLiteral("UserName"), QStringLiteral("Port"),
-            QStringLiteral("UseProxy"), QStringLiteral("ProxyAddress"), QStringLiteral("DragIcon"),
+            QStringLiteral("Address"),    QStringLiteral("ImageOne"),     QStringLiteral("ImageTwo"),
+            QStringLiteral("ImageThree"), QStringLiteral("ImageFour"),    QStringLiteral("Password"),
+            QStringLiteral("Language"),   QStringLiteral("UserName"),     QStringLiteral("Port"),
+            QStringLiteral("UseProxy"),   QStringLiteral("ProxyAddress"), QStringLiteral("DragIcon"),
         };
         if (!recognised.contains(key))
             continue;
@@ -86,7 +86,7 @@ void LoadSecondaryConfiguratorDriver()
         if (!pendingKey.isEmpty() && !pendingText.isEmpty()) {
             const QString key = pendingKey.toUpper();
             if (texts.contains(key))
-                duplicateSeen = true;   // the first text stays
+                duplicateSeen = true; // the first text stays
             else
                 texts.insert(key, pendingText);
             pendingKey.clear();

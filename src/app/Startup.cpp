@@ -32,7 +32,8 @@ InstanceLock::InstanceLock()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    const QByteArray id = QCryptographicHash::hash(Paths::appPath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray id =
+        QCryptographicHash::hash(Paths::appPath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     path_ = folder + QStringLiteral("/configurator-") + QString::fromLatin1(id) + QStringLiteral(".lock");
 }
 
@@ -135,15 +136,15 @@ QString CommandLineText(const QStringList& arguments)
 
 QString SplashVersionLine()
 {
-    return LangText(QStringLiteral("SPL17")) + QStringLiteral(" : ") + QString::number(ProductMajorVersion) +
-           State().locale.DecimalSeparator + QStringLiteral("0   ") + LangText(QStringLiteral("SPL18")) +
-           QStringLiteral(": ") + QString::number(ProductMinorVersion);
+    return LangText(QStringLiteral("SPL17")) + QStringLiteral(" : ") + QString::number(ProductMajorVersion)
+           + State().locale.DecimalSeparator + QStringLiteral("0   ") + LangText(QStringLiteral("SPL18"))
+           + QStringLiteral(": ") + QString::number(ProductMinorVersion);
 }
 
 QString SplashPicturePath(const QString& numberFormatFolder)
 {
-    return Paths::appFile(QStringLiteral("\\Data\\Core\\") + numberFormatFolder +
-                          QStringLiteral("\\Images\\frm_Splash_Image_1.GIF"));
+    return Paths::appFile(QStringLiteral("\\Data\\Core\\") + numberFormatFolder
+                          + QStringLiteral("\\Images\\frm_Splash_Image_1.GIF"));
 }
 
 namespace {
@@ -164,8 +165,7 @@ QSize measure(StartupHooks& hooks)
 
 } // namespace
 
-StartupResult RunStartup(const QString& commandLine, const QLocale& locale, InstanceLock* lock,
-                         StartupHooks& hooks)
+StartupResult RunStartup(const QString& commandLine, const QLocale& locale, InstanceLock* lock, StartupHooks& hooks)
 {
     auto& s = State();
     const bool another = lock && !lock->acquire();
@@ -185,14 +185,15 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
         Prompt::msgBox(SettingsFailureText(), Prompt::Critical);
         return StartupResult::Failed;
     }
-    App().ProgramHelpFile = Paths::appPath() + QStringLiteral("\\data\\core\\") + s.locale.NumberFormatFolder +
-                            QStringLiteral("\\help.chm");
+    App().ProgramHelpFile = Paths::appPath() + QStringLiteral("\\data\\core\\") + s.locale.NumberFormatFolder
+                            + QStringLiteral("\\help.chm");
     s.LanguageTexts.clear();
     LoadSecondaryConfiguratorDriver();
 
     try {
         if (another) {
-            Prompt::msgBox(LangText(QStringLiteral("MAIN45")) + QStringLiteral("  ") + LangText(QStringLiteral("START1")),
+            Prompt::msgBox(LangText(QStringLiteral("MAIN45")) + QStringLiteral("  ")
+                               + LangText(QStringLiteral("START1")),
                            Prompt::Information);
             return StartupResult::SecondInstance;
         }
@@ -221,8 +222,8 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
         call(hooks.splashStatus, LangText(QStringLiteral("START12")));
         if (screen.width() < 800 && screen.height() < 600) {
             App().ScreenClass = 0;
-            const auto answer = Prompt::msgBox(LangText(QStringLiteral("START2")) + QStringLiteral("\r\n") +
-                                                   LangText(QStringLiteral("START3")),
+            const auto answer = Prompt::msgBox(LangText(QStringLiteral("START2")) + QStringLiteral("\r\n")
+                                                   + LangText(QStringLiteral("START3")),
                                                Prompt::YesNoCancel, LangText(QStringLiteral("START4")));
             if (answer == Prompt::Yes) {
                 qint32 w = 800, h = 600;

@@ -13,7 +13,7 @@
 // Product identity.
 constexpr int ProductMajorVersion = 1;
 constexpr int ProductMinorVersion = 6;
-QString ProductName();   // "5793 Kilnyard"
+QString ProductName(); // "5793 Kilnyard"
 
 // The locale's decimal point, and the variant it chooses.
 QString DecimalSeparatorOf(const QLocale& locale);
@@ -52,13 +52,13 @@ QString CommandLineText(const QStringList& arguments);
 
 // What the start-up needs from the windows and the platform.
 struct StartupHooks {
-    std::function<void(bool)> showSplash;                 // visible or hidden
-    std::function<void(const QString&)> splashStatus;     // the status line
-    std::function<void(const QString&)> splashVersion;    // the version line
-    std::function<void(const QString&)> splashNotice;     // the second text line
-    std::function<void(const QString&)> splashPicture;    // the picture file (resolved path)
-    std::function<QSize()> screenSize;                    // pixels
-    std::function<bool(qint32&, qint32&)> changeDisplay;  // default ChangeDisplayResolution
+    std::function<void(bool)> showSplash;                // visible or hidden
+    std::function<void(const QString&)> splashStatus;    // the status line
+    std::function<void(const QString&)> splashVersion;   // the version line
+    std::function<void(const QString&)> splashNotice;    // the second text line
+    std::function<void(const QString&)> splashPicture;   // the picture file (resolved path)
+    std::function<QSize()> screenSize;                   // pixels
+    std::function<bool(qint32&, qint32&)> changeDisplay; // default ChangeDisplayResolution
     // Creates the main window (its set-up runs), shows it and closes the splash.
     std::function<void()> createMainWindow;
     // Shows the start dialog modally.
@@ -75,8 +75,7 @@ enum class StartupResult {
 };
 
 // Runs the whole start-up. lock may be null (no instance test).
-StartupResult RunStartup(const QString& commandLine, const QLocale& locale, InstanceLock* lock,
-                         StartupHooks& hooks);
+StartupResult RunStartup(const QString& commandLine, const QLocale& locale, InstanceLock* lock, StartupHooks& hooks);
 
 // The version line of the splash window.
 QString SplashVersionLine();

@@ -11,14 +11,11 @@ bool AssemblyTree::exists(NodeRef n) const
 {
     switch (n.kind) {
     case NodeRef::Root:
-    case NodeRef::AreaNode:
-        return built_;
-    case NodeRef::Word:
-        return built_ && n.word >= 0 && n.word < WordSlots;
+    case NodeRef::AreaNode: return built_;
+    case NodeRef::Word: return built_ && n.word >= 0 && n.word < WordSlots;
     case NodeRef::Bit:
         return built_ && n.word >= 0 && n.word < WordSlots && n.bit >= 0 && n.bit < words_[size_t(n.word)].bits.size();
-    case NodeRef::None:
-        break;
+    case NodeRef::None: break;
     }
     return false;
 }

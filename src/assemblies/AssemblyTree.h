@@ -13,23 +13,26 @@
 #include <QVector>
 #include <array>
 
-enum class Area { Read, Write };
+enum class Area {
+    Read,
+    Write
+};
 
 namespace AssemblyImages {
 constexpr int AreaNode = 2, Unavailable = 4, Bit = 5, BitWord = 6, Word = 7, Root = 8, FreeWord = 9;
-}
+} // namespace AssemblyImages
 
 enum class WordKind {
-    Free,      // no parameter
-    Word,      // one word parameter
-    BitWord,   // a bit-populated word with 16 bits
+    Free,    // no parameter
+    Word,    // one word parameter
+    BitWord, // a bit-populated word with 16 bits
 };
 
 struct BitNode {
     QString key;
     QString text;
     int image = AssemblyImages::Bit;
-    bool used = false;   // carries a BIT parameter
+    bool used = false; // carries a BIT parameter
 };
 
 struct WordNode {
@@ -37,13 +40,19 @@ struct WordNode {
     QString text;
     int image = AssemblyImages::FreeWord;
     WordKind kind = WordKind::Free;
-    QVector<BitNode> bits;   // 16 for a bit-populated word, else none
+    QVector<BitNode> bits; // 16 for a bit-populated word, else none
 };
 
 // A node of one tree: the root, the assembly node, word slot `word` (0 to
 // 254) or bit `bit` (0 to 15) of word slot `word`.
 struct NodeRef {
-    enum Kind { None, Root, AreaNode, Word, Bit };
+    enum Kind {
+        None,
+        Root,
+        AreaNode,
+        Word,
+        Bit
+    };
     Kind kind = None;
     int word = -1;
     int bit = -1;
@@ -120,9 +129,9 @@ private:
 
 // The program-wide trees and the assembly a Delete Parameter runs on.
 struct AssemblyTreesState {
-    AssemblyTree read{Area::Read};
-    AssemblyTree write{Area::Write};
-    QString DAActiveArea;   // "Read" or "Write" while a delete command runs on that tree
+    AssemblyTree read {Area::Read};
+    AssemblyTree write {Area::Write};
+    QString DAActiveArea; // "Read" or "Write" while a delete command runs on that tree
 
     AssemblyTree& tree(Area a) { return a == Area::Read ? read : write; }
 };

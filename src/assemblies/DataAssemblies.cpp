@@ -4,7 +4,6 @@
 #include "model/ProgramState.h"
 #include "system/ModuleCommands.h"
 
-
 namespace {
 
 bool endsWithDigits(const QString& key, const QString& marker, int digits)
@@ -69,12 +68,9 @@ void fillTree(AssemblyTree& tree, WordTable& keys, WordTable& values, WordTable&
             tree.setBits(w, bits);
             break;
         }
-        case WordEntry::Word:
-            tree.setWord(w, WordKind::Word, keys[n], values[n], AssemblyImages::Word);
-            break;
+        case WordEntry::Word: tree.setWord(w, WordKind::Word, keys[n], values[n], AssemblyImages::Word); break;
         case WordEntry::Free:
-        case WordEntry::Unknown:
-            break;
+        case WordEntry::Unknown: break;
         }
     }
 }
@@ -101,7 +97,8 @@ WordEntry ClassifyWordKey(const QString& key)
 {
     if (key.isEmpty())
         return WordEntry::Free;
-    if (endsWithDigits(key, QStringLiteral("_ChangedWord"), 3) || endsWithDigits(key, QStringLiteral("_ChangedWord_"), 3))
+    if (endsWithDigits(key, QStringLiteral("_ChangedWord"), 3)
+        || endsWithDigits(key, QStringLiteral("_ChangedWord_"), 3))
         return WordEntry::Word;
     if (endsWithDigits(key, QStringLiteral("_ChangedBit_"), 5))
         return WordEntry::BitWord;
@@ -150,7 +147,7 @@ void RefreshDataAssemblyTrees(AssemblyTree& read, AssemblyTree& write)
     struct {
         AssemblyTree& read;
         AssemblyTree& write;
-    } t{read, write};
+    } t {read, write};
     qint16 used = 0, bitWords = 0;
     a.RDALength = a.RDAHighWater = lengthOf(a.ReadWordSource, used, bitWords);
     a.WDALength = a.WDAHighWater = lengthOf(a.WriteWordSource, used, bitWords);
@@ -177,8 +174,9 @@ void BuildDataAssemblyTrees()
 QString LengthCaption(Area area)
 {
     const DataAssemblyTables& a = Assemblies();
-    return area == Area::Read ? LangText(QStringLiteral("DA03")) + QLatin1Char(' ') + QString::number(a.RDALength) + QLatin1Char(')')
-                              : LangText(QStringLiteral("DA04")) + QLatin1Char(' ') + QString::number(a.WDALength) + QLatin1Char(')');
+    return area == Area::Read
+               ? LangText(QStringLiteral("DA03")) + QLatin1Char(' ') + QString::number(a.RDALength) + QLatin1Char(')')
+               : LangText(QStringLiteral("DA04")) + QLatin1Char(' ') + QString::number(a.WDALength) + QLatin1Char(')');
 }
 
 void GreyUnavailableSlots()

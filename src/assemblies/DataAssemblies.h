@@ -21,7 +21,12 @@
 
 // What a word-table key holds, told by the form of its end (so a screen
 // text holding "ChangedBit" or "Word" changes nothing).
-enum class WordEntry { Free, Word, BitWord, Unknown };
+enum class WordEntry {
+    Free,
+    Word,
+    BitWord,
+    Unknown
+};
 WordEntry ClassifyWordKey(const QString& key);
 // True for a bit key that carries a parameter (NNN "_" s "_" ... "_ChangedBit_" NNN BB).
 bool IsBitParameterKey(const QString& key);

@@ -27,8 +27,9 @@ void freeNode(AssemblyTree& tree, NodeRef n, WordTable& keys, WordTable& values,
         freeWord();
     } else if (n.kind == NodeRef::Bit && n.bit > 0 && tree.word(w).bits[n.bit].used) {
         const QString bb = TwoDigits(n.bit);
-        tree.setBit(w, n.bit, {QStringLiteral("FreshBit") + nnn + QLatin1Char(' ') + bb, QStringLiteral("BitParameter ") + bb,
-                               AssemblyImages::Bit, false});
+        tree.setBit(w, n.bit,
+                    {QStringLiteral("FreshBit") + nnn + QLatin1Char(' ') + bb, QStringLiteral("BitParameter ") + bb,
+                     AssemblyImages::Bit, false});
         bitKeys[(w + 1) * 100 + n.bit].clear();
         bitValues[(w + 1) * 100 + n.bit].clear();
     } else if (n.kind == NodeRef::Word && tree.word(w).kind == WordKind::BitWord) {

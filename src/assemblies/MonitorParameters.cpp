@@ -47,7 +47,8 @@ QString MonitorSlotText(const ParameterKeyParts& parameter, const QString& param
                         const std::optional<QString>& value)
 {
     const QString head = Slots().SlotModuleName[parameter.slot] + QStringLiteral(" -> ") + parameter.className
-        + QLatin1Char('-') + QString::number(parameter.instance + 1) + QStringLiteral(" -> ") + parameterText;
+                         + QLatin1Char('-') + QString::number(parameter.instance + 1) + QStringLiteral(" -> ")
+                         + parameterText;
     if (value)
         return head + QStringLiteral(" [ ") + *value + QStringLiteral(" ] ");
     return head + QLatin1Char(' ') + LangText(QStringLiteral("MOP3"));
@@ -105,7 +106,7 @@ MonitorDropOutcome DropOnMonitorList(int position, const QString& leafKey, const
         const MonitorEntry target = l.nodes()[position - 1];
         if (!isFree(target.key)
             && Prompt::msgBox(LangText(QStringLiteral("MAIN19")), Prompt::YesNo, LangText(QStringLiteral("MAIN20")))
-                != Prompt::Yes)
+                   != Prompt::Yes)
             return out;
         ParameterListDocument texts;
         if (!texts.load(Slots().SlotModuleType[parameter->slot]))

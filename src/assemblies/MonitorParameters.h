@@ -21,8 +21,8 @@ constexpr int MonitorSlotCount = 128;
 inline int MonitorSlotPosition(int n) { return n + 3; }
 
 struct MonitorKeyParts {
-    int slotNumber = 0;         // n
-    QString parameterKey;       // the text after the first "-"
+    int slotNumber = 0;   // n
+    QString parameterKey; // the text after the first "-"
     ParameterKeyParts parameter;
 };
 // The parts of a filled slot's key; none for a free slot or a key that does

@@ -24,7 +24,11 @@ struct Target {
     QString moduleId;
 };
 
-enum class Found { Read, Skip, End };
+enum class Found {
+    Read,
+    Skip,
+    End
+};
 
 // The filled slot at p, ready to read; Skip when it cannot be read.
 Found prepare(int p, Target& t)
@@ -46,8 +50,8 @@ Found prepare(int p, Target& t)
         }
         return Found::Skip;
     }
-    const DescriptorPtr d = texts.byText(parts->parameter.recordNumber)
-        ? LiveRecord(s, parts->parameter.recordNumber) : nullptr;
+    const DescriptorPtr d =
+        texts.byText(parts->parameter.recordNumber) ? LiveRecord(s, parts->parameter.recordNumber) : nullptr;
     if (!d)
         return Found::Skip;
     t.position = p;
@@ -71,10 +75,7 @@ void showSlot(const Target& t, const std::optional<QString>& value)
     l.set(t.position - 1, {t.key, MonitorSlotText(t.parts.parameter, *text, value)});
 }
 
-QString withSeparator(QString number)
-{
-    return number.replace(QLatin1Char('.'), State().locale.DecimalSeparator);
-}
+QString withSeparator(QString number) { return number.replace(QLatin1Char('.'), State().locale.DecimalSeparator); }
 
 } // namespace
 
@@ -139,7 +140,7 @@ void PollMonitorParameters(MonitorPollHost& host)
             if (host.workOnline())
                 host.startTimer();
         }
-    } end{host, poll};
+    } end {host, poll};
 
     if (LoopBackTest()) {
         host.setLinkStatus(LangText(QStringLiteral("SBAR3")));
@@ -185,7 +186,7 @@ void PollMonitorParameters(MonitorPollHost& host)
         return;
     }
     const bool moved = !State().trvReadParams || t.position > State().trvReadParams->count()
-        || State().trvReadParams->nodes()[t.position - 1].key != t.key;
+                       || State().trvReadParams->nodes()[t.position - 1].key != t.key;
     if (!host.monitorViewShown() || moved) {
         // The user left the view, or put another parameter here, while the
         // request ran: this slot is read first the next time.

@@ -6,8 +6,8 @@ QString MakeParameterKey(int slot, const QString& recordNumber, const QString& c
                          const QString& screenText, const QString& access)
 {
     return QString::number(slot) + QStringLiteral("-Par-") + recordNumber + QLatin1Char('-') + className
-        + QLatin1Char('-') + QString::number(instance) + QLatin1Char('#') + QLatin1Char(bit ? 'F' : 'T')
-        + QLatin1Char('-') + screenText + QLatin1Char('-') + access;
+           + QLatin1Char('-') + QString::number(instance) + QLatin1Char('#') + QLatin1Char(bit ? 'F' : 'T')
+           + QLatin1Char('-') + screenText + QLatin1Char('-') + access;
 }
 
 std::optional<ParameterKeyParts> ParseParameterKey(const QString& key)
@@ -49,5 +49,5 @@ bool IsReadOnlyParameterKey(const QString& key) { return !key.right(2).contains(
 QString AssemblyDisplayText(const ParameterKeyParts& parts, const QString& moduleName)
 {
     return parts.screenText + QLatin1Char('<') + moduleName + QLatin1Char(',') + parts.className + QLatin1Char('-')
-        + QString::number(parts.instance + 1) + QLatin1Char('>');
+           + QString::number(parts.instance + 1) + QLatin1Char('>');
 }

@@ -16,9 +16,9 @@ struct ParameterKeyParts {
     int slot = 0;
     QString recordNumber;
     QString className;
-    QString instanceText;   // as written in the key
-    int instance = 0;       // its value (0 when it has none)
-    bool bit = false;       // kind letter "F"
+    QString instanceText; // as written in the key
+    int instance = 0;     // its value (0 when it has none)
+    bool bit = false;     // kind letter "F"
     QString screenText;
     QString access;
 };

@@ -92,7 +92,7 @@ public:
     {
         pugi::xml_document lookup;
         if (!Xml::loadOrReport(lookup, ClassLookupFile()))
-            throw BuildEnded{};
+            throw BuildEnded {};
         std::vector<ClassRecord> classes;
         for (const pugi::xml_node& r : Xml::elementsNamed(lookup.document_element(), "class_lookup")) {
             const QString type = RequiredChild(r, "Module_Type");
@@ -112,13 +112,14 @@ public:
             const QString id = Slots().SlotModuleType[s];
             ParameterListDocument texts;
             if (!texts.load(id))
-                throw BuildEnded{};
+                throw BuildEnded {};
             DriverDocument driver;
             if (!driver.load(id))
-                throw BuildEnded{};
-            TreeNode* slot = name.contains(id)
-                ? root_.add(key, name, Slot, SlotSelected)
-                : root_.add(key, name + QStringLiteral(" [ ") + id + QStringLiteral(" ]"), NamedSlot, NamedSlot);
+                throw BuildEnded {};
+            TreeNode* slot =
+                name.contains(id)
+                    ? root_.add(key, name, Slot, SlotSelected)
+                    : root_.add(key, name + QStringLiteral(" [ ") + id + QStringLiteral(" ]"), NamedSlot, NamedSlot);
             const LoopCounts counts = LoopCountsOf(id);
             for (const ClassRecord& c : classes)
                 addClass(*slot, s, c, counts, driver, texts);
@@ -183,7 +184,7 @@ private:
     {
         const QString access = RequiredChild(r, "Data_Assembly_Access");
         return access.contains(QLatin1Char('W')) || access.contains(QLatin1Char('R'))
-            || !access.contains(QLatin1String("NA"));
+               || !access.contains(QLatin1String("NA"));
     }
 
     void leaf(TreeNode& inst, int s, const ClassRecord& c, const pugi::xml_node& r, int n,

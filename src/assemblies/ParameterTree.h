@@ -32,9 +32,9 @@ struct TreeNode {
 };
 
 namespace ParameterTreeImages {
-constexpr int Root = 1, Slot = 2, SlotSelected = 3, EmptySlot = 4, Group = 2, GroupExpanded = 3,
-              NamedSlot = 11, BitParameter = 6, WordParameter = 7;
-}
+constexpr int Root = 1, Slot = 2, SlotSelected = 3, EmptySlot = 4, Group = 2, GroupExpanded = 3, NamedSlot = 11,
+              BitParameter = 6, WordParameter = 7;
+} // namespace ParameterTreeImages
 
 // Instance counts of a loop module, from three characters of its id counted
 // from the right: the sixth the loop count L, the second a third output (for

@@ -27,10 +27,10 @@ struct Side {
     {
         DataAssemblyTables& a = Assemblies();
         if (area == Area::Read)
-            return {area, AssemblyTrees().read, a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, a.ReadBitKey,
-                    a.ReadBitValue, a.RDALength, a.RDAHighWater};
-        return {area, AssemblyTrees().write, a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, a.WriteBitKey,
-                a.WriteBitValue, a.WDALength, a.WDAHighWater};
+            return {area,         AssemblyTrees().read, a.ReadWordKey, a.ReadWordValue, a.ReadWordSource,
+                    a.ReadBitKey, a.ReadBitValue,       a.RDALength,   a.RDAHighWater};
+        return {area,          AssemblyTrees().write, a.WriteWordKey, a.WriteWordValue, a.WriteWordSource,
+                a.WriteBitKey, a.WriteBitValue,       a.WDALength,    a.WDAHighWater};
     }
 };
 
@@ -57,10 +57,8 @@ void turnBackIntoWord(Side& side, int w, const QString& wordKey, const QString& 
 
 class Drop {
 public:
-    Drop(Area area, NodeRef target, const QString& parameterKey)
-        : side_(Side::of(area)), t_(target), key_(parameterKey)
-    {
-    }
+    Drop(Area area, NodeRef target, const QString& parameterKey) : side_(Side::of(area)), t_(target), key_(parameterKey)
+    {}
 
     DropOutcome run()
     {
@@ -151,8 +149,8 @@ public:
             for (int b = 0; b < AssemblyTree::BitsPerWord; ++b)
                 bits[b] = {QStringLiteral("FreshBit") + nnn + QLatin1Char(' ') + TwoDigits(b),
                            QStringLiteral("Bit Parameter ") + TwoDigits(b), AssemblyImages::Bit, false};
-            const QString bitKey = nnn + QLatin1Char('_') + s + QLatin1Char('_') + k + QStringLiteral("_ChangedBit_") + nnn
-                + QStringLiteral("00");
+            const QString bitKey = nnn + QLatin1Char('_') + s + QLatin1Char('_') + k + QStringLiteral("_ChangedBit_")
+                                   + nnn + QStringLiteral("00");
             bits[0] = {bitKey, display_, AssemblyImages::Bit, true};
             ++a.DABitWordCount;
             if (!replacing_)
@@ -180,11 +178,11 @@ public:
                 Prompt::msgBox(QStringLiteral("You cannot write to a ReadOnly Parameter"));
                 return out;
             }
-            const bool yes = writeSide
-                ? Prompt::msgBox(QStringLiteral("Do you want to convert this register back into Word?"), Prompt::YesNo,
-                                 QStringLiteral("Bit populated word into word"))
-                    == Prompt::Yes
-                : askYesNo("MAIN15", "MAIN16");
+            const bool yes =
+                writeSide ? Prompt::msgBox(QStringLiteral("Do you want to convert this register back into Word?"),
+                                           Prompt::YesNo, QStringLiteral("Bit populated word into word"))
+                                == Prompt::Yes
+                          : askYesNo("MAIN15", "MAIN16");
             if (yes) {
                 turnBackIntoWord(side_, w, s + QLatin1Char('_') + k + QStringLiteral("_ChangedWord_") + nnn, display_);
                 out.placed = true;
@@ -197,8 +195,8 @@ public:
                 return out;
             }
             const int b = t_.bit;
-            const QString bitKey = nnn + QLatin1Char('_') + s + QLatin1Char('_') + k + QStringLiteral("_ChangedBit_") + nnn
-                + TwoDigits(b);
+            const QString bitKey =
+                nnn + QLatin1Char('_') + s + QLatin1Char('_') + k + QStringLiteral("_ChangedBit_") + nnn + TwoDigits(b);
             BitNode bit = tree.word(w).bits[b];
             bit.key = bitKey;
             bit.text = display_;

@@ -51,7 +51,8 @@ public:
         const qint32 last = t.SlotLastDescriptor[s];
         coll_Descriptor& live = LiveDescriptors();
         if (first < 1 || first > last || last > live.Count())
-            throw Failure(Failure::SubscriptOutOfRange, QStringLiteral("\"%1\": slot %2 has no parameters").arg(key).arg(s));
+            throw Failure(Failure::SubscriptOutOfRange,
+                          QStringLiteral("\"%1\": slot %2 has no parameters").arg(key).arg(s));
         const qint32 p = first + r - live.Item(first)->Record_number;
         if (p < first || p > last || live.Item(p)->Record_number != r)
             throw Failure(Failure::SubscriptOutOfRange,
@@ -87,12 +88,8 @@ public:
             if (e > BuiltEntries)
                 throw Failure(Failure::SubscriptOutOfRange, QStringLiteral("more than %1 words").arg(BuiltEntries));
             switch (n.kind) {
-            case WordKind::Free:
-                a.DAWordMap[e] = FreeEntry;
-                break;
-            case WordKind::Word:
-                a.DAWordMap[e] = wordRegister(n.key);
-                break;
+            case WordKind::Free: a.DAWordMap[e] = FreeEntry; break;
+            case WordKind::Word: a.DAWordMap[e] = wordRegister(n.key); break;
             case WordKind::BitWord:
                 a.DAWordMap[e] = BitWordBase + bitWords_;
                 for (int b = 0; b < n.bits.size(); ++b) {

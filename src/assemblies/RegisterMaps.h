@@ -18,7 +18,7 @@
 
 struct RegisterMapResult {
     bool ok = true;
-    QString failure;   // what stopped the build, for the caller's report
+    QString failure; // what stopped the build, for the caller's report
 };
 
 // Walks both trees (the view's trees) from their assembly nodes: fills

@@ -75,8 +75,8 @@ DeviceDescription BuildDeviceDescription(const QDateTime& now)
             return d;
         // Looked up afresh at every load: no earlier product's record stays.
         const VendorRecord vendor =
-            FindVendorRecord(doc.root(), State().PLCProductName, busModuleId).value_or(VendorRecord{});
-        const DeviceFileInputs in{vendor, tables.RDALength, tables.WDALength, now};
+            FindVendorRecord(doc.root(), State().PLCProductName, busModuleId).value_or(VendorRecord {});
+        const DeviceFileInputs in {vendor, tables.RDALength, tables.WDALength, now};
         writeFor(busModuleId, in, tables, d.text);
         d.showSave = true;
     } catch (const std::exception&) {
@@ -122,9 +122,9 @@ bool SaveDeviceDescription(Prompt::FileDialog& dialog, const QString& text)
         path = dialog.fileName;
         if (path.isEmpty() || !QFileInfo(path).isFile())
             break;
-        const QString question = LangText(QStringLiteral("SAVE1")) + QFileInfo(path).fileName() +
-                                 LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n") +
-                                 LangText(QStringLiteral("SAVE3"));
+        const QString question = LangText(QStringLiteral("SAVE1")) + QFileInfo(path).fileName()
+                                 + LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n")
+                                 + LangText(QStringLiteral("SAVE3"));
         if (Prompt::msgBox(question, Prompt::YesNo) == Prompt::Yes)
             break;
         // No: the dialog opens again with an empty name.
@@ -133,9 +133,9 @@ bool SaveDeviceDescription(Prompt::FileDialog& dialog, const QString& text)
         return false;
     const WholeFile::Outcome written = WholeFile::write(path, DeviceFileBytes(text));
     if (!written) {
-        Prompt::msgBox(QStringLiteral("The file \"%1\" was not saved: %2.")
-                           .arg(QDir::toNativeSeparators(path), written.reason),
-                       Prompt::OKOnly | Prompt::Exclamation);
+        Prompt::msgBox(
+            QStringLiteral("The file \"%1\" was not saved: %2.").arg(QDir::toNativeSeparators(path), written.reason),
+            Prompt::OKOnly | Prompt::Exclamation);
         return false;
     }
     return true;

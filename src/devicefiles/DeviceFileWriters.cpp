@@ -35,10 +35,7 @@ private:
     QString& text_;
 };
 
-QString twoDigits(int v)
-{
-    return QString(QLatin1Char(char('0' + v / 10 % 10))) + QLatin1Char(char('0' + v % 10));
-}
+QString twoDigits(int v) { return QString(QLatin1Char(char('0' + v / 10 % 10))) + QLatin1Char(char('0' + v % 10)); }
 
 QString upperHex(qint64 v) { return QString::number(v, 16).toUpper(); }
 
@@ -89,21 +86,20 @@ void edsHead(Lines& line, const DeviceFileInputs& in, L firstLine, L description
 
 QString DeviceFileDateText(const QDate& date)
 {
-    return twoDigits(date.month()) + QLatin1Char('-') + twoDigits(date.day()) + QLatin1Char('-') +
-           QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+    return twoDigits(date.month()) + QLatin1Char('-') + twoDigits(date.day()) + QLatin1Char('-')
+           + QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
 }
 
 QString DeviceFileTimeText(const QTime& time)
 {
-    return twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute()) + QLatin1Char(':') +
-           twoDigits(time.second());
+    return twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute()) + QLatin1Char(':')
+           + twoDigits(time.second());
 }
 
 QString DeviceFileTwelveHourText(const QTime& time)
 {
     const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    return twoDigits(hour) + QLatin1Char(':') + twoDigits(time.minute()) +
-           (time.hour() < 12 ? L(" AM") : L(" PM"));
+    return twoDigits(hour) + QLatin1Char(':') + twoDigits(time.minute()) + (time.hour() < 12 ? L(" AM") : L(" PM"));
 }
 
 // ------------------------------------------------------------------ DeviceNet
@@ -399,7 +395,7 @@ int PdoCount(int words) { return words <= 0 ? 0 : (words + 3) / 4; }
 namespace {
 constexpr int CobIdOffsets[16] = {0x00, 0x40, 0x20, 0x60, 0x10, 0x30, 0x50, 0x70,
                                   0x08, 0x48, 0x28, 0x68, 0x18, 0x38, 0x58, 0x78};
-}
+} // namespace
 
 int RxPdoCobIdBase(int n)
 {
@@ -415,7 +411,7 @@ qint64 CobId(const QString& nodeAddress, int base)
     const double sum = ToDouble(nodeAddress) + base;
     if (!std::isfinite(sum) || std::fabs(sum) > 4.0e15)
         throw Failure::overflow();
-    return static_cast<qint64>(std::nearbyint(sum));   // a half to the even neighbour
+    return static_cast<qint64>(std::nearbyint(sum)); // a half to the even neighbour
 }
 
 CanopenWords CanopenWordsOf(const DataAssemblyTables& tables, std::optional<QString> nodeAddress)
@@ -442,7 +438,11 @@ std::optional<QString> FindNodeAddress(const coll_Descriptor& descriptors, int f
 namespace {
 
 // The kinds of a data-assembly word.
-enum class WordKind { Free, Parameter, BitPopulated };
+enum class WordKind {
+    Free,
+    Parameter,
+    BitPopulated
+};
 
 WordKind kindOf(const IndexedArray<QString, 1, 600>& value, const IndexedArray<QString, 1, 600>& source, int w)
 {
@@ -458,8 +458,8 @@ struct Side {
     int count;
     const IndexedArray<QString, 1, 600>& value;
     const IndexedArray<QString, 1, 600>& source;
-    L commHead;      // "[14" / "[18"
-    L commName;      // "ParameterName=Receive PDO" / "...Transmit PDO"
+    L commHead; // "[14" / "[18"
+    L commName; // "ParameterName=Receive PDO" / "...Transmit PDO"
     int (*cobIdBase)(int);
 };
 
@@ -467,18 +467,18 @@ struct Side {
 // objects (one entry per word, mapped as a whole 16-bit word) and the
 // data-assembly objects. They differ in these texts.
 struct WordRun {
-    L head;             // "[16", "[1A" / "[20", "[21"
-    L name;             // the group's name line
-    bool numberedName;  // the name is followed by the PDO number and " Mapping"
-    L objectType;       // "ObjectType=9" / "ObjectType=8"
+    L head;            // "[16", "[1A" / "[20", "[21"
+    L name;            // the group's name line
+    bool numberedName; // the name is followed by the PDO number and " Mapping"
+    L objectType;      // "ObjectType=9" / "ObjectType=8"
     L sub0Name;
     bool sub0PdoMapping;
-    L entrySuffix;      // after a parameter word's display text
-    L bitName;          // the name of a bit-populated word
+    L entrySuffix; // after a parameter word's display text
+    L bitName;     // the name of a bit-populated word
     L dataType;
     L access;
-    L value;            // the entry's default value line, or its start
-    bool mappingValue;  // the value goes on with NN, the entry number and "10"
+    L value;           // the entry's default value line, or its start
+    bool mappingValue; // the value goes on with NN, the entry number and "10"
     L pdoMapping;
 };
 
@@ -703,8 +703,8 @@ void MakeCANopenEDS(const DeviceFileInputs& in, const CanopenWords& words, QStri
     line(L("LSS_Supported=0"));
 
     line(L("[DummyUsage]"));
-    for (const char* dummy : {"Dummy0001=0", "Dummy0002=0", "Dummy0003=0", "Dummy0004=0", "Dummy0005=0",
-                              "Dummy0006=0", "Dummy0007=0"})
+    for (const char* dummy :
+         {"Dummy0001=0", "Dummy0002=0", "Dummy0003=0", "Dummy0004=0", "Dummy0005=0", "Dummy0006=0", "Dummy0007=0"})
         line(L(dummy));
     line.blank();
 
@@ -739,16 +739,19 @@ void MakeCANopenEDS(const DeviceFileInputs& in, const CanopenWords& words, QStri
 
     fixedObjects(line, v.VenderCode);
 
-    const Side receive{in.RDALength, rx, *words.ReadWordValue, *words.ReadWordSource,
-                       L("[14"), L("ParameterName=Receive PDO"), &RxPdoCobIdBase};
-    const Side transmit{in.WDALength, tx, *words.WriteWordValue, *words.WriteWordSource,
-                        L("[18"), L("ParameterName=Transmit PDO"), &TxPdoCobIdBase};
+    const Side receive {in.RDALength,          rx,       *words.ReadWordValue,
+                        *words.ReadWordSource, L("[14"), L("ParameterName=Receive PDO"),
+                        &RxPdoCobIdBase};
+    const Side transmit {in.WDALength,           tx,       *words.WriteWordValue,
+                         *words.WriteWordSource, L("[18"), L("ParameterName=Transmit PDO"),
+                         &TxPdoCobIdBase};
     communicationGroups(line, receive, words.nodeAddress);
     wordGroups(line, receive, mappingRun(L("[16"), L("ParameterName=Receive PDO"), L("DefaultValue=0x20")));
     communicationGroups(line, transmit, words.nodeAddress);
     wordGroups(line, transmit, mappingRun(L("[1A"), L("ParameterName=Transmit PDO"), L("DefaultValue=0x21")));
-    wordGroups(line, receive,
-               areaRun(L("[20"), L("ParameterName=Data Assembly Read Area"), L("AccessType=wo"), L("DefaultValue=0x0")));
+    wordGroups(
+        line, receive,
+        areaRun(L("[20"), L("ParameterName=Data Assembly Read Area"), L("AccessType=wo"), L("DefaultValue=0x0")));
     wordGroups(line, transmit,
                areaRun(L("[21"), L("ParameterName=Data Assembly Write Area"), L("AccessType=ro"), L("DefaultValue=")));
     line.blank();

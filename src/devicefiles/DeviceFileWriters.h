@@ -30,9 +30,9 @@ struct VendorRecord {
 
 struct DeviceFileInputs {
     VendorRecord vendor;
-    qint16 RDALength = 0;   // read data assembly, words (0 to 255)
-    qint16 WDALength = 0;   // write data assembly, words (0 to 255)
-    QDateTime now;          // the moment of generation, local time
+    qint16 RDALength = 0; // read data assembly, words (0 to 255)
+    qint16 WDALength = 0; // write data assembly, words (0 to 255)
+    QDateTime now;        // the moment of generation, local time
 };
 
 // The device's Profibus ident number, stated in the GSD file. The one place

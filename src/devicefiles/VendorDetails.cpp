@@ -8,8 +8,8 @@
 
 QString VendorDetailsFile()
 {
-    return Paths::appFile(QStringLiteral("\\data\\core\\") + State().locale.NumberFormatFolder +
-                          QStringLiteral("\\vender_details.xml"));
+    return Paths::appFile(QStringLiteral("\\data\\core\\") + State().locale.NumberFormatFolder
+                          + QStringLiteral("\\vender_details.xml"));
 }
 
 QString VendorCodeElement(const QString& busModuleId)
@@ -44,7 +44,7 @@ std::optional<VendorRecord> FindVendorRecord(const pugi::xml_node& root, const Q
         r.VenderName = RequiredChild(record, "VenderName");
         r.ProductName = RequiredChild(record, "ProductName");
         r.Catalog = RequiredChild(record, "Catalog");
-        found = r;   // a later record of the same product wins
+        found = r; // a later record of the same product wins
     }
     return found;
 }
@@ -58,8 +58,8 @@ std::optional<VendorShown> VendorCodeAndName(const pugi::xml_node& root, const Q
         const pugi::xml_node name = record.child("ProductName");
         if (!name || Xml::text(name) != product)
             continue;
-        found = VendorShown{codeElement.empty() ? QString() : Xml::childText(record, codeElement.c_str()),
-                            Xml::childText(record, "VenderName")};
+        found = VendorShown {codeElement.empty() ? QString() : Xml::childText(record, codeElement.c_str()),
+                             Xml::childText(record, "VenderName")};
     }
     return found;
 }

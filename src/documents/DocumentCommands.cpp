@@ -101,7 +101,7 @@ QString askSaveName()
     Prompt::current().showSave(d);
     QString path = d.fileName;
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".qrv");   // the dialog's default extension
+        path += QStringLiteral(".qrv"); // the dialog's default extension
     return path;
 }
 
@@ -110,17 +110,21 @@ bool mayReplace(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    const QString text = LangText(QStringLiteral("SAVE1")) + QFileInfo(path).fileName() + LangText(QStringLiteral("SAVE2")) +
-                         QStringLiteral("\r\n") + LangText(QStringLiteral("SAVE3"));
+    const QString text = LangText(QStringLiteral("SAVE1")) + QFileInfo(path).fileName()
+                         + LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n")
+                         + LangText(QStringLiteral("SAVE3"));
     return Prompt::msgBox(text, Prompt::YesNo) == Prompt::Yes;
 }
 
 enum class SaveKind {
-    Save,           // File > Save: the known path at once
-    SaveAs,         // File > Save As and the close request: always a name
-    BeforeLeaving,  // New's "save first": the known path, or a name
+    Save,          // File > Save: the known path at once
+    SaveAs,        // File > Save As and the close request: always a name
+    BeforeLeaving, // New's "save first": the known path, or a name
 };
-enum class SaveOutcome { Saved, NotSaved };
+enum class SaveOutcome {
+    Saved,
+    NotSaved
+};
 
 // The one save path. Save without a path asks like Save As; an existing file
 // is replaced only after Yes (Save As asks again after No, Save turns into
@@ -138,7 +142,7 @@ SaveOutcome saveConfiguration(SaveKind kind)
     while (path.isEmpty()) {
         path = askSaveName();
         if (kind == SaveKind::SaveAs)
-            file.ConfigurationPath = path;   // a cancelled Save As forgets the path
+            file.ConfigurationPath = path; // a cancelled Save As forgets the path
         if (path.isEmpty()) {
             if (kind == SaveKind::SaveAs)
                 docs.SaveAsCancelled = 1;
@@ -161,7 +165,7 @@ SaveOutcome saveConfiguration(SaveKind kind)
     if (!DocumentOps::saveRecipe(path)) {
         file.ConfigurationPath = previousPath;
         if (kind == SaveKind::SaveAs)
-            docs.SaveAsCancelled = 1;   // the shutdown does not go on
+            docs.SaveAsCancelled = 1; // the shutdown does not go on
         return SaveOutcome::NotSaved;
     }
     file.ConfigurationPath = path;
@@ -182,12 +186,13 @@ void New()
         CallHook(host().takeOffline, "takeOffline");
         const bool modified = Flags().ConfigurationModified;
         const Prompt::Answer answer =
-            modified ? Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel, LangText(QStringLiteral("MA6")))
-                     : Prompt::msgBox(LangText(QStringLiteral("MA7")), Prompt::YesNo, LangText(QStringLiteral("MA6")));
+            modified
+                ? Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel, LangText(QStringLiteral("MA6")))
+                : Prompt::msgBox(LangText(QStringLiteral("MA7")), Prompt::YesNo, LangText(QStringLiteral("MA6")));
         if ((modified && answer == Prompt::Cancel) || (!modified && answer != Prompt::Yes))
             return;
         if (modified && answer == Prompt::Yes && saveConfiguration(SaveKind::BeforeLeaving) != SaveOutcome::Saved)
-            return;   // nothing is discarded that was not saved
+            return; // nothing is discarded that was not saved
         if (modified) {
             // Every descriptor goes, all at once.
             LiveDescriptors().RemoveFrom(1);

@@ -6,10 +6,7 @@
 #include <QFileInfo>
 #include <pugixml.hpp>
 
-DocumentState& Documents()
-{
-    return LayerState<DocumentState>();
-}
+DocumentState& Documents() { return LayerState<DocumentState>(); }
 
 void ShowFileInCaption(const QString& path)
 {

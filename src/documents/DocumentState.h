@@ -14,7 +14,7 @@
 
 namespace pugi {
 class xml_document;
-}
+} // namespace pugi
 
 struct DocumentHost {
     // Panel 1 of the main window's status bar.
@@ -54,10 +54,10 @@ struct DocumentHost {
 // The configuration-file routines; an unset one is the subsystem's own
 // (SaveRecipe, OpenExistingRecipeFile, ...). Tests replace them.
 struct DocumentRoutines {
-    std::function<bool(const QString&)> SaveRecipe;   // true when written
-    std::function<void()> OpenExistingRecipeFile;     // the open dialog's file
-    std::function<void()> OpenRecipe;                 // the command-line file
-    std::function<void()> LoadXMLRecipe;              // applies the opened document
+    std::function<bool(const QString&)> SaveRecipe; // true when written
+    std::function<void()> OpenExistingRecipeFile;   // the open dialog's file
+    std::function<void()> OpenRecipe;               // the command-line file
+    std::function<void()> LoadXMLRecipe;            // applies the opened document
     std::function<void()> ReloadChangedRecipe;
 };
 

@@ -329,7 +329,7 @@ public:
             used.insert(k);
             count(own, -1);
             count(key, +1);
-            list.set(k - 1, MonitorEntry{key, t.left(p - 2) + QLatin1Char(' ') + mop3});
+            list.set(k - 1, MonitorEntry {key, t.left(p - 2) + QLatin1Char(' ') + mop3});
         }
     }
 
@@ -389,7 +389,8 @@ private:
         const qint32 count = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
         if (!loaded || Slots().SlotFirstDescriptor[s] != before + 1 || Slots().SlotLastDescriptor[s] != count) {
             emptyRange(s);
-            skip(where + QStringLiteral(": the driver files did not load%1; its stored values were not applied").arg(why));
+            skip(where
+                 + QStringLiteral(": the driver files did not load%1; its stored values were not applied").arg(why));
             return;
         }
         const SlotRecords records(LiveDescriptors(), before + 1, count);

@@ -23,7 +23,12 @@
 
 namespace {
 
-enum class OpenResult { Opened, Rejected, NotXml, Failed };
+enum class OpenResult {
+    Opened,
+    Rejected,
+    NotXml,
+    Failed
+};
 
 const QString NoModule = QStringLiteral("No Module");
 const QString Null = QStringLiteral("NULL");
@@ -32,10 +37,11 @@ QString driversFolder() { return Paths::appFile(QStringLiteral("\\data\\Drivers"
 
 void showIncompatible()
 {
-    Prompt::msgBox(QStringLiteral("The configuration file you are attempting to open is not compatible with this version ")
-                       + QStringLiteral("\r\n") + QStringLiteral("of QRV 6827+ Kilnyard.")
-                       + QStringLiteral(" Please re-create your configuration"),
-                   Prompt::Exclamation, QStringLiteral("QRV 6827+ Kilnyard"));
+    Prompt::msgBox(
+        QStringLiteral("The configuration file you are attempting to open is not compatible with this version ")
+            + QStringLiteral("\r\n") + QStringLiteral("of QRV 6827+ Kilnyard.")
+            + QStringLiteral(" Please re-create your configuration"),
+        Prompt::Exclamation, QStringLiteral("QRV 6827+ Kilnyard"));
 }
 
 void showOpenFailure()
@@ -49,10 +55,7 @@ void showOpenFailure()
     Prompt::msgBox(text, Prompt::OKOnly);
 }
 
-void setStatus(const QString& text)
-{
-    CallHook(Documents().host.setStatusText, "setStatusText", text);
-}
+void setStatus(const QString& text) { CallHook(Documents().host.setStatusText, "setStatusText", text); }
 
 struct SlotEntry {
     QString type;
@@ -251,7 +254,7 @@ bool IsInstalledDriver(const QString& id)
             const size_t length = std::strlen(realFolder);
             const bool root = length == 1 && realFolder[0] == '/';
             return std::strncmp(real, realFolder, length) == 0
-                && (root ? real[1] != '\0' : real[length] == '/' && real[length + 1] != '\0');
+                   && (root ? real[1] != '\0' : real[length] == '/' && real[length + 1] != '\0');
         }
     }
     // Otherwise the name is matched without regard to case.

@@ -11,7 +11,7 @@
 
 namespace pugi {
 class xml_document;
-}
+} // namespace pugi
 
 // The second text line of a file's bytes (lines end in CR LF, LF or CR), or
 // nothing when the bytes hold fewer than two lines.

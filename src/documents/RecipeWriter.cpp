@@ -167,9 +167,9 @@ void writeEntries(XmlOut& x, const char* element, const KeyTable& keys, const Va
 // The save error: the fixed text, then the file and why it was not saved.
 void showSaveError(const QString& path, const QString& reason)
 {
-    ShowTrappedError(QStringLiteral("Error In SaveRecipeSaveRecipe\r\n\r\n")
-                     + QStringLiteral("The configuration was not saved to \"%1\": %2.")
-                           .arg(QDir::toNativeSeparators(path), reason));
+    ShowTrappedError(
+        QStringLiteral("Error In SaveRecipeSaveRecipe\r\n\r\n")
+        + QStringLiteral("The configuration was not saved to \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace
@@ -239,7 +239,8 @@ bool SaveRecipe(const QString& path)
         showSaveError(path, QStringLiteral("the configuration could not be read (%1)").arg(f.description()));
         return false;
     } catch (const std::exception& e) {
-        showSaveError(path, QStringLiteral("the configuration could not be read (%1)").arg(QString::fromUtf8(e.what())));
+        showSaveError(path,
+                      QStringLiteral("the configuration could not be read (%1)").arg(QString::fromUtf8(e.what())));
         return false;
     }
     const WholeFile::Outcome written = WholeFile::write(path, bytes);

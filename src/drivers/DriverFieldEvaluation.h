@@ -10,8 +10,7 @@
 // expressions and references to records the slot does not hold yet are
 // failures. The outcome tells how the value came about.
 EvaluationOutcome EvaluateDriverFieldOutcome(DriverField field, const pugi::xml_node& record, const QString& moduleId,
-                                             qint16 slot, const DriverDocument& driver,
-                                             const EvaluationRules& rules);
+                                             qint16 slot, const DriverDocument& driver, const EvaluationRules& rules);
 
 // The context the loader and the re-evaluation use for one slot: the live
 // descriptors of the slot, the module's driver document, and the field

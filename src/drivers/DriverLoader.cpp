@@ -40,8 +40,7 @@ EvaluationContext DriverFieldContext(const DriverDocument& driver, const QString
 }
 
 EvaluationOutcome EvaluateDriverFieldOutcome(DriverField field, const pugi::xml_node& record, const QString& moduleId,
-                                             qint16 slot, const DriverDocument& driver,
-                                             const EvaluationRules& rules)
+                                             qint16 slot, const DriverDocument& driver, const EvaluationRules& rules)
 {
     return EvaluateExpression(field, RequiredChild(record, FieldElementName(field)), rules,
                               DriverFieldContext(driver, moduleId, slot));
@@ -65,8 +64,7 @@ namespace {
 Failure inRecord(const Failure& f, const QString& moduleId, const pugi::xml_node& record)
 {
     const QString number = Xml::childText(record, "Record_Number");
-    return Failure(f.number(),
-                   QStringLiteral("%1 (driver %2, record %3)").arg(f.description(), moduleId, number),
+    return Failure(f.number(), QStringLiteral("%1 (driver %2, record %3)").arg(f.description(), moduleId, number),
                    f.source());
 }
 
@@ -225,7 +223,7 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
     const qint16 previousFirst = tables.SlotFirstDescriptor[slot];
     tables.SlotFirstDescriptor[slot] = static_cast<qint16>(before + 1);
     if (inputs) {
-        *inputs = SlotLimitInputs{};
+        *inputs = SlotLimitInputs {};
         inputs->driver = driverFile;
     }
     if (inOperation && copyLoadedModule(moduleId, slot, inputs)) {
@@ -380,7 +378,7 @@ bool reloadRulesAreTheLoads()
         return load == ReloadRules(f);
     };
     return LoaderRules(DriverField::Decimal_Points) == ReloadRules(DriverField::Decimal_Points)
-        && same(DriverField::Maximum_Value) && same(DriverField::Minimum_Value);
+           && same(DriverField::Maximum_Value) && same(DriverField::Minimum_Value);
 }
 
 // True when every live value the record's limits read at the load still

@@ -14,20 +14,57 @@
 class RecordFields {
 public:
     enum Id {
-        Record_Number, Class, Instance, Parameter_Address, Module_Name, Version_Major, Version_Minor, Module_Type,
-        Data_Type, Bit_Offset, Number_of_Bits, Attribute, Storage_Location, Expert_View_Access,
-        Configuration_Wizard_Access, Data_Assembly_Access, Maximum_Value, Minimum_Value, Default_Value,
-        Decimal_Points, Control_Type, Help_Index, Relations, Count
+        Record_Number,
+        Class,
+        Instance,
+        Parameter_Address,
+        Module_Name,
+        Version_Major,
+        Version_Minor,
+        Module_Type,
+        Data_Type,
+        Bit_Offset,
+        Number_of_Bits,
+        Attribute,
+        Storage_Location,
+        Expert_View_Access,
+        Configuration_Wizard_Access,
+        Data_Assembly_Access,
+        Maximum_Value,
+        Minimum_Value,
+        Default_Value,
+        Decimal_Points,
+        Control_Type,
+        Help_Index,
+        Relations,
+        Count
     };
 
     explicit RecordFields(const pugi::xml_node& record)
     {
-        static const char* const names[Count] = {
-            "Record_Number", "Class", "Instance", "Parameter_Address", "Module_Name", "Version_Major",
-            "Version_Minor", "Module_Type", "Data_Type", "Bit_Offset", "Number_of_Bits", "Attribute",
-            "Storage_Location", "Expert_View_Access", "Configuration_Wizard_Access", "Data_Assembly_Access",
-            "Maximum_Value", "Minimum_Value", "Default_Value", "Decimal_Points", "Control_Type", "Help_Index",
-            "Relations"};
+        static const char* const names[Count] = {"Record_Number",
+                                                 "Class",
+                                                 "Instance",
+                                                 "Parameter_Address",
+                                                 "Module_Name",
+                                                 "Version_Major",
+                                                 "Version_Minor",
+                                                 "Module_Type",
+                                                 "Data_Type",
+                                                 "Bit_Offset",
+                                                 "Number_of_Bits",
+                                                 "Attribute",
+                                                 "Storage_Location",
+                                                 "Expert_View_Access",
+                                                 "Configuration_Wizard_Access",
+                                                 "Data_Assembly_Access",
+                                                 "Maximum_Value",
+                                                 "Minimum_Value",
+                                                 "Default_Value",
+                                                 "Decimal_Points",
+                                                 "Control_Type",
+                                                 "Help_Index",
+                                                 "Relations"};
         names_ = names;
         // Children usually stand in this order: try the next expected name
         // first, then all of them. A text has no name.
@@ -105,7 +142,8 @@ public:
         } catch (const Failure& f) {
             if (f.number() == Failure::ObjectRequired)
                 throw;
-            throw Failure(f.number(), QStringLiteral("%1 in element %2").arg(f.description(), QString::fromLatin1(names_[id])));
+            throw Failure(f.number(),
+                          QStringLiteral("%1 in element %2").arg(f.description(), QString::fromLatin1(names_[id])));
         }
     }
 

@@ -502,7 +502,7 @@ private:
     {
         using L = EvaluationRules::Leftover;
         const bool left = (rules_.leftover == L::ContainsHash && out_.value.contains(QLatin1Char('#')))
-            || (rules_.leftover == L::BeginsWithHash && out_.value.startsWith(QLatin1Char('#')));
+                          || (rules_.leftover == L::BeginsWithHash && out_.value.startsWith(QLatin1Char('#')));
         if (!left || !ctx_.resolve || (rules_.leftoverNeedsMatch && !out_.matched))
             return;
         out_.resolved = true;
@@ -787,8 +787,9 @@ DescriptorPtr DescriptorView::at(double recordNumber) const
     if (checked_) {
         if (const DescriptorPtr d = find(recordNumber))
             return d;
-        throw Failure(Failure::InvalidProcedureCall,
-                      QStringLiteral("Module %1 has no record %2").arg(slot_).arg(WriteNumber(recordNumber, QStringLiteral("."))));
+        throw Failure(Failure::InvalidProcedureCall, QStringLiteral("Module %1 has no record %2")
+                                                         .arg(slot_)
+                                                         .arg(WriteNumber(recordNumber, QStringLiteral("."))));
     }
     const coll_Descriptor& set = set_ ? *set_ : LiveDescriptors();
     const qint32 first = set_ ? 1 : Slots().SlotFirstDescriptor[slot_];
@@ -801,8 +802,9 @@ DescriptorPtr DescriptorView::at(double recordNumber) const
             ++readsBeforeSlotCount;
         return set.Item(position);
     } catch (const Failure&) {
-        throw Failure(Failure::InvalidProcedureCall,
-                      QStringLiteral("Record %1 has no parameter yet").arg(WriteNumber(recordNumber, QStringLiteral("."))));
+        throw Failure(
+            Failure::InvalidProcedureCall,
+            QStringLiteral("Record %1 has no parameter yet").arg(WriteNumber(recordNumber, QStringLiteral("."))));
     }
 }
 
@@ -907,7 +909,8 @@ EvaluationRules ReadBackRules(DriverField field)
     R r = valueBase(field);
     r.referenceGate = R::ReferenceGate::NotAChain;
     r.referenceSource = R::ReferenceSource::DriverThenDescriptor;
-    r.equalTest = field == DriverField::Default_Value ? R::EqualTest::DriverText : R::EqualTest::DriverRecordThenDefault;
+    r.equalTest =
+        field == DriverField::Default_Value ? R::EqualTest::DriverText : R::EqualTest::DriverRecordThenDefault;
     r.resultReference = R::ResultReference::DriverText;
     r.leftover = R::Leftover::BeginsWithHash;
     return r;
@@ -918,9 +921,7 @@ EvaluationRules RelationRules(DriverField field)
     R r = decimalPointsBase();
     r.referenceGate = R::ReferenceGate::NotAChainAndNumber;
     switch (field) {
-    case DriverField::Decimal_Points:
-        r.start = R::Start::NumberOnly;
-        break;
+    case DriverField::Decimal_Points: r.start = R::Start::NumberOnly; break;
     case DriverField::Default_Value:
         r.start = R::Start::UpperText;
         r.referenceProperty = DescriptorProperty::Default;

@@ -19,11 +19,22 @@
 #include <QString>
 #include <functional>
 
-enum class DriverField { Decimal_Points, Default_Value, Maximum_Value, Minimum_Value };
+enum class DriverField {
+    Decimal_Points,
+    Default_Value,
+    Maximum_Value,
+    Minimum_Value
+};
 const char* FieldElementName(DriverField field);
 
 // A descriptor property that a look at a descriptor set reads.
-enum class DescriptorProperty { DecimalPoints, Default, Maximum, Minimum, Raw };
+enum class DescriptorProperty {
+    DecimalPoints,
+    Default,
+    Maximum,
+    Minimum,
+    Raw
+};
 // The property that belongs to a field (Decimal_Points -> decimal_points, ...).
 DescriptorProperty PropertyOf(DriverField field);
 QString ReadProperty(const clsDescriptor& d, DescriptorProperty p);
@@ -63,24 +74,24 @@ private:
 struct EvaluationRules {
     // The working value before the reference and chain steps.
     enum class Start {
-        Text,              // the field's text, whatever it is
-        EmptyIfReference,  // empty when the text begins with "#", else the text
-        NumberOnly,        // the text when it is a number, else empty
-        UpperText,         // the text in upper case
-        Empty,             // always empty (the caller keeps its current value)
+        Text,             // the field's text, whatever it is
+        EmptyIfReference, // empty when the text begins with "#", else the text
+        NumberOnly,       // the text when it is a number, else empty
+        UpperText,        // the text in upper case
+        Empty,            // always empty (the caller keeps its current value)
     } start = Start::EmptyIfReference;
 
     // When a reference ("#" record SEP field) is evaluated.
     enum class ReferenceGate {
-        RecordIsNumber,    // the record part is a number
-        NotAChain,         // the record part holds no "if(" (any letter case)
+        RecordIsNumber, // the record part is a number
+        NotAChain,      // the record part holds no "if(" (any letter case)
         NotAChainAndNumber,
         Never,
     } referenceGate = ReferenceGate::RecordIsNumber;
 
     // Where a reference reads.
     enum class ReferenceSource {
-        Descriptor,        // the referenced record's descriptor, property referenceProperty
+        Descriptor,           // the referenced record's descriptor, property referenceProperty
         DriverThenDescriptor, // the driver text of the named field; when that text
                               // holds "#", the descriptor's referenceProperty
     } referenceSource = ReferenceSource::Descriptor;
@@ -91,26 +102,30 @@ struct EvaluationRules {
 
     // What an "=" condition compares its value with.
     enum class EqualTest {
-        DescriptorDefault,         // default_value of the test record's descriptor
-        DriverText,                // the driver text of the named field
-        DriverRecordThenDefault,   // a driver record must exist; then its descriptor's default_value
-        DriverRecordThenNamedValue,// a driver record must exist and the field be Default_Value,
-                                   // Maximum_Value or Minimum_Value; then that descriptor value
+        DescriptorDefault,          // default_value of the test record's descriptor
+        DriverText,                 // the driver text of the named field
+        DriverRecordThenDefault,    // a driver record must exist; then its descriptor's default_value
+        DriverRecordThenNamedValue, // a driver record must exist and the field be Default_Value,
+                                    // Maximum_Value or Minimum_Value; then that descriptor value
     } equalTest = EqualTest::DriverText;
-    bool equalEndsChain = false;   // a holding "=" clause ends the chain
-    bool testNotEqual = true;      // "<>" clauses are tested at all
+    bool equalEndsChain = false; // a holding "=" clause ends the chain
+    bool testNotEqual = true;    // "<>" clauses are tested at all
     // A holding "<>" clause passes its result on (onValue) like the other
     // operators; otherwise it only holds it for the leftover step.
     bool notEqualWrites = true;
 
     // What a result that names "record SEP field" becomes.
     enum class ResultReference {
-        DescriptorValue,   // the descriptor's default/maximum/minimum, when its record number matches
-        DriverText,        // the driver text of any named field of that record
+        DescriptorValue, // the descriptor's default/maximum/minimum, when its record number matches
+        DriverText,      // the driver text of any named field of that record
     } resultReference = ResultReference::DescriptorValue;
 
     // What is handed to the resolver after a chain.
-    enum class Leftover { None, ContainsHash, BeginsWithHash } leftover = Leftover::None;
+    enum class Leftover {
+        None,
+        ContainsHash,
+        BeginsWithHash
+    } leftover = Leftover::None;
     bool leftoverAfterEachClause = false;
     // A chain in which no clause held hands nothing to the resolver (its
     // working value is still the chain's own text).
@@ -131,22 +146,22 @@ struct EvaluationRules {
 };
 
 // The callers' rules.
-EvaluationRules LoaderRules(DriverField field);           // loading a slot
-EvaluationRules ReloadRules(DriverField field);           // limits again after stored values
-EvaluationRules ResolverRules(DriverField field);         // the resolvers of leftovers
-EvaluationRules DropRules(DriverField field);             // a driver dropped onto a slot
-EvaluationRules ReadBackRules(DriverField field);         // a configuration read back from the device
-EvaluationRules RelationRules(DriverField field);         // recomputing related records of the live set
-EvaluationRules WorkingSetBuildRules(DriverField field);  // a wizard working set built from the driver
+EvaluationRules LoaderRules(DriverField field);             // loading a slot
+EvaluationRules ReloadRules(DriverField field);             // limits again after stored values
+EvaluationRules ResolverRules(DriverField field);           // the resolvers of leftovers
+EvaluationRules DropRules(DriverField field);               // a driver dropped onto a slot
+EvaluationRules ReadBackRules(DriverField field);           // a configuration read back from the device
+EvaluationRules RelationRules(DriverField field);           // recomputing related records of the live set
+EvaluationRules WorkingSetBuildRules(DriverField field);    // a wizard working set built from the driver
 EvaluationRules WorkingSetRelationRules(DriverField field); // related records again in the loop wizard's set
-EvaluationRules OutputRelationRules(DriverField field);   // ... and in the output wizard's set
+EvaluationRules OutputRelationRules(DriverField field);     // ... and in the output wizard's set
 EvaluationRules WorkingSetResolverRules(DriverField field); // the resolvers of a working set's leftovers
 
 struct EvaluationContext {
     const DriverDocument* driver = nullptr;
-    DescriptorView references;  // what references read
-    DescriptorView conditions;  // what "=" tests read
-    DescriptorView results;     // what result references read
+    DescriptorView references; // what references read
+    DescriptorView conditions; // what "=" tests read
+    DescriptorView results;    // what result references read
     // The resolver of a leftover (field, text) -> text; none: left as it is.
     std::function<QString(DriverField, const QString&)> resolve;
     // Called each time the working value is set by a reference, a clause or
@@ -167,10 +182,10 @@ struct EvaluationContext {
 
 struct EvaluationOutcome {
     QString value;
-    bool referenced = false;  // a reference set the value
-    bool chainRan = false;    // the text held a chain
-    bool matched = false;     // a clause held
-    bool resolved = false;    // the resolver was called
+    bool referenced = false; // a reference set the value
+    bool chainRan = false;   // the text held a chain
+    bool matched = false;    // a clause held
+    bool resolved = false;   // the resolver was called
 };
 
 // Evaluates one field text. Malformed expressions are failures (Failure).

@@ -51,8 +51,7 @@ std::optional<QString> childIfPresent(const pugi::xml_node& record, const char* 
 QString ParameterListFile(const QString& moduleId)
 {
     return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
-                          + QLatin1Char('\\') + moduleId + QStringLiteral("_pl_") + variant()
-                          + QStringLiteral(".xml"));
+                          + QLatin1Char('\\') + moduleId + QStringLiteral("_pl_") + variant() + QStringLiteral(".xml"));
 }
 
 QString ParameterListRecordName(const QString& moduleId)
@@ -78,8 +77,8 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
         const pugi::xml_node number = record.child("CM_Record_Number");
         if (!number)
             continue; // a record without a number is never found
-        Entry e{Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
-                childIfPresent(record, "Parameter_Units")};
+        Entry e {Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
+                 childIfPresent(record, "Parameter_Units")};
         const int i = int(entries_.size());
         if (!byText_.contains(e.recordNumber))
             byText_.insert(e.recordNumber, i);

@@ -83,10 +83,7 @@ private:
 
 // This reader reports only errors that end the parse; each shows the fixed
 // text of a fatal error with an OK button, whatever the error switch holds.
-void showFatalError()
-{
-    Prompt::msgBox(QStringLiteral("Error in IVBSAXErrorHandler_fatalError"), Prompt::OKOnly);
-}
+void showFatalError() { Prompt::msgBox(QStringLiteral("Error in IVBSAXErrorHandler_fatalError"), Prompt::OKOnly); }
 
 QString localFile(const QString& pathOrUrl)
 {
@@ -142,21 +139,11 @@ QString SaxLookup::parse()
     QXmlStreamReader reader(&file);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            content.startDocument();
-            break;
-        case QXmlStreamReader::EndDocument:
-            content.endDocument();
-            break;
-        case QXmlStreamReader::StartElement:
-            content.startElement(reader.name());
-            break;
-        case QXmlStreamReader::EndElement:
-            content.endElement(reader.name());
-            break;
-        case QXmlStreamReader::Characters:
-            content.characters(reader.text());
-            break;
+        case QXmlStreamReader::StartDocument: content.startDocument(); break;
+        case QXmlStreamReader::EndDocument: content.endDocument(); break;
+        case QXmlStreamReader::StartElement: content.startElement(reader.name()); break;
+        case QXmlStreamReader::EndElement: content.endElement(reader.name()); break;
+        case QXmlStreamReader::Characters: content.characters(reader.text()); break;
         default: // comments, processing instructions, the DTD, entity references
             break;
         }

@@ -31,12 +31,12 @@ QVector<ValueListEntry> ValueListEntries(const QString& descriptions, const QStr
 
 std::shared_ptr<const ValueListIndex> ValueListIndex::open(const QString& moduleId, bool report)
 {
-    auto lists = FileScope::shared<ValueListIndex>(moduleId + QLatin1Char('\n') + State().locale.NumberFormatFolder,
-                                                   [&] {
-                                                       auto made = std::make_shared<ValueListIndex>();
-                                                       made->load(moduleId, false);
-                                                       return made;
-                                                   });
+    auto lists =
+        FileScope::shared<ValueListIndex>(moduleId + QLatin1Char('\n') + State().locale.NumberFormatFolder, [&] {
+            auto made = std::make_shared<ValueListIndex>();
+            made->load(moduleId, false);
+            return made;
+        });
     if (!lists->loaded() && report)
         Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
     return lists;

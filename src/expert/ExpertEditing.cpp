@@ -55,7 +55,7 @@ QVector<ValueListEntry> ListEditorEntries(qint16 slot, const QString& recordNumb
 
 AlarmBoxes AlarmBoxesOf(qint64 word)
 {
-    AlarmBoxes b{};
+    AlarmBoxes b {};
     if (word < 0)
         return b;
     for (int k = 0; k < 6; ++k)

@@ -11,7 +11,13 @@
 #include <array>
 #include <functional>
 
-enum class ExpertEditor { None, Text, List, AlarmMask, IpAddress };
+enum class ExpertEditor {
+    None,
+    Text,
+    List,
+    AlarmMask,
+    IpAddress
+};
 
 // The editor of a row by its control type (letter case ignored) and value: a
 // list only for a row with a value; "HEX", "VER" and the rest none.

@@ -26,7 +26,8 @@ QVariant ExpertGridModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const char* keys[ExpertColumnCount] = {"WZ8", "WZ9", "WZ10", "WZ11", nullptr, nullptr, nullptr, nullptr, nullptr, "WZ13"};
+    const char* keys[ExpertColumnCount] = {"WZ8",   "WZ9",   "WZ10",  "WZ11",  nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, "WZ13"};
     if (section < 0 || section >= ExpertColumnCount || !keys[section])
         return QString();
     const QString key = QString::fromLatin1(keys[section]);
@@ -100,8 +101,7 @@ public:
     explicit SlotRange(qint16 slot)
         : live_(LiveDescriptors()), first_(Slots().SlotFirstDescriptor[slot]),
           last_(std::min<qint32>(Slots().SlotLastDescriptor[slot], live_.Count()))
-    {
-    }
+    {}
     bool empty() const { return first_ < 1 || first_ > last_; }
     bool holds(double p) const { return !empty() && p >= first_ && p <= last_ && p == std::trunc(p); }
     DescriptorPtr at(double p) const { return holds(p) ? live_.Item(p) : nullptr; }
@@ -165,8 +165,8 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
 {
     const bool classFill = nodeKey.contains(QLatin1String("Cls"));
     QVector<ExpertGridRow> rows;
-    const QString location =
-        classFill ? QStringLiteral("ErrMaintrvExpertClassClickHandler") : QStringLiteral("ErrMaintrvExpertClickHandler");
+    const QString location = classFill ? QStringLiteral("ErrMaintrvExpertClassClickHandler")
+                                       : QStringLiteral("ErrMaintrvExpertClickHandler");
     try {
         const ExpertNodeKey key = ExpertNodeKey::parse(nodeKey);
         if (key.slot < FirstSlot || key.slot > BusSlot)
@@ -179,8 +179,9 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
         const QString id = Slots().SlotModuleType[slot];
         const QString v = State().locale.NumberFormatFolder;
         XmlFileDocument list;
-        const QString path = Paths::appFile(QStringLiteral("\\data\\Drivers\\") + id + QLatin1Char('\\') + v
-                                            + QLatin1Char('\\') + id + QStringLiteral("_pl_") + v + QStringLiteral(".xml"));
+        const QString path =
+            Paths::appFile(QStringLiteral("\\data\\Drivers\\") + id + QLatin1Char('\\') + v + QLatin1Char('\\') + id
+                           + QStringLiteral("_pl_") + v + QStringLiteral(".xml"));
         if (!Paths::isPlainName(id) || !list.load(path)) {
             model.clear();
             Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
@@ -188,20 +189,21 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
         }
         const SlotRange range(slot);
         const qint32 firstRecord = range.empty() ? 0 : LiveDescriptors().Item(range.first())->Record_number;
-        for (const pugi::xml_node& record : ElementsNamed(list.doc, (id + QStringLiteral("_pl_") + v.toLower()).toStdString())) {
+        for (const pugi::xml_node& record :
+             ElementsNamed(list.doc, (id + QStringLiteral("_pl_") + v.toLower()).toStdString())) {
             const double n = ToDouble(RequiredChild(record, "CM_Record_Number"));
             // A record the slot does not hold (a gap, or a number past the
             // module) is not the module's: skipped.
             const DescriptorPtr d = range.at(n + range.first() - firstRecord);
             if (!d || d->Record_number != n)
                 continue;
-            const bool sameModule = slot == BusSlot ? d->module_name == id
-                                                    : d->module_name.compare(id, Qt::CaseInsensitive) == 0;
+            const bool sameModule =
+                slot == BusSlot ? d->module_name == id : d->module_name.compare(id, Qt::CaseInsensitive) == 0;
             if (!sameModule || nodeKeyOf(*d, slot, classFill) != nodeKey)
                 continue;
             if (!d->expert_view_access.contains(QLatin1Char('W')) && !d->expert_view_access.contains(QLatin1Char('R')))
                 continue;
-            ExpertGridRow row{d, RequiredChild(record, "Param_Screen_Text"), RequiredChild(record, "Parameter_Units")};
+            ExpertGridRow row {d, RequiredChild(record, "Param_Screen_Text"), RequiredChild(record, "Parameter_Units")};
             if (row.units == QLatin1String("NULL"))
                 row.units.clear();
             if (slot != BusSlot)

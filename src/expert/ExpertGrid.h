@@ -34,7 +34,7 @@ enum ExpertColumn : int {
 struct ExpertGridRow {
     DescriptorPtr descriptor;
     QString name;
-    QString units;  // empty for "NULL"
+    QString units; // empty for "NULL"
 };
 
 class ExpertGridModel : public QAbstractTableModel {
@@ -66,15 +66,15 @@ private:
 // The state the expert editors and the fill share across fills.
 struct ExpertEditorState {
     bool FahrenheitLatch = false;
-    QString PendingUnitAddress;  // class.instance.parameter of a units record just set to Fahrenheit
+    QString PendingUnitAddress; // class.instance.parameter of a units record just set to Fahrenheit
     bool ComboEditArmed = false;
     bool GridJustFilled = false;
 };
 
 enum class GridFillOutcome {
-    Filled,      // rows for the node (none for a module node)
-    ListFailed,  // the parameter-list file did not load (reported): the grid keeps its header row
-    Failed,      // a failure ended the fill (reported); the rows added so far stay
+    Filled,     // rows for the node (none for a module node)
+    ListFailed, // the parameter-list file did not load (reported): the grid keeps its header row
+    Failed,     // a failure ended the fill (reported); the rows added so far stay
 };
 
 // The fill for a node key (an instance fill, or a class fill for a "_Cls"

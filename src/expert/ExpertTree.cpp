@@ -20,7 +20,8 @@ int digitAt(const QString& id, int fromRight)
 {
     const int i = id.size() >= fromRight ? int(id.size()) - fromRight : 0;
     if (id.isEmpty() || !id[i].isDigit() || id[i].unicode() > 127)
-        throw Failure(Failure::TypeMismatch, QStringLiteral("The module id %1 has no digit where its shape is read").arg(id));
+        throw Failure(Failure::TypeMismatch,
+                      QStringLiteral("The module id %1 has no digit where its shape is read").arg(id));
     return id[i].digitValue();
 }
 
@@ -105,8 +106,7 @@ LoopModuleShape ReadLoopModuleShape(const QString& moduleId)
         s.outputs = 6;
         s.heaterBreak = 0;
         break;
-    default:
-        break;
+    default: break;
     }
     return s;
 }
@@ -147,8 +147,8 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
             return b.tree;
         QVector<ClassRecord> classes;
         for (const pugi::xml_node& r : Xml::elementsNamed(lookup, "class_lookup"))
-            classes.push_back({RequiredChild(r, "Module_Type"), RequiredChild(r, "Class_Number"),
-                               RequiredChild(r, "Class_Name")});
+            classes.push_back(
+                {RequiredChild(r, "Module_Type"), RequiredChild(r, "Class_Number"), RequiredChild(r, "Class_Name")});
 
         DriverDocument driver;
         if (Slots().SlotModuleType[BusSlot] != QLatin1String("NULL")) {

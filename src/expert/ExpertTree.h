@@ -14,16 +14,16 @@
 
 struct ExpertTreeNode {
     QString key;
-    QString parentKey;  // empty for the root
+    QString parentKey; // empty for the root
     QString text;
     int image = 0;
     int selectedImage = 0;
 };
 
 struct ExpertTree {
-    QVector<ExpertTreeNode> nodes;  // parents before their children, in display order
-    bool expandRoot = false;        // false when the build stopped early
-    bool expandModules = false;     // every "Mod" node expanded as well
+    QVector<ExpertTreeNode> nodes; // parents before their children, in display order
+    bool expandRoot = false;       // false when the build stopped early
+    bool expandModules = false;    // every "Mod" node expanded as well
 };
 
 // Builds the tree. A file that does not load shows "Failed to load xml data
@@ -52,9 +52,15 @@ int LoopClassInstances(const QString& classNumber, const LoopModuleShape& shape,
 
 // The parts of a node key; slot 0 for the root or a key of another form.
 struct ExpertNodeKey {
-    enum Kind { Root, Module, Class, Instance, Other } kind = Other;
+    enum Kind {
+        Root,
+        Module,
+        Class,
+        Instance,
+        Other
+    } kind = Other;
     qint16 slot = 0;
-    QString classNumber;  // as written in the key
-    int instance = 0;     // the bus module's instance node: 0
+    QString classNumber; // as written in the key
+    int instance = 0;    // the bus module's instance node: 0
     static ExpertNodeKey parse(const QString& key);
 };

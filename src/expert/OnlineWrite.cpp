@@ -73,13 +73,15 @@ OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const 
         const WizardItemMatch record = FindWizardItem(QStringLiteral("DBID"), slot);
         const QString expected = record ? record.descriptor->default_value : QString();
         const qint16 address = DirectModuleAddress(slot);
-        const qint32 identityRegister = Calc_Address(id.Class, id.Instance, id.parameter_address, IdentityModuleField(slot));
+        const qint32 identityRegister =
+            Calc_Address(id.Class, id.Instance, id.parameter_address, IdentityModuleField(slot));
 
         const ModbusReply identity = ModbusRequest(address, 3, identityRegister, 1);
         if (!identity.ok())
             return fail(O::NoIdentityAnswer);
         // The word read as an unsigned decimal number.
-        const quint16 word = identity.registers.isEmpty() ? static_cast<quint16>(identity.value) : identity.registers[0];
+        const quint16 word =
+            identity.registers.isEmpty() ? static_cast<quint16>(identity.value) : identity.registers[0];
         const QString read = QString::number(word);
         if (!record || read != expected) {
             show(1, "MOP2");

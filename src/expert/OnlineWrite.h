@@ -22,12 +22,12 @@
 
 enum class OnlineWriteOutcome {
     Written,
-    Busy,              // another online write is running
-    LoopBackFailed,    // the device did not echo the loop-back test
-    NoIdentityAnswer,  // no (intact) answer to the identity read
-    IdentityMismatch,  // another module answers, or the slot has no identity record
-    NoWriteAnswer,     // no answer to the write (or an exception reply)
-    Error,             // a trapped error (reported): nothing was written
+    Busy,             // another online write is running
+    LoopBackFailed,   // the device did not echo the loop-back test
+    NoIdentityAnswer, // no (intact) answer to the identity read
+    IdentityMismatch, // another module answers, or the slot has no identity record
+    NoWriteAnswer,    // no answer to the write (or an exception reply)
+    Error,            // a trapped error (reported): nothing was written
 };
 
 // The host's status bar panels (1 general, 2 link state), for "SBAR3" once

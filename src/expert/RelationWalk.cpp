@@ -64,8 +64,8 @@ public:
         // Decimal places. The working value outlives the step: the ".0"
         // rule of the value reads it.
         context_.onValue = [&target](const QString& v) { target.decimal_points = ToInt16(v); };
-        const EvaluationOutcome dp =
-            EvaluateExpression(F::Decimal_Points, RequiredChild(listed, "Decimal_Points"), rules(F::Decimal_Points), context_);
+        const EvaluationOutcome dp = EvaluateExpression(F::Decimal_Points, RequiredChild(listed, "Decimal_Points"),
+                                                        rules(F::Decimal_Points), context_);
         if (!dp.value.isEmpty() && !dp.referenced && !dp.matched)
             target.decimal_points = ToInt16(dp.value); // the plain form
 
@@ -110,10 +110,9 @@ public:
 private:
     static const EvaluationRules& rules(DriverField f)
     {
-        static const EvaluationRules all[] = {RelationRules(DriverField::Decimal_Points),
-                                              RelationRules(DriverField::Default_Value),
-                                              RelationRules(DriverField::Maximum_Value),
-                                              RelationRules(DriverField::Minimum_Value)};
+        static const EvaluationRules all[] = {
+            RelationRules(DriverField::Decimal_Points), RelationRules(DriverField::Default_Value),
+            RelationRules(DriverField::Maximum_Value), RelationRules(DriverField::Minimum_Value)};
         return all[static_cast<int>(f)];
     }
 
@@ -149,7 +148,8 @@ bool RecomputeRelations(qint16 Module, const QString& RecNumber, ModuleFiles& fi
             } catch (const Failure& f) {
                 throw inRecord(f, files.moduleId(), entry);
             } catch (const std::exception& e) {
-                throw inRecord(Failure(Failure::InvalidProcedureCall, QString::fromUtf8(e.what())), files.moduleId(), entry);
+                throw inRecord(Failure(Failure::InvalidProcedureCall, QString::fromUtf8(e.what())), files.moduleId(),
+                               entry);
             }
         }
     }

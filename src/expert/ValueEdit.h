@@ -32,15 +32,15 @@
 class ModuleFiles;
 
 enum class ValueEditStatus {
-    Stored,        // stored (and written, when online)
-    NoSuchRecord,  // the set holds no descriptor with that record number in the slot's range
-    NotANumber,    // the text is not a number of the kind the control type needs
-    OutOfRange,    // outside the record's limits (or an octet outside 0 to 255, a word above 63)
-    BadLimits,     // the record's limits are not numbers, so the value cannot be checked
-    NotInList,     // no entry of the record's value list shows this text
-    NoValueList,   // the value-list file does not load (reported)
-    NotEditable,   // a control type no editor changes
-    NotWritten,    // the device did not take the value: nothing stored
+    Stored,       // stored (and written, when online)
+    NoSuchRecord, // the set holds no descriptor with that record number in the slot's range
+    NotANumber,   // the text is not a number of the kind the control type needs
+    OutOfRange,   // outside the record's limits (or an octet outside 0 to 255, a word above 63)
+    BadLimits,    // the record's limits are not numbers, so the value cannot be checked
+    NotInList,    // no entry of the record's value list shows this text
+    NoValueList,  // the value-list file does not load (reported)
+    NotEditable,  // a control type no editor changes
+    NotWritten,   // the device did not take the value: nothing stored
 };
 
 // What goes to the device for one edit.
@@ -54,8 +54,8 @@ struct DeviceWrite {
 struct ValueEditResult {
     ValueEditStatus status = ValueEditStatus::NoSuchRecord;
     DescriptorPtr descriptor;
-    QString value;  // the value as stored (the text the user sees)
-    QString raw;    // the raw value stored (a list entry's code, otherwise the value)
+    QString value; // the value as stored (the text the user sees)
+    QString raw;   // the raw value stored (a list entry's code, otherwise the value)
     DeviceWrite write;
     // For OutOfRange and BadLimits: the limits that were applied.
     QString minimum, maximum;

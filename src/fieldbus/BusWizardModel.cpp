@@ -10,7 +10,6 @@
 #include "wizards/WizardState.h"
 #include "wizards/WizardSupport.h"
 
-
 // ---------------------------------------------------------------------------
 // Numbers of the boxes
 
@@ -82,10 +81,7 @@ std::optional<StoredIpHalf> ReadStoredIpHalf(const QString& stored)
     return half;
 }
 
-QString JoinIpHalf(const QString& first, const QString& second)
-{
-    return first + QLatin1Char('.') + second;
-}
+QString JoinIpHalf(const QString& first, const QString& second) { return first + QLatin1Char('.') + second; }
 
 // ---------------------------------------------------------------------------
 
@@ -106,9 +102,7 @@ void BusWizardModel::openItem(const BusItem& item)
     found_.insert(item.id, true);
     const clsDescriptor& d = *m.descriptor;
     switch (item.kind) {
-    case BusItemKind::Text:
-        texts_[item.control] = d.default_value;
-        break;
+    case BusItemKind::Text: texts_[item.control] = d.default_value; break;
     case BusItemKind::List: {
         QStringList& list = entries_[item.control];
         try {
@@ -239,13 +233,13 @@ std::optional<BusFinishOutcome> BusWizardModel::refusal(const BusItem& item)
     if (item.kind == BusItemKind::IpHalf) {
         for (const QString& box : {item.control, item.secondControl})
             if (!WizardOctetAccepted(text(box)))
-                return BusFinishOutcome{false, box, OctetRefusal};
+                return BusFinishOutcome {false, box, OctetRefusal};
     }
     if (item.wholePort) {
         qint64 port = 0;
         if (!wholeNumber(text(item.control), port)) {
             texts_[item.control] = storedValue(item.id);
-            return BusFinishOutcome{false, item.control, PortRefusal};
+            return BusFinishOutcome {false, item.control, PortRefusal};
         }
     }
     return std::nullopt;

@@ -27,8 +27,8 @@
 // limit that is no number there lets no value pass). An empty or non-number
 // text, or one outside the limits (both included), gives the stored value
 // back. Returns the text the box shows afterwards.
-QString CheckAddressText(const QString& typed, const QString& minimum, const QString& maximum,
-                         const QString& stored, bool limitsInLocale);
+QString CheckAddressText(const QString& typed, const QString& minimum, const QString& maximum, const QString& stored,
+                         bool limitsInLocale);
 
 // An octet box's text is taken when it is a whole number, an optional sign
 // and at most three digits, from 0 to 254 ("+12", "-0" and "007" are; "+",
@@ -51,9 +51,9 @@ QString JoinIpHalf(const QString& first, const QString& second);
 
 // What Finish did.
 struct BusFinishOutcome {
-    bool done = false;  // everything stored: the wizard closes
-    QString control;    // when refused: the field to show and focus
-    QString message;    // when refused: why (empty when a trap reported it)
+    bool done = false; // everything stored: the wizard closes
+    QString control;   // when refused: the field to show and focus
+    QString message;   // when refused: why (empty when a trap reported it)
 };
 
 // Seams for tests.

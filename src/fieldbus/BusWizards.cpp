@@ -42,10 +42,7 @@ BusScreen screen(const char* description, const char* name, QStringList shown)
     return {QString::fromLatin1(description), QString::fromLatin1(name), std::move(shown)};
 }
 
-QStringList octetRow()
-{
-    return OctetBoxes() + OctetDotLabels();
-}
+QStringList octetRow() { return OctetBoxes() + OctetDotLabels(); }
 
 // Location texts of the traps the Parts leave unnamed: the form's name and
 // the handler's.

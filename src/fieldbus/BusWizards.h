@@ -16,14 +16,14 @@ enum class BusItemKind {
 };
 
 struct BusItem {
-    QString id;           // wizard item id, "WizMB1"
+    QString id; // wizard item id, "WizMB1"
     BusItemKind kind = BusItemKind::Text;
-    QString control;      // the field; an IP half's first octet box ("IP1", "IP3")
-    QString secondControl; // an IP half's second octet box ("IP2", "IP4")
-    QString screenTag;    // a list's tag for WizLoadCombo ("screen12")
-    int screen = 1;       // the screen that shows it, from 1
-    bool addressBox = false;       // the text item with the key filter and the range check
-    bool wholePort = false;        // Finish takes only a whole number (the TCP port)
+    QString control;                // the field; an IP half's first octet box ("IP1", "IP3")
+    QString secondControl;          // an IP half's second octet box ("IP2", "IP4")
+    QString screenTag;              // a list's tag for WizLoadCombo ("screen12")
+    int screen = 1;                 // the screen that shows it, from 1
+    bool addressBox = false;        // the text item with the key filter and the range check
+    bool wholePort = false;         // Finish takes only a whole number (the TCP port)
     bool recomputeAtFinish = false; // Finish recomputes the records depending on it
 };
 
@@ -43,12 +43,12 @@ struct BusLocations {
 };
 
 struct BusWizardDescription {
-    QString form;           // "WizModbus"
-    QString wizardFileName; // "wizModbus": the driver lookup's Wizard_FileName
-    QString titleKey;       // caption and title label
-    QString titleLabel;     // the title label's name, "WizMBlabel1"
-    QVector<BusScreen> screens;  // the last is the watchdog screen
-    QVector<BusItem> items;      // in the order of the opening and Finish
+    QString form;               // "WizModbus"
+    QString wizardFileName;     // "wizModbus": the driver lookup's Wizard_FileName
+    QString titleKey;           // caption and title label
+    QString titleLabel;         // the title label's name, "WizMBlabel1"
+    QVector<BusScreen> screens; // the last is the watchdog screen
+    QVector<BusItem> items;     // in the order of the opening and Finish
     // The address box reads its text as the leading number with "." as the
     // decimal point; its limits the same way, or (CANopen) in the locale.
     bool addressLimitsInLocale = false;

@@ -1,6 +1,6 @@
 #include "link/Crc16.h"
 
-std::array<quint16, 256> CrcTable{};
+std::array<quint16, 256> CrcTable {};
 
 void CRC16Setup()
 {

@@ -151,7 +151,4 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
     return bool(WholeFile::write(path, bytes));
 }
 
-QString KilnyardIniPath()
-{
-    return Paths::appFile(QStringLiteral("\\Data\\Core\\Protected\\Kilnyard.ini"));
-}
+QString KilnyardIniPath() { return Paths::appFile(QStringLiteral("\\Data\\Core\\Protected\\Kilnyard.ini")); }

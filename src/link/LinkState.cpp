@@ -2,7 +2,4 @@
 
 #include "model/ProgramState.h"
 
-LinkState& SerialLink()
-{
-    return LayerState<LinkState>();
-}
+LinkState& SerialLink() { return LayerState<LinkState>(); }

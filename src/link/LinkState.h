@@ -16,13 +16,13 @@ class QSerialPort;
 // Every pause and timeout of the link, in milliseconds. The program keeps
 // these values; tests shorten them.
 struct LinkTiming {
-    int sendPauseMs = 100;          // before and after every frame written
-    int readTotalMs = 1290;         // one read waits at most this long in all (10 x 128 + 10)
-    int readIntervalMs = 20;        // silence after the first byte that ends a read
-    int readIntervalSlowMs = 80;    // the same below 4800 baud
-    int autoDetectPauseMs = 2;      // before each auto-detection candidate
-    int propertiesOkPauseMs = 5;    // inside OK of the communication-properties dialog
-    int portListKeptMs = 500;       // how long one listing of the system's ports answers
+    int sendPauseMs = 100;       // before and after every frame written
+    int readTotalMs = 1290;      // one read waits at most this long in all (10 x 128 + 10)
+    int readIntervalMs = 20;     // silence after the first byte that ends a read
+    int readIntervalSlowMs = 80; // the same below 4800 baud
+    int autoDetectPauseMs = 2;   // before each auto-detection candidate
+    int propertiesOkPauseMs = 5; // inside OK of the communication-properties dialog
+    int portListKeptMs = 500;    // how long one listing of the system's ports answers
 };
 
 // The serial settings holder: the port number and the line settings with
@@ -50,7 +50,7 @@ struct LinkState {
     SerialSettingsHolder GNVComm;
 
     // Port layer.
-    std::shared_ptr<QSerialPort> port;  // created at the first open, kept until reset
+    std::shared_ptr<QSerialPort> port; // created at the first open, kept until reset
     bool PortOpen = false;
     QString LastSentText;
     qint16 CrcRetryCount = 0;

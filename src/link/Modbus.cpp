@@ -40,7 +40,10 @@ QString hex4(qint64 value)
     return QStringLiteral("%1").arg(static_cast<quint16>(value & 0xFFFF), 4, 16, QLatin1Char('0')).toUpper();
 }
 
-QString pad2(const QString& piece) { return piece.size() < 2 ? QStringLiteral("0").repeated(2 - piece.size()) + piece : piece; }
+QString pad2(const QString& piece)
+{
+    return piece.size() < 2 ? QStringLiteral("0").repeated(2 - piece.size()) + piece : piece;
+}
 
 // Marks one exchange as running for its lifetime.
 class ExchangeGuard {
@@ -81,10 +84,8 @@ bool lengthFits(const QByteArray& reply, int functionCode)
     case 0x06:
     case 0x08:
     case 0x0F:
-    case 0x10:
-        return n == 8;
-    default:
-        return n >= 4;
+    case 0x10: return n == 8;
+    default: return n >= 4;
     }
 }
 
@@ -119,8 +120,8 @@ bool exceptionOf(const QString& reply, const QString& wire, quint8* code)
 // What the tries of one exchange came to.
 struct TriesOutcome {
     bool answered = false;
-    QString reply;           // the answer, or what the last try read
-    bool exception = false;  // a try got the addressed device's exception reply
+    QString reply;          // the answer, or what the last try read
+    bool exception = false; // a try got the addressed device's exception reply
     quint8 exceptionCode = 0;
 
     // The reply kind when not answered.
@@ -177,10 +178,7 @@ qint32 signed16(int high, int low)
     return v >= 0x8000 ? v - 0x10000 : v;
 }
 
-int byteAt(const QString& hexText)
-{
-    return hexText.toInt(nullptr, 16);
-}
+int byteAt(const QString& hexText) { return hexText.toInt(nullptr, 16); }
 
 } // namespace
 
@@ -198,14 +196,10 @@ QString ErrFormat(const QString& piece)
 const char* ModbusReplyKindName(ModbusReply::Kind kind)
 {
     switch (kind) {
-    case ModbusReply::Kind::Answer:
-        return "Answer";
-    case ModbusReply::Kind::NoAnswer:
-        return "NoAnswer";
-    case ModbusReply::Kind::Exception:
-        return "Exception";
-    case ModbusReply::Kind::Refused:
-        return "Refused";
+    case ModbusReply::Kind::Answer: return "Answer";
+    case ModbusReply::Kind::NoAnswer: return "NoAnswer";
+    case ModbusReply::Kind::Exception: return "Exception";
+    case ModbusReply::Kind::Refused: return "Refused";
     }
     return "?";
 }
@@ -227,8 +221,12 @@ ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 regis
 
     const QString reg = hex4(registerAddress);
     const QString data = hex4(value);
-    const QString pieces[6] = {QString::number(slaveAddress), QString::number(functionCode), reg.left(2),
-                               reg.mid(2), data.left(2), data.mid(2)};
+    const QString pieces[6] = {QString::number(slaveAddress),
+                               QString::number(functionCode),
+                               reg.left(2),
+                               reg.mid(2),
+                               data.left(2),
+                               data.mid(2)};
     QString wire;
     for (const QString& p : pieces)
         wire += ErrFormat(p);
@@ -237,8 +235,7 @@ ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 regis
     // reach another device or register.
     bool hexOk = false;
     const QByteArray bytes = HexToBytes(wire, &hexOk);
-    if (!hexOk || wire.size() != 12 || slaveAddress < 0 || slaveAddress > 99 || functionCode < 0
-        || functionCode > 99) {
+    if (!hexOk || wire.size() != 12 || slaveAddress < 0 || slaveAddress > 99 || functionCode < 0 || functionCode > 99) {
         noAnswer();
         return refused();
     }
@@ -284,22 +281,13 @@ ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 regis
     const int fc = byteAt(l.ResponseBytes[2]);
     switch (fc) {
     case 0x01:
-    case 0x02:
-        l.LastReadValue = byteAt(l.ResponseBytes[4]);
-        break;
+    case 0x02: l.LastReadValue = byteAt(l.ResponseBytes[4]); break;
     case 0x03:
-    case 0x04:
-        l.LastReadValue = signed16(byteAt(l.ResponseBytes[4]), byteAt(l.ResponseBytes[5]));
-        break;
-    case 0x05:
-        l.LastReadValue = byteAt(l.ResponseBytes[5]);
-        break;
+    case 0x04: l.LastReadValue = signed16(byteAt(l.ResponseBytes[4]), byteAt(l.ResponseBytes[5])); break;
+    case 0x05: l.LastReadValue = byteAt(l.ResponseBytes[5]); break;
     case 0x06:
-    case 0x08:
-        l.LastReadValue = signed16(byteAt(l.ResponseBytes[5]), byteAt(l.ResponseBytes[6]));
-        break;
-    default:
-        break;
+    case 0x08: l.LastReadValue = signed16(byteAt(l.ResponseBytes[5]), byteAt(l.ResponseBytes[6])); break;
+    default: break;
     }
     QString diag28;
     if (langText(QStringLiteral("DIAG28"), &diag28))
@@ -317,8 +305,8 @@ ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 regis
     return answer;
 }
 
-void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 /*slot*/,
-                       qint32 value, const QString& /*parameterId*/)
+void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 /*slot*/, qint32 value,
+                       const QString& /*parameterId*/)
 {
     ModbusRequest(slaveAddress, functionCode, registerAddress, value);
 }
@@ -342,8 +330,12 @@ ModbusReply writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 star
         const QString reg = hex4(startRegister);
         const QString qty = hex4(quantity);
         const int dataBytes = static_cast<int>(values.size()) * 2;
-        QStringList pieces = {ErrFormat(QString::number(slaveAddress)), ErrFormat(QString::number(functionCode)),
-                              reg.left(2), reg.mid(2), qty.left(2), qty.mid(2),
+        QStringList pieces = {ErrFormat(QString::number(slaveAddress)),
+                              ErrFormat(QString::number(functionCode)),
+                              reg.left(2),
+                              reg.mid(2),
+                              qty.left(2),
+                              qty.mid(2),
                               ErrFormat(QString::number(dataBytes, 16).toUpper())};
         for (const qint64 v : values) {
             const QString h = hex4(v);
@@ -440,8 +432,8 @@ ModbusReply LoopBack(LoopBackForm form)
     const int tries = progress ? Tries : 1;
     CRC16Setup();
     State().comm.DeviceAddress = 96;
-    const QString request = ErrFormat(QString::number(State().comm.DeviceAddress, 16).toUpper())
-                            + QStringLiteral("08") + QStringLiteral("00").repeated(4);
+    const QString request = ErrFormat(QString::number(State().comm.DeviceAddress, 16).toUpper()) + QStringLiteral("08")
+                            + QStringLiteral("00").repeated(4);
     ModbusReply outcome;
     FlushPort();
     for (int t = 1; t <= tries; ++t) {
@@ -471,7 +463,7 @@ bool LoopBackOnce() { return LoopBack(LoopBackForm::Once).ok(); }
 
 RecipeHeaderTables::RecipeHeaderTables()
 {
-    const Row none{NoHeaderRegister, NoHeaderRegister};
+    const Row none {NoHeaderRegister, NoHeaderRegister};
     HeaderParam9Table.fill(none);
     HeaderParam10Table.fill(none);
     HeaderParam31Table.fill(none);
@@ -492,7 +484,7 @@ ModbusReply SendHeader(qint16 slot, const RecipeHeaderTables& tables)
         QString diag4;
         if (langText(QStringLiteral("DIAG4"), &diag4) && l.hooks.sendStatus)
             l.hooks.sendStatus(diag4);
-        return firstFailure.value_or(ModbusReply{});
+        return firstFailure.value_or(ModbusReply {});
     };
     try {
         if (slot != 9 && tables.HeaderParam9Table[slot][0] != NoHeaderRegister)

@@ -30,13 +30,13 @@ QString ErrFormat(const QString& piece);
 // still written exactly as before, for the callers that read them.
 struct ModbusReply {
     enum class Kind {
-        Answer,     // an intact answer from the addressed device
-        NoAnswer,   // no intact answer in any try: silence, another slave id,
-                    // a damaged or cut-short reply, a closed port
-        Exception,  // the addressed device refused the request with an
-                    // exception reply (function + 0x80): see exceptionCode
-        Refused,    // nothing was sent: the frame could not be built, or
-                    // another exchange was running (a nested request)
+        Answer,    // an intact answer from the addressed device
+        NoAnswer,  // no intact answer in any try: silence, another slave id,
+                   // a damaged or cut-short reply, a closed port
+        Exception, // the addressed device refused the request with an
+                   // exception reply (function + 0x80): see exceptionCode
+        Refused,   // nothing was sent: the frame could not be built, or
+                   // another exchange was running (a nested request)
     };
     Kind kind = Kind::NoAnswer;
     // Answer to a single request: the decoded value, as LastReadValue.
@@ -69,8 +69,8 @@ ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 regis
 // ModbusRequest with the older argument list and no result: the caller
 // reads CommsFailed, ResponseBytes and LastReadValue. Slot and parameter id
 // are not used.
-void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot,
-                       qint32 value, const QString& parameterId);
+void SendModbusGeneral(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint16 slot, qint32 value,
+                       const QString& parameterId);
 
 // Writes entries 1 to count (0 to 64) of BlockWriteValues from startRegister
 // on with function 16. A count outside 0 to 64 takes the error path (its
@@ -85,9 +85,9 @@ ModbusReply SendModBusString11(qint16 functionCode, qint16 slaveAddress, qint32 
 // The loop-back request 60 08 00 00 00 00; it counts as answered when the
 // device echoes it with an intact CRC.
 enum class LoopBackForm {
-    Test,  // up to five tries; each try without an answer adds 10 to
-           // ProgressBarCounter while it is below 100
-    Once,  // one try, no progress step
+    Test, // up to five tries; each try without an answer adds 10 to
+          // ProgressBarCounter while it is below 100
+    Once, // one try, no progress step
 };
 ModbusReply LoopBack(LoopBackForm form);
 // LoopBack(Test).ok() and LoopBack(Once).ok().

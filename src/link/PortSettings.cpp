@@ -30,11 +30,7 @@ QStringList AvailablePortEntries()
 QString BuildSettingsString()
 {
     const auto& c = State().comm;
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(c.BaudRate)
-        .arg(c.ParityText.left(1))
-        .arg(c.DataBits)
-        .arg(c.StopBits);
+    return QStringLiteral("%1,%2,%3,%4").arg(c.BaudRate).arg(c.ParityText.left(1)).arg(c.DataBits).arg(c.StopBits);
 }
 
 void NormaliseParityText()

@@ -26,11 +26,11 @@ void Get_INI_Values();
 
 // The texts of the dialog's fields, as OK stores them.
 struct PropertyTexts {
-    QString port;      // "Com3"
-    QString speed;     // "57600"
-    QString parity;    // "None"
-    QString dataBits;  // "8"
-    QString stopBits;  // "1"
+    QString port;     // "Com3"
+    QString speed;    // "57600"
+    QString parity;   // "None"
+    QString dataBits; // "8"
+    QString stopBits; // "1"
 };
 // OK of the communication-properties dialog: stores the settings, the
 // holder's port and settings string, ProtocolName "ModBus", writes the INI

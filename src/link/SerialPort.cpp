@@ -157,7 +157,8 @@ bool OpenPort(const QString& portName, const QString& settings)
         }
         LineSettings s;
         if (!ParseSettings(settings, &s)) {
-            configFailure(QStringLiteral("Unable to build Comm DCB..Exceptional Case.. "), settings, InvalidParameterCode);
+            configFailure(QStringLiteral("Unable to build Comm DCB..Exceptional Case.. "), settings,
+                          InvalidParameterCode);
             return false;
         }
         const QSerialPort::Parity parity = s.parity == 'E'   ? QSerialPort::EvenParity

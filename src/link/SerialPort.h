@@ -49,9 +49,9 @@ QString PortDevicePath(int portNumber);
 // The line settings of a settings string.
 struct LineSettings {
     qint32 baud = 0;
-    char parity = 'N';   // N, E, O, M, S
+    char parity = 'N'; // N, E, O, M, S
     int dataBits = 8;
-    int stopBits = 1;    // 1 or 2; 15 for 1.5
+    int stopBits = 1; // 1 or 2; 15 for 1.5
 };
 // False when the text is not of the form baud,parity,data bits,stop bits.
 bool ParseSettings(const QString& settings, LineSettings* out);

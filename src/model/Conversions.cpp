@@ -36,8 +36,8 @@ qint32 BitShift(qint32 lvalue, qint32 dir, qint16 BitCount)
 qint32 Calc_Address(qint32 Class, qint32 Instance, qint32 param_address, qint32 module_no)
 {
     const qint32 m = module_no == 9 ? 14 : module_no;
-    const qint64 sum = qint64(checked32(qint64(m) * 4096)) + BitShift(Class, 0, 8) + BitShift(Instance, 0, 5)
-        + param_address;
+    const qint64 sum =
+        qint64(checked32(qint64(m) * 4096)) + BitShift(Class, 0, 8) + BitShift(Instance, 0, 5) + param_address;
     return checked32(sum);
 }
 

@@ -26,10 +26,7 @@ void ShowTrappedError(const QString& completeText)
         Prompt::msgBox(completeText, Prompt::OKOnly);
 }
 
-QString GetErrorText(qint32)
-{
-    return QStringLiteral("An unknown error has occurred!");
-}
+QString GetErrorText(qint32) { return QStringLiteral("An unknown error has occurred!"); }
 
 void RaiseError(qint32 number, const QString& source)
 {

@@ -13,4 +13,4 @@ void ShowHelpTopic(const QString& helpFile, const QString& topic);
 void HelpKeyDown(qint16 keyCode, const QString& topic);
 
 // The help files, as paths below the program's folder.
-QString ManualHelpFile();          // <app>\KSDManual.chm
+QString ManualHelpFile(); // <app>\KSDManual.chm

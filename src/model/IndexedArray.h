@@ -51,7 +51,7 @@ public:
     bool operator==(const IndexedArray& other) const { return data_ == other.data_; }
 
 private:
-    std::array<T, static_cast<size_t>(Hi - Lo + 1)> data_{};
+    std::array<T, static_cast<size_t>(Hi - Lo + 1)> data_ {};
     // The span of elements reached through the non-const accessors since the
     // last reset (none: first past last).
     int firstReached_ = size();

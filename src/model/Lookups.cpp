@@ -57,10 +57,7 @@ QString ClassLookupFile()
     return Paths::appFile(QStringLiteral("\\data\\core\\") + folder() + QStringLiteral("\\Class_Lookup.xml"));
 }
 
-QString DriverFolder(const QString& moduleId)
-{
-    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId);
-}
+QString DriverFolder(const QString& moduleId) { return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId); }
 
 QString ValueListFile(const QString& moduleId)
 {

@@ -13,10 +13,10 @@
 #include <pugixml.hpp>
 
 // File locations for the current locale variant.
-QString DriverLookupFile();                       // <app>\data\core\<En|Eu>\driver_lookup.xml
-QString ClassLookupFile();                        // <app>\data\core\<En|Eu>\Class_Lookup.xml
-QString DriverFolder(const QString& moduleId);    // <app>\data\Drivers\<id>
-QString ValueListFile(const QString& moduleId);   // ...\<id>\<En|Eu>\<id>_prmv_<En|Eu>.xml
+QString DriverLookupFile();                           // <app>\data\core\<En|Eu>\driver_lookup.xml
+QString ClassLookupFile();                            // <app>\data\core\<En|Eu>\Class_Lookup.xml
+QString DriverFolder(const QString& moduleId);        // <app>\data\Drivers\<id>
+QString ValueListFile(const QString& moduleId);       // ...\<id>\<En|Eu>\<id>_prmv_<En|Eu>.xml
 QString ValueListRecordName(const QString& moduleId); // <id>_prmv_<en|eu>
 
 // The module id of the first record whose DatabaseID equals the code and

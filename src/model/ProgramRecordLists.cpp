@@ -33,14 +33,11 @@ void RenewRecipeLists()
 
 void RenewRecipeList() { lists().RecipeList = std::make_shared<collRecipe>(); }
 
-KeyRange RecipeKeyRange(int slot)
-{
-    return KeyRange{slot * 500 - 499, lists().SlotLastRecipeKey[slot]};
-}
+KeyRange RecipeKeyRange(int slot) { return KeyRange {slot * 500 - 499, lists().SlotLastRecipeKey[slot]}; }
 
 KeyRange BaseParameterKeyRange(int slot)
 {
-    return KeyRange{slot * 1000 - 999, lists().SlotLastBaseParameterKey[slot]};
+    return KeyRange {slot * 1000 - 999, lists().SlotLastBaseParameterKey[slot]};
 }
 
 void WalkRecipeKeys(int slot, const std::function<void(const std::shared_ptr<clsRecipe>&)>& visit)
@@ -50,8 +47,7 @@ void WalkRecipeKeys(int slot, const std::function<void(const std::shared_ptr<cls
         visit(required(lists().RecipeList).Item(QString::number(k)));
 }
 
-void WalkBaseParameterKeys(int slot,
-                           const std::function<void(const std::shared_ptr<cls_DAT_BaseParameter>&)>& visit)
+void WalkBaseParameterKeys(int slot, const std::function<void(const std::shared_ptr<cls_DAT_BaseParameter>&)>& visit)
 {
     const KeyRange range = BaseParameterKeyRange(slot);
     for (qint32 k = range.first; k <= range.last; ++k)
@@ -65,7 +61,4 @@ void RemoveRecipeKeys(int slot)
         required(lists().RecipeList).Remove(QString::number(k));
 }
 
-void SetRecipeKeysAfterDrop(int slot)
-{
-    lists().SlotLastRecipeKey[slot] = static_cast<qint16>(slot * 500 - 500);
-}
+void SetRecipeKeysAfterDrop(int slot) { lists().SlotLastRecipeKey[slot] = static_cast<qint16>(slot * 500 - 500); }

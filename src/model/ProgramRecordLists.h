@@ -58,8 +58,7 @@ KeyRange BaseParameterKeyRange(int slot); // s*1000-999 .. SlotLastBaseParameter
 // Calls visit with the record under the decimal text of each key number of
 // the slot's range, in ascending order. A key the list lacks fails.
 void WalkRecipeKeys(int slot, const std::function<void(const std::shared_ptr<clsRecipe>&)>& visit);
-void WalkBaseParameterKeys(int slot,
-                           const std::function<void(const std::shared_ptr<cls_DAT_BaseParameter>&)>& visit);
+void WalkBaseParameterKeys(int slot, const std::function<void(const std::shared_ptr<cls_DAT_BaseParameter>&)>& visit);
 
 // Module removal, and a drop onto an occupied slot: removes the slot's key
 // range from RecipeList.

@@ -14,10 +14,7 @@ std::vector<void (*)()>& layerResets()
 }
 } // namespace
 
-void RegisterStateReset(void (*reset)())
-{
-    layerResets().push_back(reset);
-}
+void RegisterStateReset(void (*reset)()) { layerResets().push_back(reset); }
 
 ProgramState& State()
 {
@@ -39,7 +36,7 @@ QString LangText(const QString& key)
 {
     const auto& texts = State().LanguageTexts;
     auto it = texts.constFind(key);
-    if (it == texts.constEnd())   // the language file's keys are held in capitals
+    if (it == texts.constEnd()) // the language file's keys are held in capitals
         it = texts.constFind(key.toUpper());
     if (it == texts.constEnd())
         throw Failure::invalidArgument();

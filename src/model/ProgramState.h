@@ -21,8 +21,8 @@ constexpr int BusSlot = 9;
 constexpr int LastLoopSlot = 8;
 
 struct SlotTables {
-    IndexedArray<QString, 1, 9> SlotModuleType;   // module id, "NULL" for an empty slot
-    IndexedArray<QString, 1, 9> SlotModuleName;   // the name the user sees
+    IndexedArray<QString, 1, 9> SlotModuleType; // module id, "NULL" for an empty slot
+    IndexedArray<QString, 1, 9> SlotModuleName; // the name the user sees
     IndexedArray<qint16, 1, 9> SlotFirstDescriptor;
     IndexedArray<qint16, 1, 9> SlotLastDescriptor;
 };
@@ -58,15 +58,15 @@ struct DataAssemblyTables {
 struct ProgramFlags {
     bool ConfigurationModified = false;
     bool SystemChanged = false;
-    qint16 ShowErrorMessages = 0;   // 1 shows trapped failures
+    qint16 ShowErrorMessages = 0; // 1 shows trapped failures
     // Set by a right-button press in the expert grid or the wizards tree; the
     // next drop on the monitor list clears it and places nothing.
     bool RightButtonDown = false;
 };
 
 struct LocaleState {
-    QString DecimalSeparator;      // the locale's decimal point, one character
-    QString NumberFormatFolder;    // "En" when the separator is ".", else "Eu"
+    QString DecimalSeparator;   // the locale's decimal point, one character
+    QString NumberFormatFolder; // "En" when the separator is ".", else "Eu"
 };
 
 struct CommunicationSettings {
@@ -142,9 +142,10 @@ T& LayerState()
 {
     static T* state = nullptr;
     static const bool registered = (RegisterStateReset([] {
-        delete state;
-        state = nullptr;
-    }), true);
+                                        delete state;
+                                        state = nullptr;
+                                    }),
+                                    true);
     (void)registered;
     if (!state)
         state = new T;

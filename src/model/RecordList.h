@@ -34,36 +34,36 @@ Failure duplicateKey();
 } // namespace RecordDetail
 
 // A property whose get and set trap every failure.
-#define RECORD_TRAPPED(Cls, Type, Name, Word)                                   \
-public:                                                                         \
-    Type Name() const                                                           \
-    {                                                                           \
-        try {                                                                   \
-            return m_##Name;                                                    \
-        } catch (const std::exception&) {                                       \
-            RecordDetail::RaisePropertyError(#Cls, Word, false);                \
-        }                                                                       \
-    }                                                                           \
-    void set##Name(Type vData)                                                  \
-    {                                                                           \
-        try {                                                                   \
-            m_##Name = std::move(vData);                                        \
-        } catch (const std::exception&) {                                       \
-            RecordDetail::RaisePropertyError(#Cls, Word, true);                 \
-        }                                                                       \
-    }                                                                           \
-                                                                                \
-private:                                                                        \
-    Type m_##Name{};
+#define RECORD_TRAPPED(Cls, Type, Name, Word)                                                                          \
+public:                                                                                                                \
+    Type Name() const                                                                                                  \
+    {                                                                                                                  \
+        try {                                                                                                          \
+            return m_##Name;                                                                                           \
+        } catch (const std::exception&) {                                                                              \
+            RecordDetail::RaisePropertyError(#Cls, Word, false);                                                       \
+        }                                                                                                              \
+    }                                                                                                                  \
+    void set##Name(Type vData)                                                                                         \
+    {                                                                                                                  \
+        try {                                                                                                          \
+            m_##Name = std::move(vData);                                                                               \
+        } catch (const std::exception&) {                                                                              \
+            RecordDetail::RaisePropertyError(#Cls, Word, true);                                                        \
+        }                                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    Type m_##Name {};
 
 // A property without a trap.
-#define RECORD_PLAIN(Type, Name)                                                \
-public:                                                                         \
-    Type Name() const { return m_##Name; }                                      \
-    void set##Name(Type vData) { m_##Name = std::move(vData); }                 \
-                                                                                \
-private:                                                                        \
-    Type m_##Name{};
+#define RECORD_PLAIN(Type, Name)                                                                                       \
+public:                                                                                                                \
+    Type Name() const { return m_##Name; }                                                                             \
+    void set##Name(Type vData) { m_##Name = std::move(vData); }                                                        \
+                                                                                                                       \
+private:                                                                                                               \
+    Type m_##Name {};
 
 template <typename T>
 class RecordList {
@@ -92,7 +92,7 @@ protected:
                 throw RecordDetail::duplicateKey();
             keys_.insert(folded, entries_.size());
         }
-        entries_.push_back(Entry{folded, record});
+        entries_.push_back(Entry {folded, record});
         return record;
     }
 

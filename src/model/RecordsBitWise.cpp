@@ -26,17 +26,17 @@ bool cls_DAT_BitWise::bitFlag(int j) const
     }
 }
 
-coll_DAT_BitWise::RecordPtr coll_DAT_BitWise::Add(
-    const QString& Key, qint32 BitWiseID, qint16 NumberOfBits, qint16 BitFirst, qint16 BitLast, bool Bit0,
-    const QString& BaseParameterID0, bool Bit1, const QString& BaseParameterID1, bool Bit2,
-    const QString& BaseParameterID2, bool Bit3, const QString& BaseParameterID3, bool Bit4,
-    const QString& BaseParameterID4, bool Bit5, const QString& BaseParameterID5, bool Bit6,
-    const QString& BaseParameterID6, bool Bit7, const QString& BaseParameterID7, bool Bit8,
-    const QString& BaseParameterID8, bool Bit9, const QString& BaseParameterID9, bool Bit10,
-    const QString& BaseParameterID10, bool Bit11, const QString& BaseParameterID11, bool Bit12,
-    const QString& BaseParameterID12, bool Bit13, const QString& BaseParameterID13, bool Bit14,
-    const QString& BaseParameterID14, bool Bit15, const QString& BaseParameterID15, bool Relavence,
-    const QString& sKey)
+coll_DAT_BitWise::RecordPtr
+coll_DAT_BitWise::Add(const QString& Key, qint32 BitWiseID, qint16 NumberOfBits, qint16 BitFirst, qint16 BitLast,
+                      bool Bit0, const QString& BaseParameterID0, bool Bit1, const QString& BaseParameterID1, bool Bit2,
+                      const QString& BaseParameterID2, bool Bit3, const QString& BaseParameterID3, bool Bit4,
+                      const QString& BaseParameterID4, bool Bit5, const QString& BaseParameterID5, bool Bit6,
+                      const QString& BaseParameterID6, bool Bit7, const QString& BaseParameterID7, bool Bit8,
+                      const QString& BaseParameterID8, bool Bit9, const QString& BaseParameterID9, bool Bit10,
+                      const QString& BaseParameterID10, bool Bit11, const QString& BaseParameterID11, bool Bit12,
+                      const QString& BaseParameterID12, bool Bit13, const QString& BaseParameterID13, bool Bit14,
+                      const QString& BaseParameterID14, bool Bit15, const QString& BaseParameterID15, bool Relavence,
+                      const QString& sKey)
 {
     auto r = std::make_shared<cls_DAT_BitWise>();
     r->Key = Key;
@@ -80,10 +80,11 @@ coll_DAT_BitWise::RecordPtr coll_DAT_BitWise::Add(
     return append(r, sKey);
 }
 
-coll_DAT_LinkedRelations::RecordPtr coll_DAT_LinkedRelations::Add(
-    const QString& Key, qint32 LinkedRelationID, const QString& BaseParameterID, const QString& ConditionalBase,
-    qint32 value, const QString& LinkedParameterID, const QString& ConditionalLinked, qint32 LinkedValue,
-    const QString& LinkType, bool Relavence, const QString& sKey)
+coll_DAT_LinkedRelations::RecordPtr
+coll_DAT_LinkedRelations::Add(const QString& Key, qint32 LinkedRelationID, const QString& BaseParameterID,
+                              const QString& ConditionalBase, qint32 value, const QString& LinkedParameterID,
+                              const QString& ConditionalLinked, qint32 LinkedValue, const QString& LinkType,
+                              bool Relavence, const QString& sKey)
 {
     auto r = std::make_shared<cls_DAT_LinkedRelations>();
     r->Key = Key;

@@ -1,10 +1,11 @@
 #include "model/RecordsKnockOn.h"
 
-coll_KNK_BaseParameter::RecordPtr coll_KNK_BaseParameter::Add(
-    const QString& Key, qint32 KnockID, const QString& BaseParameterID, const QString& ConditionalBase,
-    qint32 CompareBaseValue, const QString& TargetParameter, const QString& ConditionalTarget,
-    qint32 CompareTargetValue, const QString& TargetMax, const QString& TargetMin, const QString& TargetDefault,
-    const QString& KnockAction, qint32 KnockIFID, bool Relavence, const QString& sKey)
+coll_KNK_BaseParameter::RecordPtr
+coll_KNK_BaseParameter::Add(const QString& Key, qint32 KnockID, const QString& BaseParameterID,
+                            const QString& ConditionalBase, qint32 CompareBaseValue, const QString& TargetParameter,
+                            const QString& ConditionalTarget, qint32 CompareTargetValue, const QString& TargetMax,
+                            const QString& TargetMin, const QString& TargetDefault, const QString& KnockAction,
+                            qint32 KnockIFID, bool Relavence, const QString& sKey)
 {
     auto r = std::make_shared<cls_KNK_BaseParameter>();
     r->Key = Key;
@@ -24,9 +25,9 @@ coll_KNK_BaseParameter::RecordPtr coll_KNK_BaseParameter::Add(
     return append(r, sKey);
 }
 
-coll_KNK_KnockIF::RecordPtr coll_KNK_KnockIF::Add(const QString& Key, qint32 KnockIFID,
-                                                  const QString& BaseParameterID, const QString& AffectedField,
-                                                  const QString& KnockIFtext, const QString& sKey)
+coll_KNK_KnockIF::RecordPtr coll_KNK_KnockIF::Add(const QString& Key, qint32 KnockIFID, const QString& BaseParameterID,
+                                                  const QString& AffectedField, const QString& KnockIFtext,
+                                                  const QString& sKey)
 {
     auto r = std::make_shared<cls_KNK_KnockIF>();
     r->Key = Key;
@@ -38,8 +39,13 @@ coll_KNK_KnockIF::RecordPtr coll_KNK_KnockIF::Add(const QString& Key, qint32 Kno
 }
 
 coll_PAR_BaseParameter_CAll::RecordPtr coll_PAR_BaseParameter_CAll::Add(
-    const QString& Key, const QString& BaseParameterID, qint16 Class, qint16 Instance, qint16 ParameterNumber, const QString& ParameterName, bool Word, bool ReadOnly, const QString& DataType, const QString& DecimalPoint, const QString& ParameterUnits, bool Volatile, const QString& ASCIIIndent, const QString& ExpertCategory, const QString& MasterCategory, bool CommsCategory, bool ScreenNoEdit, const QString& ScreenText, const QString& DefaultValue, const QString& MaxValue, const QString& MinValue, qint32 BitWiseID, const QString& HelpIndex, const QString& ScreenHint, const QString& DisplayType, const QString& ValidationRule, bool Relevance, const QString& Extra,
-    const QString& sKey)
+    const QString& Key, const QString& BaseParameterID, qint16 Class, qint16 Instance, qint16 ParameterNumber,
+    const QString& ParameterName, bool Word, bool ReadOnly, const QString& DataType, const QString& DecimalPoint,
+    const QString& ParameterUnits, bool Volatile, const QString& ASCIIIndent, const QString& ExpertCategory,
+    const QString& MasterCategory, bool CommsCategory, bool ScreenNoEdit, const QString& ScreenText,
+    const QString& DefaultValue, const QString& MaxValue, const QString& MinValue, qint32 BitWiseID,
+    const QString& HelpIndex, const QString& ScreenHint, const QString& DisplayType, const QString& ValidationRule,
+    bool Relevance, const QString& Extra, const QString& sKey)
 {
     auto r = std::make_shared<cls_PAR_BaseParameter_Call>();
     r->Key = Key;

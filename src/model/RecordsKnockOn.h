@@ -72,25 +72,31 @@ public:
 class coll_KNK_BaseParameter : public RecordList<cls_KNK_BaseParameter> {
 public:
     // Not the declaration order.
-    RecordPtr Add(const QString& Key, qint32 KnockID, const QString& BaseParameterID,
-                  const QString& ConditionalBase, qint32 CompareBaseValue, const QString& TargetParameter,
-                  const QString& ConditionalTarget, qint32 CompareTargetValue, const QString& TargetMax,
-                  const QString& TargetMin, const QString& TargetDefault, const QString& KnockAction,
-                  qint32 KnockIFID, bool Relavence, const QString& sKey = QString());
+    RecordPtr Add(const QString& Key, qint32 KnockID, const QString& BaseParameterID, const QString& ConditionalBase,
+                  qint32 CompareBaseValue, const QString& TargetParameter, const QString& ConditionalTarget,
+                  qint32 CompareTargetValue, const QString& TargetMax, const QString& TargetMin,
+                  const QString& TargetDefault, const QString& KnockAction, qint32 KnockIFID, bool Relavence,
+                  const QString& sKey = QString());
 };
 
 class coll_KNK_KnockIF : public RecordList<cls_KNK_KnockIF> {
 public:
     // CalcValue is not an argument and stays 0.
-    RecordPtr Add(const QString& Key, qint32 KnockIFID, const QString& BaseParameterID,
-                  const QString& AffectedField, const QString& KnockIFtext, const QString& sKey = QString());
+    RecordPtr Add(const QString& Key, qint32 KnockIFID, const QString& BaseParameterID, const QString& AffectedField,
+                  const QString& KnockIFtext, const QString& sKey = QString());
     QVector<RecordPtr> NewEnum() const { return records(); }
 };
 
 class coll_PAR_BaseParameter_CAll : public RecordList<cls_PAR_BaseParameter_Call> {
 public:
     // Key, the 27 properties in declaration order, sKey.
-    RecordPtr Add(const QString& Key, const QString& BaseParameterID, qint16 Class, qint16 Instance, qint16 ParameterNumber, const QString& ParameterName, bool Word, bool ReadOnly, const QString& DataType, const QString& DecimalPoint, const QString& ParameterUnits, bool Volatile, const QString& ASCIIIndent, const QString& ExpertCategory, const QString& MasterCategory, bool CommsCategory, bool ScreenNoEdit, const QString& ScreenText, const QString& DefaultValue, const QString& MaxValue, const QString& MinValue, qint32 BitWiseID, const QString& HelpIndex, const QString& ScreenHint, const QString& DisplayType, const QString& ValidationRule, bool Relevance, const QString& Extra,
-                  const QString& sKey = QString());
+    RecordPtr Add(const QString& Key, const QString& BaseParameterID, qint16 Class, qint16 Instance,
+                  qint16 ParameterNumber, const QString& ParameterName, bool Word, bool ReadOnly,
+                  const QString& DataType, const QString& DecimalPoint, const QString& ParameterUnits, bool Volatile,
+                  const QString& ASCIIIndent, const QString& ExpertCategory, const QString& MasterCategory,
+                  bool CommsCategory, bool ScreenNoEdit, const QString& ScreenText, const QString& DefaultValue,
+                  const QString& MaxValue, const QString& MinValue, qint32 BitWiseID, const QString& HelpIndex,
+                  const QString& ScreenHint, const QString& DisplayType, const QString& ValidationRule, bool Relevance,
+                  const QString& Extra, const QString& sKey = QString());
     QVector<RecordPtr> NewEnum() const { return records(); }
 };

@@ -64,15 +64,14 @@ coll_WIZ_Menu::RecordPtr coll_WIZ_Menu::Add(const QString& Key, const QString& W
     return append(r, sKey);
 }
 
-collRecipe::RecordPtr collRecipe::Add(const QString& Key, const QString& BaseParameterID, qint16 ModuleNo,
-                                      qint16 Class, qint16 Instance, qint16 ParameterNumber,
-                                      const QString& ParameterName, bool Word, bool ReadOnly, const QString& DataType,
-                                      const QString& DecimalPoint, const QString& ParameterUnits, bool Volatile,
-                                      const QString& ASCIIIndent, const QString& ExpertCategory,
-                                      const QString& MasterCategory, bool CommsCategory, bool ScreenNoEdit,
-                                      const QString& ScreenText, const QString& value, const QString& MaxValue,
-                                      const QString& MinValue, qint32 BitWiseID, const QString& HelpIndex,
-                                      const QString& ScreenHint, const QString& DisplayType,
+collRecipe::RecordPtr collRecipe::Add(const QString& Key, const QString& BaseParameterID, qint16 ModuleNo, qint16 Class,
+                                      qint16 Instance, qint16 ParameterNumber, const QString& ParameterName, bool Word,
+                                      bool ReadOnly, const QString& DataType, const QString& DecimalPoint,
+                                      const QString& ParameterUnits, bool Volatile, const QString& ASCIIIndent,
+                                      const QString& ExpertCategory, const QString& MasterCategory, bool CommsCategory,
+                                      bool ScreenNoEdit, const QString& ScreenText, const QString& value,
+                                      const QString& MaxValue, const QString& MinValue, qint32 BitWiseID,
+                                      const QString& HelpIndex, const QString& ScreenHint, const QString& DisplayType,
                                       const QString& ValidationRule, bool Relevance, qint32 ParameterAddress,
                                       const QString& Extra, const QString& sKey)
 {
@@ -112,9 +111,8 @@ collRecipe::RecordPtr collRecipe::Add(const QString& Key, const QString& BasePar
 
 collRecipe::RecordPtr collRecipe::AddParameter(const QString& Key, const QString& BaseParameterID, qint16 ModuleNo,
                                                qint16 ParameterNumber, const QString& ParameterName, bool Volatile,
-                                               const QString& MasterCategory, bool CommsCategory,
-                                               const QString& value, qint32 BitWiseID, qint32 ParameterAddress,
-                                               const QString& sKey)
+                                               const QString& MasterCategory, bool CommsCategory, const QString& value,
+                                               qint32 BitWiseID, qint32 ParameterAddress, const QString& sKey)
 {
     auto r = std::make_shared<clsRecipe>();
     r->Key = Key;

@@ -108,12 +108,12 @@ public:
                   const QString& ASCIIIndent, const QString& ExpertCategory, const QString& MasterCategory,
                   bool CommsCategory, bool ScreenNoEdit, const QString& ScreenText, const QString& value,
                   const QString& MaxValue, const QString& MinValue, qint32 BitWiseID, const QString& HelpIndex,
-                  const QString& ScreenHint, const QString& DisplayType, const QString& ValidationRule,
-                  bool Relevance, qint32 ParameterAddress, const QString& Extra, const QString& sKey = QString());
+                  const QString& ScreenHint, const QString& DisplayType, const QString& ValidationRule, bool Relevance,
+                  qint32 ParameterAddress, const QString& Extra, const QString& sKey = QString());
 
     // A record of which only these eleven properties are set.
-    RecordPtr AddParameter(const QString& Key, const QString& BaseParameterID, qint16 ModuleNo,
-                           qint16 ParameterNumber, const QString& ParameterName, bool Volatile,
-                           const QString& MasterCategory, bool CommsCategory, const QString& value,
-                           qint32 BitWiseID, qint32 ParameterAddress, const QString& sKey = QString());
+    RecordPtr AddParameter(const QString& Key, const QString& BaseParameterID, qint16 ModuleNo, qint16 ParameterNumber,
+                           const QString& ParameterName, bool Volatile, const QString& MasterCategory,
+                           bool CommsCategory, const QString& value, qint32 BitWiseID, qint32 ParameterAddress,
+                           const QString& sKey = QString());
 };

@@ -18,9 +18,9 @@ public:
     {
         // Monotonic milliseconds; only the low 32 bits are kept, like the
         // system tick count.
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         return static_cast<quint32>(static_cast<quint64>(ms) & 0xFFFFFFFFull);
     }
 

@@ -21,8 +21,9 @@ public:
     };
 
     Failure(qint32 number, QString description, QString source = QString())
-        : std::runtime_error(description.toStdString()),
-          number_(number), description_(std::move(description)), source_(std::move(source)) {}
+        : std::runtime_error(description.toStdString()), number_(number), description_(std::move(description)),
+          source_(std::move(source))
+    {}
 
     qint32 number() const { return number_; }
     const QString& description() const { return description_; }
@@ -30,8 +31,14 @@ public:
 
     static Failure overflow() { return Failure(Overflow, QStringLiteral("Overflow")); }
     static Failure typeMismatch() { return Failure(TypeMismatch, QStringLiteral("Type mismatch")); }
-    static Failure invalidArgument() { return Failure(InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument")); }
-    static Failure subscriptOutOfRange() { return Failure(SubscriptOutOfRange, QStringLiteral("Subscript out of range")); }
+    static Failure invalidArgument()
+    {
+        return Failure(InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+    }
+    static Failure subscriptOutOfRange()
+    {
+        return Failure(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    }
     static Failure objectRequired() { return Failure(ObjectRequired, QStringLiteral("Object required")); }
 
 private:

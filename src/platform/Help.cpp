@@ -34,7 +34,7 @@ void setOpener(std::function<void(const QString&)> opener) { g_opener = std::mov
 
 QString open(const QString& helpFile, const QString& topic)
 {
-    g_last = Request{helpFile, topic, QString()};
+    g_last = Request {helpFile, topic, QString()};
     try {
         const QString page = pageFor(helpFile, topic);
         g_last.page = page;

@@ -19,7 +19,11 @@ void setOpener(std::function<void(const QString& page)> opener);
 QString open(const QString& helpFile, const QString& topic);
 
 // The last request (help file, topic), for tests and diagnostics.
-struct Request { QString helpFile; QString topic; QString page; };
+struct Request {
+    QString helpFile;
+    QString topic;
+    QString page;
+};
 const Request& lastRequest();
 
 } // namespace Help

@@ -26,10 +26,7 @@ public:
         qInfo().noquote() << "[box]" << title << ":" << text;
         return defaultAnswer(style);
     }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
     void showOpen(FileDialog& d) override { d.fileName.clear(); }
     void showSave(FileDialog& d) override { d.fileName.clear(); }
 };

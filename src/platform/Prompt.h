@@ -16,7 +16,13 @@ inline constexpr int NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48,
 inline constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512;
 // Answers.
 enum Answer : int {
-    OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7,
+    OK = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7,
 };
 
 inline int buttonsOf(int style) { return style & 0x0F; }

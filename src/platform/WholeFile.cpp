@@ -21,7 +21,7 @@ constexpr int MaxLinkDepth = 40;
 // The random part of a temporary file's name.
 constexpr int TempRandomLength = 6;
 
-Outcome failed(const QString& reason) { return Outcome{false, reason}; }
+Outcome failed(const QString& reason) { return Outcome {false, reason}; }
 Outcome failedErrno(int error) { return failed(QString::fromLocal8Bit(std::strerror(error))); }
 Outcome failedType(mode_t mode)
 {
@@ -96,7 +96,8 @@ QByteArray tempPrefix(const QByteArray& name) { return '.' + name.left(200) + ".
 bool isTempOf(const char* entry, const QByteArray& prefix)
 {
     const size_t length = std::strlen(entry);
-    if (length != size_t(prefix.size()) + TempRandomLength || std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
+    if (length != size_t(prefix.size()) + TempRandomLength
+        || std::strncmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
         return false;
     for (size_t i = size_t(prefix.size()); i < length; ++i) {
         const char c = entry[i];
@@ -205,7 +206,7 @@ Outcome replace(const QByteArray& target, const struct stat* existing, const QBy
     const Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
-    return Outcome{true, QString()};
+    return Outcome {true, QString()};
 }
 
 } // namespace
@@ -246,7 +247,7 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
             break;
         size += size_t(n);
     }
-    return Outcome{true, QString()};
+    return Outcome {true, QString()};
 }
 
 Outcome read(const QString& path, QByteArray& bytes)

@@ -51,8 +51,7 @@ QString innerText(const pugi::xml_node& node);
 // Every element named `name` below `node` (not node itself), in document
 // order. With searchInsideMatches false, the content of a matching element
 // is not searched for further matches.
-QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* name,
-                                      bool searchInsideMatches = true);
+QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* name, bool searchInsideMatches = true);
 
 // UTF-8 for pugixml.
 inline std::string utf8(const QString& s) { return s.toStdString(); }

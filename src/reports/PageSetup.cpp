@@ -186,7 +186,7 @@ PageSetupForm& LoadedPageSetup(const std::function<PrinterPaper()>& readPrinter,
     auto& form = Printing().pageSetup;
     if (!form) {
         form = std::make_shared<PageSetupForm>();
-        LoadPageSetup(*form, readPrinter ? readPrinter() : PrinterPaper{}, events);
+        LoadPageSetup(*form, readPrinter ? readPrinter() : PrinterPaper {}, events);
     }
     return *form;
 }

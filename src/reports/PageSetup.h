@@ -14,15 +14,20 @@
 #include <QString>
 #include <functional>
 
-enum class PageSide { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+enum class PageSide {
+    Left = 0,
+    Right = 1,
+    Top = 2,
+    Bottom = 3
+};
 
 // What the page setup reads of the printer.
 struct PrinterPaper {
-    bool available = false;      // false: the printer could not be queried
-    qint32 orientation = 0;      // 1 portrait, 2 landscape
-    int paperSizeNumber = 0;     // 9 for A4; 0: no usable paper size
+    bool available = false;  // false: the printer could not be queried
+    qint32 orientation = 0;  // 1 portrait, 2 landscape
+    int paperSizeNumber = 0; // 9 for A4; 0: no usable paper size
     QString deviceName;
-    double widthTwips = 0, heightTwips = 0;   // the paper in the current orientation
+    double widthTwips = 0, heightTwips = 0; // the paper in the current orientation
 };
 
 struct PageSetupForm {
@@ -31,13 +36,13 @@ struct PageSetupForm {
     qint16 pWidth = 0, pHeight = 0;
     // The margin boxes' texts, by PageSide.
     QString box[4] = {QStringLiteral("25"), QStringLiteral("25"), QStringLiteral("25"), QStringLiteral("25")};
-    QString header, footer;     // the header and footer boxes
+    QString header, footer; // the header and footer boxes
     QString title = QStringLiteral("Page Setup");
-    QString sizeText;           // the paper-size label
-    bool landscape = false;     // which orientation option is selected
+    QString sizeText;       // the paper-size label
+    bool landscape = false; // which orientation option is selected
     bool orientationEnabled = true;
     bool textPictureVisible = true;
-    bool loadFailed = false;    // the printer could not be queried
+    bool loadFailed = false; // the printer could not be queried
 };
 
 // Millimetres from twips, 57 to the millimetre, halves to even.
@@ -61,8 +66,8 @@ QRectF MarginRectangle(const PageSetupForm& form, QSizeF thumbnail);
 // The window's side of the steps: it shows the form anew after each step and
 // makes the main window's status bar bold when asked.
 struct PageSetupEvents {
-    std::function<void()> changed;                 // a box or label changed
-    std::function<void()> emphasiseStatusBar;      // a left, right or top margin was clamped
+    std::function<void()> changed;            // a box or label changed
+    std::function<void()> emphasiseStatusBar; // a left, right or top margin was clamped
 };
 
 // The load step: the printer's orientation, paper-size number and paper;
@@ -77,8 +82,7 @@ void SetMarginBox(PageSetupForm& form, PageSide side, const QString& text, const
 
 // An orientation option chosen: the paper as the printer now reports it for
 // that orientation, then the margin step for the four sides.
-void SetOrientation(PageSetupForm& form, bool landscape, const PrinterPaper& paper,
-                    const PageSetupEvents& events = {});
+void SetOrientation(PageSetupForm& form, bool landscape, const PrinterPaper& paper, const PageSetupEvents& events = {});
 
 // OK: the header and footer boxes become the print state's templates.
 void AcceptPageSetup(const PageSetupForm& form);

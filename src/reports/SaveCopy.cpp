@@ -20,7 +20,8 @@ SavedCopy SaveGeneratedCopy(const QByteArray& bytes, const QString& extension, P
             return out;
         if (QFileInfo::exists(chosen)) {
             const QString question = LangText(QStringLiteral("SAVE1")) + QFileInfo(chosen).fileName()
-                + LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n") + LangText(QStringLiteral("SAVE3"));
+                                     + LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n")
+                                     + LangText(QStringLiteral("SAVE3"));
             if (Prompt::msgBox(question, Prompt::YesNo, Prompt::appTitle()) != Prompt::Yes)
                 continue;
         }

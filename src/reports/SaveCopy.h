@@ -14,8 +14,8 @@
 
 struct SavedCopy {
     bool written = false;
-    QString path;     // the chosen path; empty when cancelled
-    QString reason;   // why writing failed
+    QString path;   // the chosen path; empty when cancelled
+    QString reason; // why writing failed
 };
 
 SavedCopy SaveGeneratedCopy(const QByteArray& bytes, const QString& extension, Prompt::FileDialog& dialog);

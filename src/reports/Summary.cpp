@@ -15,8 +15,8 @@ namespace {
 
 // Word offsets 0 to 255 of an area (word indexes 1 to 256 of its tables).
 constexpr int WordOffsets = 256;
-constexpr int ReadBase = 1536;    // 0x0600
-constexpr int WriteBase = 1792;   // 0x0700
+constexpr int ReadBase = 1536;  // 0x0600
+constexpr int WriteBase = 1792; // 0x0700
 
 QString text(const char* key) { return SummaryEscape(LangText(QString::fromLatin1(key))); }
 
@@ -40,8 +40,8 @@ QString bitNumberOf(QStringView rest)
 }
 
 struct BitRow {
-    int index;       // the entry of the bit tables
-    QString number;  // the bit number as written in the row
+    int index;      // the entry of the bit tables
+    QString number; // the bit number as written in the row
 };
 
 // The bit entries of an area by the word offset their keys name: an entry
@@ -57,7 +57,7 @@ std::array<QVector<BitRow>, WordOffsets> bitsByWord(const Keys& keys, const Valu
         const QString& key = keys[j];
         if (key.isEmpty() || values[j].isEmpty())
             continue;
-        std::array<bool, WordOffsets> seen{};
+        std::array<bool, WordOffsets> seen {};
         for (qsizetype pos = key.indexOf(marker); pos >= 0; pos = key.indexOf(marker, pos + 1)) {
             const QStringView digits = QStringView(key).mid(pos + marker.size(), 3);
             if (digits.size() != 3)
@@ -82,11 +82,11 @@ QString row(const QString& wordCell, const QString& displayText, int reg)
     const SummaryCells c = SummaryCellsOf(displayText);
     const QString cell = QStringLiteral("<td bgcolor=\"#CCCCCC\"><div align=\"center\">");
     return QStringLiteral("<tr class=\"style21\">") + cell + QLatin1Char('+') + SummaryEscape(wordCell)
-        + QStringLiteral("</div></td>") + QStringLiteral("<td bgcolor=\"#CCCCCC\">") + SummaryEscape(c.parameter)
-        + QStringLiteral("</td>") + cell + SummaryEscape(c.module) + QStringLiteral("</div></td>") + cell
-        + SummaryEscape(c.loop) + QStringLiteral("</div></td>") + cell + QStringLiteral("0x")
-        + QStringLiteral("%1").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral("</div></td>") + cell
-        + QString::number(reg) + QStringLiteral("</div></td></tr>");
+           + QStringLiteral("</div></td>") + QStringLiteral("<td bgcolor=\"#CCCCCC\">") + SummaryEscape(c.parameter)
+           + QStringLiteral("</td>") + cell + SummaryEscape(c.module) + QStringLiteral("</div></td>") + cell
+           + SummaryEscape(c.loop) + QStringLiteral("</div></td>") + cell + QStringLiteral("0x")
+           + QStringLiteral("%1").arg(reg, 4, 16, QLatin1Char('0')).toUpper() + QStringLiteral("</div></td>") + cell
+           + QString::number(reg) + QStringLiteral("</div></td></tr>");
 }
 
 template <typename WordKeys, typename WordValues, typename BitKeys, typename BitValues>
@@ -123,46 +123,46 @@ QString headingRows()
 {
     return QStringLiteral("<tr bgcolor=\"#999999\" class=\"style21\"><td colspan=\"2\"><div align=\"center\" "
                           "class=\"style34\">")
-        + text("NewSum1") + QStringLiteral("</div></td><td width=\"11%\"><div align=\"center\" class=\"style34\">")
-        + text("NewSum2")
-        + QStringLiteral("</div></td><td width=\"10%\"><div align=\"center\" class=\"style34\"><p align=\"center\">")
-        + text("OCWZ5") + QStringLiteral("</p></div></td><td colspan=\"2\"><div align=\"center\" class=\"style34\">")
-        + text("WZMB6") + QStringLiteral("</div></td></tr>")
-        + QStringLiteral("<tr bgcolor=\"#999999\" class=\"style21\"><td width=\"12%\"><div align=\"center\"><span "
-                         "class=\"style34\">")
-        + text("NewSum3") + QStringLiteral("</span></div></td><td width=\"41%\"><span class=\"style34\">")
-        + text("DD20") + QStringLiteral("</span></td><td><div align=\"center\"><span class=\"style34\">")
-        + text("NewSum4") + QStringLiteral("</span></div></td><td><div align=\"center\"><span class=\"style34\">")
-        + text("NewSum4")
-        + QStringLiteral("</span></div></td><td width=\"15%\"><div align=\"center\" class=\"style34\">")
-        + text("NewSum5") + QStringLiteral("</div></td><td width=\"11%\"><div align=\"center\" class=\"style34\">")
-        + text("NewSum6") + QStringLiteral("</div></td></tr>");
+           + text("NewSum1") + QStringLiteral("</div></td><td width=\"11%\"><div align=\"center\" class=\"style34\">")
+           + text("NewSum2")
+           + QStringLiteral("</div></td><td width=\"10%\"><div align=\"center\" class=\"style34\"><p align=\"center\">")
+           + text("OCWZ5") + QStringLiteral("</p></div></td><td colspan=\"2\"><div align=\"center\" class=\"style34\">")
+           + text("WZMB6") + QStringLiteral("</div></td></tr>")
+           + QStringLiteral("<tr bgcolor=\"#999999\" class=\"style21\"><td width=\"12%\"><div align=\"center\"><span "
+                            "class=\"style34\">")
+           + text("NewSum3") + QStringLiteral("</span></div></td><td width=\"41%\"><span class=\"style34\">")
+           + text("DD20") + QStringLiteral("</span></td><td><div align=\"center\"><span class=\"style34\">")
+           + text("NewSum4") + QStringLiteral("</span></div></td><td><div align=\"center\"><span class=\"style34\">")
+           + text("NewSum4")
+           + QStringLiteral("</span></div></td><td width=\"15%\"><div align=\"center\" class=\"style34\">")
+           + text("NewSum5") + QStringLiteral("</div></td><td width=\"11%\"><div align=\"center\" class=\"style34\">")
+           + text("NewSum6") + QStringLiteral("</div></td></tr>");
 }
 
 QString lengthRows(const char* lengthKey, const char* startKey, qint16 length, bool blankBefore0x, int start,
                    const char* startHex)
 {
     return QStringLiteral("<tr class=\"style9\"><td width=\"211\" height=\"15\" class=\"style21\">") + text(lengthKey)
-        + QStringLiteral("</td> <td width=\"95\"><span class=\"style29\">") + text("DASum10")
-        + QStringLiteral("</span></td> <td width=\"350\"><span class=\"style29\">") + QString::number(length)
-        + QStringLiteral("</span></td></tr>")
-        + QStringLiteral("<tr class=\"style9\"> <td height=\"15\">&nbsp;</td><td><span class=\"style29\">")
-        + text("DASum11")
-        + (blankBefore0x ? QStringLiteral(" </span></td> <td><span class=\"style29\"> 0x")
-                         : QStringLiteral(" </span></td> <td><span class=\"style29\">0x"))
-        + hex(length) + QStringLiteral("</span></td></tr>")
-        + QStringLiteral("<tr class=\"style29\"> <td class=\"style29\"><span class=\"style21\">") + text(startKey)
-        + QStringLiteral("</span></td><td class=\"style29\"><span class=\"style29\">") + text("DASum10")
-        + QStringLiteral("</span></td> <td>") + QString::number(start) + QStringLiteral("</td> </tr>")
-        + QStringLiteral("<tr class=\"style29\"><td>&nbsp;</td><td><span class=\"style33\">") + text("DASum11")
-        + QStringLiteral("</span></td><td>") + QString::fromLatin1(startHex) + QStringLiteral("</td></tr>");
+           + QStringLiteral("</td> <td width=\"95\"><span class=\"style29\">") + text("DASum10")
+           + QStringLiteral("</span></td> <td width=\"350\"><span class=\"style29\">") + QString::number(length)
+           + QStringLiteral("</span></td></tr>")
+           + QStringLiteral("<tr class=\"style9\"> <td height=\"15\">&nbsp;</td><td><span class=\"style29\">")
+           + text("DASum11")
+           + (blankBefore0x ? QStringLiteral(" </span></td> <td><span class=\"style29\"> 0x")
+                            : QStringLiteral(" </span></td> <td><span class=\"style29\">0x"))
+           + hex(length) + QStringLiteral("</span></td></tr>")
+           + QStringLiteral("<tr class=\"style29\"> <td class=\"style29\"><span class=\"style21\">") + text(startKey)
+           + QStringLiteral("</span></td><td class=\"style29\"><span class=\"style29\">") + text("DASum10")
+           + QStringLiteral("</span></td> <td>") + QString::number(start) + QStringLiteral("</td> </tr>")
+           + QStringLiteral("<tr class=\"style29\"><td>&nbsp;</td><td><span class=\"style33\">") + text("DASum11")
+           + QStringLiteral("</span></td><td>") + QString::fromLatin1(startHex) + QStringLiteral("</td></tr>");
 }
 
 QString ruleRow(const char* end)
 {
     return QStringLiteral("<tr> <td height=\"21\" colspan=\"6\"><p><span class=\"style2\"></span><span "
                           "class=\"style2\"></span><span class=\"style2\">")
-        + hyphens(80) + QString::fromLatin1(end);
+           + hyphens(80) + QString::fromLatin1(end);
 }
 
 } // namespace
@@ -242,7 +242,8 @@ QString buildSummaryHtml(const SummaryStamp& stamp)
     QString page = QStringLiteral(" \r\n");
     page += QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
                            "\"http://www.w3.org/TR/html4/loose.dtd\" >");
-    page += QStringLiteral("<html> <head> <meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
+    page +=
+        QStringLiteral("<html> <head> <meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
     page += QStringLiteral("<title>") + text("DASum1") + QStringLiteral("</title>");
     page += QStringLiteral(
         "<style type=\"text/css\"> <!-- .style1 { font-family: Arial, Helvetica, sans-serif; font-weight: bold; } "
@@ -253,24 +254,25 @@ QString buildSummaryHtml(const SummaryStamp& stamp)
         "Arial, Helvetica, sans-serif; font-size: 12px; } .style31 {font-size: 12px; font-weight: bold; } .style32 "
         "{font-size: 12px} .style33 {font-size: 12} .style34 {color: #FFFFFF} --> </style> </head>");
     page += QStringLiteral("<body> <table width=\"675\"> <tr> <td colspan=\"6\"><p class=\"style4\">") + text("DASum1")
-        + QStringLiteral("</p></td> </tr>");
+            + QStringLiteral("</p></td> </tr>");
     page += ruleRow("</span></p></td></tr>");
     page += QStringLiteral("<tr> <td width=\"60\"><span class=\"style5\">") + text("DASum3")
-        + QStringLiteral("</span></td> <td width=\"128\" height=\"21\"><p class=\"style5\">") + SummaryEscape(stamp.date)
-        + QStringLiteral("</p></td> <td width=\"69\"><p class=\"style2\"><span class=\"style5\">") + text("DASum4")
-        + QStringLiteral(" </span></p></td> <td width=\"108\"><p class=\"style5\">") + SummaryEscape(stamp.time)
-        + QStringLiteral("</p></td> <td width=\"208\"><p>&nbsp;</p></td> <td width=\"74\">&nbsp;</td> </tr>");
+            + QStringLiteral("</span></td> <td width=\"128\" height=\"21\"><p class=\"style5\">")
+            + SummaryEscape(stamp.date)
+            + QStringLiteral("</p></td> <td width=\"69\"><p class=\"style2\"><span class=\"style5\">") + text("DASum4")
+            + QStringLiteral(" </span></p></td> <td width=\"108\"><p class=\"style5\">") + SummaryEscape(stamp.time)
+            + QStringLiteral("</p></td> <td width=\"208\"><p>&nbsp;</p></td> <td width=\"74\">&nbsp;</td> </tr>");
     page += ruleRow("</span></p></td> </tr>");
     page += QStringLiteral("<tr> <td colspan=\"6\"><p class=\"style1\">") + text("DASum5")
-        + QStringLiteral("</p></td></tr><tr><td colspan=\"6\"><p>&nbsp;</p></td></tr>");
+            + QStringLiteral("</p></td></tr><tr><td colspan=\"6\"><p>&nbsp;</p></td></tr>");
     page += QStringLiteral("<tr class=\"style5\"> <td colspan=\"2\" class=\"style21\"><span class=\"style31\">")
-        + text("DASum6") + QStringLiteral("</span></td><td colspan=\"2\"><span class=\"style32\">")
-        + SummaryEscape(fitted.SlotModuleType[BusSlot].toUpper())
-        + QStringLiteral("</span></td> <td>&nbsp;</td><td>&nbsp;</td></tr>");
+            + text("DASum6") + QStringLiteral("</span></td><td colspan=\"2\"><span class=\"style32\">")
+            + SummaryEscape(fitted.SlotModuleType[BusSlot].toUpper())
+            + QStringLiteral("</span></td> <td>&nbsp;</td><td>&nbsp;</td></tr>");
     for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
         page += QStringLiteral("<tr class=\"style5\"><td colspan=\"2\" class=\"style21\"><span class=\"style31\">")
-            + text("MAIN44") + QLatin1Char(' ') + QString::number(s) + QLatin1Char(' ') + text("DASum7")
-            + QStringLiteral(" </span></td> <td colspan=\"2\"><span class=\"style32\">");
+                + text("MAIN44") + QLatin1Char(' ') + QString::number(s) + QLatin1Char(' ') + text("DASum7")
+                + QStringLiteral(" </span></td> <td colspan=\"2\"><span class=\"style32\">");
         if (fitted.SlotModuleType[s] == QLatin1String("NULL"))
             page += text("MAIN26") + QStringLiteral("</span></td> </tr>");
         else
@@ -283,13 +285,15 @@ QString buildSummaryHtml(const SummaryStamp& stamp)
     page += lengthRows("DASum12", "DASum13", a.WDALength, false, WriteBase, "0x0700");
     page += QStringLiteral("</table><p>&nbsp;</p>");
     page += QStringLiteral("<table width=\"76%\" cellpadding=\"2\" cellspacing=\"1\" id=\"ReadDA\">")
-        + QStringLiteral("<tr class=\"style21\"><td colspan=\"6\">") + text("DASum15") + QStringLiteral("</td> </tr>")
-        + headingRows() + areaRows(a.ReadWordKey, a.ReadWordValue, a.ReadBitKey, a.ReadBitValue, ReadBase)
-        + QStringLiteral("</table><p>&nbsp;</p>");
+            + QStringLiteral("<tr class=\"style21\"><td colspan=\"6\">") + text("DASum15")
+            + QStringLiteral("</td> </tr>") + headingRows()
+            + areaRows(a.ReadWordKey, a.ReadWordValue, a.ReadBitKey, a.ReadBitValue, ReadBase)
+            + QStringLiteral("</table><p>&nbsp;</p>");
     page += QStringLiteral("<table width=\"76%\" cellpadding=\"2\" cellspacing=\"1\" id=\"WriteDA\">")
-        + QStringLiteral("<tr class=\"style21\"><td colspan=\"6\">") + text("DASum21") + QStringLiteral("</td> </tr>")
-        + headingRows() + areaRows(a.WriteWordKey, a.WriteWordValue, a.WriteBitKey, a.WriteBitValue, WriteBase)
-        + QStringLiteral("</table><p>&nbsp;</p></body></html>");
+            + QStringLiteral("<tr class=\"style21\"><td colspan=\"6\">") + text("DASum21")
+            + QStringLiteral("</td> </tr>") + headingRows()
+            + areaRows(a.WriteWordKey, a.WriteWordValue, a.WriteBitKey, a.WriteBitValue, WriteBase)
+            + QStringLiteral("</table><p>&nbsp;</p></body></html>");
     return page;
 }
 
@@ -317,7 +321,8 @@ SummaryWrite WriteSummaryFile(const QString& page)
     }
     out.path = SummaryFilePath();
     if (!QFileInfo(QFileInfo(out.path).absolutePath()).isDir()) {
-        out.reason = QStringLiteral("the folder %1 is missing").arg(QDir::toNativeSeparators(QFileInfo(out.path).absolutePath()));
+        out.reason = QStringLiteral("the folder %1 is missing")
+                         .arg(QDir::toNativeSeparators(QFileInfo(out.path).absolutePath()));
         return out;
     }
     const WholeFile::Outcome written = WholeFile::write(out.path, SummaryFileBytes(page));

@@ -16,8 +16,8 @@
 #include <QString>
 
 struct SummaryStamp {
-    QString date;   // the short date of the system
-    QString time;   // the time of the system
+    QString date; // the short date of the system
+    QString time; // the time of the system
 };
 // The date and time texts of the page for a moment, in the system's short
 // date format and its time format.

@@ -68,8 +68,7 @@ bool takenBit(const QString& key)
 }
 
 template <typename WordTable, typename BitTable>
-void freeArea(int slot, WordTable& keys, WordTable& values, WordTable& sources, BitTable& bitKeys,
-              BitTable& bitValues)
+void freeArea(int slot, WordTable& keys, WordTable& values, WordTable& sources, BitTable& bitKeys, BitTable& bitValues)
 {
     DataAssemblyTables& a = Assemblies();
     auto lower = [](qint16& counter) {
@@ -154,8 +153,8 @@ void FreeMonitorEntries(int slot, const QString& diag54Text)
             continue;
         const QChar c = key[dash + 1];
         if (c.isDigit() && c.digitValue() == slot)
-            list->set(i, {QString::number(m) + QStringLiteral("_MonPar"),
-                          diag54Text + QLatin1Char(' ') + threeDigits(m)});
+            list->set(i,
+                      {QString::number(m) + QStringLiteral("_MonPar"), diag54Text + QLatin1Char(' ') + threeDigits(m)});
     }
 }
 

@@ -42,13 +42,15 @@ ReplaceAnswer AskReplace(const QString& moduleId, int slot, const QString& nodeT
     if (SystemSlots::IsEmptySlotText(slot, nodeText))
         return ReplaceAnswer::Fit;
     const QString question = LangText(QStringLiteral("SYS11")) + QStringLiteral(" '") + moduleId + QStringLiteral("' ")
-        + LangText(QStringLiteral("SYS12")) + QStringLiteral(" '") + nodeText + QStringLiteral("' ");
+                             + LangText(QStringLiteral("SYS12")) + QStringLiteral(" '") + nodeText
+                             + QStringLiteral("' ");
     if (slot == BusSlot) {
         const auto a = Prompt::msgBox(question, Prompt::YesNo, QStringLiteral("Adding A Bus Module"));
         return a == Prompt::Yes ? ReplaceAnswer::Fit : ReplaceAnswer::No;
     }
-    const auto a = Prompt::msgBox(question + LangText(QStringLiteral("SYS13")) + QLatin1Char(' ') + QString::number(slot),
-                                  Prompt::YesNo, QStringLiteral("Adding A Loop Module"));
+    const auto a =
+        Prompt::msgBox(question + LangText(QStringLiteral("SYS13")) + QLatin1Char(' ') + QString::number(slot),
+                       Prompt::YesNo, QStringLiteral("Adding A Loop Module"));
     if (a != Prompt::Yes)
         return ReplaceAnswer::No;
     if (Prompt::msgBox(LangText(QStringLiteral("MAIN53")), Prompt::YesNo) != Prompt::Yes)
@@ -56,8 +58,8 @@ ReplaceAnswer AskReplace(const QString& moduleId, int slot, const QString& nodeT
     return ReplaceAnswer::Fit;
 }
 
-EvaluationOutcome EvaluateDropField(DriverField field, const pugi::xml_node& record, const QString& moduleId,
-                                    int slot, const DriverDocument& driver)
+EvaluationOutcome EvaluateDropField(DriverField field, const pugi::xml_node& record, const QString& moduleId, int slot,
+                                    const DriverDocument& driver)
 {
     return EvaluateDriverFieldOutcome(field, record, moduleId, static_cast<qint16>(slot), driver, DropRules(field));
 }
@@ -82,10 +84,10 @@ Failure inRecord(const std::exception& e, const QString& moduleId, const pugi::x
 {
     const auto* f = dynamic_cast<const Failure*>(&e);
     const QString text = f ? f->description() : QString::fromUtf8(e.what());
-    return Failure(f ? f->number() : Failure::InvalidProcedureCall,
-                   QStringLiteral("%1 (driver %2, record %3)")
-                       .arg(text, moduleId, Xml::childText(record, "Record_Number")),
-                   f ? f->source() : QString());
+    return Failure(
+        f ? f->number() : Failure::InvalidProcedureCall,
+        QStringLiteral("%1 (driver %2, record %3)").arg(text, moduleId, Xml::childText(record, "Record_Number")),
+        f ? f->source() : QString());
 }
 
 // Appends the descriptor of one record for the slot being fitted.
@@ -112,16 +114,15 @@ void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slo
             raw = defaultValue;
     }
 
-    LiveDescriptors().Add(static_cast<qint16>(slot), int16Child(record, "Record_Number"), int16Child(record, "Class"),
-                          int16Child(record, "Instance"), int16Child(record, "Parameter_Address"),
-                          RequiredChild(record, "Module_Name"), int16Child(record, "Version_Major"),
-                          int16Child(record, "Version_Minor"), RequiredChild(record, "Module_Type"),
-                          RequiredChild(record, "Data_Type"), int16Child(record, "Bit_Offset"),
-                          int16Child(record, "Number_of_Bits"), RequiredChild(record, "Attribute"),
-                          RequiredChild(record, "Storage_Location"), RequiredChild(record, "Expert_View_Access"),
-                          RequiredChild(record, "Configuration_Wizard_Access"),
-                          RequiredChild(record, "Data_Assembly_Access"), maximum, minimum, defaultValue, decimals,
-                          controlType, QString(), RequiredChild(record, "Help_Index"), raw);
+    LiveDescriptors().Add(
+        static_cast<qint16>(slot), int16Child(record, "Record_Number"), int16Child(record, "Class"),
+        int16Child(record, "Instance"), int16Child(record, "Parameter_Address"), RequiredChild(record, "Module_Name"),
+        int16Child(record, "Version_Major"), int16Child(record, "Version_Minor"), RequiredChild(record, "Module_Type"),
+        RequiredChild(record, "Data_Type"), int16Child(record, "Bit_Offset"), int16Child(record, "Number_of_Bits"),
+        RequiredChild(record, "Attribute"), RequiredChild(record, "Storage_Location"),
+        RequiredChild(record, "Expert_View_Access"), RequiredChild(record, "Configuration_Wizard_Access"),
+        RequiredChild(record, "Data_Assembly_Access"), maximum, minimum, defaultValue, decimals, controlType, QString(),
+        RequiredChild(record, "Help_Index"), raw);
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 
 // The kind of a driver node: a bus-module driver, a loop-module driver, or
 // anything else.
-enum DriverKind : qint16 { DriverLoop = 0, DriverBus = 1, DriverOther = -1 };
+enum DriverKind : qint16 {
+    DriverLoop = 0,
+    DriverBus = 1,
+    DriverOther = -1
+};
 
 // The kind rules, tested in order: a bus-module driver only on the bus slot
 // (SYSCO9), a loop-module driver never on the bus slot (SYS10), and a loop
@@ -23,9 +27,9 @@ bool CheckDropKind(qint16 kind, int slot, const QString& busNodeText, bool& clea
 // The replace question for a slot whose node does not read its empty-slot
 // text: one question for the bus slot, two for a loop slot.
 enum class ReplaceAnswer {
-    Fit,          // an empty slot, or Yes to every question
-    No,           // No to the first question (the armed drag is cleared)
-    NoToConfirm,  // Yes, then No to the confirmation (the armed drag stays)
+    Fit,         // an empty slot, or Yes to every question
+    No,          // No to the first question (the armed drag is cleared)
+    NoToConfirm, // Yes, then No to the confirmation (the armed drag stays)
 };
 ReplaceAnswer AskReplace(const QString& moduleId, int slot, const QString& nodeText);
 
@@ -42,8 +46,8 @@ bool FitModule(const QString& moduleId, int slot, DriverKind kind);
 
 // One value field of a driver record worked out as a drop does it (the drop's
 // rules of the expression engine, leftovers to the field's resolver).
-EvaluationOutcome EvaluateDropField(DriverField field, const pugi::xml_node& record, const QString& moduleId,
-                                    int slot, const DriverDocument& driver);
+EvaluationOutcome EvaluateDropField(DriverField field, const pugi::xml_node& record, const QString& moduleId, int slot,
+                                    const DriverDocument& driver);
 
 // The raw value of a "COMBO" record: the device code of the first item of the
 // first value-list record numbered `recordNumber` whose description equals

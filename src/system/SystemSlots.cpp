@@ -39,6 +39,9 @@ bool IsEmptySlotText(int slot, const QString& text)
     return text == (slot == BusSlot ? NoBusModuleText : NoModuleText);
 }
 
-QString LoopModuleName(int slot) { return LangText(QStringLiteral("MAIN44")) + QLatin1Char(' ') + QString::number(slot); }
+QString LoopModuleName(int slot)
+{
+    return LangText(QStringLiteral("MAIN44")) + QLatin1Char(' ') + QString::number(slot);
+}
 
 } // namespace SystemSlots

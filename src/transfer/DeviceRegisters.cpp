@@ -8,10 +8,7 @@ bool RegisterFieldsFit(int cls, int instance, int parameter)
            && parameter <= MaxParameterField;
 }
 
-int CoilBitNumber(const clsDescriptor& d)
-{
-    return d.parameter_address < 16 ? d.bit_offset : d.bit_offset + 16;
-}
+int CoilBitNumber(const clsDescriptor& d) { return d.parameter_address < 16 ? d.bit_offset : d.bit_offset + 16; }
 
 quint16 WordMapBlockRegister(int block)
 {

@@ -100,11 +100,12 @@ bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* ou
             return false;
         whole = digits + QString(static_cast<qsizetype>(power), QLatin1Char('0'));
     } else {
-        const long long cut = static_cast<long long>(digits.size()) + power;   // digits before the point
+        const long long cut = static_cast<long long>(digits.size()) + power; // digits before the point
         if (cut <= 0) {
             whole = QStringLiteral("0");
-            rest = (-cut > MaxDigits + 2 ? QStringLiteral("00") : QString(static_cast<qsizetype>(-cut), QLatin1Char('0')))
-                   + digits;
+            rest =
+                (-cut > MaxDigits + 2 ? QStringLiteral("00") : QString(static_cast<qsizetype>(-cut), QLatin1Char('0')))
+                + digits;
         } else {
             whole = digits.left(static_cast<qsizetype>(cut));
             rest = digits.mid(static_cast<qsizetype>(cut));
@@ -153,7 +154,8 @@ SendValue WordValue(const clsDescriptor& d, const QString& separator)
     if (d.control_type == QLatin1String("HEX")) {
         static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
         if (!hex.match(t).hasMatch())
-            return fails(QStringLiteral("the value %1 is not a hexadecimal number of one to four digits").arg(quoted(t)));
+            return fails(
+                QStringLiteral("the value %1 is not a hexadecimal number of one to four digits").arg(quoted(t)));
         return gives(t.toString().toLongLong(nullptr, 16));
     }
     int scale = 0;
@@ -168,7 +170,8 @@ SendValue WordValue(const clsDescriptor& d, const QString& separator)
     if (!ScaledWholeNumber(t, separator, scale, &value))
         return fails(QStringLiteral("the value %1 is not a number").arg(quoted(t)));
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        return fails(QStringLiteral("the value %1 scaled by 10 to the power %2 is out of range").arg(quoted(t)).arg(scale));
+        return fails(
+            QStringLiteral("the value %1 scaled by 10 to the power %2 is out of range").arg(quoted(t)).arg(scale));
     return gives(value);
 }
 

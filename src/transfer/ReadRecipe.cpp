@@ -42,8 +42,7 @@ public:
         : slots_(Slots()), live_(State().descriptors.LiveDescriptors),
           assemblies_(std::make_unique<DataAssemblyTables>(Assemblies())),
           identities_(Transfer().headers.HeaderParam9Table)
-    {
-    }
+    {}
     void restore()
     {
         Slots() = slots_;
@@ -86,12 +85,12 @@ public:
                 continue;
             const QString id = GetModuleNameFromLookup(static_cast<qint16>(code), false);
             if (isEmptySlot(id))
-                throw ReadFailed{ReadOutcome::UnknownModule,
-                                 QStringLiteral("Slot %1 holds a module of type %2, for which no loop-module driver "
-                                                "is installed.")
-                                     .arg(s)
-                                     .arg(code),
-                                 {}};
+                throw ReadFailed {ReadOutcome::UnknownModule,
+                                  QStringLiteral("Slot %1 holds a module of type %2, for which no loop-module driver "
+                                                 "is installed.")
+                                      .arg(s)
+                                      .arg(code),
+                                  {}};
             Slots().SlotModuleType[s] = id;
             Slots().SlotModuleName[s] = TransferText("MAIN44") + QLatin1Char(' ') + QString::number(s);
             Transfer().headers.HeaderParam9Table[s][0] = code;
@@ -104,11 +103,11 @@ public:
         if (bus != 0) {
             busId = GetModuleNameFromLookup(static_cast<qint16>(bus), true);
             if (isEmptySlot(busId))
-                throw ReadFailed{ReadOutcome::UnknownModule,
-                                 QStringLiteral("The bus module is of type %1, for which no bus-module driver is "
-                                                "installed.")
-                                     .arg(bus),
-                                 {}};
+                throw ReadFailed {ReadOutcome::UnknownModule,
+                                  QStringLiteral("The bus module is of type %1, for which no bus-module driver is "
+                                                 "installed.")
+                                      .arg(bus),
+                                  {}};
         }
         Slots().SlotModuleType[BusSlot] = busId;
         Slots().SlotModuleName[BusSlot] = TransferText("WZ12");
@@ -168,12 +167,12 @@ public:
             progress_.addStep(1);
         }
         if (!unmatched_.isEmpty())
-            throw ReadFailed{ReadOutcome::Unmatched,
-                             QStringLiteral("%1 of the data-assembly map names no parameter of the modules read: %2")
-                                 .arg(unmatched_.size() == 1 ? QStringLiteral("One entry")
-                                                             : QStringLiteral("%1 entries").arg(unmatched_.size()),
-                                      unmatched_.first()),
-                             {}};
+            throw ReadFailed {ReadOutcome::Unmatched,
+                              QStringLiteral("%1 of the data-assembly map names no parameter of the modules read: %2")
+                                  .arg(unmatched_.size() == 1 ? QStringLiteral("One entry")
+                                                              : QStringLiteral("%1 entries").arg(unmatched_.size()),
+                                       unmatched_.first()),
+                              {}};
     }
 
     const QStringList& unmatched() const { return unmatched_; }
@@ -182,7 +181,7 @@ private:
     void cancelPoint() const
     {
         if (Transfer().ReadCancelled)
-            throw ReadFailed{ReadOutcome::Cancelled, QString(), {}};
+            throw ReadFailed {ReadOutcome::Cancelled, QString(), {}};
     }
 
     static ReadFailed noAnswer(const QString& what, const ModbusReply& reply)
@@ -190,7 +189,7 @@ private:
         QString why = TransferText("DIAG4");
         if (reply.kind == ModbusReply::Kind::Exception)
             why = QStringLiteral("The device refused the request (exception %1).").arg(reply.exceptionCode);
-        return ReadFailed{ReadOutcome::NoAnswer, why + QStringLiteral(" (reading %1)").arg(what), reply};
+        return ReadFailed {ReadOutcome::NoAnswer, why + QStringLiteral(" (reading %1)").arg(what), reply};
     }
 
     static quint16 word(const ModbusReply& r)
@@ -215,9 +214,10 @@ private:
         const auto driverFile = DriverDocument::open(id);
         const auto lists = ValueListIndex::open(id);
         if (!driverFile->loaded() || !lists->loaded())
-            throw ReadFailed{ReadOutcome::DriverFailed,
-                             QStringLiteral("The driver files of module %1 (slot %2) could not be read.").arg(id).arg(slot),
-                             {}};
+            throw ReadFailed {
+                ReadOutcome::DriverFailed,
+                QStringLiteral("The driver files of module %1 (slot %2) could not be read.").arg(id).arg(slot),
+                {}};
         const auto comboTexts = ValueListDocument::open(id);
         const DriverDocument& driver = *driverFile;
         coll_Descriptor& live = LiveDescriptors();
@@ -274,12 +274,12 @@ private:
                 throw;
             } catch (const std::exception& e) {
                 Prompt::msgBox(QStringLiteral("Error ErrReadRecipeModuleHandler"));
-                throw ReadFailed{ReadOutcome::DriverFailed,
-                                 QStringLiteral("Record %1 of module %2 (slot %3) could not be worked out: %4")
-                                     .arg(Xml::childText(record, "Record_Number"), id)
-                                     .arg(slot)
-                                     .arg(QString::fromUtf8(e.what())),
-                                 {}};
+                throw ReadFailed {ReadOutcome::DriverFailed,
+                                  QStringLiteral("Record %1 of module %2 (slot %3) could not be worked out: %4")
+                                      .arg(Xml::childText(record, "Record_Number"), id)
+                                      .arg(slot)
+                                      .arg(QString::fromUtf8(e.what())),
+                                  {}};
             }
             progress_.addStep(1);
             cancelPoint();
@@ -295,8 +295,7 @@ private:
         const qint16 cls = f.int16(F::Class), instance = f.int16(F::Instance), param = f.int16(F::Parameter_Address);
         const bool bit = f.text(F::Data_Type) == QLatin1String("BIT");
         const qint32 reg = Calc_Address(cls, instance, param, slot);
-        const qint32 coil =
-            Calc_Address(cls, instance, f.int16(F::Bit_Offset) + (param >= 16 ? 16 : 0), slot);
+        const qint32 coil = Calc_Address(cls, instance, f.int16(F::Bit_Offset) + (param >= 16 ? 16 : 0), slot);
         const qint16 direct = static_cast<qint16>(60 + slot); // 0x60 + slot in digit form
         const QString what = QStringLiteral("record %1 of slot %2").arg(f.text(F::Record_Number)).arg(slot);
         const qint32 expected = slot == BusSlot ? 0 : Transfer().headers.HeaderParam9Table[slot][0];
@@ -304,8 +303,8 @@ private:
         qint16 address = BusAddress;
         bool zeros = false; // a volatile record of a module that is not the one identified
         if (slot != BusSlot && f.text(F::Class) == QLatin1String("15")) {
-            const bool identityRecord = f.text(F::Instance) == QLatin1String("0")
-                && f.text(F::Parameter_Address) == QLatin1String("9");
+            const bool identityRecord =
+                f.text(F::Instance) == QLatin1String("0") && f.text(F::Parameter_Address) == QLatin1String("9");
             address = identityRecord ? BusAddress : direct;
             const ModbusReply id = ModbusRequest(address, 3, slot * 4096 + 0x0F09, 1);
             if (!id.ok())
@@ -354,8 +353,8 @@ private:
     {
         pugi::xml_document doc;
         if (!Xml::loadOrReport(doc, ClassLookupFile()))
-            throw ReadFailed{ReadOutcome::DriverFailed, QStringLiteral("The class list Class_Lookup.xml could not be read."),
-                             {}};
+            throw ReadFailed {
+                ReadOutcome::DriverFailed, QStringLiteral("The class list Class_Lookup.xml could not be read."), {}};
         for (const pugi::xpath_node& n : doc.select_nodes("//class_lookup")) {
             if (Xml::childText(n.node(), "Module_Type") != QLatin1String("LCM"))
                 continue;
@@ -371,7 +370,8 @@ private:
         log(CrLf + QStringLiteral("60,3,%1,1,1").arg(reg));
         const ModbusReply r = ModbusRequest(BusAddress, 3, reg, 1);
         if (!r.ok())
-            throw noAnswer(QStringLiteral("the data-assembly map at register %1").arg(hex4(static_cast<quint16>(reg))), r);
+            throw noAnswer(QStringLiteral("the data-assembly map at register %1").arg(hex4(static_cast<quint16>(reg))),
+                           r);
         return r;
     }
 
@@ -411,11 +411,11 @@ private:
         }
         idx.texts = std::make_shared<ParameterListDocument>();
         if (!idx.texts->load(Slots().SlotModuleType[slot]))
-            throw ReadFailed{ReadOutcome::DriverFailed,
-                             QStringLiteral("The parameter list of module %1 (slot %2) could not be read.")
-                                 .arg(Slots().SlotModuleType[slot])
-                                 .arg(slot),
-                             {}};
+            throw ReadFailed {ReadOutcome::DriverFailed,
+                              QStringLiteral("The parameter list of module %1 (slot %2) could not be read.")
+                                  .arg(Slots().SlotModuleType[slot])
+                                  .arg(slot),
+                              {}};
         return &*index_.insert(slot, std::move(idx));
     }
 
@@ -448,9 +448,9 @@ private:
             return std::nullopt;
         }
         const QString className = classNames_.value(cls, QString::number(cls));
-        const QString key = MakeParameterKey(slot, e->recordNumber, className, instance,
-                                             d->data_type == QLatin1String("BIT"), *e->screenText,
-                                             d->data_assembly_access);
+        const QString key =
+            MakeParameterKey(slot, e->recordNumber, className, instance, d->data_type == QLatin1String("BIT"),
+                             *e->screenText, d->data_assembly_access);
         const auto parts = ParseParameterKey(key);
         Named n;
         n.slot = slot;
@@ -478,8 +478,9 @@ private:
         const auto n = name(w, false, QStringLiteral("%1 word %2").arg(readArea ? "read" : "write").arg(k + 1));
         if (!n)
             return;
-        storeWord(readArea, k, QString::number(n->slot) + QLatin1Char('_') + n->identifier + QStringLiteral("_ChangedWord")
-                                   + three(k),
+        storeWord(readArea, k,
+                  QString::number(n->slot) + QLatin1Char('_') + n->identifier + QStringLiteral("_ChangedWord")
+                      + three(k),
                   n->display);
     }
 
@@ -493,13 +494,13 @@ private:
                     storeWord(readArea, k, FreeBitZeroKey(k + 1), QString());
                 continue;
             }
-            const auto named = name(w, true,
-                                    QStringLiteral("%1 word %2 bit %3").arg(readArea ? "read" : "write").arg(k + 1).arg(b));
+            const auto named =
+                name(w, true, QStringLiteral("%1 word %2 bit %3").arg(readArea ? "read" : "write").arg(k + 1).arg(b));
             if (!named)
                 continue;
             const QString key = three(k) + QLatin1Char('_') + QString::number(named->slot) + QLatin1Char('_')
-                + named->identifier + QStringLiteral("_ChangedBit_") + three(k)
-                + QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0'));
+                                + named->identifier + QStringLiteral("_ChangedBit_") + three(k)
+                                + QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0'));
             if (b == 0) {
                 storeWord(readArea, k, key, named->display);
             } else {
@@ -596,13 +597,13 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
         progress.setStatus(status);
     }
 
-    const ModbusReply end = ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::EndReadCommand);
+    const ModbusReply end =
+        ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::EndReadCommand);
     result.endAcknowledged = end.ok();
     if (!end.ok()) {
-        const QString status = result.ok()
-            ? TransferText("DIAG44") + QLatin1Char(' ') + TransferText("DIAG4")
-                + QStringLiteral(" (the device did not confirm the end of the read)")
-            : progress.status;
+        const QString status = result.ok() ? TransferText("DIAG44") + QLatin1Char(' ') + TransferText("DIAG4")
+                                                 + QStringLiteral(" (the device did not confirm the end of the read)")
+                                           : progress.status;
         progress.setStatus(status);
         return result;
     }

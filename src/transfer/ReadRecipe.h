@@ -29,15 +29,15 @@
 #include <QStringList>
 
 enum class ReadOutcome {
-    Completed,       // every module and both data assemblies read back
-    Busy,            // another transfer runs: nothing sent
-    LoopBackFailed,  // the device did not echo the loop-back test
-    NoAnswer,        // a request was not answered (or refused by the device)
-    UnknownModule,   // a slot reports a module type with no installed driver
-    DriverFailed,    // a module's driver files do not load, or one of its
-                     // records cannot be read or worked out
-    Unmatched,       // data-assembly entries that name no parameter
-    Cancelled,       // the dialog's Cancel
+    Completed,      // every module and both data assemblies read back
+    Busy,           // another transfer runs: nothing sent
+    LoopBackFailed, // the device did not echo the loop-back test
+    NoAnswer,       // a request was not answered (or refused by the device)
+    UnknownModule,  // a slot reports a module type with no installed driver
+    DriverFailed,   // a module's driver files do not load, or one of its
+                    // records cannot be read or worked out
+    Unmatched,      // data-assembly entries that name no parameter
+    Cancelled,      // the dialog's Cancel
 };
 
 struct ReadResult {

@@ -22,7 +22,7 @@ constexpr int EntriesPerSlot = 20;
 
 HeaderGathering CalculateRecipeHeader(RecipeHeaderTables& tables)
 {
-    const RecipeHeaderTables::Row none{NoHeaderRegister, NoHeaderRegister};
+    const RecipeHeaderTables::Row none {NoHeaderRegister, NoHeaderRegister};
     tables.HeaderParam9Table.fill(none);
     tables.HeaderParam10Table.fill(none);
     tables.HeaderParam31Table.fill(none);
@@ -56,8 +56,8 @@ HeaderGathering CalculateRecipeHeader(RecipeHeaderTables& tables)
                 if (!ScaledWholeNumber(d.default_value, LocaleSeparator(), 0, &value)
                     || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
                     return stop(slot, d, QStringLiteral("the value \"%1\" is not a number").arg(d.default_value));
-                const RecipeHeaderTables::Row row{Calc_Address(d.Class, HeaderInstance, d.parameter_address, slot),
-                                                  static_cast<qint32>(value)};
+                const RecipeHeaderTables::Row row {Calc_Address(d.Class, HeaderInstance, d.parameter_address, slot),
+                                                   static_cast<qint32>(value)};
                 if (identity)
                     tables.HeaderParam9Table[slot] = row;
                 if (parameter10)

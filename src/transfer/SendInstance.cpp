@@ -13,7 +13,7 @@
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-constexpr qint16 BusAddress = 60;   // 0x60 in digit form
+constexpr qint16 BusAddress = 60; // 0x60 in digit form
 
 quint32 instanceKey(int cls, int instance) { return (quint32(quint16(cls)) << 16) | quint16(instance); }
 
@@ -87,10 +87,9 @@ StepResult SendCurrentInstance(SendSession& session, qint16 slot, qint16 classNu
     if (cancelled())
         return ended(End::Cancelled);
     const qint16 instance = static_cast<qint16>(instanceNumber - 1);
-    State().diagnosticsLog.write(CrLf + CrLf + QStringLiteral("Sending: Module -> %1 Class -> %2 Instance -> %3")
-                                                   .arg(slot)
-                                                   .arg(classNumber)
-                                                   .arg(instance));
+    State().diagnosticsLog.write(
+        CrLf + CrLf
+        + QStringLiteral("Sending: Module -> %1 Class -> %2 Instance -> %3").arg(slot).arg(classNumber).arg(instance));
     const QString& separator = LocaleSeparator();
     bool bitRunOpen = false;
     for (const DescriptorPtr& p : session.instanceDescriptors(slot, classNumber, instance)) {

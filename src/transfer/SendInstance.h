@@ -50,7 +50,11 @@ private:
 };
 
 struct StepResult {
-    enum class End { Done, Failed, Cancelled };
+    enum class End {
+        Done,
+        Failed,
+        Cancelled
+    };
     End end = End::Done;
     // The reply of the request that failed.
     ModbusReply reply;

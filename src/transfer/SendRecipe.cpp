@@ -19,7 +19,7 @@
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-constexpr qint16 BusAddress = 60;   // 0x60 in digit form
+constexpr qint16 BusAddress = 60; // 0x60 in digit form
 
 void log(const QString& text) { State().diagnosticsLog.write(text); }
 
@@ -66,7 +66,8 @@ bool makePlan(QVector<SlotPlan>* plan, QString* why)
                 continue;
             ClassPlan c;
             if (!wholeNumber(e.number, &c.classNumber)) {
-                *why = QStringLiteral("the class list holds the class number \"%1\", which is not a number").arg(e.number);
+                *why =
+                    QStringLiteral("the class list holds the class number \"%1\", which is not a number").arg(e.number);
                 return false;
             }
             c.instances = moduleId.isNull() ? 1 : LoopClassInstances(moduleId, e.number);
@@ -222,8 +223,9 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
         if (!identity.ok())
             return failed(SendOutcome::IdentityNoAnswer, identity);
         const qint32 expected = headers.HeaderParam9Table[BusSlot][1];
-        const bool same = expected != NoHeaderRegister
-                          && (identity.value == expected || (!identity.registers.isEmpty() && identity.registers[0] == expected));
+        const bool same =
+            expected != NoHeaderRegister
+            && (identity.value == expected || (!identity.registers.isEmpty() && identity.registers[0] == expected));
         if (!same) {
             log(CrLf + CrLf + TransferText("DIAG9"));
             return finish(SendOutcome::IdentityMismatch, TransferText("DIAG9"));

@@ -29,18 +29,18 @@
 #include <QStringList>
 
 enum class SendOutcome {
-    Sent,               // everything written, the end of the send signalled
-    Busy,               // another transfer runs: nothing sent
-    LoopBackFailed,     // the device did not echo the loop-back test
-    NotPrepared,        // maps, headers, class list or a module's instance
-                        // counts could not be worked out: nothing written
-    IdentityNoAnswer,   // no answer to the bus module's identity read
-    IdentityMismatch,   // another bus module type is connected
-    NoAnswer,           // a later request was not answered
-    Cancelled,          // the dialog's Cancel
-    ParametersSkipped,  // sent without the parameters that cannot be sent;
-                        // the end of the send not signalled
-    Error,              // a failure trapped inside the send (reported)
+    Sent,              // everything written, the end of the send signalled
+    Busy,              // another transfer runs: nothing sent
+    LoopBackFailed,    // the device did not echo the loop-back test
+    NotPrepared,       // maps, headers, class list or a module's instance
+                       // counts could not be worked out: nothing written
+    IdentityNoAnswer,  // no answer to the bus module's identity read
+    IdentityMismatch,  // another bus module type is connected
+    NoAnswer,          // a later request was not answered
+    Cancelled,         // the dialog's Cancel
+    ParametersSkipped, // sent without the parameters that cannot be sent;
+                       // the end of the send not signalled
+    Error,             // a failure trapped inside the send (reported)
 };
 
 struct SendResult {

@@ -18,12 +18,15 @@
 
 #include <functional>
 
-enum class TransferKind { Send, Read };
+enum class TransferKind {
+    Send,
+    Read
+};
 
 // What the screen needs of the main window.
 struct TransferScreenHost {
     std::function<bool()> workOnline;
-    std::function<void(const QString&)> setLinkStatus;   // status bar panel 2
+    std::function<void(const QString&)> setLinkStatus; // status bar panel 2
     std::function<void()> loadAllViewSimple;
     std::function<void()> showSystemConfiguration; // the view switch
     std::function<void()> enableViewButtons;       // toolbar buttons 5 to 15
@@ -33,8 +36,8 @@ struct TransferScreenHost {
 };
 
 struct TransferScreenResult {
-    bool portOpened = false;   // false: nothing ran
-    bool completed = false;    // the send or the read completed
+    bool portOpened = false; // false: nothing ran
+    bool completed = false;  // the send or the read completed
     SendResult send;
     ReadResult read;
 };

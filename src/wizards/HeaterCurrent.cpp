@@ -27,18 +27,12 @@ QString textOf(const char* key)
 const QVector<HeaterCurrentItem>& HeaterCurrentItems()
 {
     static const QVector<HeaterCurrentItem> items = {
-        {"WizHC1", "HCInputRange", Item::List, 1, "HCCWZ1"},
-        {"WizHC2", "HCRangeMaximum", Item::Number, 2, "HCCWZ4"},
-        {"WizHC3", "HighHBAV", Item::Number, 3, "HCCWZ6"},
-        {"WizHC4", "LowHBAV", Item::Number, 3, "HCCWZ7"},
-        {"WizHC5", "ShortAlarm", Item::Check, 3, "HCCWZ8"},
-        {"WizHC6", "HighHBAV2", Item::Number, 4, "HCCWZ6"},
-        {"WizHC7", "LowHBAV2", Item::Number, 4, "HCCWZ7"},
-        {"WizHC8", "ShortAlarm2", Item::Check, 4, "HCCWZ8"},
-        {"WizHC9", "HighHBAV3", Item::Number, 5, "HCCWZ6"},
-        {"WizHC10", "LowHBAV3", Item::Number, 5, "HCCWZ7"},
-        {"WizHC11", "ShortAlarm3", Item::Check, 5, "HCCWZ8"},
-        {"WizHC12", "HeaterPeriod", Item::Number, 6, "HCCWZ15"},
+        {"WizHC1", "HCInputRange", Item::List, 1, "HCCWZ1"},  {"WizHC2", "HCRangeMaximum", Item::Number, 2, "HCCWZ4"},
+        {"WizHC3", "HighHBAV", Item::Number, 3, "HCCWZ6"},    {"WizHC4", "LowHBAV", Item::Number, 3, "HCCWZ7"},
+        {"WizHC5", "ShortAlarm", Item::Check, 3, "HCCWZ8"},   {"WizHC6", "HighHBAV2", Item::Number, 4, "HCCWZ6"},
+        {"WizHC7", "LowHBAV2", Item::Number, 4, "HCCWZ7"},    {"WizHC8", "ShortAlarm2", Item::Check, 4, "HCCWZ8"},
+        {"WizHC9", "HighHBAV3", Item::Number, 5, "HCCWZ6"},   {"WizHC10", "LowHBAV3", Item::Number, 5, "HCCWZ7"},
+        {"WizHC11", "ShortAlarm3", Item::Check, 5, "HCCWZ8"}, {"WizHC12", "HeaterPeriod", Item::Number, 6, "HCCWZ15"},
     };
     return items;
 }
@@ -60,30 +54,27 @@ HeaterCurrentScreen HeaterCurrentModel::screen() const
 {
     HeaterCurrentScreen s;
     switch (counter_) {
-    case 1:
-        s = {1, QStringLiteral("HCCWZ3"), false, true, false, {QStringLiteral("WizHC1")}};
-        break;
-    case 2:
-        s = {2, QStringLiteral("HCCWZ5"), true, true, false, {QStringLiteral("WizHC2")}};
-        break;
+    case 1: s = {1, QStringLiteral("HCCWZ3"), false, true, false, {QStringLiteral("WizHC1")}}; break;
+    case 2: s = {2, QStringLiteral("HCCWZ5"), true, true, false, {QStringLiteral("WizHC2")}}; break;
     case 3:
-        s = {3, shortPath() ? QStringLiteral("HCCWZ9") : QStringLiteral("HCCWZ11"), true, true, false,
-             {QStringLiteral("WizHC3"), QStringLiteral("WizHC4"), QStringLiteral("WizHC5")}};
+        s = {3,     shortPath() ? QStringLiteral("HCCWZ9") : QStringLiteral("HCCWZ11"),
+             true,  true,
+             false, {QStringLiteral("WizHC3"), QStringLiteral("WizHC4"), QStringLiteral("WizHC5")}};
         break;
     case 4:
         if (shortPath())
-            s = {3, QString(), true, false, true, {}};   // screen 3 stays, with Finish
+            s = {3, QString(), true, false, true, {}}; // screen 3 stays, with Finish
         else
-            s = {4, QStringLiteral("HCCWZ12"), true, true, false,
-                 {QStringLiteral("WizHC6"), QStringLiteral("WizHC7"), QStringLiteral("WizHC8")}};
+            s = {4,     QStringLiteral("HCCWZ12"),
+                 true,  true,
+                 false, {QStringLiteral("WizHC6"), QStringLiteral("WizHC7"), QStringLiteral("WizHC8")}};
         break;
     case 5:
-        s = {5, QStringLiteral("HCCWZ13"), true, true, false,
-             {QStringLiteral("WizHC9"), QStringLiteral("WizHC10"), QStringLiteral("WizHC11")}};
+        s = {5,     QStringLiteral("HCCWZ13"),
+             true,  true,
+             false, {QStringLiteral("WizHC9"), QStringLiteral("WizHC10"), QStringLiteral("WizHC11")}};
         break;
-    default:
-        s = {6, QStringLiteral("HCCWZ14"), true, false, true, {QStringLiteral("WizHC12")}};
-        break;
+    default: s = {6, QStringLiteral("HCCWZ14"), true, false, true, {QStringLiteral("WizHC12")}}; break;
     }
     return s;
 }
@@ -92,13 +83,11 @@ void HeaterCurrentModel::fillItem(const HeaterCurrentItem& item)
 {
     const WizardItemMatch m = FindWizardItem(QString::fromLatin1(item.id), slot_);
     if (!m)
-        return;   // no descriptor of the slot: the field stays as it is
+        return; // no descriptor of the slot: the field stays as it is
     const clsDescriptor& d = *m.descriptor;
     Field& f = fields_[QString::fromLatin1(item.id)];
     switch (item.kind) {
-    case Item::Number:
-        f.text = d.default_value;
-        break;
+    case Item::Number: f.text = d.default_value; break;
     case Item::List:
         WizLoadCombo(f.entries, moduleId_, QString::number(d.Record_number));
         // A stored value the list does not offer leaves the list without a

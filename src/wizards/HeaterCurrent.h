@@ -12,11 +12,15 @@
 #include <QVector>
 
 struct HeaterCurrentItem {
-    enum Kind { List, Number, Check };
-    const char* id;      // wizard item id, "WizHC1" ...
-    const char* field;   // the field's control name, "HCInputRange" ...
+    enum Kind {
+        List,
+        Number,
+        Check
+    };
+    const char* id;    // wizard item id, "WizHC1" ...
+    const char* field; // the field's control name, "HCInputRange" ...
     Kind kind;
-    int frame;           // the screen frame 1 to 6 that holds it
+    int frame; // the screen frame 1 to 6 that holds it
     const char* labelKey;
 };
 
@@ -25,20 +29,20 @@ const QVector<HeaterCurrentItem>& HeaterCurrentItems();
 
 // What one screen shows.
 struct HeaterCurrentScreen {
-    int frame = 1;                // the visible frame
-    QString descriptionKey;       // empty: the description stays as it was
+    int frame = 1;          // the visible frame
+    QString descriptionKey; // empty: the description stays as it was
     bool back = false, next = false, finish = false;
-    QStringList items;            // the items the screen fills on its first showing
+    QStringList items; // the items the screen fills on its first showing
 };
 
 class HeaterCurrentModel {
 public:
     // One field of the window.
     struct Field {
-        QString text;             // a number box's text, the list's shown text
-        QStringList entries;      // the list's entries
-        bool checked = false;     // a check box
-        bool visible = true;      // a check box and its label
+        QString text;         // a number box's text, the list's shown text
+        QStringList entries;  // the list's entries
+        bool checked = false; // a check box
+        bool visible = true;  // a check box and its label
     };
 
     // The opening step: the address buffer loaded anew, the module of the

@@ -13,10 +13,7 @@
 
 #include <algorithm>
 
-CalibrationTiming& CalibrationTimes()
-{
-    return LayerState<CalibrationTiming>();
-}
+CalibrationTiming& CalibrationTimes() { return LayerState<CalibrationTiming>(); }
 
 namespace {
 
@@ -52,9 +49,8 @@ QString hexByte(int v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin
 bool echoes(const ModbusReply& reply, qint32 reg, quint16 value)
 {
     const auto& bytes = SerialLink().ResponseBytes;
-    return reply.ok() && bytes[2] == QLatin1String("06") && bytes[3] == hexByte(reg >> 8)
-           && bytes[4] == hexByte(reg) && bytes[5] == hexByte(value >> 8) && bytes[6] == hexByte(value)
-           && quint16(reply.value) == value;
+    return reply.ok() && bytes[2] == QLatin1String("06") && bytes[3] == hexByte(reg >> 8) && bytes[4] == hexByte(reg)
+           && bytes[5] == hexByte(value >> 8) && bytes[6] == hexByte(value) && quint16(reply.value) == value;
 }
 
 // The value the module must report: the "DBID" parameter's value as a
@@ -128,9 +124,7 @@ CalibrationEnding sequence(const CalibrationRun& run, const std::function<bool()
         switch (status.registers.first()) {
         case StatusDone: return E::Success;
         case StatusFailed: return E::DeviceFailure;
-        case StatusRunning:
-            log(LangText(QStringLiteral("LCBWZ37")) + QLatin1Char(' ') + TimeOfDayText());
-            break;
+        case StatusRunning: log(LangText(QStringLiteral("LCBWZ37")) + QLatin1Char(' ') + TimeOfDayText()); break;
         default: break;
         }
         if (elapsedMs(pollStart, clock.nowMs()) >= quint32(std::max(t.pollBoundMs, 0)))
@@ -252,7 +246,7 @@ void LoopCalibrationModel::endWith(CalibrationEnding e)
         statusKey = QStringLiteral("LCBWZ38");
         back = true, finish = false, cancel = true;
         break;
-    default:   // echo mismatch, failure, cancelled
+    default: // echo mismatch, failure, cancelled
         statusKey = QStringLiteral("LCBWZ11");
         back = true, finish = false, cancel = true;
         break;
@@ -289,8 +283,8 @@ bool LoopCalibrationModel::nextScreen()
     if (counter_ == 3) {
         statusKey = QStringLiteral("LCBWZ9");
         ending = CalibrationEnding::None;
-        back = next = finish = false;   // nothing moves while the calibration runs
-        cancel = true;                  // but it can be cancelled
+        back = next = finish = false; // nothing moves while the calibration runs
+        cancel = true;                // but it can be cancelled
         return true;
     }
     screenChange();
@@ -302,7 +296,7 @@ void LoopCalibrationModel::runCalibration(const std::function<bool()>& cancelled
     if (counter_ != 3 || running_)
         return;
     running_ = true;
-    CalibrationRun run{slot_, moduleId_, loop, phase, accessCode};
+    CalibrationRun run {slot_, moduleId_, loop, phase, accessCode};
     const CalibrationEnding e = RunCalibration(run, cancelled);
     running_ = false;
     endWith(e);
@@ -318,5 +312,5 @@ void LoopCalibrationModel::backScreen()
         counter_ = std::max(1, counter_ - 1);
     const bool keepCancel = cancel;
     screenChange();
-    cancel = keepCancel;   // screens 1 and 2 leave Cancel as the last ending set it
+    cancel = keepCancel; // screens 1 and 2 leave Cancel as the last ending set it
 }

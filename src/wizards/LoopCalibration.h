@@ -17,23 +17,23 @@
 
 // How a run of the sequence ended.
 enum class CalibrationEnding {
-    None,           // not run (yet)
-    Success,        // status 0xFFFF
-    DeviceFailure,  // status 0x0000
-    EchoMismatch,   // the phase write was answered with other bytes than sent
-    Failure,        // identity, codes, loop text, or a request without answer
-    LinkDown,       // the loop-back test failed
-    TimedOut,       // the status never ended within the bound
-    Cancelled,      // the user cancelled while it ran
+    None,          // not run (yet)
+    Success,       // status 0xFFFF
+    DeviceFailure, // status 0x0000
+    EchoMismatch,  // the phase write was answered with other bytes than sent
+    Failure,       // identity, codes, loop text, or a request without answer
+    LinkDown,      // the loop-back test failed
+    TimedOut,      // the status never ended within the bound
+    Cancelled,     // the user cancelled while it ran
 };
 
 // The waits of the sequence, in milliseconds. The program keeps these;
 // tests shorten them.
 struct CalibrationTiming {
-    int startPauseMs = 5;        // before the link test
-    int settleMs = 1000;         // after the access code, before the first poll
-    int pollGapMs = 10;          // between two polls
-    int pollBoundMs = 120000;    // polling longer than this ends the run
+    int startPauseMs = 5;     // before the link test
+    int settleMs = 1000;      // after the access code, before the first poll
+    int pollGapMs = 10;       // between two polls
+    int pollBoundMs = 120000; // polling longer than this ends the run
 };
 CalibrationTiming& CalibrationTimes();
 
@@ -52,10 +52,10 @@ bool HexWord(const QString& text, quint16& value);
 
 struct CalibrationRun {
     int slot = 0;
-    QString moduleId;    // names the value-list file of the phase list
-    QString loopText;    // "Loop 1" ...
-    QString phaseText;   // the shown text of the chosen phase
-    QString accessCode;  // as typed
+    QString moduleId;   // names the value-list file of the phase list
+    QString loopText;   // "Loop 1" ...
+    QString phaseText;  // the shown text of the chosen phase
+    QString accessCode; // as typed
 };
 
 // Runs the sequence and writes its session-log lines. `cancelled` is asked

@@ -71,11 +71,8 @@ OutputRule OutputRuleOfKey(const QString& nodeKey)
         rule.heaterBreak = 1;
         rule.outputCount = 6;
         break;
-    case 4:
-        rule.outputCount = 6;
-        break;
-    default:
-        break;
+    case 4: rule.outputCount = 6; break;
+    default: break;
     }
     return rule;
 }
@@ -91,7 +88,7 @@ QString AlarmWordOfColumn(const AlarmColumn& column)
 AlarmColumn AlarmColumnOfWord(const QString& word, bool heaterBreakRows)
 {
     const QString bits = WordToBin(word);
-    AlarmColumn column{};
+    AlarmColumn column {};
     const int shown = heaterBreakRows ? AlarmRowCount : HHBAlarm;
     for (int row = 0; row < shown; ++row)
         column[row] = bits[row] == QLatin1Char('1');
@@ -120,7 +117,7 @@ bool OutputWizardModel::open(int slot, const QString& nodeKey)
             words.clear();
         boxes_ = {};
         if (!OCLoadCurrentValues(QString::number(slot)))
-            return false;   // reported by the copy
+            return false; // reported by the copy
     } catch (const std::exception&) {
         report("ErrOutputConfigWizardFormLoad");
         return false;
@@ -182,7 +179,7 @@ void OutputWizardModel::fillList(List& list, const char* itemId, QHash<int, QStr
     const int n = outputNumber_;
     const WizardItemMatch m = FindWizardItem(QString::fromLatin1(itemId), slot_, static_cast<qint16>(n - 1));
     if (!m)
-        return;   // no such item for this output: the list stays empty
+        return; // no such item for this output: the list stays empty
     const qint32 record = m.descriptor->Record_number;
     try {
         WizLoadCombo(list.entries, moduleId_, QString::number(record), WorkingSetLimitFilter(outputSet(), record));
@@ -205,7 +202,7 @@ void OutputWizardModel::setUpAlarmPage()
 {
     const WizardItemMatch m = FindWizardItem(QStringLiteral("WizOC4"), slot_, static_cast<qint16>(outputNumber_ - 1));
     if (!m)
-        return;   // the boxes keep their states
+        return; // the boxes keep their states
     const coll_Descriptor& live = LiveDescriptors();
     const qint32 last = Slots().SlotLastDescriptor[slot_];
     for (int k = 1; k <= rule_.loopCount && k <= AlarmColumnCount; ++k) {
@@ -213,7 +210,7 @@ void OutputWizardModel::setUpAlarmPage()
         if (word.isEmpty()) {
             const qint32 position = m.position + k - 1;
             if (position > last)
-                break;   // the slot holds no word for this loop
+                break; // the slot holds no word for this loop
             word = live.Item(position)->default_value;
         }
         const AlarmColumn shown = AlarmColumnOfWord(word, rule_.heaterBreak > 0);
@@ -246,7 +243,8 @@ void OutputWizardModel::screenChange()
         } else {
             caption(QStringLiteral("lblCalibText"), LangText(QStringLiteral("OCWZ14")));
             for (int row = 0; row < AlarmRowCount; ++row)
-                caption(QStringLiteral("lblscreen3lbl%1").arg(row + 1), LangText(QString::fromLatin1(AlarmRowKey[row])));
+                caption(QStringLiteral("lblscreen3lbl%1").arg(row + 1),
+                        LangText(QString::fromLatin1(AlarmRowKey[row])));
             setUpAlarmPage();
         }
     } catch (const std::exception&) {
@@ -331,8 +329,8 @@ bool OutputWizardModel::finish()
             const QHash<int, QString>* texts;
             const char* key;
         };
-        const Pass passes[] = {{"WizOC1", &usageText_, "OCWZ3"}, {"WizOC2", &loopText_, "OCWZ5"},
-                               {"WizOC3", &cycleText_, "OCWZ6"}};
+        const Pass passes[] = {
+            {"WizOC1", &usageText_, "OCWZ3"}, {"WizOC2", &loopText_, "OCWZ5"}, {"WizOC3", &cycleText_, "OCWZ6"}};
         for (const Pass& pass : passes)
             for (int n = 1; ok && n <= outputNumber_; ++n)
                 if (const WizardItemMatch m = item(pass.id, n))

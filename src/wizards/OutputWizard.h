@@ -31,8 +31,8 @@
 // alarms, four-loop modules six outputs and none.
 struct OutputRule {
     int loopCount = 0;
-    int heaterBreak = 0;  // above 0: the grid's three heater-break rows apply
-    int outputCount = 0;  // 0: a loop count the wizard does not know
+    int heaterBreak = 0; // above 0: the grid's three heater-break rows apply
+    int outputCount = 0; // 0: a loop count the wizard does not know
     bool typeList() const { return loopCount == 1; }
     bool known() const { return outputCount > 0; }
 };
@@ -42,7 +42,15 @@ struct OutputRule {
 OutputRule OutputRuleOfKey(const QString& nodeKey);
 
 // The rows of the alarm grid, top to bottom, and the bit each stands for.
-enum OutputAlarmRow { Alarm1, Alarm2, LoopAlarm, HHBAlarm, LHBAlarm, SCHBAlarm, AlarmRowCount };
+enum OutputAlarmRow {
+    Alarm1,
+    Alarm2,
+    LoopAlarm,
+    HHBAlarm,
+    LHBAlarm,
+    SCHBAlarm,
+    AlarmRowCount
+};
 constexpr int AlarmRowBit[AlarmRowCount] = {1, 2, 4, 8, 16, 32};
 // The language key of each row's caption (rows 4 and 5 carry 12 and 11).
 extern const char* const AlarmRowKey[AlarmRowCount];
@@ -61,7 +69,11 @@ AlarmColumn AlarmColumnOfWord(const QString& word, bool heaterBreakRows);
 
 class OutputWizardModel {
 public:
-    enum class Page { Usage, Loop, Alarm };
+    enum class Page {
+        Usage,
+        Loop,
+        Alarm
+    };
 
     // One drop-down list: its entries and the entry shown ("" none).
     struct List {
@@ -158,5 +170,5 @@ private:
     List usage_, type_, loop_, cycle_;
     QHash<int, QString> usageText_, typeText_, loopText_, cycleText_;
     std::array<QHash<int, QString>, AlarmColumnCount> alarmWords_;
-    std::array<AlarmColumn, AlarmColumnCount> boxes_{};
+    std::array<AlarmColumn, AlarmColumnCount> boxes_ {};
 };

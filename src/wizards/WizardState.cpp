@@ -2,15 +2,9 @@
 
 #include "model/ProgramState.h"
 
-WizardState& Wizards()
-{
-    return LayerState<WizardState>();
-}
+WizardState& Wizards() { return LayerState<WizardState>(); }
 
-WizardAddressMap& WizardAddressBuffer()
-{
-    return Wizards().WizardAddressBuffer;
-}
+WizardAddressMap& WizardAddressBuffer() { return Wizards().WizardAddressBuffer; }
 
 WizardBusyPointer::WizardBusyPointer()
 {

@@ -56,7 +56,8 @@ bool Get_Address_Buffer()
                 waitingAddress = Xml::text(cur);
             if (!waitingId.isEmpty() && !waitingAddress.isEmpty()) {
                 if (!buffer.insert(waitingId, waitingAddress))
-                    throw Failure(457, QStringLiteral("This key is already associated with an element of this collection"));
+                    throw Failure(457,
+                                  QStringLiteral("This key is already associated with an element of this collection"));
                 waitingId.clear();
                 waitingAddress.clear();
             }
@@ -96,7 +97,7 @@ bool matches(const clsDescriptor& d, const WizardAddress& a, qint16 instance)
 {
     // An address with a fourth part names one bit: the bit offset must match too.
     return d.Class == a.Class && d.Instance == instance && d.parameter_address == a.parameter_address
-        && (!a.bitOffset || d.bit_offset == *a.bitOffset);
+           && (!a.bitOffset || d.bit_offset == *a.bitOffset);
 }
 
 } // namespace
@@ -187,7 +188,7 @@ void walkEntries(const pugi::xml_node& record, Visit visit)
         const int c = codes.indexOf(QLatin1Char(';'));
         if (d < 0 || c < 0)
             throw Failure::invalidArgument();
-        visit(ValueListEntry{descriptions.left(d), codes.left(c)});
+        visit(ValueListEntry {descriptions.left(d), codes.left(c)});
         descriptions.remove(0, d + 1);
         codes.remove(0, c + 1);
     }

@@ -71,14 +71,14 @@ int HeaterCurrentFlag(const QString& moduleId)
     switch (ModuleLoopCount(moduleId)) {
     case 1: return digitOf(moduleId.back());
     case 3: return 1;
-    default: return 0;   // 4, and the kinds the wizards do not tell apart
+    default: return 0; // 4, and the kinds the wizards do not tell apart
     }
 }
 
 void BuildWizardNodes(QVector<WizardNode>& out)
 {
     const auto add = [&out](const QString& key, const QString& text, int picture, int parent) {
-        out.append(WizardNode{key, text, picture, parent});
+        out.append(WizardNode {key, text, picture, parent});
         return int(out.size()) - 1;
     };
     const DriverLookup lookup;
@@ -103,9 +103,9 @@ void BuildWizardNodes(QVector<WizardNode>& out)
             continue;
         }
         const int heater = HeaterCurrentFlag(id);
-        const int module = add(slot + QStringLiteral("_Mod_") + id,
-                               table.SlotModuleName[s] + QStringLiteral(" [ ") + id + QStringLiteral(" ]"),
-                               LoopModulePicture, root);
+        const int module =
+            add(slot + QStringLiteral("_Mod_") + id,
+                table.SlotModuleName[s] + QStringLiteral(" [ ") + id + QStringLiteral(" ]"), LoopModulePicture, root);
         const auto wizard = [&](const char* kind, const char* textKey) {
             add(id + QStringLiteral("_WIZ_") + QLatin1String(kind) + QLatin1Char('-') + slot,
                 LangText(QString::fromLatin1(textKey)), WizardPicture, module);
@@ -148,12 +148,9 @@ WizardKind WizardKindOfKey(const QString& key)
 BusSettingsWizard BusSettingsWizardOf(const QString& wizardFileName)
 {
     static const std::pair<const char*, BusSettingsWizard> forms[] = {
-        {"wizModbus", BusSettingsWizard::Modbus},
-        {"wizCanopen", BusSettingsWizard::Canopen},
-        {"wizDevicenet", BusSettingsWizard::DeviceNet},
-        {"wizProfibus", BusSettingsWizard::Profibus},
-        {"wizEthernetIP", BusSettingsWizard::EthernetIP},
-        {"wizModbusTCP", BusSettingsWizard::ModbusTCP},
+        {"wizModbus", BusSettingsWizard::Modbus},         {"wizCanopen", BusSettingsWizard::Canopen},
+        {"wizDevicenet", BusSettingsWizard::DeviceNet},   {"wizProfibus", BusSettingsWizard::Profibus},
+        {"wizEthernetIP", BusSettingsWizard::EthernetIP}, {"wizModbusTCP", BusSettingsWizard::ModbusTCP},
     };
     for (const auto& [name, form] : forms)
         if (wizardFileName == QLatin1String(name))

@@ -10,8 +10,8 @@
 struct WizardNode {
     QString key;
     QString text;
-    int picture = 0;     // number of the picture in the tree's image list
-    int parent = -1;     // index of the parent node in the list; -1 for the root
+    int picture = 0; // number of the picture in the tree's image list
+    int parent = -1; // index of the parent node in the list; -1 for the root
 };
 
 // The nodes of the whole tree (LoadViewWizards): the root "Top", the bus
@@ -37,8 +37,8 @@ int ModuleLoopCount(const QString& moduleId);
 
 // What a wizard node opens.
 enum class WizardKind {
-    None,          // the root, a module node, an empty slot: nothing opens
-    BusSettings,   // the bus module's settings wizard named by the driver lookup
+    None,        // the root, a module node, an empty slot: nothing opens
+    BusSettings, // the bus module's settings wizard named by the driver lookup
     SendRecipe,
     ReadRecipe,
     LoopConfiguration,
@@ -57,7 +57,15 @@ WizardKind WizardKindOfKey(const QString& key);
 
 // The bus-module settings wizards by their Wizard_FileName (compared exactly,
 // case included).
-enum class BusSettingsWizard { None, Modbus, Canopen, DeviceNet, Profibus, EthernetIP, ModbusTCP };
+enum class BusSettingsWizard {
+    None,
+    Modbus,
+    Canopen,
+    DeviceNet,
+    Profibus,
+    EthernetIP,
+    ModbusTCP
+};
 BusSettingsWizard BusSettingsWizardOf(const QString& wizardFileName);
 
 // The slot a node stands for: when "WIZ" occurs in the key from its second

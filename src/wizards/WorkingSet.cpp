@@ -68,8 +68,7 @@ const EvaluationRules (&presets())[4]
 
 // A leftover of a value block goes to the working-set resolvers, with the
 // caller's document and set.
-std::function<QString(DriverField, const QString&)> resolverOf(const DriverDocument& driver,
-                                                               const coll_Descriptor& set)
+std::function<QString(DriverField, const QString&)> resolverOf(const DriverDocument& driver, const coll_Descriptor& set)
 {
     return [&driver, &set](DriverField field, const QString& leftover) {
         return ResolveWorkingSetReference(field, leftover, driver, set);
@@ -101,8 +100,8 @@ void CopySlotDescriptors(DescriptorCollectionPtr& target, const QString& slotTex
     const qint32 first = Slots().SlotFirstDescriptor[slot];
     const QString blank = QStringLiteral(" ");
     for (qint32 i = first; i <= last; ++i) {
-        const DescriptorPtr copy = set->Add(0, 0, 0, 0, 0, blank, 0, 0, blank, blank, 0, 0, blank, blank, blank,
-                                            blank, blank, blank, blank, blank, 0, blank, blank, blank, blank);
+        const DescriptorPtr copy = set->Add(0, 0, 0, 0, 0, blank, 0, 0, blank, blank, 0, 0, blank, blank, blank, blank,
+                                            blank, blank, blank, blank, 0, blank, blank, blank, blank);
         // Every member, Key included, by value.
         *copy = *LiveDescriptors().Item(i);
     }
@@ -272,7 +271,8 @@ bool UpdateWorkingSetRelations(WizardSet which, qint16 slot, const QString& reco
     if (!lists)
         return false;
     if (!driver)
-        throw Failure(Failure::ObjectRequired, QStringLiteral("The driver of module %1 did not load").arg(files.moduleId()));
+        throw Failure(Failure::ObjectRequired,
+                      QStringLiteral("The driver of module %1 did not load").arg(files.moduleId()));
     // A set its wizard never built is an empty one: the first position fails.
     static const coll_Descriptor none;
     const DescriptorCollectionPtr held = WorkingSetOf(which);
@@ -286,9 +286,10 @@ bool UpdateWorkingSetRelations(WizardSet which, qint16 slot, const QString& reco
         while (rest != u"#") {
             const qsizetype end = rest.indexOf(QLatin1Char(';'));
             if (end < 0)
-                throw inRecord(Failure(Failure::InvalidProcedureCall,
-                                       QStringLiteral("A relation list that does not end in \";#\": \"%1\"").arg(relations)),
-                               files.moduleId(), recordNumber);
+                throw inRecord(
+                    Failure(Failure::InvalidProcedureCall,
+                            QStringLiteral("A relation list that does not end in \";#\": \"%1\"").arg(relations)),
+                    files.moduleId(), recordNumber);
             const QString entry = rest.left(end).toString();
             rest = rest.mid(end + 1);
             forRecord(files.moduleId(), entry, [&] {

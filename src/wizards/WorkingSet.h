@@ -25,7 +25,10 @@
 class ModuleFiles;
 struct ValueEditContext;
 
-enum class WizardSet { Loop, Output };
+enum class WizardSet {
+    Loop,
+    Output
+};
 
 // The program-wide reference of a set; null until its wizard first opened.
 DescriptorCollectionPtr& WorkingSetOf(WizardSet which);

@@ -37,10 +37,7 @@ protected:
         SetDecimalSeparator(QStringLiteral("."));
         Flags().ShowErrorMessages = 1;
     }
-    void TearDown() override
-    {
-        installClock(nullptr);
-    }
+    void TearDown() override { installClock(nullptr); }
     void loadTexts()
     {
         State().LanguageTexts.clear();
@@ -89,7 +86,7 @@ TEST_F(StartupFixture, SettingsFileMissingIsReportedAndStartGoesOn)
     QFile::remove(inst.path("data/core/config_gen.xml"));
     ScriptedPrompter prompts;
     EXPECT_TRUE(LoadInitialConfiguratorDriver());
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Failed to load xml data from file."});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Failed to load xml data from file."});
     EXPECT_TRUE(App().DragIconFile.isEmpty());
 }
 
@@ -158,18 +155,17 @@ TEST_F(StartupFixture, LanguageFilePairing)
 
 TEST_F(StartupFixture, DuplicateLanguageKeyKeepsFirstAndIsReportedOnce)
 {
-    inst.write("data/core/En/config_language.xml",
-               "<config_language>"
-               "<LangItemID>K1</LangItemID><LangText>first</LangText>"
-               "<LangItemID>k1</LangItemID><LangText>second</LangText>"
-               "<LangItemID>K1</LangItemID><LangText>third</LangText>"
-               "<LangItemID>K2</LangItemID><LangText>after</LangText>"
-               "</config_language>");
+    inst.write("data/core/En/config_language.xml", "<config_language>"
+                                                   "<LangItemID>K1</LangItemID><LangText>first</LangText>"
+                                                   "<LangItemID>k1</LangItemID><LangText>second</LangText>"
+                                                   "<LangItemID>K1</LangItemID><LangText>third</LangText>"
+                                                   "<LangItemID>K2</LangItemID><LangText>after</LangText>"
+                                                   "</config_language>");
     ScriptedPrompter prompts;
     loadTexts();
     EXPECT_EQ(LangText("K1"), "first");
-    EXPECT_EQ(LangText("K2"), "after");   // loading went on
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrSlpashLoadConfigurationDriverHandler"});
+    EXPECT_EQ(LangText("K2"), "after"); // loading went on
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrSlpashLoadConfigurationDriverHandler"});
 }
 
 TEST_F(StartupFixture, SampleLanguageFilesHoldTheSameKeysWithoutDuplicates)
@@ -196,7 +192,11 @@ TEST_F(StartupFixture, SampleLanguageFilesHoldTheSameKeysWithoutDuplicates)
 
 TEST(StartupLocale, DecimalSeparatorChoosesTheVariant)
 {
-    struct Row { const char* locale; const char* sep; const char* folder; };
+    struct Row {
+        const char* locale;
+        const char* sep;
+        const char* folder;
+    };
     const Row rows[] = {{"en_US", ".", "En"}, {"de_DE", ",", "Eu"}, {"fr_FR", ",", "Eu"}, {"en_GB", ".", "En"}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.locale);
@@ -209,8 +209,8 @@ TEST(StartupLocale, DecimalSeparatorChoosesTheVariant)
 struct StartRun {
     QStringList statuses;
     QStringList calls;
-    QSize screen{1280, 1024};
-    QSize afterSwitch{0, 0};
+    QSize screen {1280, 1024};
+    QSize afterSwitch {0, 0};
     StartupHooks hooks;
     StartRun()
     {
@@ -253,7 +253,7 @@ TEST_F(StartupFixture, IniPortCasesThroughTheStartup)
 {
     struct Row {
         const char* name;
-        const char* ini;   // nullptr: no INI file
+        const char* ini; // nullptr: no INI file
         QList<int> present;
         int port;
         const char* message;
@@ -283,7 +283,7 @@ TEST_F(StartupFixture, IniPortCasesThroughTheStartup)
             const QString expected = QString::fromLatin1(r.message).startsWith("Error")
                                          ? QString::fromLatin1(r.message)
                                          : LangText(QString::fromLatin1(r.message));
-            EXPECT_EQ(prompts.boxTexts(), QStringList{expected});
+            EXPECT_EQ(prompts.boxTexts(), QStringList {expected});
         } else {
             EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
         }
@@ -331,8 +331,8 @@ TEST_F(StartupFixture, DriverInventoryBeyondTheCapsTakesTheFirstByNameAndReports
     EXPECT_EQ(app.BusDriverCount, 8);
     EXPECT_EQ(app.BusDriverList[8], "BUSH");
     ASSERT_EQ(prompts.shown.size(), 1);
-    EXPECT_TRUE(prompts.shown[0].text.contains("LCM26, LCM27, BUSI, BUSJ") ||
-                prompts.shown[0].text.contains("BUSI, BUSJ, LCM26, LCM27"))
+    EXPECT_TRUE(prompts.shown[0].text.contains("LCM26, LCM27, BUSI, BUSJ")
+                || prompts.shown[0].text.contains("BUSI, BUSJ, LCM26, LCM27"))
         << prompts.shown[0].text.toStdString();
     EXPECT_TRUE(State().descriptors.LiveDescriptors);
 }
@@ -349,7 +349,6 @@ TEST(StartupCommandLine, QuotedAndNot)
 
 // ------------------------------------------------------------ whole sequence
 
-
 TEST_F(StartupFixture, StartupEnAndEuVariants)
 {
     for (const char* loc : {"en_US", "de_DE"}) {
@@ -361,12 +360,14 @@ TEST_F(StartupFixture, StartupEnAndEuVariants)
         ASSERT_EQ(RunStartup(QString(), QLocale(QString::fromLatin1(loc)), nullptr, run.hooks), StartupResult::Running);
         const bool en = QString::fromLatin1(loc) == "en_US";
         EXPECT_EQ(State().locale.NumberFormatFolder, en ? "En" : "Eu");
-        EXPECT_EQ(App().ProgramHelpFile, Paths::appPath() + (en ? "\\data\\core\\En\\help.chm" : "\\data\\core\\Eu\\help.chm"));
+        EXPECT_EQ(App().ProgramHelpFile,
+                  Paths::appPath() + (en ? "\\data\\core\\En\\help.chm" : "\\data\\core\\Eu\\help.chm"));
         EXPECT_EQ(Flags().ShowErrorMessages, 1);
-        EXPECT_EQ(run.calls, (QStringList{"splash", "splash", "main", "start dialog"}));
+        EXPECT_EQ(run.calls, (QStringList {"splash", "splash", "main", "start dialog"}));
         EXPECT_EQ(run.statuses.first(), LangText("START10"));
         EXPECT_EQ(run.statuses.last(), LangText("START14"));
-        EXPECT_EQ(SplashVersionLine(), LangText("SPL17") + " : 1" + (en ? "." : ",") + "0   " + LangText("SPL18") + ": 6");
+        EXPECT_EQ(SplashVersionLine(),
+                  LangText("SPL17") + " : 1" + (en ? "." : ",") + "0   " + LangText("SPL18") + ": 6");
         EXPECT_EQ(State().comm.BaudRate, 57600);
         EXPECT_EQ(State().comm.DeviceAddress, 96);
         EXPECT_EQ(State().comm.ProtocolName, "Modbus");
@@ -383,7 +384,7 @@ TEST_F(StartupFixture, ScreenSizeCases)
     struct Row {
         const char* name;
         QSize screen;
-        std::optional<Prompt::Answer> answer;  // set when the question is expected
+        std::optional<Prompt::Answer> answer; // set when the question is expected
         QSize afterSwitch;
         StartupResult result;
         int screenClass;
@@ -438,9 +439,10 @@ TEST_F(StartupFixture, SecondInstanceShowsOnlyTheMessage)
     InstanceLock second;
     ScriptedPrompter prompts;
     StartRun run;
-    EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), &second, run.hooks), StartupResult::SecondInstance);
-    EXPECT_TRUE(run.calls.isEmpty());   // the splash never shows
-    EXPECT_EQ(prompts.boxTexts(), QStringList{LangText("MAIN45") + "  " + LangText("START1")});
+    EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), &second, run.hooks),
+              StartupResult::SecondInstance);
+    EXPECT_TRUE(run.calls.isEmpty()); // the splash never shows
+    EXPECT_EQ(prompts.boxTexts(), QStringList {LangText("MAIN45") + "  " + LangText("START1")});
     EXPECT_EQ(prompts.shown[0].style, Prompt::Information);
 }
 
@@ -451,8 +453,8 @@ TEST_F(StartupFixture, ALockLeftByAProgramThatDiedIsTakenOver)
     QFile file(lock.path());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     // The lock file of a process that no longer runs.
-    file.write("2147480000\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
-               QSysInfo::machineHostName().toUtf8() + "\n");
+    file.write("2147480000\n" + QCoreApplication::applicationName().toUtf8() + "\n"
+               + QSysInfo::machineHostName().toUtf8() + "\n");
     file.close();
     EXPECT_TRUE(lock.acquire());
 }
@@ -496,7 +498,7 @@ TEST_F(StartupFixture, MissingSplashPictureEndsTheStartup)
     ScriptedPrompter prompts;
     StartRun run;
     EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Failed);
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrSlpashFormLoadHandler"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrSlpashFormLoadHandler"});
     EXPECT_FALSE(run.calls.contains("main"));
 }
 
@@ -518,7 +520,7 @@ TEST_F(StartupFixture, CommandLineFileOpensWithoutTheStartDialog)
                   StartupResult::Running);
         EXPECT_TRUE(App().HasCommandLineFile);
         EXPECT_EQ(State().file.CommandLineFile, file);
-        EXPECT_EQ(run.calls.mid(run.calls.indexOf("main")), (QStringList{"main", "open command line"}));
+        EXPECT_EQ(run.calls.mid(run.calls.indexOf("main")), (QStringList {"main", "open command line"}));
         EXPECT_TRUE(prompts.shown.isEmpty());
     }
 }
@@ -530,7 +532,7 @@ TEST_F(StartupFixture, MissingLanguageFileEndsTheStartup)
     StartRun run;
     EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Failed);
     EXPECT_EQ(prompts.boxTexts(),
-              (QStringList{"Failed to load xml data from file.", "Error In ErrSlpashFormLoadHandler"}));
+              (QStringList {"Failed to load xml data from file.", "Error In ErrSlpashFormLoadHandler"}));
     EXPECT_FALSE(run.calls.contains("main"));
 }
 
@@ -540,8 +542,8 @@ TEST_F(StartupFixture, UnreadableSettingsHideTheSplashAndEnd)
     ScriptedPrompter prompts;
     StartRun run;
     EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Failed);
-    EXPECT_EQ(run.calls, (QStringList{"splash", "hide"}));
-    EXPECT_EQ(prompts.boxTexts(), QStringList{SettingsFailureText()});
+    EXPECT_EQ(run.calls, (QStringList {"splash", "hide"}));
+    EXPECT_EQ(prompts.boxTexts(), QStringList {SettingsFailureText()});
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace {
 
 TEST(MonitorValueText, ByControlAndDataType)
 {
-    AssemblyInstallation inst;   // the sample value lists
+    AssemblyInstallation inst; // the sample value lists
     struct Case {
         const char* control;
         const char* dataType;
@@ -53,7 +53,7 @@ TEST(MonitorValueText, ByControlAndDataType)
     for (const Case& c : cases) {
         SetDecimalSeparator(c.separator);
         clsDescriptor d;
-        d.Record_number = 4;   // Sensor Type of the single-loop sample: 0 Type J, 1 Type K, ...
+        d.Record_number = 4; // Sensor Type of the single-loop sample: 0 Type J, 1 Type K, ...
         d.control_type = c.control;
         d.data_type = c.dataType;
         d.decimal_points = qint16(c.decimals);
@@ -103,8 +103,11 @@ protected:
         // decimal place) at register 0x1005 of 0x61; slot 9: Setpoint of loop
         // 2 of slot 3 (record 44: class 2, instance 1, address 1), given two
         // decimal places, at 0x3221 of 0x63.
-        ASSERT_TRUE(DropOnMonitorList(MonitorSlotPosition(4), "1-Par-9-Input-0#T-Input Filter-RW", "Input Filter", false).placed);
-        ASSERT_TRUE(DropOnMonitorList(MonitorSlotPosition(9), "3-Par-44-Control-1#T-Setpoint-RW", "Setpoint", false).placed);
+        ASSERT_TRUE(
+            DropOnMonitorList(MonitorSlotPosition(4), "1-Par-9-Input-0#T-Input Filter-RW", "Input Filter", false)
+                .placed);
+        ASSERT_TRUE(
+            DropOnMonitorList(MonitorSlotPosition(9), "3-Par-44-Control-1#T-Setpoint-RW", "Setpoint", false).placed);
         SlotRecord(3, 44)->decimal_points = 2;
         device.setReg(0x61, 0x1005, 0x00EB);
         device.setReg(0x63, 0x3221, 0x04D2);
@@ -121,7 +124,9 @@ protected:
         QStringList out;
         for (const QByteArray& r : device.requests())
             if (r.size() >= 4 && quint8(r.at(1)) == 0x03)
-                out << QString("%1:%2").arg(quint8(r.at(0)), 2, 16).arg(quint16((quint8(r.at(2)) << 8) | quint8(r.at(3))), 4, 16, QChar('0'));
+                out << QString("%1:%2")
+                           .arg(quint8(r.at(0)), 2, 16)
+                           .arg(quint16((quint8(r.at(2)) << 8) | quint8(r.at(3))), 4, 16, QChar('0'));
         device.clearRequests();
         return out;
     }
@@ -160,7 +165,8 @@ TEST_F(Polling, LinkLostAndBack)
     EXPECT_EQ(tick(), QStringList({""}));
     EXPECT_EQ(host.status, LangText("SBAR17"));
     EXPECT_EQ(slotText(4), "Zone 1 -> Input-1 -> Input Filter " + LangText("MOP3"));
-    EXPECT_EQ(slotText(9), "Quench -> Control-2 -> Setpoint " + LangText("MOP3")) << "a failed link check takes every value off";
+    EXPECT_EQ(slotText(9), "Quench -> Control-2 -> Setpoint " + LangText("MOP3"))
+        << "a failed link check takes every value off";
     EXPECT_EQ(tick(), QStringList({"61:1005,61:1005,61:1005,61:1005,61:1005"}))
         << "the read is still tried, at the module itself, five times";
     EXPECT_EQ(slotText(4), "Zone 1 -> Input-1 -> Input Filter " + LangText("MOP3"));
@@ -233,7 +239,8 @@ TEST_F(Polling, AnUnreadableParameterListSkipsItsSlotAndPollingGoesOn)
     EXPECT_EQ(inst.prompter.boxTexts(), QStringList({"Failed to load xml data from file."})) << "shown once";
     EXPECT_TRUE(host.running);
     // A record the module lacks is skipped the same way, without a message.
-    State().trvReadParams->set(MonitorSlotPosition(4) - 1, {"4_ReadParam-1-Par-99-Input-0#T-Ghost-RW", "Zone 1 -> Input-1 -> Ghost [ x ]"});
+    State().trvReadParams->set(MonitorSlotPosition(4) - 1,
+                               {"4_ReadParam-1-Par-99-Input-0#T-Ghost-RW", "Zone 1 -> Input-1 -> Ghost [ x ]"});
     EXPECT_EQ(tick(3), QStringList({"", "", ""}));
     EXPECT_EQ(slotText(4), "Zone 1 -> Input-1 -> Ghost [ x ]");
 }

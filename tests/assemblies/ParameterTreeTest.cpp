@@ -12,7 +12,7 @@ namespace {
 // "key|text|image" of every node below `node`, depth first, indented by level.
 QStringList dump(const TreeNode& node, int level = 0)
 {
-    QStringList out{QString(level * 2, ' ') + QString("%1|%2|%3").arg(node.key, node.text).arg(node.image)};
+    QStringList out {QString(level * 2, ' ') + QString("%1|%2|%3").arg(node.key, node.text).arg(node.image)};
     for (const auto& c : node.children)
         out += dump(*c, level + 1);
     return out;
@@ -90,35 +90,42 @@ TEST_F(ParameterTreeTest, ClassAndAccessRulesOfAMadeUpModule)
     records += DriverRecord(id, {.number = 1, .cls = "0", .access = "NA"});
     records += DriverRecord(id, {.number = 2, .cls = "0", .access = "RO"});
     records += DriverRecord(id, {.number = 3, .cls = "0", .access = ""});
-    records += DriverRecord(id, {.number = 4, .cls = "0", .instance = "1", .access = "WO"});   // beyond L = 1
+    records += DriverRecord(id, {.number = 4, .cls = "0", .instance = "1", .access = "WO"}); // beyond L = 1
     records += DriverRecord(id, {.number = 5, .cls = "0", .dataType = "bit", .access = "R"});
     records += DriverRecord(id, {.number = 6, .cls = "14"});
     records += DriverRecord(id, {.number = 7, .cls = "15", .instance = "3"});
-    records += DriverRecord(id, {.number = 8, .cls = "6"});   // no heater-break alarms: not shown
-    inst.writeModule(id, records, {{"1", "Na"}, {"2", "Ro"}, {"3", "Empty"}, {"4", "Wo"}, {"5", "Flag"}, {"6", "C14"},
-                                   {"7", "C15"}, {"8", "Hb"}});
-    inst.install.write("data/core/En/Class_Lookup.xml",
-                       "<dataroot>"
-                       "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>0</Class_Number><Class_Name>Input</Class_Name></class_lookup>"
-                       "<class_lookup><Module_Type>BCM</Module_Type><Class_Number>0</Class_Number><Class_Name>Bus</Class_Name></class_lookup>"
-                       "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>14</Class_Number><Class_Name>Hidden</Class_Name></class_lookup>"
-                       "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>15</Class_Number><Class_Name>Other</Class_Name></class_lookup>"
-                       "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>6</Class_Number><Class_Name>Heater</Class_Name></class_lookup>"
-                       "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>2</Class_Number><Class_Name>Control</Class_Name></class_lookup>"
-                       "</dataroot>");
+    records += DriverRecord(id, {.number = 8, .cls = "6"}); // no heater-break alarms: not shown
+    inst.writeModule(id, records,
+                     {{"1", "Na"},
+                      {"2", "Ro"},
+                      {"3", "Empty"},
+                      {"4", "Wo"},
+                      {"5", "Flag"},
+                      {"6", "C14"},
+                      {"7", "C15"},
+                      {"8", "Hb"}});
+    inst.install.write("data/core/En/Class_Lookup.xml", "<dataroot>"
+                                                        "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>0</"
+                                                        "Class_Number><Class_Name>Input</Class_Name></class_lookup>"
+                                                        "<class_lookup><Module_Type>BCM</Module_Type><Class_Number>0</"
+                                                        "Class_Number><Class_Name>Bus</Class_Name></class_lookup>"
+                                                        "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>14</"
+                                                        "Class_Number><Class_Name>Hidden</Class_Name></class_lookup>"
+                                                        "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>15</"
+                                                        "Class_Number><Class_Name>Other</Class_Name></class_lookup>"
+                                                        "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>6</"
+                                                        "Class_Number><Class_Name>Heater</Class_Name></class_lookup>"
+                                                        "<class_lookup><Module_Type>LCM</Module_Type><Class_Number>2</"
+                                                        "Class_Number><Class_Name>Control</Class_Name></class_lookup>"
+                                                        "</dataroot>");
     Slots().SlotModuleType[2] = id;
     Slots().SlotModuleName[2] = "Test TCMTST100000";
     const auto root = LoadParameterTree();
     EXPECT_TRUE(inst.prompter.shown.isEmpty()) << inst.prompter.boxTexts().join('\n').toStdString();
     EXPECT_EQ(dump(*root->find("2_Mod")),
-              QStringList({"2_Mod|Test TCMTST100000|2",
-                           "  2_Cls0|Input|2",
-                           "    2_Ins0-0|1|2",
-                           "      2-Par-2-Input-0#T-Ro-RO|Ro|7",
-                           "      2-Par-3-Input-0#T-Empty-|Empty|7",
-                           "      2-Par-5-Input-0#F-Flag-R|Flag|6",
-                           "  2_Cls15|Other|2",
-                           "    2_Ins15|1|2",
+              QStringList({"2_Mod|Test TCMTST100000|2", "  2_Cls0|Input|2", "    2_Ins0-0|1|2",
+                           "      2-Par-2-Input-0#T-Ro-RO|Ro|7", "      2-Par-3-Input-0#T-Empty-|Empty|7",
+                           "      2-Par-5-Input-0#F-Flag-R|Flag|6", "  2_Cls15|Other|2", "    2_Ins15|1|2",
                            "      2-Par-7-Other-0#T-C15-RW|C15|7"}));
 }
 
@@ -200,7 +207,8 @@ TEST_F(ParameterTreeTest, AShownParameterWithoutItsTextIsReportedAndTheBuildEnds
 
 TEST_F(ParameterTreeTest, ParameterListLookupByTextAndByValue)
 {
-    inst.writeParameterList("TCMTST100000", {{"06", "Leading zero"}, {"6", "Six"}, {"6", "Second six"}, {" 7", "Seven"}});
+    inst.writeParameterList("TCMTST100000",
+                            {{"06", "Leading zero"}, {"6", "Six"}, {"6", "Second six"}, {" 7", "Seven"}});
     ParameterListDocument doc;
     ASSERT_TRUE(doc.load("TCMTST100000", false));
     EXPECT_EQ(*doc.byText("6")->screenText, "Six");

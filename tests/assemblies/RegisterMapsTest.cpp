@@ -51,7 +51,7 @@ TEST_F(Maps, WorkedExample)
     place(Area::Read, NodeRef::wordSlot(0), WordParameter(2, 1));
     place(Area::Read, NodeRef::wordSlot(2), BitParameter(2, 2), {Prompt::Yes});
     place(Area::Write, NodeRef::wordSlot(0), BitParameter(2, 2), {Prompt::Yes});
-    place(Area::Write, NodeRef::bitNode(0, 0), BitParameter(1, 9), {Prompt::Yes});   // freed again below
+    place(Area::Write, NodeRef::bitNode(0, 0), BitParameter(1, 9), {Prompt::Yes}); // freed again below
     place(Area::Write, NodeRef::wordSlot(1), WordParameter(1, 1));
     // Write word 1 with all its bits free.
     Assemblies().WriteWordKey[1] = FreeBitZeroKey(1);
@@ -112,10 +112,10 @@ TEST_F(Maps, Edges)
     place(Area::Write, NodeRef::bitNode(2, 15), BitParameter(1, 3));
     ASSERT_TRUE(SaveDataAssemblies().ok);
     EXPECT_EQ(entries(a.DAWordMap), expected({0x1201, 0xFFFF, 0xAA00}));
-    QVector<qint32> bits{0x1215};
+    QVector<qint32> bits {0x1215};
     for (int b = 1; b < 15; ++b)
         bits << 0xFFFF;
-    bits << 0x12FF;   // slot 1, class 2, instance 7, bit 15 + 16: 0x1000 + 0x200 + 0xE0 + 0x1F
+    bits << 0x12FF; // slot 1, class 2, instance 7, bit 15 + 16: 0x1000 + 0x200 + 0xE0 + 0x1F
     EXPECT_EQ(entries(a.DABitMap), expected(bits));
     EXPECT_EQ(a.DAMapReadWords, 0);
     EXPECT_EQ(a.DAMapWriteWords, 3);

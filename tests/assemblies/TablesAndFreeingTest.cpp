@@ -89,7 +89,7 @@ TEST_F(Tables, BitsOfRemovedModulesAreFreedAndTheCountersCountedAgain)
     a.ReadWordValue[3] = "Autotune<Zone 1,Control-1>";
     a.ReadBitKey[301] = "002_2_7-Control-1#F-Autotune-RW_ChangedBit_00201";
     a.ReadBitValue[301] = "Autotune<Zone 2,Control-2>";
-    a.ReadBitKey[307] = "002_3_7-Control-0#F-Autotune-RW_ChangedBit_00207";   // slot 3 is empty
+    a.ReadBitKey[307] = "002_3_7-Control-0#F-Autotune-RW_ChangedBit_00207"; // slot 3 is empty
     a.ReadBitValue[307] = "gone";
     a.WriteWordSource[1] = a.WriteWordKey[1] = "1_5-Control-0#T-Setpoint-RW_ChangedWord000";
     // Counters a file or an earlier session left wrong.

@@ -44,7 +44,8 @@ const QByteArray VendorXml = R"(<?xml version="1.0"?>
 pugi::xml_document parse(const QByteArray& xml)
 {
     pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_ws_pcdata_single));
+    EXPECT_TRUE(
+        doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_ws_pcdata_single));
     return doc;
 }
 
@@ -64,9 +65,15 @@ TEST(VendorDetails, VendorCodeElementByWholeBusId)
         const char* id;
         const char* element;
     } cases[] = {
-        {"c5793-dn", "VenderCode_dn"}, {"C5793-DN", "VenderCode_dn"}, {"c5793-Ei", "VenderCode_ei"},
-        {"C5793-pb", "VenderCode_pb"}, {"c5793-CO", "VenderCode_co"}, {"c5793-dnx", ""},
-        {"xc5793-dn", ""},             {"c5793-mb", ""},              {"NULL", ""},
+        {"c5793-dn", "VenderCode_dn"},
+        {"C5793-DN", "VenderCode_dn"},
+        {"c5793-Ei", "VenderCode_ei"},
+        {"C5793-pb", "VenderCode_pb"},
+        {"c5793-CO", "VenderCode_co"},
+        {"c5793-dnx", ""},
+        {"xc5793-dn", ""},
+        {"c5793-mb", ""},
+        {"NULL", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VendorCodeElement(QLatin1String(c.id)), QLatin1String(c.element)) << c.id;
@@ -81,15 +88,14 @@ TEST(VendorDetails, ProductNamesInFileOrder)
 TEST(VendorDetails, TheLastRecordOfAProductCounts)
 {
     const pugi::xml_document doc = parse(VendorXml);
-    EXPECT_EQ(FindVendorRecord(doc.root(), "Alpha", "c5793-ei"),
-              (VendorRecord{"32", "Second Alpha", "Alpha", "A-2"}));
+    EXPECT_EQ(FindVendorRecord(doc.root(), "Alpha", "c5793-ei"), (VendorRecord {"32", "Second Alpha", "Alpha", "A-2"}));
     // Blanks count and are kept.
     EXPECT_EQ(FindVendorRecord(doc.root(), " Beta ", "C5793-DN"),
-              (VendorRecord{" 21 ", " Beta Works ", " Beta ", " B-2 "}));
+              (VendorRecord {" 21 ", " Beta Works ", " Beta ", " B-2 "}));
     EXPECT_EQ(FindVendorRecord(doc.root(), "Beta", "c5793-dn"), std::nullopt);
     EXPECT_EQ(FindVendorRecord(doc.root(), "alpha", "c5793-dn"), std::nullopt);
     // A bus id without a vendor-code element gives an empty code.
-    EXPECT_EQ(FindVendorRecord(doc.root(), "Gamma", "c5793-zz"), (VendorRecord{"", "Gamma Co", "Gamma", "G"}));
+    EXPECT_EQ(FindVendorRecord(doc.root(), "Gamma", "c5793-zz"), (VendorRecord {"", "Gamma Co", "Gamma", "G"}));
     // A matching record without the bus type's element fails.
     EXPECT_THROW(FindVendorRecord(doc.root(), "Gamma", "c5793-co"), Failure);
 
@@ -121,9 +127,12 @@ TEST_F(DeviceDescriptionLoad, WriterTitleAndSaveByBusId)
         const char* firstLine;
         const char* vendorLine;
     } cases[] = {
-        {"c5793-dn", "5793 (C5793-DN).eds", "$ 5793 DeviceNet Bus Module Electronic Data Sheet", "    VendCode    =   31;"},
-        {"C5793-DN", "5793 (C5793-DN).eds", "$ 5793 DeviceNet Bus Module Electronic Data Sheet", "    VendCode    =   31;"},
-        {"c5793-ei", "5793 (C5793-EI).eds", "$ 5793 EtherNet/IP Bus Module Electronic Data Sheet", "    VendCode    =   32;"},
+        {"c5793-dn", "5793 (C5793-DN).eds", "$ 5793 DeviceNet Bus Module Electronic Data Sheet",
+         "    VendCode    =   31;"},
+        {"C5793-DN", "5793 (C5793-DN).eds", "$ 5793 DeviceNet Bus Module Electronic Data Sheet",
+         "    VendCode    =   31;"},
+        {"c5793-ei", "5793 (C5793-EI).eds", "$ 5793 EtherNet/IP Bus Module Electronic Data Sheet",
+         "    VendCode    =   32;"},
         {"c5793-pb", "5793 (C5793-PB).gsd", "#Profibus_DP", "Model_Name          = \"Alpha\""},
         {"c5793-co", "5793 (C5793-CO).eds", "[FileInfo]", "VendorNumber=34"},
     };
@@ -150,13 +159,13 @@ TEST_F(DeviceDescriptionLoad, WarningOnlyWithoutAnyDataAssembly)
         DeviceFileInstallation::fitBus("c5793-dn", c.read, c.write);
         const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
         EXPECT_EQ(d.showWarning, c.warning) << c.read << "/" << c.write;
-        EXPECT_EQ(d.text.count("\r\n"), 46);   // the whole file in every case
+        EXPECT_EQ(d.text.count("\r\n"), 46); // the whole file in every case
     }
 }
 
 TEST_F(DeviceDescriptionLoad, NoFileTypeGivesOneBlank)
 {
-    QFile::remove(fixture.vendorFile());   // not even read
+    QFile::remove(fixture.vendorFile()); // not even read
     for (const char* id : {"c5793-nf", "NULL"}) {
         DeviceFileInstallation::fitBus(QLatin1String(id), 4, 4);
         const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
@@ -208,7 +217,7 @@ TEST_F(DeviceDescriptionLoad, VendorFieldsStartEmptyAtEveryLoad)
 TEST_F(DeviceDescriptionLoad, ABrokenRecordEndsTheLoadWithAReport)
 {
     fixture.writeVendorFile("<d><vender_details><ProductName>P</ProductName><VenderName>V</VenderName>"
-                            "<VenderCode_dn>1</VenderCode_dn></vender_details></d>");   // no Catalog
+                            "<VenderCode_dn>1</VenderCode_dn></vender_details></d>"); // no Catalog
     State().PLCProductName = "P";
     DeviceFileInstallation::fitBus("c5793-dn", 4, 4);
     const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
@@ -245,7 +254,7 @@ TEST(DeviceDescriptionLoadEu, CanopenReadsTheLocaleNumber)
 {
     DeviceFileInstallation fixture(",");
     fixture.writeVendorFile(VendorXml);
-    DeviceFileInstallation::fitBus("c5793-co", 1, 0, QStringLiteral("2,5"));   // 0x200 + 2.5, to the even 0x202
+    DeviceFileInstallation::fitBus("c5793-co", 1, 0, QStringLiteral("2,5")); // 0x200 + 2.5, to the even 0x202
     const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
     EXPECT_TRUE(d.text.contains("DefaultValue=0x202\r\n")) << d.text.toStdString();
 }
@@ -262,9 +271,10 @@ TEST(DeviceFileBytes, CrLfAndLatin1)
         {"a\r\nb", "a\r\nb"},
         {"a\rb\r", "a\r\nb\r\n"},
         {"a\r\r\nb", "a\r\n\r\nb"},
-        {QString::fromUtf8("Caf\u00e9 \u00b0C"), "Caf\xe9 \xb0" "C"},
+        {QString::fromUtf8("Caf\u00e9 \u00b0C"), "Caf\xe9 \xb0"
+                                                 "C"},
         {QString::fromUtf8("5 \u20ac"), "5 ?"},
-        {QString::fromUtf8("x\U0001F600y"), "x?y"},   // one character, one "?"
+        {QString::fromUtf8("x\U0001F600y"), "x?y"}, // one character, one "?"
         {QString(QChar(0x2029)) + "z", "\r\nz"},
     };
     for (const auto& c : cases)
@@ -330,7 +340,8 @@ TEST_F(DeviceDescriptionSave, FailureIsReportedAndLeavesNoFile)
     fixture.prompter.answerFile(path);
     EXPECT_FALSE(SaveDeviceDescription(dialog, "text"));
     ASSERT_EQ(fixture.prompter.boxTexts().size(), 1);
-    EXPECT_TRUE(fixture.prompter.boxTexts()[0].contains("was not saved")) << fixture.prompter.boxTexts()[0].toStdString();
+    EXPECT_TRUE(fixture.prompter.boxTexts()[0].contains("was not saved"))
+        << fixture.prompter.boxTexts()[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
 
     // A folder chosen as the file is refused; the folder stays.

@@ -32,7 +32,7 @@ Outcome runChecker(const QStringList& arguments)
         return o;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(python, QStringList{Checker} + arguments);
+    p.start(python, QStringList {Checker} + arguments);
     if (!p.waitForFinished(60000))
         return o;
     o.code = p.exitCode();
@@ -67,7 +67,7 @@ TEST(DeviceFileRules, SampleSystemsAndExtremesPass)
         for (const char* bus : {"dn", "ei", "pb", "co"}) {
             const QString file = QStringLiteral("full-system-%1.qrv").arg(QLatin1String(bus));
             ASSERT_TRUE(fixture.openSample(file)) << bus;
-            EXPECT_EQ(fixture.prompter.boxTexts(), QStringList()) << bus;   // nothing skipped
+            EXPECT_EQ(fixture.prompter.boxTexts(), QStringList()) << bus; // nothing skipped
             EXPECT_EQ(Slots().SlotModuleType[9], QStringLiteral("c5793-") + bus);
             EXPECT_EQ(Assemblies().RDALength, 10);
             EXPECT_EQ(Assemblies().WDALength, 5);
@@ -104,9 +104,8 @@ TEST(DeviceFileRules, SampleSystemsAndExtremesPass)
         {"dn.eds", &MakeDeviceNetEDS},
         {"ei.eds", &MakeEtherNetIPEDS},
         {"pb.gsd", &MakeProfibusGSD},
-        {"co.eds", [&](const DeviceFileInputs& in, QString& text) {
-             MakeCANopenEDS(in, CanopenWordsOf(*tables, QStringLiteral("127")), text);
-         }},
+        {"co.eds", [&](const DeviceFileInputs& in,
+                       QString& text) { MakeCANopenEDS(in, CanopenWordsOf(*tables, QStringLiteral("127")), text); }},
     };
     for (const auto& w : writers)
         for (const auto& s : sizes) {
@@ -149,16 +148,17 @@ TEST(DeviceFileRules, TheCheckerFindsFaults)
         {"devicenet-10-6.eds", "10,6", "Generic", "5 \xe2\x82\xac", "control character 0x82"},
         {"devicenet-10-6.eds", "10,6", "    PollInfo    =   0x0003, 1, 1;", "    PollInfo    =   0x0003, 1, 1",
          "does not end with ';'"},
-        {"devicenet-10-6.eds", "10,6", "\"I/O Data\",\r\n                    20,", "\"I/O Data,\r\n                    20,",
-         "unbalanced quotes"},
+        {"devicenet-10-6.eds", "10,6", "\"I/O Data\",\r\n                    20,",
+         "\"I/O Data,\r\n                    20,", "unbalanced quotes"},
         {"devicenet-10-6.eds", "10,7", "", "", "Output1 does not state 14 bytes"},
         {"ethernetip-3-7.eds", "3,7", "        6,6,6,", "        6,6,7,", "Param1 does not state 6 bytes"},
         {"profibus-10-6.gsd", "10,6", "2\r\nEndModule\r\n", "2\r\n", "Module without EndModule"},
         {"profibus-10-6.gsd", "10,6", "0x40, 0x13", "0x40, 0x11", "input modules hold 18 bytes, not 20"},
         {"canopen-10-5.eds", "10,5", "[1A01]", "[1A00]", "configparser"},
-        {"canopen-10-5.eds", "10,5", "SubNumber=2\r\nParameterName=Transmit PDO2", "SubNumber=3\r\nParameterName=Transmit PDO2",
-         "[1A01] SubNumber=3 with 2 sub-sections"},
-        {"canopen-10-5.eds", "10,5", "SupportedObjects=17", "SupportedObjects=18", "SupportedObjects=18 with 17 entries"},
+        {"canopen-10-5.eds", "10,5", "SubNumber=2\r\nParameterName=Transmit PDO2",
+         "SubNumber=3\r\nParameterName=Transmit PDO2", "[1A01] SubNumber=3 with 2 sub-sections"},
+        {"canopen-10-5.eds", "10,5", "SupportedObjects=17", "SupportedObjects=18",
+         "SupportedObjects=18 with 17 entries"},
         {"canopen-10-5.eds", "10,5", "17=0x1A01", "17=0x1A05", "0x1A05 has no section"},
         {"canopen-10-5.eds", "10,5", "NrOfTXPDO=2", "NrOfTXPDO=3", "NrOfRXPDO/NrOfTXPDO"},
         {"canopen-10-5.eds", "10,9", "", "", "for 10 and 9 words"},

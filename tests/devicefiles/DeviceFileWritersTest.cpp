@@ -143,13 +143,13 @@ TEST(DeviceFileGolden, CanopenRead10Write5Node5)
 TEST(DeviceFileTexts, DateAndTimeTextsIgnoreTheLocale)
 {
     const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));   // "." between hours and minutes
+    QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland)); // "." between hours and minutes
     struct Case {
         QTime time;
         const char* twelve;
     } cases[] = {
-        {QTime(0, 5), "12:05 AM"},  {QTime(0, 30), "12:30 AM"}, {QTime(9, 4, 59), "09:04 AM"},
-        {QTime(11, 59), "11:59 AM"}, {QTime(12, 30), "12:30 PM"}, {QTime(14, 7), "02:07 PM"},
+        {QTime(0, 5), "12:05 AM"},       {QTime(0, 30), "12:30 AM"},  {QTime(9, 4, 59), "09:04 AM"},
+        {QTime(11, 59), "11:59 AM"},     {QTime(12, 30), "12:30 PM"}, {QTime(14, 7), "02:07 PM"},
         {QTime(23, 59, 59), "11:59 PM"},
     };
     for (const Case& c : cases)
@@ -168,12 +168,9 @@ TEST(DeviceFileTexts, LineCountsAndEndings)
         qint16 read, write;
         int lineEnds, blankLines;
     } cases[] = {
-        {"DeviceNet", &MakeDeviceNetEDS, 0, 0, 46, 6},
-        {"DeviceNet", &MakeDeviceNetEDS, 255, 1, 46, 6},
-        {"EtherNet/IP", &MakeEtherNetIPEDS, 0, 0, 135, 11},
-        {"EtherNet/IP", &MakeEtherNetIPEDS, 255, 255, 135, 11},
-        {"Profibus", &MakeProfibusGSD, 0, 0, 72, 1},
-        {"Profibus", &MakeProfibusGSD, 10, 6, 80, 1},
+        {"DeviceNet", &MakeDeviceNetEDS, 0, 0, 46, 6},      {"DeviceNet", &MakeDeviceNetEDS, 255, 1, 46, 6},
+        {"EtherNet/IP", &MakeEtherNetIPEDS, 0, 0, 135, 11}, {"EtherNet/IP", &MakeEtherNetIPEDS, 255, 255, 135, 11},
+        {"Profibus", &MakeProfibusGSD, 0, 0, 72, 1},        {"Profibus", &MakeProfibusGSD, 10, 6, 80, 1},
     };
     for (const Case& c : cases) {
         QString text = QStringLiteral("old text that must go");
@@ -194,7 +191,7 @@ TEST(DeviceFileTexts, SizesInBytes)
     EXPECT_EQ(lines[29], "    Input1      =   510,");
     EXPECT_EQ(lines[35], "                    \"Data Assembly Input 510 bytes\";");
     EXPECT_EQ(lines[37], "    Output1     =   2,");
-    EXPECT_EQ(lines[41], "                    2,");   // the size again, not the path's length
+    EXPECT_EQ(lines[41], "                    2,"); // the size again, not the path's length
 
     MakeDeviceNetEDS(inputs(0, 0), text);
     lines = linesOf(text);
@@ -226,7 +223,8 @@ TEST(DeviceFileTexts, VendorFieldsAreCopiedAsTheyStand)
     EXPECT_TRUE(text.contains("\r\nParameterName=Vendor ID\r\nObjectType=0x07\r\nDataType=0x0007\r\nAccessType=ro\r\n"
                               "DefaultValue=\r\nPDOMapping=0\r\n"));
 
-    in.vendor = {QStringLiteral(" 0x1a "), QStringLiteral("  Spaced Name "), QStringLiteral(" P "), QStringLiteral(" C ")};
+    in.vendor = {QStringLiteral(" 0x1a "), QStringLiteral("  Spaced Name "), QStringLiteral(" P "),
+                 QStringLiteral(" C ")};
     MakeEtherNetIPEDS(in, text);
     EXPECT_TRUE(text.contains("    VendCode    =    0x1a ;\r\n"));
     EXPECT_TRUE(text.contains("    VendName    =   \"  Spaced Name \"; \r\n"));
@@ -241,18 +239,20 @@ TEST(ProfibusModules, OnePerBlockOf32Words)
 {
     struct Case {
         qint16 read, write;
-        QStringList modules;   // each module's first line
+        QStringList modules; // each module's first line
     } cases[] = {
         {10, 6, {"Module = \"Read Parameters 1\" 0x40, 0x13", "Module = \"Write Parameters 2\" 0x80, 0x0B"}},
         {32, 0, {"Module = \"Read Parameters 1\" 0x40, 0x3F"}},
         // A full module of an area of more than 32 words has a leading zero.
         {33, 0, {"Module = \"Read Parameters 1\" 0x40, 0x03F", "Module = \"Read Parameters 2\" 0x40, 0x01"}},
-        {70, 0,
+        {70,
+         0,
          {"Module = \"Read Parameters 1\" 0x40, 0x03F", "Module = \"Read Parameters 2\" 0x40, 0x03F",
           "Module = \"Read Parameters 3\" 0x40, 0x0B"}},
         {0, 4, {"Module = \"Write Parameters 1\" 0x80, 0x07"}},
         {0, 0, {}},
-        {129, 126,
+        {129,
+         126,
          {"Module = \"Read Parameters 1\" 0x40, 0x03F", "Module = \"Read Parameters 2\" 0x40, 0x03F",
           "Module = \"Read Parameters 3\" 0x40, 0x03F", "Module = \"Read Parameters 4\" 0x40, 0x03F",
           "Module = \"Read Parameters 5\" 0x40, 0x01", "Module = \"Write Parameters 6\" 0x80, 0x03F",
@@ -278,8 +278,9 @@ TEST(ProfibusModules, IdentNumberIsFourUpperCaseDigits)
 {
     QString text;
     MakeProfibusGSD(inputs(0, 0), text);
-    const QString expected = QStringLiteral("Ident_Number        = 0x%1")
-                                 .arg(QString::number(ProfibusIdentNumber, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    const QString expected =
+        QStringLiteral("Ident_Number        = 0x%1")
+            .arg(QString::number(ProfibusIdentNumber, 16).toUpper().rightJustified(4, QLatin1Char('0')));
     EXPECT_EQ(linesOf(text)[18], expected);
 }
 
@@ -290,7 +291,7 @@ TEST(CanopenLists, CountsAndEntryNumbers)
     struct Case {
         qint16 words;
         int pdos;
-        QString lastComm, lastMap, lastArea;   // last entries, "" for none
+        QString lastComm, lastMap, lastArea; // last entries, "" for none
     } cases[] = {
         {0, 0, "", "", ""},
         {1, 1, "8=0x1400", "9=0x1600", "1=0x2000"},
@@ -335,8 +336,9 @@ TEST(CanopenLists, CountsAndEntryNumbers)
 TEST(CanopenLists, NoDataAssemblyEndsAfterTheFixedObjects)
 {
     const QString text = canopen(0, 0);
-    EXPECT_TRUE(text.endsWith("[1017]\r\nParameterName=Producer Heartbeat Time\r\nObjectType=0x07\r\nDataType=0x0006\r\n"
-                              "AccessType=rw\r\nDefaultValue=0\r\nPDOMapping=0\r\n\r\n\r\n"));
+    EXPECT_TRUE(
+        text.endsWith("[1017]\r\nParameterName=Producer Heartbeat Time\r\nObjectType=0x07\r\nDataType=0x0006\r\n"
+                      "AccessType=rw\r\nDefaultValue=0\r\nPDOMapping=0\r\n\r\n\r\n"));
     EXPECT_TRUE(text.contains("LSS_Supported=0\r\n[DummyUsage]\r\n"));
     EXPECT_TRUE(text.contains("[Comments]\r\nLines=0\r\n\r\n[1000]\r\n"));
     EXPECT_TRUE(text.contains("[ManufacturerObjects]\r\nSupportedObjects=0\r\n\r\n[Comments]"));
@@ -350,16 +352,28 @@ TEST(CanopenCobIds, BasePlusNodeAddress)
         const char* node;
         const char* value;
     } cases[] = {
-        {true, 0, "0", "0x200"},   {false, 0, "0", "0x180"},   {true, 1, "0", "0x300"},
-        {true, 4, "0", "0x240"},   {false, 32, "0", "0x188"},  {true, 63, "0", "0x578"},
-        {true, 0, "5", "0x205"},   {true, 1, "5", "0x305"},    {true, 4, "5", "0x245"},
-        {false, 0, "5", "0x185"},  {false, 4, "5", "0x1C5"},   {false, 32, "5", "0x18D"},
-        {false, 63, "5", "0x4FD"}, {true, 32, "127", "0x287"}, {true, 63, "127", "0x5F7"},
+        {true, 0, "0", "0x200"},
+        {false, 0, "0", "0x180"},
+        {true, 1, "0", "0x300"},
+        {true, 4, "0", "0x240"},
+        {false, 32, "0", "0x188"},
+        {true, 63, "0", "0x578"},
+        {true, 0, "5", "0x205"},
+        {true, 1, "5", "0x305"},
+        {true, 4, "5", "0x245"},
+        {false, 0, "5", "0x185"},
+        {false, 4, "5", "0x1C5"},
+        {false, 32, "5", "0x18D"},
+        {false, 63, "5", "0x4FD"},
+        {true, 32, "127", "0x287"},
+        {true, 63, "127", "0x5F7"},
         {false, 1, "127", "0x2FF"},
         // No range check: the sum is written as it is.
         {true, 0, "2000", "0x9D0"},
         // A fraction rounds to the nearest, a half to the even neighbour.
-        {true, 0, "4.5", "0x204"}, {true, 0, "5.5", "0x206"}, {true, 0, "5.4", "0x205"},
+        {true, 0, "4.5", "0x204"},
+        {true, 0, "5.5", "0x206"},
+        {true, 0, "5.4", "0x205"},
     };
     for (const Case& c : cases) {
         const int base = c.receive ? RxPdoCobIdBase(c.pdo) : TxPdoCobIdBase(c.pdo);
@@ -374,8 +388,10 @@ TEST(CanopenCobIds, BasePlusNodeAddress)
     } bases[] = {{0, 0x200, 0x180}, {1, 0x300, 0x280}, {4, 0x240, 0x1C0}, {32, 0x208, 0x188}, {63, 0x578, 0x4F8}};
     for (const auto& b : bases)
         for (int node : {0, 5, 127}) {
-            EXPECT_EQ(CobId(QString::number(node), RxPdoCobIdBase(b.pdo)), b.rx + node) << "rx " << b.pdo << " " << node;
-            EXPECT_EQ(CobId(QString::number(node), TxPdoCobIdBase(b.pdo)), b.tx + node) << "tx " << b.pdo << " " << node;
+            EXPECT_EQ(CobId(QString::number(node), RxPdoCobIdBase(b.pdo)), b.rx + node)
+                << "rx " << b.pdo << " " << node;
+            EXPECT_EQ(CobId(QString::number(node), TxPdoCobIdBase(b.pdo)), b.tx + node)
+                << "tx " << b.pdo << " " << node;
         }
     // The 64 bases of each direction differ from one another.
     QSet<int> seen;
@@ -391,13 +407,15 @@ TEST(CanopenCobIds, BasePlusNodeAddress)
     EXPECT_EQ(section(lines, "[143Fsub1]"), QStringList({"ParameterName=COB-ID", "ObjectType=7", "DataType=0x0007",
                                                          "AccessType=RO", "DefaultValue=0x5F7", "PDOMapping=0"}));
     EXPECT_EQ(section(lines, "[1820sub1]")[4], "DefaultValue=0x207");
-    EXPECT_EQ(section(lines, "[143F]"), QStringList({"SubNumber=3", "ParameterName=Receive PDO64 Parameter", "ObjectType=9"}));
+    EXPECT_EQ(section(lines, "[143F]"),
+              QStringList({"SubNumber=3", "ParameterName=Receive PDO64 Parameter", "ObjectType=9"}));
 }
 
 TEST(CanopenCobIds, WithoutNodeAddressTheValueLineIsLeftOut)
 {
     const QStringList lines = linesOf(canopen(4, 4, std::nullopt));
-    const QStringList expected{"ParameterName=COB-ID", "ObjectType=7", "DataType=0x0007", "AccessType=RO", "PDOMapping=0"};
+    const QStringList expected {"ParameterName=COB-ID", "ObjectType=7", "DataType=0x0007", "AccessType=RO",
+                                "PDOMapping=0"};
     EXPECT_EQ(section(lines, "[1400sub1]"), expected);
     EXPECT_EQ(section(lines, "[1800sub1]"), expected);
     EXPECT_EQ(section(lines, "[1400sub2]").size(), 6);
@@ -427,12 +445,12 @@ TEST(CanopenCobIds, NodeAddressDescriptor)
     };
     add(2, 0, 2, "7");
     add(2, 1, 3, "8");
-    add(2, 0, 3, "9");   // the first match
+    add(2, 0, 3, "9"); // the first match
     add(2, 0, 3, "10");
     EXPECT_EQ(FindNodeAddress(set, 1, 4), QString("9"));
     EXPECT_EQ(FindNodeAddress(set, 4, 4), QString("10"));
     EXPECT_EQ(FindNodeAddress(set, 1, 2), std::nullopt);
-    EXPECT_EQ(FindNodeAddress(set, 3, 2), std::nullopt);   // an empty range
+    EXPECT_EQ(FindNodeAddress(set, 3, 2), std::nullopt); // an empty range
 }
 
 TEST(CanopenGroups, HexadecimalHeadersDecimalNames)
@@ -445,11 +463,11 @@ TEST(CanopenGroups, HexadecimalHeadersDecimalNames)
         const char* header;
         const char* name;
     } cases[] = {
-        {"[1409]", "ParameterName=Receive PDO10 Parameter"}, {"[140A]", "ParameterName=Receive PDO11 Parameter"},
-        {"[1410]", "ParameterName=Receive PDO17 Parameter"}, {"[141E]", "ParameterName=Receive PDO31 Parameter"},
+        {"[1409]", "ParameterName=Receive PDO10 Parameter"},  {"[140A]", "ParameterName=Receive PDO11 Parameter"},
+        {"[1410]", "ParameterName=Receive PDO17 Parameter"},  {"[141E]", "ParameterName=Receive PDO31 Parameter"},
         {"[180A]", "ParameterName=Transmit PDO11 Parameter"}, {"[160A]", "ParameterName=Receive PDO11 Mapping"},
-        {"[161A]", "ParameterName=Receive PDO27 Mapping"},   {"[161D]", "ParameterName=Receive PDO30 Mapping"},
-        {"[1A1F]", "ParameterName=Transmit PDO32 Mapping"},  {"[200A]", "ParameterName=Data Assembly Read Area"},
+        {"[161A]", "ParameterName=Receive PDO27 Mapping"},    {"[161D]", "ParameterName=Receive PDO30 Mapping"},
+        {"[1A1F]", "ParameterName=Transmit PDO32 Mapping"},   {"[200A]", "ParameterName=Data Assembly Read Area"},
         {"[211F]", "ParameterName=Data Assembly Write Area"},
     };
     for (const Case& c : cases) {
@@ -470,9 +488,9 @@ TEST(CanopenGroups, HexadecimalHeadersDecimalNames)
 TEST(CanopenGroups, EntryKinds)
 {
     Words words;
-    words.read(1, "Odd ; = [text] ", "K#T#1");   // written as stored
+    words.read(1, "Odd ; = [text] ", "K#T#1"); // written as stored
     words.read(2, "Bits", "K#F#1");
-    words.read(3, "Key without hash", "K");      // reported, then a bit-populated word
+    words.read(3, "Key without hash", "K"); // reported, then a bit-populated word
     QString text;
     MakeCANopenEDS(inputs(4, 0), words.with(QStringLiteral("5")), text);
     const QStringList lines = linesOf(text);

@@ -53,12 +53,12 @@ TEST(DeviceFileSampleData, VendorFileInBothVariants)
 
 TEST(DeviceFileSampleData, LanguageKeysInBothFiles)
 {
-    const char* keys[] = {"GSD1",  "GSD3", "GSD4", "GSD5", "WA3",  "SAVE1", "SAVE2", "SAVE3", "PLC2",
-                          "PLC3",  "PLC4", "PLC5", "PLC6", "PLC7", "PLC8",  "PLC9",  "COMM2", "COMM4",
-                          "COMM5", "COMM10", "COMM15"};
+    const char* keys[] = {"GSD1", "GSD3", "GSD4", "GSD5", "WA3",  "SAVE1", "SAVE2", "SAVE3", "PLC2",   "PLC3",  "PLC4",
+                          "PLC5", "PLC6", "PLC7", "PLC8", "PLC9", "COMM2", "COMM4", "COMM5", "COMM10", "COMM15"};
     for (const char* folder : {"En", "Eu"}) {
         SCOPED_TRACE(folder);
-        const pugi::xml_document doc = load(TempInstallation::sourceData() + "/core/" + folder + "/config_language.xml");
+        const pugi::xml_document doc =
+            load(TempInstallation::sourceData() + "/core/" + folder + "/config_language.xml");
         QSet<QString> present;
         for (const auto& node : doc.select_nodes("//config_language/LangItemID"))
             present.insert(QString::fromUtf8(node.node().text().get()));

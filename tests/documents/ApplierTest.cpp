@@ -50,7 +50,8 @@ Snapshot snapshot()
                             + a.WriteWordValue[n] + a.WriteWordSource[n];
     for (int n = 1; n <= 25616; ++n)
         if (!(a.ReadBitKey[n] + a.ReadBitValue[n] + a.WriteBitKey[n] + a.WriteBitValue[n]).isEmpty())
-            s.assemblies << QString::number(n) + a.ReadBitKey[n] + a.ReadBitValue[n] + a.WriteBitKey[n] + a.WriteBitValue[n];
+            s.assemblies << QString::number(n) + a.ReadBitKey[n] + a.ReadBitValue[n] + a.WriteBitKey[n]
+                                + a.WriteBitValue[n];
     s.assemblies << QString("%1 %2 %3").arg(a.RDALength).arg(a.WDALength).arg(a.DABitWordCount);
     for (const auto& node : State().trvReadParams->nodes())
         s.monitor << node.key + '|' + node.text;
@@ -230,8 +231,8 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
     EXPECT_EQ(record(1, 9)->raw_Value, "1,5");
 
     for (const QByteArray& blank : {QByteArray("<Text> </Text>"), QByteArray("<Text/>")}) {
-        ASSERT_TRUE(openAndApply(variant("<Record_Number>15</Record_Number><Text>350</Text>",
-                                         "<Record_Number>15</Record_Number>" + blank)));
+        ASSERT_TRUE(openAndApply(
+            variant("<Record_Number>15</Record_Number><Text>350</Text>", "<Record_Number>15</Record_Number>" + blank)));
         EXPECT_EQ(record(1, 15)->default_value, blank.contains(' ') ? " " : "");
         EXPECT_EQ(record(1, 15)->raw_Value, "100");
     }
@@ -286,10 +287,11 @@ TEST_F(Applier, EntriesWithEmptyKeysReadBackAsWritten)
 
 TEST_F(Applier, DuplicateParameterKeepsTheLaterValue)
 {
-    ASSERT_TRUE(openAndApply(variant("<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>",
-                                     "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>"
-                                     "<Parameter Name=\"x\"><Record_Number>15</Record_Number><Text>400</Text></Parameter>"
-                                     "<Parameter><Record_Number>15</Record_Number><Text>500</Text></Parameter>")));
+    ASSERT_TRUE(
+        openAndApply(variant("<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>",
+                             "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>"
+                             "<Parameter Name=\"x\"><Record_Number>15</Record_Number><Text>400</Text></Parameter>"
+                             "<Parameter><Record_Number>15</Record_Number><Text>500</Text></Parameter>")));
     EXPECT_EQ(record(1, 15)->default_value, "400");
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
@@ -300,8 +302,8 @@ TEST_F(Applier, AMonitorKeyIsFreeOnceItsNodeTookAnotherAndItsOwnNodesKeyIsNoClas
     // "0_MonPar"; entry 3 keeps its own node's "2_MonPar"; entry 4 asks for
     // k1 again: the one clash.
     const auto entry = [](int n, const char* key) {
-        return QByteArray("<MonParams Name=\"") + QByteArray::number(n) + "\"><Key>" + key
-            + "</Key><Value>Entry " + QByteArray::number(n) + " [ No Value ]</Value></MonParams>";
+        return QByteArray("<MonParams Name=\"") + QByteArray::number(n) + "\"><Key>" + key + "</Key><Value>Entry "
+               + QByteArray::number(n) + " [ No Value ]</Value></MonParams>";
     };
     QByteArray bytes = readFile(install.path("data/full-system.qrv"));
     const int from = bytes.indexOf("<MonParams");
@@ -309,7 +311,8 @@ TEST_F(Applier, AMonitorKeyIsFreeOnceItsNodeTookAnotherAndItsOwnNodesKeyIsNoClas
     bytes.replace(from, to - from, entry(1, "k1") + entry(2, "0_MonPar") + entry(3, "2_MonPar") + entry(4, "k1"));
     ASSERT_TRUE(openAndApply(install.write("data/monitor keys.qrv", bytes)));
     ASSERT_EQ(prompter.boxTexts().size(), 1);
-    EXPECT_TRUE(prompter.boxTexts()[0].contains("monitor entry \"4\": a duplicate key")) << prompter.boxTexts()[0].toStdString();
+    EXPECT_TRUE(prompter.boxTexts()[0].contains("monitor entry \"4\": a duplicate key"))
+        << prompter.boxTexts()[0].toStdString();
     EXPECT_FALSE(prompter.boxTexts()[0].contains("monitor entry \"2\""));
     const auto& nodes = State().trvReadParams->nodes();
     EXPECT_EQ(nodes[2].key, "k1");
@@ -332,14 +335,17 @@ TEST_F(Applier, ElementsThatCannotBeAppliedAreSkippedAndReportedOnce)
     const QByteArray m1 = "<MonParams Name=\"1\"><Key>0_ReadParam-1-Par-6-Input-0#T-Range High-RW</Key>"
                           "<Value>Furnace Zone 1 -&gt; Input-1 -&gt; Range High [ No Value ]</Value></MonParams>";
     const BadElement table[] = {
-        {"unknown record number", p15, "<Parameter Name=\"0-15\"><Record_Number>999</Record_Number><Text>1</Text></Parameter>",
-         "has no record 999"},
-        {"huge record number", p15, "<Parameter Name=\"0-15\"><Record_Number>99999999999</Record_Number><Text>1</Text></Parameter>",
+        {"unknown record number", p15,
+         "<Parameter Name=\"0-15\"><Record_Number>999</Record_Number><Text>1</Text></Parameter>", "has no record 999"},
+        {"huge record number", p15,
+         "<Parameter Name=\"0-15\"><Record_Number>99999999999</Record_Number><Text>1</Text></Parameter>",
          "has no record 99999999999"},
-        {"record number not a number", p15, "<Parameter Name=\"0-15\"><Record_Number>abc</Record_Number><Text>1</Text></Parameter>",
+        {"record number not a number", p15,
+         "<Parameter Name=\"0-15\"><Record_Number>abc</Record_Number><Text>1</Text></Parameter>",
          "\"abc\" is not a number"},
         {"parameter without children", p15, "<Parameter Name=\"0-15\"/>", "no record number"},
-        {"parameter without value", p15, "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number></Parameter>", "no value"},
+        {"parameter without value", p15, "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number></Parameter>",
+         "no value"},
         {"word number 0", w2, "<ReadWord Name=\"0\">", "ReadWord \"0\": the number is outside 1 to 600"},
         {"word number 601", w2, "<ReadWord Name=\"601\">", "outside 1 to 600"},
         {"word number not a number", w2, "<ReadWord Name=\"two\">", "ReadWord \"two\""},
@@ -353,13 +359,14 @@ TEST_F(Applier, ElementsThatCannotBeAppliedAreSkippedAndReportedOnce)
          "monitor entry \"1\": a text without"},
         {"monitor text starting with [", m1, "<MonParams Name=\"1\"><Key>k1</Key><Value>[ 5 ]</Value></MonParams>",
          "monitor entry \"1\": a text without"},
-        {"monitor number 0", m1, "<MonParams Name=\"0\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>", "no such monitor slot"},
+        {"monitor number 0", m1, "<MonParams Name=\"0\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>",
+         "no such monitor slot"},
         {"monitor number 129", m1, "<MonParams Name=\"129\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>",
          "no such monitor slot"},
         {"monitor number not a number", m1, "<MonParams Name=\"one\"><Key>k1</Key><Value>a [ b ]</Value></MonParams>",
          "no such monitor slot"},
-        {"monitor key of another node", m1, "<MonParams Name=\"1\"><Key>5_MonPar</Key><Value>a [ b ]</Value></MonParams>",
-         "a duplicate key"},
+        {"monitor key of another node", m1,
+         "<MonParams Name=\"1\"><Key>5_MonPar</Key><Value>a [ b ]</Value></MonParams>", "a duplicate key"},
         {"duplicate monitor entry", m1, m1 + m1, "monitor entry \"1\": a duplicate entry"},
         // Numbers at the ends of the 64-bit range and past them are checked
         // before anything is added to them.
@@ -428,19 +435,20 @@ TEST_F(Applier, ElementsAreFoundWhereverTheyStand)
     const QByteArray p15 = "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>";
     const QByteArray da = "<DataAssemblies Name=\"GWENETIP\"";
     const QByteArray mp = "<MonitorParameters Name=\"GWENETIP\" ModName=\"MonParameters\">";
-    const QByteArray word7 = "<RDA Name=\"ReadDAssemblies\"><ReadWord Name=\"7\"><Key>k7</Key><Value>v7</Value></ReadWord></RDA>";
+    const QByteArray word7 =
+        "<RDA Name=\"ReadDAssemblies\"><ReadWord Name=\"7\"><Key>k7</Key><Value>v7</Value></ReadWord></RDA>";
     struct Case {
         const char* name;
         QByteArray from, to;
-        QString value15;   // slot 1, record 15
-        qint16 rdaLength;  // of the read data assembly taken
-        QString monitor2;  // the key of the first monitor entry
+        QString value15;  // slot 1, record 15
+        qint16 rdaLength; // of the read data assembly taken
+        QString monitor2; // the key of the first monitor entry
     };
     const QString key1 = "0_ReadParam-1-Par-6-Input-0#T-Range High-RW";
     const Case cases[] = {
         {"as written", p15, p15, "350", 4, key1},
-        {"a parameter inside a further element", p15,
-         "<Group>" + QByteArray(p15).replace("350", "351") + "</Group>", "351", 4, key1},
+        {"a parameter inside a further element", p15, "<Group>" + QByteArray(p15).replace("350", "351") + "</Group>",
+         "351", 4, key1},
         {"a parameter without a Name is not applied", p15,
          QByteArray(p15).replace("<Parameter Name=\"0-15\">", "<Parameter>").replace("350", "351"), "", 4, key1},
         {"comments and text between the slots", module2, "<!-- x -->text" + module2, "350", 4, key1},
@@ -449,8 +457,8 @@ TEST_F(Applier, ElementsAreFoundWhereverTheyStand)
         {"the first named data assembly in document order", module1,
          module1 + "<DataAssemblies Name=\"x\">" + word7 + "</DataAssemblies>", "350", 7, key1},
         {"the monitor list before the data assemblies", da,
-         mp + "<MonParams Name=\"1\"><Key>kk</Key><Value>a [ b ]</Value></MonParams></MonitorParameters>" + da,
-         "350", 4, "kk"},
+         mp + "<MonParams Name=\"1\"><Key>kk</Key><Value>a [ b ]</Value></MonParams></MonitorParameters>" + da, "350",
+         4, "kk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,8 +482,10 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
     install.write("data/Drivers/TCMBAD000000/En/readme.txt", "no driver files");
     // A copy of a loop driver with a record that cannot be read.
     for (const char* kind : {"drv", "prmv"}) {
-        QByteArray bytes = readFile(install.path(QString("data/Drivers/TCMSGL100000/En/TCMSGL100000_%1_En.xml").arg(kind)));
-        bytes.replace("TCMSGL100000", "TCMBRK100000").replace("<Record_Number>5</Record_Number>", "<Record_Number>five</Record_Number>");
+        QByteArray bytes =
+            readFile(install.path(QString("data/Drivers/TCMSGL100000/En/TCMSGL100000_%1_En.xml").arg(kind)));
+        bytes.replace("TCMSGL100000", "TCMBRK100000")
+            .replace("<Record_Number>5</Record_Number>", "<Record_Number>five</Record_Number>");
         install.write(QString("data/Drivers/TCMBRK100000/En/TCMBRK100000_%1_En.xml").arg(kind), bytes);
     }
     struct Case {
@@ -486,13 +496,25 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
     };
     const QString failed = "Failed to load xml data from file.";
     const Case cases[] = {
-        {"loop driver without files", "<Module Name=\"TCMPRO100011\"", "<Module Name=\"TCMBAD000000\"", 2,
+        {"loop driver without files",
+         "<Module Name=\"TCMPRO100011\"",
+         "<Module Name=\"TCMBAD000000\"",
+         2,
          {failed, "slot 2 (TCMBAD000000): the driver files did not load"}},
-        {"loop driver with a bad record", "<Module Name=\"TCMPRO100011\"", "<Module Name=\"TCMBRK100000\"", 2,
+        {"loop driver with a bad record",
+         "<Module Name=\"TCMPRO100011\"",
+         "<Module Name=\"TCMBRK100000\"",
+         2,
          {"slot 2 (TCMBRK100000): the driver files did not load ("}},
-        {"bus module not installed", "<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"GWNONE\"", 9,
+        {"bus module not installed",
+         "<BCM-Module Name=\"GWENETIP\"",
+         "<BCM-Module Name=\"GWNONE\"",
+         9,
          {"slot 9 (GWNONE): the module is not installed"}},
-        {"bus module named by a path", "<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"../Drivers/GWENETIP\"", 9,
+        {"bus module named by a path",
+         "<BCM-Module Name=\"GWENETIP\"",
+         "<BCM-Module Name=\"../Drivers/GWENETIP\"",
+         9,
          {"slot 9 (../Drivers/GWENETIP): the module is not installed"}},
     };
     for (const Case& c : cases) {
@@ -525,7 +547,7 @@ TEST_F(Applier, ReloadChangedRecipeShowsTheBusyPointerAndLeavesSystemChanged)
     const auto recipes = State().recordLists.RecipeList;
     const auto bases = State().recordLists.BaseParameterList;
     ReloadChangedRecipe();
-    EXPECT_EQ(pointer, (QStringList{"busy", "default"}));
+    EXPECT_EQ(pointer, (QStringList {"busy", "default"}));
     EXPECT_TRUE(State().recordLists.RecipeList && State().recordLists.RecipeList != recipes);
     EXPECT_TRUE(State().recordLists.BaseParameterList && State().recordLists.BaseParameterList != bases);
     EXPECT_TRUE(Flags().SystemChanged);
@@ -535,7 +557,7 @@ TEST_F(Applier, NoDocumentIsATrappedFailure)
 {
     Documents().ConfigurationDocument.reset();
     LoadXMLRecipe();
-    EXPECT_EQ(prompter.boxTexts(), QStringList{"Error In RecipeLoadXMLRecipeHandler"});
+    EXPECT_EQ(prompter.boxTexts(), QStringList {"Error In RecipeLoadXMLRecipeHandler"});
 }
 
 } // namespace

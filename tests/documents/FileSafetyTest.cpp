@@ -41,7 +41,7 @@ bool neededUnblocking(const std::function<void()>& f, const std::function<void()
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
-    std::atomic<bool> fired{false};
+    std::atomic<bool> fired {false};
     std::thread watchdog([&] {
         std::unique_lock lock(m);
         if (!cv.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
@@ -133,7 +133,7 @@ TEST_F(FileSafety, SaveAndOpenCases)
              EXPECT_EQ(box, saveError + "\"" + p + "\": Permission denied.");
              EXPECT_EQ(readFile(p), "old contents");
              EXPECT_EQ(modeOf(p) & 07777, 0444u);
-             EXPECT_EQ(entries(t.folder), QStringList{"own.qrv"});
+             EXPECT_EQ(entries(t.folder), QStringList {"own.qrv"});
          }},
         {"another user's file is not replaced by an ordinary user",
          [&](FileSafety& t, ScriptedPrompter&) {
@@ -145,7 +145,7 @@ TEST_F(FileSafety, SaveAndOpenCases)
              EXPECT_TRUE(saveAsOrdinaryUser(p).contains("Permission denied"));
              EXPECT_EQ(readFile(p), "old contents");
              EXPECT_EQ(ownerOf(p), 0u);
-             EXPECT_EQ(entries(t.folder), QStringList{"roots.qrv"});
+             EXPECT_EQ(entries(t.folder), QStringList {"roots.qrv"});
          }},
         {"a symbolic link: its target gets the new contents and the link stays",
          [&](FileSafety& t, ScriptedPrompter& prompter) {
@@ -156,7 +156,7 @@ TEST_F(FileSafety, SaveAndOpenCases)
              EXPECT_EQ(QFile::symLinkTarget(t.path("link.qrv")), target);
              EXPECT_TRUE(isSavedConfiguration(readFile(target)));
              EXPECT_EQ(modeOf(target) & 07777, 0640u);
-             EXPECT_EQ(entries(t.folder), (QStringList{"link.qrv", "real.qrv"}));
+             EXPECT_EQ(entries(t.folder), (QStringList {"link.qrv", "real.qrv"}));
              EXPECT_TRUE(prompter.shown.isEmpty());
          }},
         {"a chain of links into another folder, and a link to a file not there yet",
@@ -169,7 +169,7 @@ TEST_F(FileSafety, SaveAndOpenCases)
              ASSERT_TRUE(SaveRecipe(t.path("chain.qrv")));
              EXPECT_TRUE(isSavedConfiguration(readFile(target)));
              EXPECT_TRUE(S_ISLNK(modeOf(t.path("chain.qrv"))) && S_ISLNK(modeOf(t.path("middle"))));
-             EXPECT_EQ(entries(shared.path()), QStringList{"shared.qrv"});
+             EXPECT_EQ(entries(shared.path()), QStringList {"shared.qrv"});
 
              ASSERT_TRUE(QFile::link("later.qrv", t.path("dangling.qrv")));
              ASSERT_TRUE(SaveRecipe(t.path("dangling.qrv")));
@@ -200,7 +200,8 @@ TEST_F(FileSafety, SaveAndOpenCases)
          [&](FileSafety& t, ScriptedPrompter&) {
              const QString p = t.old("killed.qrv", 0640);
              // Killed by the system while it writes its 65th byte.
-             const ChildEnd end = inChild(false, [&] { return QByteArray(SaveRecipe(p) ? "saved" : "failed"); }, 64);
+             const ChildEnd end = inChild(
+                 false, [&] { return QByteArray(SaveRecipe(p) ? "saved" : "failed"); }, 64);
              ASSERT_EQ(end.signal, SIGXFSZ) << end.output.constData();
              EXPECT_EQ(readFile(p), "old contents");
              const QStringList left = entries(t.folder);
@@ -213,7 +214,7 @@ TEST_F(FileSafety, SaveAndOpenCases)
              EXPECT_TRUE(isSavedConfiguration(readFile(p)));
              EXPECT_EQ(modeOf(p) & 07777, 0640u);
              EXPECT_EQ(entries(t.folder),
-                       (QStringList{".killed.qrv.saving-notmine", ".other.qrv.saving-abc123", "killed.qrv"}));
+                       (QStringList {".killed.qrv.saving-notmine", ".other.qrv.saving-abc123", "killed.qrv"}));
          }},
         {"a FIFO or a folder in the file's place is not replaced",
          [&](FileSafety& t, ScriptedPrompter& prompter) {
@@ -226,7 +227,7 @@ TEST_F(FileSafety, SaveAndOpenCases)
              EXPECT_FALSE(SaveRecipe(t.path("folder.qrv")));
              EXPECT_TRUE(S_ISDIR(modeOf(t.path("folder.qrv"))));
              EXPECT_TRUE(prompter.boxTexts().value(1).endsWith("\": Is a directory."));
-             EXPECT_EQ(entries(t.folder), (QStringList{"fifo.qrv", "folder.qrv"}));
+             EXPECT_EQ(entries(t.folder), (QStringList {"fifo.qrv", "folder.qrv"}));
          }},
         {"a FIFO, a folder or a terminal device to open is refused at once, from the dialog and the command line",
          [&](FileSafety& t, ScriptedPrompter& prompter) {
@@ -255,14 +256,14 @@ TEST_F(FileSafety, SaveAndOpenCases)
                  EXPECT_FALSE(neededUnblocking([] { OpenExistingRecipeFile(); }, unblock));
                  EXPECT_FALSE(Documents().OpenSucceeded);
                  EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
-                 EXPECT_EQ(prompter.boxTexts(), QStringList{Sel20});
+                 EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
 
                  prompter.clear();
                  closed = false;
                  State().file.CommandLineFile = '"' + p + '"';
                  EXPECT_FALSE(neededUnblocking([] { OpenRecipe(); }, unblock));
                  EXPECT_FALSE(Documents().OpenSucceeded);
-                 EXPECT_EQ(prompter.boxTexts(), QStringList{Sel20});
+                 EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
                  EXPECT_TRUE(closed);
              }
              Documents().host.closeProgram = nullptr;

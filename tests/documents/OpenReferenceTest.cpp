@@ -47,14 +47,32 @@ struct Opened {
 
 QString describe(const clsDescriptor& d)
 {
-    return QStringList{d.Key, QString::number(d.Module), QString::number(d.Record_number), QString::number(d.Class),
-                       QString::number(d.Instance), QString::number(d.parameter_address), d.module_name,
-                       QString::number(d.version_major), QString::number(d.version_minor), d.module_type, d.data_type,
-                       QString::number(d.bit_offset), QString::number(d.number_of_bits), d.attrib, d.storage_location,
-                       d.expert_view_access, d.configuration_wizard_access, d.data_assembly_access,
-                       "max=" + d.maximum_value, "min=" + d.minimum_value, "value=" + d.default_value,
-                       "dp=" + QString::number(d.decimal_points), d.control_type, d.balloon_text, d.help_index,
-                       "raw=" + d.raw_Value}
+    return QStringList {d.Key,
+                        QString::number(d.Module),
+                        QString::number(d.Record_number),
+                        QString::number(d.Class),
+                        QString::number(d.Instance),
+                        QString::number(d.parameter_address),
+                        d.module_name,
+                        QString::number(d.version_major),
+                        QString::number(d.version_minor),
+                        d.module_type,
+                        d.data_type,
+                        QString::number(d.bit_offset),
+                        QString::number(d.number_of_bits),
+                        d.attrib,
+                        d.storage_location,
+                        d.expert_view_access,
+                        d.configuration_wizard_access,
+                        d.data_assembly_access,
+                        "max=" + d.maximum_value,
+                        "min=" + d.minimum_value,
+                        "value=" + d.default_value,
+                        "dp=" + QString::number(d.decimal_points),
+                        d.control_type,
+                        d.balloon_text,
+                        d.help_index,
+                        "raw=" + d.raw_Value}
         .join('|');
 }
 
@@ -65,9 +83,9 @@ Opened capture()
         o.descriptors << describe(*d);
     for (int s = FirstSlot; s <= BusSlot; ++s)
         o.slotTables << QString("%1|%2|%3|%4")
-                       .arg(Slots().SlotModuleType[s], Slots().SlotModuleName[s])
-                       .arg(Slots().SlotFirstDescriptor[s])
-                       .arg(Slots().SlotLastDescriptor[s]);
+                            .arg(Slots().SlotModuleType[s], Slots().SlotModuleName[s])
+                            .arg(Slots().SlotFirstDescriptor[s])
+                            .arg(Slots().SlotLastDescriptor[s]);
     const QByteArray file = BuildRecipeDocument(SavedOn);
     o.saved = file.left(file.indexOf("<DataAssemblies"));
     return o;
@@ -101,8 +119,9 @@ QString referenceStoredCode(const QVector<pugi::xml_node>& lists, const QString&
         if (RequiredChild(r, "CM_Record_Number") != recordNumber)
             continue;
         QString code;
-        return WalkValueList(RequiredChild(r, "Value_Description"), RequiredChild(r, "Value_List"), text, code) ? code
-                                                                                                                 : QString();
+        return WalkValueList(RequiredChild(r, "Value_Description"), RequiredChild(r, "Value_List"), text, code)
+                   ? code
+                   : QString();
     }
     return QString();
 }
@@ -140,8 +159,8 @@ void referenceLoad(const QString& id, int slot)
     Slots().SlotFirstDescriptor[slot] = qint16(live.Count() + 1);
     const QString sep = LocaleSeparator();
     auto number = [](const pugi::xml_node& r, const char* name) { return ToInt16(RequiredChild(r, name)); };
-    for (const pugi::xml_node& r : Xml::elementsNamed(driver.document().document_element(),
-                                                       Xml::utf8(DriverRecordName(id)).c_str(), false)) {
+    for (const pugi::xml_node& r :
+         Xml::elementsNamed(driver.document().document_element(), Xml::utf8(DriverRecordName(id)).c_str(), false)) {
         auto evaluate = [&](DriverField f) {
             return EvaluateExpression(f, RequiredChild(r, FieldElementName(f)), LoaderRules(f), context);
         };
@@ -191,7 +210,8 @@ void referenceStoredValues(const pugi::xml_node& slotElement, const QString& id,
         target->default_value = text;
         if (text.isEmpty() || text == " ")
             continue;
-        target->raw_Value = target->control_type == "COMBO" ? referenceStoredCode(lists, QString::number(r), text) : text;
+        target->raw_Value =
+            target->control_type == "COMBO" ? referenceStoredCode(lists, QString::number(r), text) : text;
     }
 }
 
@@ -201,8 +221,8 @@ void referenceLimits(const QString& id, int slot)
     driver.adopt(freshDriverXml(id), id);
     const EvaluationContext context = referenceContext(driver, id, slot);
     const DescriptorView view = DescriptorView::live(qint16(slot));
-    for (const pugi::xml_node& r : Xml::elementsNamed(driver.document().document_element(),
-                                                       Xml::utf8(DriverRecordName(id)).c_str(), false)) {
+    for (const pugi::xml_node& r :
+         Xml::elementsNamed(driver.document().document_element(), Xml::utf8(DriverRecordName(id)).c_str(), false)) {
         auto evaluate = [&](DriverField f) {
             return EvaluateExpression(f, RequiredChild(r, FieldElementName(f)), ReloadRules(f), context);
         };
@@ -302,10 +322,8 @@ TEST_F(OpenReference, SampleConfigurationsOpenAsTheReferenceOpensThem)
         QString separator;
     };
     const Case cases[] = {
-        {install.path("data/full-system.qrv"), "."},
-        {install.path("data/full-system-eu.qrv"), ","},
-        {install.path("data/empty-system.qrv"), "."},
-        {everySlotFilled(install, "full-system.qrv"), "."},
+        {install.path("data/full-system.qrv"), "."},           {install.path("data/full-system-eu.qrv"), ","},
+        {install.path("data/empty-system.qrv"), "."},          {everySlotFilled(install, "full-system.qrv"), "."},
         {everySlotFilled(install, "full-system-eu.qrv"), ","},
     };
     for (const Case& c : cases) {
@@ -356,7 +374,7 @@ TEST_F(OpenReference, RecordsNotNumberedOneAfterTheOtherOpenAsTheReferenceOpensT
         empty += "<Module Name=\"No Module\"/>";
     auto stored = [](int r, const char* text) {
         return "<Parameter Name=\"p\"><Record_Number>" + QByteArray::number(r) + "</Record_Number><Text>" + text
-            + "</Text></Parameter>";
+               + "</Text></Parameter>";
     };
     const QString file = install.write(
         "data/odd.qrv",

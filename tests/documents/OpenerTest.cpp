@@ -19,8 +19,9 @@ using namespace DocumentFixtures;
 
 namespace {
 
-const QString Incompatible = "The configuration file you are attempting to open is not compatible with this version \r\n"
-                             "of QRV 6827+ Kilnyard. Please re-create your configuration";
+const QString Incompatible =
+    "The configuration file you are attempting to open is not compatible with this version \r\n"
+    "of QRV 6827+ Kilnyard. Please re-create your configuration";
 const QString Sel20 = "The configuration file could not be opened.";
 
 QByteArray header(const QByteArray& versionLine = "Ver: 1.0.6")
@@ -81,7 +82,7 @@ protected:
         EXPECT_FALSE(calls.contains("views"));
     }
 
-    TempInstallation install{false};
+    TempInstallation install {false};
     ScriptedPrompter prompter;
     std::shared_ptr<pugi::xml_document> earlierDocument = std::make_shared<pugi::xml_document>();
     QStringList statuses, calls;
@@ -130,8 +131,9 @@ TEST_F(Opener, OpensAFileThroughTheDialog)
     EXPECT_EQ(Slots().SlotModuleType[9], "GWBUS");
     EXPECT_EQ(Slots().SlotModuleName[9], "Gateway");
     EXPECT_NE(Documents().ConfigurationDocument, earlierDocument);
-    EXPECT_EQ(calls, (QStringList{"views", "system"}));
-    EXPECT_EQ(statuses, (QStringList{"Loading configuration file Site 1.qrv", "Loading configuration file Site 1.qrv"}));
+    EXPECT_EQ(calls, (QStringList {"views", "system"}));
+    EXPECT_EQ(statuses,
+              (QStringList {"Loading configuration file Site 1.qrv", "Loading configuration file Site 1.qrv"}));
 }
 
 TEST_F(Opener, CancelLeavesTheConfigurationButForgetsItsPath)
@@ -164,8 +166,8 @@ struct BadFile {
 TEST_F(Opener, BadFilesLeaveThePreviousConfiguration)
 {
     QByteArray noSecondName = file(slots9("<Module Name=\"TCM01\"/>"));
-    QByteArray eightSlots = header() + "<QRV6827>" + slots9().replace("<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>", "")
-                            + "</QRV6827>";
+    QByteArray eightSlots = header() + "<QRV6827>"
+                            + slots9().replace("<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>", "") + "</QRV6827>";
     const BadFile table[] = {
         {"empty file", "", Sel20},
         {"one line only", "<!--5793 Kilnyard Ver: 1.0.6 --><QRV6827/>", Sel20},
@@ -191,7 +193,7 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfiguration)
         prompter.answerFile(put("bad.qrv", bad.content));
         OpenExistingRecipeFile();
         expectUnchanged();
-        EXPECT_EQ(prompter.boxTexts(), QStringList{bad.message});
+        EXPECT_EQ(prompter.boxTexts(), QStringList {bad.message});
         if (bad.message == Incompatible) {
             EXPECT_EQ(prompter.shown.back().title, "QRV 6827+ Kilnyard");
             EXPECT_EQ(prompter.shown.back().style, Prompt::Exclamation);
@@ -202,16 +204,16 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfiguration)
     prompter.answerFile(install.path("data/missing.qrv"));
     OpenExistingRecipeFile();
     expectUnchanged();
-    EXPECT_EQ(prompter.boxTexts(), QStringList{Sel20});
+    EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
 }
 
 TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)
 {
     QByteArray elements = "<Module Name=\"TCM99\" ModName=\"Zone A\"/>"
-                       "<Module Name=\"../../etc\" ModName=\"Zone B\"/>"
-                       "<Module Name=\"tcm02\" ModName=\"Zone C\"/>"
-                       "<Module Name=\"GWBUS\" ModName=\"Zone D\"/>"
-                       "<Module Name=\"TCM02\" ModName=\"Zone E\"/>";
+                          "<Module Name=\"../../etc\" ModName=\"Zone B\"/>"
+                          "<Module Name=\"tcm02\" ModName=\"Zone C\"/>"
+                          "<Module Name=\"GWBUS\" ModName=\"Zone D\"/>"
+                          "<Module Name=\"TCM02\" ModName=\"Zone E\"/>";
     for (int i = 0; i < 3; ++i)
         elements += "<Module Name=\"No Module\"/>";
     elements += "<BCM-Module Name=\"NOBUS\" ModName=\"Gateway\"/>";
@@ -220,7 +222,8 @@ TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)
 
     EXPECT_TRUE(Documents().OpenSucceeded);
     const QString sel21 = "This configuration uses a loop module that is not installed: ";
-    EXPECT_EQ(prompter.boxTexts(), (QStringList{sel21 + "TCM99", sel21 + "../../etc", sel21 + "tcm02", sel21 + "GWBUS"}));
+    EXPECT_EQ(prompter.boxTexts(),
+              (QStringList {sel21 + "TCM99", sel21 + "../../etc", sel21 + "tcm02", sel21 + "GWBUS"}));
     const char* names[] = {"Zone A", "Zone B", "Zone C", "Zone D"};
     for (int s = 1; s <= 4; ++s) {
         EXPECT_EQ(Slots().SlotModuleType[s], "NULL");
@@ -233,12 +236,13 @@ TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)
 
 TEST_F(Opener, AttributesAreTakenByPosition)
 {
-    prompter.answerFile(put("x.qrv", file(slots9("<Module ModName=\"Zone A\" Name=\"TCM01\"/>")).replace("QRV6827", "Other")));
+    prompter.answerFile(
+        put("x.qrv", file(slots9("<Module ModName=\"Zone A\" Name=\"TCM01\"/>")).replace("QRV6827", "Other")));
     OpenExistingRecipeFile();
     EXPECT_TRUE(Documents().OpenSucceeded);
     EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
     EXPECT_EQ(Slots().SlotModuleName[1], "TCM01");
-    EXPECT_EQ(prompter.boxTexts(), QStringList{"This configuration uses a loop module that is not installed: Zone A"});
+    EXPECT_EQ(prompter.boxTexts(), QStringList {"This configuration uses a loop module that is not installed: Zone A"});
 }
 
 TEST_F(Opener, CommandLineFile)
@@ -248,7 +252,7 @@ TEST_F(Opener, CommandLineFile)
         QString commandLine;
         bool opens;
     };
-    for (const Case& c : {Case{path, true}, Case{'"' + path + '"', true}, Case{'"' + path, true}}) {
+    for (const Case& c : {Case {path, true}, Case {'"' + path + '"', true}, Case {'"' + path, true}}) {
         SCOPED_TRACE(c.commandLine.toStdString());
         calls.clear();
         statuses.clear();
@@ -272,7 +276,10 @@ TEST_F(Opener, CommandLineFailuresEndTheProgramExceptANonXmlFile)
     const Case cases[] = {
         {"rejected version", file().replace("Ver: 1.0.6", "Ver: 1.0.2"), true},
         {"not XML", header() + "<QRV6827>", false},
-        {"eight slots", header() + "<QRV6827>" + slots9().replace("<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>", "") + "</QRV6827>", true},
+        {"eight slots",
+         header() + "<QRV6827>" + slots9().replace("<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>", "")
+             + "</QRV6827>",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,7 +305,7 @@ TEST_F(Opener, TheApplyTakesTheOpensListOfDriversOnce)
     ASSERT_TRUE(Documents().OpenSucceeded);
     const auto doc = Documents().ConfigurationDocument;
     EXPECT_EQ(TakeOpenedLoopDrivers(std::make_shared<pugi::xml_document>()), std::nullopt);
-    EXPECT_EQ(TakeOpenedLoopDrivers(doc), (QStringList{"TCM01", "TCM02"}));
+    EXPECT_EQ(TakeOpenedLoopDrivers(doc), (QStringList {"TCM01", "TCM02"}));
     EXPECT_EQ(TakeOpenedLoopDrivers(doc), std::nullopt);
     EXPECT_EQ(TakeOpenedLoopDrivers(nullptr), std::nullopt);
 }
@@ -308,7 +315,7 @@ TEST_F(Opener, InstalledDrivers)
     install.write("data/Drivers/ZZZ10/x", "x");
     install.write("data/Drivers/A_BUS/x", "x");
     install.write("data/Drivers/file07", "not a folder");
-    EXPECT_EQ(InstalledLoopDrivers(), (QStringList{"GWBUS", "TCM01", "TCM02", "ZZZ10"}).mid(1));
+    EXPECT_EQ(InstalledLoopDrivers(), (QStringList {"GWBUS", "TCM01", "TCM02", "ZZZ10"}).mid(1));
     // As the folder listing of the system gives them: by name with letter
     // case counting, links to folders counted, hidden names, files and
     // broken links passed over, at most 15.

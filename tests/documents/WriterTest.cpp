@@ -100,7 +100,8 @@ TEST(RecipeWriter, MonitorListNeverBuiltWritesNoEntries)
     newConfiguration();
     State().trvReadParams->add({"Top", "x"});
     State().trvReadParams->add({"Other", "not an entry position"});
-    EXPECT_TRUE(BuildRecipeDocument(GoldenDate).contains("<MonitorParameters Name=\"NULL\" ModName=\"MonParameters\"/>"));
+    EXPECT_TRUE(
+        BuildRecipeDocument(GoldenDate).contains("<MonitorParameters Name=\"NULL\" ModName=\"MonParameters\"/>"));
 }
 
 TEST(RecipeWriter, UnreadableStateFailsAndLeavesFileAlone)
@@ -125,8 +126,8 @@ TEST(RecipeWriter, UnreadableStateFailsAndLeavesFileAlone)
     // The box names the file and why.
     const QString start = "Error In SaveRecipeSaveRecipe\r\n\r\nThe configuration was not saved to \"" + path + "\": ";
     EXPECT_EQ(prompter.boxTexts().join('|').toStdString(),
-              (QStringList{start + "the configuration could not be read (Invalid procedure call or argument).",
-                           start + "the configuration could not be read (Object required)."})
+              (QStringList {start + "the configuration could not be read (Invalid procedure call or argument).",
+                            start + "the configuration could not be read (Object required)."})
                   .join('|')
                   .toStdString());
     EXPECT_EQ(readFile(path), "old contents");
@@ -154,7 +155,7 @@ TEST(RecipeWriter, SaveWritesFileAndStatus)
     EXPECT_EQ(State().file.ConfigurationPath, "/elsewhere/x.qrv");
     EXPECT_TRUE(Flags().ConfigurationModified);
     // Nothing but the file is left in the folder.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cfg.qrv"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {"cfg.qrv"});
 }
 
 TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
@@ -184,7 +185,8 @@ TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
         return SaveRecipe(old) ? QByteArray("saved") : childPrompter.boxTexts().join('|').toUtf8();
     });
     ASSERT_EQ(child.exitCode, 0);
-    EXPECT_TRUE(child.output.endsWith("\"" + QFile::encodeName(old) + "\": Permission denied.")) << child.output.constData();
+    EXPECT_TRUE(child.output.endsWith("\"" + QFile::encodeName(old) + "\": Permission denied."))
+        << child.output.constData();
     EXPECT_EQ(readFile(old), "old contents");
 
     // A full disk: writes beyond a small size fail part-way.
@@ -209,8 +211,8 @@ TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
     EXPECT_TRUE(boxes[1].endsWith("cfg-full.qrv\": File too large.")) << boxes[1].toStdString();
     EXPECT_TRUE(status.isEmpty());
     // Nothing but the old files is left behind.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cfg-full.qrv"});
-    EXPECT_EQ(QDir(readOnly).entryList(QDir::Files | QDir::Hidden), QStringList{"cfg.qrv"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"cfg-full.qrv"});
+    EXPECT_EQ(QDir(readOnly).entryList(QDir::Files | QDir::Hidden), QStringList {"cfg.qrv"});
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // The same save in a writable folder succeeds.

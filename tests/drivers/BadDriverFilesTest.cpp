@@ -14,10 +14,7 @@ using I = DriverInstallation;
 const QString Module = QStringLiteral("BADTEST00");
 
 // Slot 1 holds a good module; slot 2 is loaded with the bad one.
-void loadGoodFirst()
-{
-    ASSERT_TRUE(LoadDriverValues(DriverSamples::SingleLoop, 1));
-}
+void loadGoodFirst() { ASSERT_TRUE(LoadDriverValues(DriverSamples::SingleLoop, 1)); }
 
 void expectSlot2Empty(qint32 countBefore)
 {
@@ -29,7 +26,11 @@ void expectSlot2Empty(qint32 countBefore)
 TEST(BadDriverFiles, FilesThatDoNotLoadAreReportedAndLeaveAnEmptyRange)
 {
     const QByteArray deep = "<r>" + QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000) + "</r>";
-    struct Case { const char* why; const char* drv; const char* prmv; };
+    struct Case {
+        const char* why;
+        const char* drv;
+        const char* prmv;
+    };
     const Case cases[] = {
         {"missing driver file", nullptr, "<r/>"},
         {"missing value-list file", "<r/>", nullptr},
@@ -54,7 +55,7 @@ TEST(BadDriverFiles, FilesThatDoNotLoadAreReportedAndLeaveAnEmptyRange)
         if (c.prmv)
             env.install.write(folder + Module + "_prmv_En.xml", c.prmv);
         EXPECT_FALSE(LoadDriverValues(Module, 2));
-        EXPECT_EQ(env.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+        EXPECT_EQ(env.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
         expectSlot2Empty(before);
         EXPECT_FALSE(Flags().ConfigurationModified);
         EXPECT_FALSE(Flags().SystemChanged);
@@ -77,7 +78,11 @@ TEST(BadDriverFiles, AModuleIdOutsideTheDriverFolderIsNeverRead)
 TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
 {
     SetDecimalSeparator("."); // the record texts below are written for the "En" variant
-    struct Case { const char* why; QString records; const char* expect; };
+    struct Case {
+        const char* why;
+        QString records;
+        const char* expect;
+    };
     const QString good = I::record(Module, 1, "0", "5") + I::record(Module, 2, "0", "6");
     QString noHelp = I::record(Module, 3, "0", "7");
     noHelp.replace("<Help_Index>1</Help_Index>", "");
@@ -89,8 +94,8 @@ TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
     bigClass.replace("<Class>0</Class>", "<Class>40000</Class>");
     // A record number written with any of these texts.
     auto numbered = [](const char* text) {
-        return I::record(Module, 3, "0", "7").replace("<Record_Number>3</Record_Number>",
-                                                      QString("<Record_Number>%1</Record_Number>").arg(text));
+        return I::record(Module, 3, "0", "7")
+            .replace("<Record_Number>3</Record_Number>", QString("<Record_Number>%1</Record_Number>").arg(text));
     };
     const Case cases[] = {
         {"a record without Help_Index", good + noHelp, "Help_Index"},
@@ -101,10 +106,12 @@ TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
         {"a record number past the 16-bit range", good + numbered("32768"), "Overflow"},
         {"a negative record number past the 16-bit range", good + numbered("-2147483649"), "Overflow"},
         {"a record number past the range of a double", good + numbered("1e400"), "Overflow"},
-        {"a reference to a later record", good + I::record(Module, 3, "0", "#4.Default_Value") + I::record(Module, 4, "0", "1"), "Record 4"},
+        {"a reference to a later record",
+         good + I::record(Module, 3, "0", "#4.Default_Value") + I::record(Module, 4, "0", "1"), "Record 4"},
         {"results that refer to each other",
          good + I::record(Module, 3, "0", "1", "#IF(1.Default_Value=5)4.Maximum_Value#")
-             + I::record(Module, 4, "0", "1", "#IF(1.Default_Value=5)3.Maximum_Value#"), "Record 4"},
+             + I::record(Module, 4, "0", "1", "#IF(1.Default_Value=5)3.Maximum_Value#"),
+         "Record 4"},
         {"a malformed chain", good + I::record(Module, 3, "0", "#IF(1.Default_Value=5"), "\")\""},
         {"a malformed value list", good + I::record(Module, 3, "0", "On", "1", "0", "COMBO"), "record 3"},
     };

@@ -20,7 +20,19 @@ const char* DriverXml = R"(<r>
 <T00_drv_en><Record_Number>3</Record_Number><Default_Value>10</Default_Value><Maximum_Value>100</Maximum_Value><Minimum_Value>0</Minimum_Value></T00_drv_en>
 </r>)";
 
-enum Caller { Loader, Reload, Resolver, Drop, ReadBack, Relation, WorkingSet, WsRelation, OutRelation, WsResolver, Callers };
+enum Caller {
+    Loader,
+    Reload,
+    Resolver,
+    Drop,
+    ReadBack,
+    Relation,
+    WorkingSet,
+    WsRelation,
+    OutRelation,
+    WsResolver,
+    Callers
+};
 const char* Skip = "-";
 
 struct Row {
@@ -32,31 +44,99 @@ struct Row {
 
 using F = DriverField;
 const Row rows[] = {
-    //                                                      Loader   Reload   Resolver Drop    ReadBack Relation WorkingSet WsRelation OutRelation WsResolver
-    {F::Maximum_Value, "100",                             {{"100",   "100",   "100",   "100",  "100",   "",      "100",    "",      "",      "100"}}, "a literal; the relation walks keep the field"},
-    {F::Default_Value, "Off",                             {{"Off",   Skip,    "Off",   "Off",  "Off",   "OFF",   "Off",    "",      "",      "Off"}}, "the relation walk starts from the upper-cased text"},
-    {F::Decimal_Points, "x",                              {{"x",     "x",     Skip,    "x",    "x",     "",      "x",      "",      "",      Skip}}, "the relation walk takes numbers only"},
-    {F::Maximum_Value, "#1.Maximum_Value/2",              {{"150",   "150",   "200",   "75",   "200",   "150",   "150",    "150",   "150",   "200"}}, "drop divides; resolvers/read-back read the driver text; the relation walk and both working-set updates the named limit"},
-    {F::Maximum_Value, "#1.Default_Value+5",              {{"155",   "155",   "7",     "155",  "7",     "75",    "155",    "12",    "12",    "7"}}, "the named field matters only where the driver text is read"},
-    {F::Minimum_Value, "#2.Default_Value+1",              {{"-8",    "-8",    "-8",    "-8",   "-8",    "100",   "-8",     "10",    "10",    "-8"}}, "a driver text holding '#' falls back to the set's minimum"},
-    {F::Maximum_Value, "#IF(1.Default_Value=7)9#",        {{"",      "9",     "9",     "",     "9",     "9",     "",       "9",     "9",     ""}}, "'=': driver text 2 or the set's value 7"},
-    {F::Default_Value, "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#", {{"", Skip, "3", "",  "",      "2",     "",       "2>3",   "2>3",   ""}}, "the relation walk ends a default chain at '='; the working sets write both"},
-    {F::Decimal_Points, "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#", {{"2", "2", Skip, "2", "2",     "2",     "2",      "2",     "2",     Skip}}, "decimal places: first '=' on the set's value"},
-    {F::Decimal_Points, "#IF(1.Default_Value=2)4#IF(1.Default_Value=7)3#", {{"3", "3", Skip, "3", "3",     "3",     "3",      "3",     "3",     Skip}}, "decimal places: the set's value decides where a clause holds on it"},
-    {F::Decimal_Points, "#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#", {{"#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#", "#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#", Skip, "#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#", "4", "", "#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#", "", "", Skip}},
-        "decimal places no value satisfies: the read-back takes the chain on the driver's texts (what the load gives, an open keeps); the others keep the text (0 at a load, the places held at an open)"},
-    {F::Decimal_Points, "#IF(1.Default_Value=9)4#", {{"#IF(1.Default_Value=9)4#", "#IF(1.Default_Value=9)4#", Skip, "#IF(1.Default_Value=9)4#", "#IF(1.Default_Value=9)4#", "", "#IF(1.Default_Value=9)4#", "", "", Skip}},
-        "decimal places neither the set's value nor the driver's text satisfies: the text stays (0 places)"},
-    {F::Default_Value, "#IF(3.Default_Value=10)1.Default_Value#", {{"7", Skip,   "2",     "7",    "2",     "7",     "7",      "7",     "7",     "2"}}, "result reference: the set's value or the driver text"},
-    {F::Maximum_Value, "#IF(3.Default_Value<>1)5#",       {{"5",     "5",     "5",     "5",    "5",     "5",     "5",      "",      "5",     "5"}}, "every block tests '<>'; the loop update only holds a '<>' match"},
-    {F::Minimum_Value, "#IF(3.Default_Value<>1)5#",       {{"5",     "5",     "5",     "5",    "5",     "5",     "5",      "",      "5",     "5"}}, "... in the minimum too"},
-    {F::Maximum_Value, "#IF(3.Default_Value=10)2.Maximum_Value#", {{"R:A#B", "R:A#B", "#1.Maximum_Value", "A#B", "R:#1.Maximum_Value", "R:A#B", "A#B", "A#B>R:A#B", "A#B>R:A#B", "#1.Maximum_Value"}}, "leftovers: '#' anywhere or at the start"},
-    {F::Maximum_Value, "#IF(3.Default_Value=10)2.Maximum_Value#IF(3.Default_Value=10)1.Maximum_Value#",
-                                                          {{"150",   "150",   "200",   "150",  "200",   "150",   "150",    "A#B>R:A#B>150", "A#B>150", "200"}}, "the loop update resolves after each clause, the output update once after the chain"},
-    {F::Maximum_Value, "#IF(3.Default_Value<>1)2.Maximum_Value#", {{"R:A#B", "R:A#B", "#1.Maximum_Value", "A#B", "R:#1.Maximum_Value", "R:A#B", "A#B", "R:A#B", "A#B>R:A#B", "#1.Maximum_Value"}}, "a held '<>' result is still resolved and written"},
-    {F::Maximum_Value, "#If(3.Default_Value=10)1#",       {{"1",     "1",     "1",     "1",    "1",     "1",     "1",      "1",     "1",     "1"}}, "a chain in any letter case"},
-    {F::Default_Value, "#IF(3.Default_Value=99)5#",       {{"",      Skip,    "",      "",     "",      "#IF(3.DEFAULT_VALUE=99)5#", "", "",  "",      ""}}, "no clause holds: the relation walks keep the value and resolve nothing"},
-    {F::Maximum_Value, "#abc.Maximum_Value",              {{"",      "",      Skip,    "",     Skip,    "",      "",       "",      "",      ""}}, "a reference to no record number reads nothing"},
+    //                                                      Loader   Reload   Resolver Drop    ReadBack Relation
+    //                                                      WorkingSet WsRelation OutRelation WsResolver
+    {F::Maximum_Value,
+     "100",
+     {{"100", "100", "100", "100", "100", "", "100", "", "", "100"}},
+     "a literal; the relation walks keep the field"},
+    {F::Default_Value,
+     "Off",
+     {{"Off", Skip, "Off", "Off", "Off", "OFF", "Off", "", "", "Off"}},
+     "the relation walk starts from the upper-cased text"},
+    {F::Decimal_Points,
+     "x",
+     {{"x", "x", Skip, "x", "x", "", "x", "", "", Skip}},
+     "the relation walk takes numbers only"},
+    {F::Maximum_Value,
+     "#1.Maximum_Value/2",
+     {{"150", "150", "200", "75", "200", "150", "150", "150", "150", "200"}},
+     "drop divides; resolvers/read-back read the driver text; the relation walk and both working-set updates the named "
+     "limit"},
+    {F::Maximum_Value,
+     "#1.Default_Value+5",
+     {{"155", "155", "7", "155", "7", "75", "155", "12", "12", "7"}},
+     "the named field matters only where the driver text is read"},
+    {F::Minimum_Value,
+     "#2.Default_Value+1",
+     {{"-8", "-8", "-8", "-8", "-8", "100", "-8", "10", "10", "-8"}},
+     "a driver text holding '#' falls back to the set's minimum"},
+    {F::Maximum_Value,
+     "#IF(1.Default_Value=7)9#",
+     {{"", "9", "9", "", "9", "9", "", "9", "9", ""}},
+     "'=': driver text 2 or the set's value 7"},
+    {F::Default_Value,
+     "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#",
+     {{"", Skip, "3", "", "", "2", "", "2>3", "2>3", ""}},
+     "the relation walk ends a default chain at '='; the working sets write both"},
+    {F::Decimal_Points,
+     "#IF(1.Default_Value=7)2#IF(1.Default_Value=7)3#",
+     {{"2", "2", Skip, "2", "2", "2", "2", "2", "2", Skip}},
+     "decimal places: first '=' on the set's value"},
+    {F::Decimal_Points,
+     "#IF(1.Default_Value=2)4#IF(1.Default_Value=7)3#",
+     {{"3", "3", Skip, "3", "3", "3", "3", "3", "3", Skip}},
+     "decimal places: the set's value decides where a clause holds on it"},
+    {F::Decimal_Points,
+     "#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#",
+     {{"#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#", "#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#", Skip,
+       "#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#", "4", "", "#IF(1.Default_Value=2)4#IF(1.Default_Value<>2)5#",
+       "", "", Skip}},
+     "decimal places no value satisfies: the read-back takes the chain on the driver's texts (what the load gives, an "
+     "open keeps); the others keep the text (0 at a load, the places held at an open)"},
+    {F::Decimal_Points,
+     "#IF(1.Default_Value=9)4#",
+     {{"#IF(1.Default_Value=9)4#", "#IF(1.Default_Value=9)4#", Skip, "#IF(1.Default_Value=9)4#",
+       "#IF(1.Default_Value=9)4#", "", "#IF(1.Default_Value=9)4#", "", "", Skip}},
+     "decimal places neither the set's value nor the driver's text satisfies: the text stays (0 places)"},
+    {F::Default_Value,
+     "#IF(3.Default_Value=10)1.Default_Value#",
+     {{"7", Skip, "2", "7", "2", "7", "7", "7", "7", "2"}},
+     "result reference: the set's value or the driver text"},
+    {F::Maximum_Value,
+     "#IF(3.Default_Value<>1)5#",
+     {{"5", "5", "5", "5", "5", "5", "5", "", "5", "5"}},
+     "every block tests '<>'; the loop update only holds a '<>' match"},
+    {F::Minimum_Value,
+     "#IF(3.Default_Value<>1)5#",
+     {{"5", "5", "5", "5", "5", "5", "5", "", "5", "5"}},
+     "... in the minimum too"},
+    {F::Maximum_Value,
+     "#IF(3.Default_Value=10)2.Maximum_Value#",
+     {{"R:A#B", "R:A#B", "#1.Maximum_Value", "A#B", "R:#1.Maximum_Value", "R:A#B", "A#B", "A#B>R:A#B", "A#B>R:A#B",
+       "#1.Maximum_Value"}},
+     "leftovers: '#' anywhere or at the start"},
+    {F::Maximum_Value,
+     "#IF(3.Default_Value=10)2.Maximum_Value#IF(3.Default_Value=10)1.Maximum_Value#",
+     {{"150", "150", "200", "150", "200", "150", "150", "A#B>R:A#B>150", "A#B>150", "200"}},
+     "the loop update resolves after each clause, the output update once after the chain"},
+    {F::Maximum_Value,
+     "#IF(3.Default_Value<>1)2.Maximum_Value#",
+     {{"R:A#B", "R:A#B", "#1.Maximum_Value", "A#B", "R:#1.Maximum_Value", "R:A#B", "A#B", "R:A#B", "A#B>R:A#B",
+       "#1.Maximum_Value"}},
+     "a held '<>' result is still resolved and written"},
+    {F::Maximum_Value,
+     "#If(3.Default_Value=10)1#",
+     {{"1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}},
+     "a chain in any letter case"},
+    {F::Default_Value,
+     "#IF(3.Default_Value=99)5#",
+     {{"", Skip, "", "", "", "#IF(3.DEFAULT_VALUE=99)5#", "", "", "", ""}},
+     "no clause holds: the relation walks keep the value and resolve nothing"},
+    {F::Maximum_Value,
+     "#abc.Maximum_Value",
+     {{"", "", Skip, "", Skip, "", "", "", "", ""}},
+     "a reference to no record number reads nothing"},
 };
 
 EvaluationRules rulesFor(Caller c, DriverField f)
@@ -95,8 +175,8 @@ TEST(EvaluationRules, TheCallersDifferOnlyInTheirRules)
     EvaluationContext context = EvaluationContext::live(driver, 1);
     context.resolve = [](DriverField, const QString& text) { return "R:" + text; };
 
-    const char* names[] = {"Loader",     "Reload",     "Resolver",    "Drop",       "ReadBack",
-                           "Relation",   "WorkingSet", "WsRelation",  "OutRelation", "WsResolver"};
+    const char* names[] = {"Loader",   "Reload",     "Resolver",   "Drop",        "ReadBack",
+                           "Relation", "WorkingSet", "WsRelation", "OutRelation", "WsResolver"};
     for (const Row& row : rows) {
         for (int c = 0; c < Callers; ++c) {
             if (QLatin1String(row.expected[c]) == QLatin1String(Skip))
@@ -104,8 +184,8 @@ TEST(EvaluationRules, TheCallersDifferOnlyInTheirRules)
             SCOPED_TRACE(std::string(row.text) + " under " + names[c] + ": " + row.why);
             QStringList written;
             const bool writesThrough = c == WsRelation || c == OutRelation;
-            context.onValue = writesThrough ? [&written](const QString& v) { written << v; }
-                                            : std::function<void(const QString&)>();
+            context.onValue =
+                writesThrough ? [&written](const QString& v) { written << v; } : std::function<void(const QString&)>();
             const auto out = EvaluateExpression(row.field, row.text, rulesFor(Caller(c), row.field), context);
             EXPECT_EQ(writesThrough ? written.join('>') : out.value, QString::fromUtf8(row.expected[c]));
         }
@@ -116,7 +196,8 @@ TEST(EvaluationRules, WriteThroughCallersSeeEveryValueSet)
 {
     SetDecimalSeparator(".");
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-    LiveDescriptors().Add(1, 1, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "150", "-40", "7", 1, "TEXT", "", "", "70");
+    LiveDescriptors().Add(1, 1, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "150", "-40", "7", 1, "TEXT", "",
+                          "", "70");
     Slots().SlotFirstDescriptor[1] = 1;
     auto doc = std::make_shared<pugi::xml_document>();
     ASSERT_TRUE(doc->load_string(DriverXml));
@@ -130,7 +211,7 @@ TEST(EvaluationRules, WriteThroughCallersSeeEveryValueSet)
     EXPECT_EQ(out.value, "2");
     EXPECT_TRUE(out.chainRan);
     EXPECT_TRUE(out.matched);
-    EXPECT_EQ(seen, (QStringList{"1", "2"}));
+    EXPECT_EQ(seen, (QStringList {"1", "2"}));
 }
 
 // The engine reads each text once and keeps that reading; what it keeps must

@@ -13,7 +13,12 @@ namespace {
 const QString Module = QStringLiteral("EXPRTEST00");
 constexpr const char* Fails = "<fails>";
 
-enum Field { DP, Def, Max, Min };
+enum Field {
+    DP,
+    Def,
+    Max,
+    Min
+};
 
 struct Row {
     const char* variant; // "En" or "Eu"
@@ -29,11 +34,9 @@ QString baseRecords(bool eu)
 {
     const QString d = eu ? "," : ".";
     using I = DriverInstallation;
-    return I::record(Module, 1, "0", "2", "200", "-50")
-        + I::record(Module, 2, "1", "12" + d + "5", "12" + d + "5", "0")
-        + I::record(Module, 3, "0", "10", "100", "0")
-        + I::record(Module, 4, "0", "On", "1", "0", "COMBO")
-        + I::record(Module, 5, "1", "1", "80", "0");
+    return I::record(Module, 1, "0", "2", "200", "-50") + I::record(Module, 2, "1", "12" + d + "5", "12" + d + "5", "0")
+           + I::record(Module, 3, "0", "10", "100", "0") + I::record(Module, 4, "0", "On", "1", "0", "COMBO")
+           + I::record(Module, 5, "1", "1", "80", "0");
 }
 
 const Row rows[] = {
@@ -138,7 +141,7 @@ TEST_P(ExpressionTable, LoaderEvaluatesTheField)
         return;
     }
     ASSERT_TRUE(LoadDriverValues(Module, 1));
-    EXPECT_EQ(read(SlotView{1}.record(6), row.field), QString::fromUtf8(row.expected));
+    EXPECT_EQ(read(SlotView {1}.record(6), row.field), QString::fromUtf8(row.expected));
     EXPECT_TRUE(env.prompter.shown.isEmpty());
 }
 
@@ -149,19 +152,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpressionTable, ::testing::ValuesIn(rows), [](c
 // The one-decimal rule and the raw value of list parameters.
 TEST(LoaderValues, OneDecimalRuleAndListCodes)
 {
-    struct Case { const char* sep; const char* dp; const char* def; const char* control; const char* expDef; const char* expRaw; };
+    struct Case {
+        const char* sep;
+        const char* dp;
+        const char* def;
+        const char* control;
+        const char* expDef;
+        const char* expRaw;
+    };
     const Case cases[] = {
         {".", "1", "25", "TEXT", "25.0", "25.0"},
-        {".", "2", "25", "TEXT", "25.0", "25.0"},   // one zero, whatever the places
+        {".", "2", "25", "TEXT", "25.0", "25.0"}, // one zero, whatever the places
         {".", "1", "25.5", "TEXT", "25.5", "25.5"},
         {".", "0", "25", "TEXT", "25", "25"},
         {",", "1", "25", "TEXT", "25,0", "25,0"},
         {",", "1", "25.5", "TEXT", "25.5,0", "25.5,0"},
         {".", "1", "", "TEXT", ".0", ".0"},
         {".", "0", "On", "COMBO", "On", "1"},
-        {".", "0", "on", "COMBO", "on", ""},          // exact text only
-        {".", "1", "On", "COMBO", "On.0", "1"},        // the device code stays
-        {".", "0", "On", "Combo", "On", "On"},         // not a list parameter
+        {".", "0", "on", "COMBO", "on", ""},    // exact text only
+        {".", "1", "On", "COMBO", "On.0", "1"}, // the device code stays
+        {".", "0", "On", "Combo", "On", "On"},  // not a list parameter
     };
     for (const Case& c : cases) {
         ResetProgramState();
@@ -170,8 +180,8 @@ TEST(LoaderValues, OneDecimalRuleAndListCodes)
                         DriverInstallation::valueList(Module, 1, "Off;On;#", "0;1;#"));
         SCOPED_TRACE(std::string(c.def) + " / " + c.dp + " / " + c.control);
         ASSERT_TRUE(LoadDriverValues(Module, 1));
-        EXPECT_EQ(SlotView{1}.record(1)->default_value, c.expDef);
-        EXPECT_EQ(SlotView{1}.record(1)->raw_Value, c.expRaw);
+        EXPECT_EQ(SlotView {1}.record(1)->default_value, c.expDef);
+        EXPECT_EQ(SlotView {1}.record(1)->raw_Value, c.expRaw);
     }
 }
 
@@ -184,8 +194,8 @@ TEST(LoaderValues, ListWithoutRecordOrWithDuplicateNumbersUsesTheFirstMatch)
                     DriverInstallation::valueList(Module, 2, "A;#", "0;#")
                         + DriverInstallation::valueList(Module, 2, "A;B;#", "5;6;#"));
     ASSERT_TRUE(LoadDriverValues(Module, 1));
-    EXPECT_EQ(SlotView{1}.record(1)->raw_Value, "");   // no list for record 1
-    EXPECT_EQ(SlotView{1}.record(2)->raw_Value, "6");  // found in the second list of that number
+    EXPECT_EQ(SlotView {1}.record(1)->raw_Value, "");  // no list for record 1
+    EXPECT_EQ(SlotView {1}.record(2)->raw_Value, "6"); // found in the second list of that number
 }
 
 } // namespace

@@ -9,13 +9,18 @@ namespace {
 
 TEST(NumberText, Readings)
 {
-    struct Case { const char* text; const char* sep; bool isNumber; double read; };
+    struct Case {
+        const char* text;
+        const char* sep;
+        bool isNumber;
+        double read;
+    };
     const Case cases[] = {
-        {"12", ".", true, 12}, {" -12.5 ", ".", true, -12.5}, {"+3", ".", true, 3}, {"1e3", ".", true, 1000},
-        {"12,5", ".", false, 12}, {"12,5", ",", true, 12.5}, {"12.5", ",", false, 12},
-        {"", ".", false, 0}, {"abc", ".", false, 0}, {"/2", ".", false, 0}, {"*2", ".", false, 0},
-        {"12abc", ".", false, 12}, {"1.2.3", ".", false, 1.2}, {".5", ".", true, 0.5}, {"-", ".", false, 0},
-        {"0x10", ".", false, 0}, {"1 000", ".", false, 1},
+        {"12", ".", true, 12},      {" -12.5 ", ".", true, -12.5}, {"+3", ".", true, 3},     {"1e3", ".", true, 1000},
+        {"12,5", ".", false, 12},   {"12,5", ",", true, 12.5},     {"12.5", ",", false, 12}, {"", ".", false, 0},
+        {"abc", ".", false, 0},     {"/2", ".", false, 0},         {"*2", ".", false, 0},    {"12abc", ".", false, 12},
+        {"1.2.3", ".", false, 1.2}, {".5", ".", true, 0.5},        {"-", ".", false, 0},     {"0x10", ".", false, 0},
+        {"1 000", ".", false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " with " + c.sep);
@@ -31,17 +36,17 @@ TEST(NumberText, Writing)
     EXPECT_EQ(WriteNumber(2.5, "."), "2.5");
     EXPECT_EQ(WriteNumber(2.5, ","), "2,5");
     EXPECT_EQ(WriteNumber(3, "."), "3");
-    EXPECT_EQ(WriteNumber(0.1 + 0.2, "."), "0.3");     // 15 significant digits
+    EXPECT_EQ(WriteNumber(0.1 + 0.2, "."), "0.3"); // 15 significant digits
     EXPECT_EQ(WriteNumber(-0.0, "."), "0");
     EXPECT_EQ(WriteNumber(123456789012345678.0, "."), "1.23456789012346E+17");
-    EXPECT_EQ(WriteNumber(1234567, ","), "1234567");   // no grouping
+    EXPECT_EQ(WriteNumber(1234567, ","), "1234567"); // no grouping
 }
 
 TEST(NumberText, ToInt16)
 {
     SetDecimalSeparator(".");
     EXPECT_EQ(ToInt16("2"), 2);
-    EXPECT_EQ(ToInt16(" 2.5"), 2);    // halves to even
+    EXPECT_EQ(ToInt16(" 2.5"), 2); // halves to even
     EXPECT_EQ(ToInt16("3.5"), 4);
     EXPECT_EQ(ToInt16("-32768"), -32768);
     EXPECT_THROW(ToInt16("32768"), Failure);
@@ -65,20 +70,22 @@ TEST(NumberText, ToInt16)
 
 TEST(NumberText, CalcDefValue)
 {
-    struct Case { const char* sep; const char* expr; const char* operand; const char* result; const char* operandAfter; };
+    struct Case {
+        const char* sep;
+        const char* expr;
+        const char* operand;
+        const char* result;
+        const char* operandAfter;
+    };
     const Case cases[] = {
-        {".", "40", "-2.5", "37.5", "2.5"},
-        {".", "40", "+2.5", "42.5", "2.5"},
-        {".", "40", "", "40", ""},
-        {".", "40", "x", "40", "x"},
-        {".", "40", "/2", "40", "/2"},        // "/" and "*" change nothing
-        {".", "40", "*2", "40", "*2"},
-        {".", "40", "5", "", "0"},            // a bare number: the empty text
-        {".", "abc", "+1", "1", "1"},         // a value that is no number reads 0
-        {".", "12,5", "+1", "13", "1"},       // "En": a comma ends the number
-        {",", "12,5", "+1", "13,5", "1"},     // "Eu": the comma is the decimal mark
-        {",", "200", "+0,5", "200,5", "0,5"}, // the fraction counts
-        {",", "200", "+0.5", "200", "+0.5"},  // "+0.5" is no number with the comma
+        {".", "40", "-2.5", "37.5", "2.5"},   {".", "40", "+2.5", "42.5", "2.5"}, {".", "40", "", "40", ""},
+        {".", "40", "x", "40", "x"},          {".", "40", "/2", "40", "/2"}, // "/" and "*" change nothing
+        {".", "40", "*2", "40", "*2"},        {".", "40", "5", "", "0"},     // a bare number: the empty text
+        {".", "abc", "+1", "1", "1"},                                        // a value that is no number reads 0
+        {".", "12,5", "+1", "13", "1"},                                      // "En": a comma ends the number
+        {",", "12,5", "+1", "13,5", "1"},                                    // "Eu": the comma is the decimal mark
+        {",", "200", "+0,5", "200,5", "0,5"},                                // the fraction counts
+        {",", "200", "+0.5", "200", "+0.5"},                                 // "+0.5" is no number with the comma
     };
     for (const Case& c : cases) {
         SetDecimalSeparator(c.sep);

@@ -18,32 +18,44 @@ const QString Module = QStringLiteral("RELOAD00");
 QString records(const QString& dp9, const QString& max9, const QString& min9 = "0", const QString& max2 = "50")
 {
     return I::record(Module, 1, "0", "1") + I::record(Module, 2, "0", "1", max2) + I::record(Module, 3, "0", "1", "300")
-        + I::record(Module, 4, "0", "1") + I::record(Module, 5, "0", "0") + I::record(Module, 6, "0", "1")
-        + I::record(Module, 7, "0", "1") + I::record(Module, 8, "0", "1") + I::record(Module, 9, dp9, "1", max9, min9);
+           + I::record(Module, 4, "0", "1") + I::record(Module, 5, "0", "0") + I::record(Module, 6, "0", "1")
+           + I::record(Module, 7, "0", "1") + I::record(Module, 8, "0", "1")
+           + I::record(Module, 9, dp9, "1", max9, min9);
 }
 
 struct Loaded {
-    DescriptorPtr r(int n) const { return SlotView{1}.record(n); }
+    DescriptorPtr r(int n) const { return SlotView {1}.record(n); }
 };
 
 Loaded loadAndStore(const I& env, const QString& recs, const QString& stored5)
 {
     env.writeModule(Module, recs);
     EXPECT_TRUE(LoadDriverValues(Module, 1));
-    SlotView{1}.record(5)->default_value = stored5;
-    SlotView{1}.record(5)->raw_Value = stored5;
+    SlotView {1}.record(5)->default_value = stored5;
+    SlotView {1}.record(5)->raw_Value = stored5;
     return {};
 }
 
 TEST(ReloadDriverLimits, LimitsFollowTheStoredValues)
 {
-    struct Case { const char* why; const char* dp9; const char* max9; const char* stored5; const char* afterLoad; const char* afterReload; int dpAfter; };
+    struct Case {
+        const char* why;
+        const char* dp9;
+        const char* max9;
+        const char* stored5;
+        const char* afterLoad;
+        const char* afterReload;
+        int dpAfter;
+    };
     const Case cases[] = {
-        {"'=' follows the stored value", "0", "#IF(5.Default_Value=1)500#IF(5.Default_Value=0)100#", "1", "100", "500", 0},
+        {"'=' follows the stored value", "0", "#IF(5.Default_Value=1)500#IF(5.Default_Value=0)100#", "1", "100", "500",
+         0},
         {"'<>' still reads the driver text", "0", "#IF(5.Default_Value<>0)500#", "1", "", "", 0},
-        {"two clauses hold: the later wins", "0", "#IF(5.Default_Value=1)500#IF(4.Default_Value=1)7#", "1", "7", "7", 0},
+        {"two clauses hold: the later wins", "0", "#IF(5.Default_Value=1)500#IF(4.Default_Value=1)7#", "1", "7", "7",
+         0},
         {"decimal places by '='", "#IF(5.Default_Value=1)1#IF(5.Default_Value=0)0#", "100", "1", "100", "100", 1},
-        {"decimal places unmatched keep their value", "#IF(5.Default_Value=1)1#IF(5.Default_Value=0)0#", "100", "2", "100", "100", 0},
+        {"decimal places unmatched keep their value", "#IF(5.Default_Value=1)1#IF(5.Default_Value=0)0#", "100", "2",
+         "100", "100", 0},
         {"a reference to a later record is fine here", "0", "#3.Maximum_Value-10", "1", "290", "290", 0},
     };
     for (const Case& c : cases) {
@@ -152,7 +164,7 @@ TEST(ReloadDriverLimits, FilesThatDoNotLoadChangeNothing)
     env.prompter.clear();
     EXPECT_TRUE(ReloadDriverLimits(Module, 0));
     EXPECT_FALSE(ReloadDriverLimits("NOSUCH00", 1));
-    EXPECT_EQ(env.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+    EXPECT_EQ(env.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
     EXPECT_EQ(l.r(9)->maximum_value, "");
 }
 

@@ -26,7 +26,7 @@ protected:
                                     + I::record(Module, 12, "0", "7", "200") + extra);
         ASSERT_TRUE(LoadDriverValues(Module, 1));
     }
-    DescriptorPtr live(int r) { return SlotView{1}.record(r); }
+    DescriptorPtr live(int r) { return SlotView {1}.record(r); }
 };
 
 TEST_F(Resolvers, ReferencesReadTheDriverTextOrTheLiveValue)
@@ -36,18 +36,22 @@ TEST_F(Resolvers, ReferencesReadTheDriverTextOrTheLiveValue)
     live(11)->maximum_value = "33";
     live(11)->default_value = "44";
     live(11)->minimum_value = "55";
-    struct Case { QString (*fn)(const QString&, const QString&, qint16); const char* text; const char* expected; };
+    struct Case {
+        QString (*fn)(const QString&, const QString&, qint16);
+        const char* text;
+        const char* expected;
+    };
     const Case cases[] = {
         {ResolveMaximumExpression, "plain", "plain"},
-        {ResolveMaximumExpression, "#12.Maximum_Value+50", "250"},   // driver text, not the live 180
-        {ResolveDefaultExpression, "#12.Maximum_Value", "200"},      // the named field is read
-        {ResolveMaximumExpression, "#11.Maximum_Value+1", "34"},     // driver text holds "#": live maximum
-        {ResolveDefaultExpression, "#11.Maximum_Value", "44"},       // ... live default for the default
+        {ResolveMaximumExpression, "#12.Maximum_Value+50", "250"}, // driver text, not the live 180
+        {ResolveDefaultExpression, "#12.Maximum_Value", "200"},    // the named field is read
+        {ResolveMaximumExpression, "#11.Maximum_Value+1", "34"},   // driver text holds "#": live maximum
+        {ResolveDefaultExpression, "#11.Maximum_Value", "44"},     // ... live default for the default
         {ResolveMinimumExpression, "#11.Maximum_Value", "55"},
-        {ResolveMaximumExpression, "#99.Maximum_Value", ""},         // no such record
+        {ResolveMaximumExpression, "#99.Maximum_Value", ""}, // no such record
         {ResolveMaximumExpression, "#12.Maximum_Value/2", "200"},
         {ResolveMaximumExpression, "#if(10.Default_Value=2)1#if(10.Default_Value=3)2#", ""}, // "=" reads live...
-        {ResolveMaximumExpression, "#IF(9.Default_Value>9)1#", ""},  // "10" < "9" as text
+        {ResolveMaximumExpression, "#IF(9.Default_Value>9)1#", ""},                          // "10" < "9" as text
         {ResolveMaximumExpression, "#IF(9.Default_Value<9)1#", "1"},
         {ResolveMaximumExpression, "#IF(9.Default_Value=10)2.5#", "2.5"},
         {ResolveMaximumExpression, "#IF(9.Default_Value<9)12.Maximum_Value#", "200"}, // result: driver text
@@ -90,15 +94,15 @@ TEST_F(Resolvers, ACycleStopsWithTheTextUnchangedAndOneReport)
 TEST_F(Resolvers, AMissingDriverFileGivesTheEmptyTextAfterTheMessage)
 {
     EXPECT_EQ(ResolveMaximumExpression("#12.Maximum_Value", "NOSUCH00", 1), "");
-    EXPECT_EQ(env.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+    EXPECT_EQ(env.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
 }
 
 TEST_F(Resolvers, MalformedTextsFail)
 {
     load();
     EXPECT_THROW(ResolveMaximumExpression("#12Maximum_Value", Module, 1), Failure);
-    EXPECT_THROW(ResolveMaximumExpression("#.Maximum_Value", Module, 1), Failure);   // empty record part
-    EXPECT_THROW(ResolveMaximumExpression("#12.Units", Module, 1), Failure);         // no such element
+    EXPECT_THROW(ResolveMaximumExpression("#.Maximum_Value", Module, 1), Failure); // empty record part
+    EXPECT_THROW(ResolveMaximumExpression("#12.Units", Module, 1), Failure);       // no such element
     EXPECT_THROW(ResolveMaximumExpression("#IF(9.Default_Value<9#", Module, 1), Failure);
 }
 
@@ -115,7 +119,7 @@ TEST(ResolverFromLoader, ATextThatNeverSettlesIsReportedOnce)
     env.writeModule(id, I::record(id, 1, "0", "A#B") + I::record(id, 2, "0", "5")
                             + I::record(id, 3, "0", "#IF(2.Default_Value=5)1.Default_Value#"));
     ASSERT_TRUE(LoadDriverValues(id, 1));
-    EXPECT_EQ(SlotView{1}.record(3)->default_value, "A#B");
+    EXPECT_EQ(SlotView {1}.record(3)->default_value, "A#B");
     EXPECT_EQ(env.prompter.shown.size(), 1);
 }
 

@@ -39,8 +39,10 @@ TEST_P(SampleData, FilesAgreeWithEachOther)
     const QString v = State().locale.NumberFormatFolder.toLower();
 
     pugi::xml_document classes, lookup;
-    ASSERT_TRUE(Xml::load(classes, Paths::appFile("\\data\\core\\" + State().locale.NumberFormatFolder + "\\Class_Lookup.xml")));
-    ASSERT_TRUE(Xml::load(lookup, Paths::appFile("\\data\\core\\" + State().locale.NumberFormatFolder + "\\driver_lookup.xml")));
+    ASSERT_TRUE(Xml::load(classes,
+                          Paths::appFile("\\data\\core\\" + State().locale.NumberFormatFolder + "\\Class_Lookup.xml")));
+    ASSERT_TRUE(Xml::load(
+        lookup, Paths::appFile("\\data\\core\\" + State().locale.NumberFormatFolder + "\\driver_lookup.xml")));
     QSet<QString> lcm, bcm;
     for (const auto& c : records(classes, "class_lookup")) {
         EXPECT_FALSE(child(c, "Class_Name").contains('-') || child(c, "Class_Name").contains('#'));
@@ -102,7 +104,7 @@ TEST_P(SampleData, FilesAgreeWithEachOther)
         EXPECT_EQ(texts, numbers) << "one parameter-list entry per record";
         for (const auto& r : records(prmv, id + "_prmv_" + v))
             EXPECT_TRUE(numbers.contains(child(r, "CM_Record_Number")));
-        EXPECT_EQ(instances["15"], QSet<int>{0});
+        EXPECT_EQ(instances["15"], QSet<int> {0});
         if (loop) {
             EXPECT_EQ(instances["0"].size(), loops);
             EXPECT_EQ(instances["1"].size(), outputs);

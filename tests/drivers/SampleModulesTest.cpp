@@ -18,7 +18,8 @@ int recordCount(const QString& moduleId)
 {
     pugi::xml_document doc;
     const QString v = State().locale.NumberFormatFolder;
-    if (!Xml::load(doc, Paths::appFile("\\data\\Drivers\\" + moduleId + "\\" + v + "\\" + moduleId + "_drv_" + v + ".xml")))
+    if (!Xml::load(doc,
+                   Paths::appFile("\\data\\Drivers\\" + moduleId + "\\" + v + "\\" + moduleId + "_drv_" + v + ".xml")))
         return -1;
     const std::string name = (moduleId + "_drv_" + v.toLower()).toStdString();
     return static_cast<int>(doc.select_nodes(("//" + name).c_str()).size());
@@ -29,7 +30,7 @@ int recordCount(const QString& moduleId)
 void checkSlot(const QString& moduleId, qint16 slot)
 {
     SCOPED_TRACE(moduleId.toStdString() + " in slot " + std::to_string(slot));
-    const SlotView s{slot};
+    const SlotView s {slot};
     ASSERT_EQ(s.count(), recordCount(moduleId));
     const QString sep = State().locale.DecimalSeparator;
     for (qint32 p = s.first(); p <= s.last(); ++p) {
@@ -108,16 +109,16 @@ TEST(SampleModuleValues, ExpressionsGiveTheExpectedDefaults)
         DriverInstallation env(QString::fromLatin1(sep));
         SCOPED_TRACE(sep);
         ASSERT_TRUE(LoadDriverValues(ThirdOutput, 1));
-        const SlotView s{1};
+        const SlotView s {1};
         const QString d = QString::fromLatin1(sep);
         // Records 4.. : sensor, resolution, range high, range low, offset, filter.
         EXPECT_EQ(s.record(4)->default_value, "Type K");
         EXPECT_EQ(s.record(4)->raw_Value, "1");
-        EXPECT_EQ(s.record(6)->decimal_points, 0);      // resolution "Whole Degrees"
-        EXPECT_EQ(s.record(6)->default_value, "1370");  // by the sensor's driver text
+        EXPECT_EQ(s.record(6)->decimal_points, 0);     // resolution "Whole Degrees"
+        EXPECT_EQ(s.record(6)->default_value, "1370"); // by the sensor's driver text
         EXPECT_EQ(s.record(6)->maximum_value, "1370");
         EXPECT_EQ(s.record(6)->minimum_value, "-200");
-        EXPECT_EQ(s.record(7)->maximum_value, "1369");  // range high's maximum - 1
+        EXPECT_EQ(s.record(7)->maximum_value, "1369"); // range high's maximum - 1
         EXPECT_EQ(s.record(9)->default_value, "0" + d + "5");
         EXPECT_EQ(s.record(2)->default_value, "1" + d + "0" + d + "3"); // firmware version
     }

@@ -48,8 +48,8 @@ TEST_F(SaxLookupTest, FindsTheTextOfTheMatchingRecord)
         {"no record with the id", "<R><Rec><Id>k1</Id><Text>T1</Text></Rec></R>", "k3", ""},
         {"letter case counts", "<R><Rec><Id>k1</Id><Text>T1</Text></Rec></R>", "K1", ""},
         {"no record element around the match", "<R><Id>k1</Id><Text>T1</Text></R>", "k1", ""},
-        {"no record element ended after the last match",
-         "<R><Rec><Id>k1</Id><Text>T1</Text></Rec><Id>k1</Id></R>", "k1", ""},
+        {"no record element ended after the last match", "<R><Rec><Id>k1</Id><Text>T1</Text></Rec><Id>k1</Id></R>",
+         "k1", ""},
         {"a text after the record ended", "<R><Rec><Id>k1</Id></Rec><Text>T1</Text></R>", "k1", ""},
         {"the last matching record lacks the text: the earlier match's stands",
          "<R><Rec><Id>k1</Id><Text>T1</Text></Rec><Rec><Id>k1</Id></Rec></R>", "k1", "T1"},
@@ -58,13 +58,12 @@ TEST_F(SaxLookupTest, FindsTheTextOfTheMatchingRecord)
         {"texts are kept exactly", "<R><Rec><Id> k1 </Id><Text> a&amp;b </Text></Rec></R>", " k1 ", " a&b "},
         {"prefixed names by their local name",
          "<p:R xmlns:p='urn:x'><p:Rec><p:Id>k1</p:Id><p:Text>T1</p:Text></p:Rec></p:R>", "k1", "T1"},
-        {"a condition in two runs is judged whole",
-         "<R><Rec><Id>k<![CDATA[1]]></Id><Text>T1</Text></Rec></R>", "k1", "T1"},
+        {"a condition in two runs is judged whole", "<R><Rec><Id>k<![CDATA[1]]></Id><Text>T1</Text></Rec></R>", "k1",
+         "T1"},
         {"an empty condition is not judged by the text before it",
          "<R><Rec><Name>k1</Name><Id/><Text>T1</Text></Rec></R>", "k1", ""},
         {"comments, instructions and a declaration are passed over",
-         "<?xml version='1.0'?><!-- c --><R><?pi x?><Rec><Id>k1</Id><!-- c --><Text>T1</Text></Rec></R>", "k1",
-         "T1"},
+         "<?xml version='1.0'?><!-- c --><R><?pi x?><Rec><Id>k1</Id><!-- c --><Text>T1</Text></Rec></R>", "k1", "T1"},
     };
     for (const Case& c : cases) {
         sax.SAX_Response = QStringLiteral("earlier answer");

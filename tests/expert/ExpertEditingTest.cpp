@@ -41,12 +41,12 @@ TEST(ExpertEditors, TheTextEditorTakesNumbersOfItsLocale)
 
 TEST(ExpertEditors, AlarmBoxesAndWord)
 {
-    EXPECT_EQ(AlarmBoxesOf(5), (AlarmBoxes{true, false, true, false, false, false}));
+    EXPECT_EQ(AlarmBoxesOf(5), (AlarmBoxes {true, false, true, false, false, false}));
     EXPECT_EQ(AlarmWordOf(AlarmBoxesOf(5), true), 5);
     EXPECT_EQ(AlarmWordOf(AlarmBoxesOf(45), false), 5) << "without heater-break alarms their bits are cleared";
     EXPECT_EQ(AlarmWordOf(AlarmBoxesOf(63), true), 63);
     EXPECT_EQ(AlarmWordOf(AlarmBoxesOf(64 + 8), true), 8) << "bits above the sixth are dropped";
-    EXPECT_EQ(AlarmBoxesOf(-1), AlarmBoxes{}) << "a negative word shows every box clear";
+    EXPECT_EQ(AlarmBoxesOf(-1), AlarmBoxes {}) << "a negative word shows every box clear";
     EXPECT_EQ(AlarmWordOf({false, false, false, true, false, false}, true), 8);
     EXPECT_EQ(AlarmWordOf({false, false, false, false, true, false}, true), 16);
     EXPECT_TRUE(HasHeaterBreakAlarms("TCMPRO100011"));
@@ -62,7 +62,7 @@ TEST(ExpertEditors, IpRowPairs)
     auto isIp = [&](int k) { return ip[k]; };
     struct Case {
         int row;
-        int first;  // -1: none
+        int first; // -1: none
     } cases[] = {{4, 4}, {5, 4}, {3, -1}, {7, 7}, {8, 7}, {9, 9}, {10, 9}};
     for (const Case& c : cases) {
         int first = -1;
@@ -71,7 +71,8 @@ TEST(ExpertEditors, IpRowPairs)
     }
     const QVector<bool> lastRow = {false, true, true};
     int first = -1;
-    EXPECT_TRUE(FindIpPair(2, 3, [&](int k) { return lastRow[k]; }, first));
+    EXPECT_TRUE(FindIpPair(
+        2, 3, [&](int k) { return lastRow[k]; }, first));
     EXPECT_EQ(first, 1) << "the selected row is the last and the row above holds IP";
 }
 
@@ -102,7 +103,7 @@ TEST(ExpertEditors, TheListOffersCodesWithinTheLimits)
     Flags().ShowErrorMessages = 1;
     SlotRecord(4, 1)->maximum_value = "lots";
     EXPECT_TRUE(ListEditorEntries(4, "1").isEmpty());
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList{"Error In ErrMainLoadComboHandler"});
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Error In ErrMainLoadComboHandler"});
 }
 
 } // namespace

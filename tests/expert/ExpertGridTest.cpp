@@ -27,9 +27,10 @@ FixtureRecord rec(int n, int cls, int inst, const char* def, const char* access 
 // then class 1 rows with several access texts and a units text "NULL".
 QVector<FixtureRecord> records()
 {
-    QVector<FixtureRecord> r = {rec(1, 0, 0, "Type K"), rec(2, 0, 0, "Degrees Celsius"), rec(3, 0, 0, "1200"),
-                                rec(4, 0, 0, "-200"),   rec(5, 0, 1, "5"),               rec(6, 1, 0, "6", "w"),
-                                rec(7, 1, 0, "7", ""),  rec(8, 1, 0, "8", "R"),          rec(9, 1, 1, "9")};
+    QVector<FixtureRecord> r = {
+        rec(1, 0, 0, "Type K"), rec(2, 0, 0, "Degrees Celsius"), rec(3, 0, 0, "1200"),  rec(4, 0, 0, "-200"),
+        rec(5, 0, 1, "5"),      rec(6, 1, 0, "6", "w"),          rec(7, 1, 0, "7", ""), rec(8, 1, 0, "8", "R"),
+        rec(9, 1, 1, "9")};
     r[0].control = "COMBO";
     r[1].control = "COMBO";
     r[2].dp = "1";
@@ -110,13 +111,15 @@ TEST_F(GridFill, TheBusModuleMatchesItsNameExactly)
 
 TEST_F(GridFill, ListRecordsOutsideTheSlotAreSkippedQuietly)
 {
-    const QString list = QStringLiteral(
-        "<dataroot><%1_pl_en><CM_Record_Number>1</CM_Record_Number><Param_Screen_Text>A</Param_Screen_Text>"
-        "<Parameter_Units>NULL</Parameter_Units></%1_pl_en>"
-        "<%1_pl_en><CM_Record_Number>40</CM_Record_Number><Param_Screen_Text>B</Param_Screen_Text>"
-        "<Parameter_Units>NULL</Parameter_Units></%1_pl_en>"
-        "<%1_pl_en><CM_Record_Number>2</CM_Record_Number><Param_Screen_Text>C</Param_Screen_Text>"
-        "<Parameter_Units>NULL</Parameter_Units></%1_pl_en></dataroot>").arg(Module);
+    const QString list =
+        QStringLiteral(
+            "<dataroot><%1_pl_en><CM_Record_Number>1</CM_Record_Number><Param_Screen_Text>A</Param_Screen_Text>"
+            "<Parameter_Units>NULL</Parameter_Units></%1_pl_en>"
+            "<%1_pl_en><CM_Record_Number>40</CM_Record_Number><Param_Screen_Text>B</Param_Screen_Text>"
+            "<Parameter_Units>NULL</Parameter_Units></%1_pl_en>"
+            "<%1_pl_en><CM_Record_Number>2</CM_Record_Number><Param_Screen_Text>C</Param_Screen_Text>"
+            "<Parameter_Units>NULL</Parameter_Units></%1_pl_en></dataroot>")
+            .arg(Module);
     fixture.install.write(QStringLiteral("data/Drivers/%1/En/%1_pl_En.xml").arg(Module), list.toUtf8());
     EXPECT_EQ(FillExpertGrid(model, "1_Ins0-0", state), GridFillOutcome::Filled);
     EXPECT_EQ(column(ColName), QStringList({"A", "C"})) << "record 40 would lie in the next slot";
@@ -128,14 +131,15 @@ TEST_F(GridFill, FailuresAreReported)
     Flags().ShowErrorMessages = 1;
     fixture.removeFile(Module, "_pl_");
     EXPECT_EQ(FillExpertGrid(model, "2_Ins0-0", state), GridFillOutcome::ListFailed);
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
     EXPECT_EQ(State().CurrentSlot, Slot);
 
     fixture.prompter.clear();
-    fixture.install.write(QStringLiteral("data/Drivers/%1/En/%1_pl_En.xml").arg(Module),
-                          QStringLiteral("<r><%1_pl_en><CM_Record_Number>x</CM_Record_Number></%1_pl_en></r>").arg(Module).toUtf8());
+    fixture.install.write(
+        QStringLiteral("data/Drivers/%1/En/%1_pl_En.xml").arg(Module),
+        QStringLiteral("<r><%1_pl_en><CM_Record_Number>x</CM_Record_Number></%1_pl_en></r>").arg(Module).toUtf8());
     EXPECT_EQ(FillExpertGrid(model, "2_Cls0", state), GridFillOutcome::Failed);
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList{"Error In ErrMaintrvExpertClassClickHandler"});
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Error In ErrMaintrvExpertClassClickHandler"});
 }
 
 TEST_F(GridFill, SwitchingTheUnitsToFahrenheitConvertsTheRange)

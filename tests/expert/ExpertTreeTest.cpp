@@ -29,10 +29,17 @@ protected:
     {
         State().LanguageTexts.insert("MAIN40", "System");
         State().LanguageTexts.insert("MAIN26", "No Module");
-        fixture.writeClassLookup({{"BCM", "0", "Network"}, {"BCM", "14", "Bus Extras"},
-                                  {"LCM", "0", "Input"}, {"LCM", "1", "Outputs"}, {"LCM", "2", "Control"},
-                                  {"LCM", "3", "Tuning"}, {"LCM", "4", "Alarms"}, {"LCM", "5", "Ramp"},
-                                  {"LCM", "6", "Heater Break"}, {"LCM", "14", "Hidden"}, {"LCM", "01", "Padded"},
+        fixture.writeClassLookup({{"BCM", "0", "Network"},
+                                  {"BCM", "14", "Bus Extras"},
+                                  {"LCM", "0", "Input"},
+                                  {"LCM", "1", "Outputs"},
+                                  {"LCM", "2", "Control"},
+                                  {"LCM", "3", "Tuning"},
+                                  {"LCM", "4", "Alarms"},
+                                  {"LCM", "5", "Ramp"},
+                                  {"LCM", "6", "Heater Break"},
+                                  {"LCM", "14", "Hidden"},
+                                  {"LCM", "01", "Padded"},
                                   {"LCM", "15", "Identity"}});
     }
     // key -> "text|image|selected|parent"
@@ -67,8 +74,8 @@ TEST_F(ExpertTreeBuild, ClassesAndInstancesFollowTheModuleId)
 {
     const QVector<FixtureRecord> all = withClasses({0, 1, 2, 3, 4, 5, 6, 14, 15});
     fixture.writeModule("BUSMOD", withClasses({0, 14, 15}));
-    fixture.writeModule("AB100101", all);   // one loop, two outputs, heater-break alarms
-    fixture.writeModule("AB400000", all);   // four loops, six outputs, no heater-break alarms
+    fixture.writeModule("AB100101", all); // one loop, two outputs, heater-break alarms
+    fixture.writeModule("AB400000", all); // four loops, six outputs, no heater-break alarms
     Slots().SlotModuleType[9] = "BUSMOD";
     Slots().SlotModuleName[9] = "Gateway";
     Slots().SlotModuleType[1] = "AB100101";
@@ -98,8 +105,8 @@ TEST_F(ExpertTreeBuild, ClassesAndInstancesFollowTheModuleId)
     struct Expect {
         const char* cls;
         int one, four;
-    } expected[] = {{"0", 1, 4}, {"1", 2, 6}, {"2", 1, 4}, {"3", 1, 4}, {"4", 2, 8}, {"5", 1, 4},
-                    {"6", 1, -1}, {"01", 1, 1}, {"15", 1, 1}};
+    } expected[] = {{"0", 1, 4}, {"1", 2, 6},  {"2", 1, 4},  {"3", 1, 4}, {"4", 2, 8},
+                    {"5", 1, 4}, {"6", 1, -1}, {"01", 1, 1}, {"15", 1, 1}};
     for (const Expect& e : expected) {
         SCOPED_TRACE(e.cls);
         EXPECT_EQ(instances(1, e.cls), e.one);
@@ -120,19 +127,19 @@ TEST_F(ExpertTreeBuild, AMissingDriverEndsTheBuildAfterItsModuleNode)
     const ExpertTree t = LoadExpertTree();
     EXPECT_EQ(keys(t), QStringList({"Top", "1_Mod", "1_Cls0", "1_Ins0-0", "2_Mod", "2_Cls0", "2_Ins0-0", "3_Mod"}));
     EXPECT_FALSE(t.expandRoot);
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
 }
 
 TEST_F(ExpertTreeBuild, MalformedInputIsReportedAndEndsTheBuild)
 {
     Flags().ShowErrorMessages = 1;
     fixture.writeModule("ABX00101", withClasses({0}));
-    Slots().SlotModuleType[2] = "ABX00101";   // the sixth character from the right is no digit
+    Slots().SlotModuleType[2] = "ABX00101"; // the sixth character from the right is no digit
     Slots().SlotModuleName[2] = "ABX00101";
     ExpertTree t = LoadExpertTree();
     EXPECT_EQ(keys(t).last(), "2_Mod");
     EXPECT_FALSE(t.expandRoot);
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList{"Error In RecipeLoadExpertTreeHandler"});
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Error In RecipeLoadExpertTreeHandler"});
 
     fixture.prompter.clear();
     fixture.writeClassLookup({{"LCM", "0", "Input"}, {"LCM", "0", "Input again"}});
@@ -140,7 +147,7 @@ TEST_F(ExpertTreeBuild, MalformedInputIsReportedAndEndsTheBuild)
     Slots().SlotModuleType[2] = "AB100101";
     t = LoadExpertTree();
     EXPECT_EQ(keys(t).last(), "2_Ins0-0") << "a class listed twice repeats a key";
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList{"Error In RecipeLoadExpertTreeHandler"});
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Error In RecipeLoadExpertTreeHandler"});
 }
 
 TEST(ExpertNodeKeys, PartsOfAKey)
@@ -151,8 +158,8 @@ TEST(ExpertNodeKeys, PartsOfAKey)
         int slot;
         const char* cls;
         int instance;
-    } cases[] = {{"Top", ExpertNodeKey::Root, 0, "", 0},       {"3_Mod", ExpertNodeKey::Module, 3, "", 0},
-                 {"3_Cls12", ExpertNodeKey::Class, 3, "12", 0}, {"3_Ins4-7", ExpertNodeKey::Instance, 3, "4", 7},
+    } cases[] = {{"Top", ExpertNodeKey::Root, 0, "", 0},           {"3_Mod", ExpertNodeKey::Module, 3, "", 0},
+                 {"3_Cls12", ExpertNodeKey::Class, 3, "12", 0},    {"3_Ins4-7", ExpertNodeKey::Instance, 3, "4", 7},
                  {"9_Ins14", ExpertNodeKey::Instance, 9, "14", 0}, {"x", ExpertNodeKey::Other, 0, "", 0}};
     for (const Case& c : cases) {
         const ExpertNodeKey k = ExpertNodeKey::parse(c.key);

@@ -17,7 +17,7 @@ namespace {
 const QString Module = QStringLiteral("ONLINE");
 constexpr qint16 Loop = 3;
 constexpr quint8 LoopSlave = 0x63;
-constexpr quint16 LoopIdentity = 0x3F09;  // module field 3, class 15, instance 0, parameter 9
+constexpr quint16 LoopIdentity = 0x3F09; // module field 3, class 15, instance 0, parameter 9
 
 QVector<FixtureRecord> records()
 {
@@ -90,7 +90,7 @@ using O = OnlineWriteOutcome;
 
 TEST_F(OnlineWrite, TheDeviceTakesTheValue)
 {
-    OnlineWriteOutcome outcome{};
+    OnlineWriteOutcome outcome {};
     const ValueEditResult r = editOnline(Loop, "12.5", &outcome);
     EXPECT_EQ(outcome, O::Written);
     EXPECT_TRUE(r.ok());
@@ -105,7 +105,7 @@ TEST_F(OnlineWrite, TheDeviceTakesTheValue)
 
 TEST_F(OnlineWrite, BusModuleRequestsGoToTheBusAddressWithModuleField0ForTheIdentity)
 {
-    OnlineWriteOutcome outcome{};
+    OnlineWriteOutcome outcome {};
     EXPECT_TRUE(editOnline(9, "7", &outcome).ok());
     EXPECT_EQ(requestHeads(), QStringList({"6008", "6003", "6006"}));
     const QByteArray identityRead = device.requests().at(1);
@@ -117,21 +117,36 @@ TEST_F(OnlineWrite, NothingIsStoredUnlessTheDeviceTookIt)
 {
     struct Case {
         const char* why;
-        int answered;          // requests answered normally first (loop-back, identity read)
-        DeviceFault then;      // what every later request gets
+        int answered;     // requests answered normally first (loop-back, identity read)
+        DeviceFault then; // what every later request gets
         quint16 identity;
         OnlineWriteOutcome outcome;
         const char* panel1;
         const char* windowKey;
     } cases[] = {
-        {"the device refuses the write (exception reply)", 2, {DeviceFault::Exception, 3}, 42, O::NoWriteAnswer, "",
+        {"the device refuses the write (exception reply)",
+         2,
+         {DeviceFault::Exception, 3},
+         42,
+         O::NoWriteAnswer,
+         "",
          "WOLABLE3"},
         {"no answer at all", 0, {DeviceFault::Silent}, 42, O::LoopBackFailed, "", "WOLABLE4"},
         {"no answer to the identity read", 1, {DeviceFault::Silent}, 42, O::NoIdentityAnswer, "", "WOLABLE3"},
         {"another module type answers", 3, {}, 43, O::IdentityMismatch, "Another module answers", "WOLABLE3"},
-        {"the identity comes from another slave", 1, {DeviceFault::WrongId, 0x64}, 42, O::NoIdentityAnswer, "",
+        {"the identity comes from another slave",
+         1,
+         {DeviceFault::WrongId, 0x64},
+         42,
+         O::NoIdentityAnswer,
+         "",
          "WOLABLE3"},
-        {"the write's echo comes from another slave", 2, {DeviceFault::WrongId, 0x64}, 42, O::NoWriteAnswer, "",
+        {"the write's echo comes from another slave",
+         2,
+         {DeviceFault::WrongId, 0x64},
+         42,
+         O::NoWriteAnswer,
+         "",
          "WOLABLE3"},
     };
     for (const Case& c : cases) {
@@ -141,14 +156,14 @@ TEST_F(OnlineWrite, NothingIsStoredUnlessTheDeviceTookIt)
         device.setReg(LoopSlave, Loop * 4096 + 2, 0);
         switch (c.answered) {
         case 0: device.script({}); break;
-        case 1: device.script({DeviceFault{}}); break;
-        case 2: device.script({DeviceFault{}, DeviceFault{}}); break;
-        default: device.script({DeviceFault{}, DeviceFault{}, DeviceFault{}}); break;
+        case 1: device.script({DeviceFault {}}); break;
+        case 2: device.script({DeviceFault {}, DeviceFault {}}); break;
+        default: device.script({DeviceFault {}, DeviceFault {}, DeviceFault {}}); break;
         }
         device.setAlways(c.then);
         status[1].clear();
         Flags().ConfigurationModified = false;
-        OnlineWriteOutcome outcome{};
+        OnlineWriteOutcome outcome {};
         const ValueEditResult r = editOnline(Loop, "33", &outcome);
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(r.status, ValueEditStatus::NotWritten);
@@ -167,7 +182,7 @@ TEST_F(OnlineWrite, NothingIsStoredUnlessTheDeviceTookIt)
 TEST_F(OnlineWrite, ASlotWithoutIdentityRecordNeverGetsTheValue)
 {
     fixture.writeAddressLookup("15.0.10");
-    OnlineWriteOutcome outcome{};
+    OnlineWriteOutcome outcome {};
     EXPECT_FALSE(editOnline(Loop, "33", &outcome).ok());
     EXPECT_EQ(outcome, O::IdentityMismatch);
     EXPECT_EQ(status[1], "Another module answers");
@@ -176,7 +191,7 @@ TEST_F(OnlineWrite, ASlotWithoutIdentityRecordNeverGetsTheValue)
 TEST_F(OnlineWrite, ALookupWithoutTheIdentityItemIsAnErrorNotAWrite)
 {
     fixture.install.write("data/core/En/wizard_address_lookup.xml", "<dataroot/>");
-    OnlineWriteOutcome outcome{};
+    OnlineWriteOutcome outcome {};
     EXPECT_FALSE(editOnline(Loop, "33", &outcome).ok());
     EXPECT_EQ(outcome, O::Error);
     EXPECT_EQ(requestHeads(), QStringList({"6008"})) << "nothing beyond the loop-back test";
@@ -189,7 +204,7 @@ TEST_F(OnlineWrite, OneOnlineWriteAtATime)
     w.functionCode = 6;
     w.value = 9;
     w.valid = true;
-    OnlineWriteOutcome nested{};
+    OnlineWriteOutcome nested {};
     const OnlineWriteOutcome outer = SendExpertValue(Loop, w, [&](int, const QString&) {
         // A handler run during the wait starts a second write.
         nested = SendExpertValue(Loop, w);

@@ -33,39 +33,37 @@ struct Row {
 };
 
 const Row rows[] = {
-    {"plain texts: decimal places and the literal value; limits keep theirs",
-     "1", "Off", "100", "0", "TEXT", 1, "Off", "M", "m", "Off"},
-    {"a literal 5 on a record with decimal places: no \".0\" outside a chain",
-     "1", "5", "100", "0", "TEXT", 1, "5", "M", "m", "5"},
+    {"plain texts: decimal places and the literal value; limits keep theirs", "1", "Off", "100", "0", "TEXT", 1, "Off",
+     "M", "m", "Off"},
+    {"a literal 5 on a record with decimal places: no \".0\" outside a chain", "1", "5", "100", "0", "TEXT", 1, "5",
+     "M", "m", "5"},
     {"references: decimal places of 1 plus 1; value of 1 (whatever field is named) plus 2; a limit reads the limit "
      "it names, a value its raw value",
-     "#1{S}Decimal_Points+1", "#1{S}Maximum_Value+2", "#1{S}Maximum_Value+5", "#4{S}Default_Value", "TEXT",
-     3, "4", "155", "1", "4"},
-    {"'=' on the live value ends a value chain; the \".0\" rule follows",
-     "2", "#IF(1{S}Default_Value=2)7#IF(1{S}Default_Value=2)8#", "100", "0", "TEXT", 2, "7{D}0", "M", "m", "7{D}0"},
-    {"a value chain in which no clause holds keeps the value (no chain text reaches it)",
-     "2", "#IF(1{S}Default_Value=9)7#", "100", "0", "TEXT", 2, "old", "M", "m", "old"},
-    {"'>' compares driver texts as texts: \"7\" > \"10\"",
-     "0", "1", "#IF(3{S}Default_Value>10)50#", "#IF(3{S}Default_Value<7)-5#", "TEXT", 0, "1", "50", "m", "1"},
-    {"limit chains: the last clause that holds decides; '<>' reads the driver text",
-     "0", "1", "#IF(1{S}Default_Value=2)100#IF(3{S}Default_Value<>0)200#", "#IF(1{S}Default_Value=9)1#", "TEXT",
-     0, "1", "200", "m", "1"},
-    {"a result that names another record's live maximum",
-     "0", "#IF(1{S}Default_Value=2)3{S}Maximum_Value#", "100", "0", "TEXT", 0, "100", "M", "m", "100"},
-    {"a result naming a live value that is itself an expression goes to the resolver",
-     "0", "#IF(1{S}Default_Value=2)5{S}Default_Value#", "100", "0", "TEXT", 0, "7", "M", "m", "7"},
-    {"a reference to the record itself reads the text just written",
-     "0", "#2{S}Default_Value+3", "100", "0", "TEXT", 0, "3", "M", "m", "3"},
-    {"a list record's raw value is the code of its value",
-     "0", "On", "100", "0", "COMBO", 0, "On", "M", "m", "5"},
-    {"a list record whose value is no entry gets no code",
-     "0", "Nope", "100", "0", "COMBO", 0, "Nope", "M", "m", ""},
-    {"a list record keeps its device code when the \".0\" rule adds a decimal",
-     "1", "#IF(1{S}Default_Value=2)On#", "100", "0", "COMBO", 1, "On{D}0", "M", "m", "5"},
+     "#1{S}Decimal_Points+1", "#1{S}Maximum_Value+2", "#1{S}Maximum_Value+5", "#4{S}Default_Value", "TEXT", 3, "4",
+     "155", "1", "4"},
+    {"'=' on the live value ends a value chain; the \".0\" rule follows", "2",
+     "#IF(1{S}Default_Value=2)7#IF(1{S}Default_Value=2)8#", "100", "0", "TEXT", 2, "7{D}0", "M", "m", "7{D}0"},
+    {"a value chain in which no clause holds keeps the value (no chain text reaches it)", "2",
+     "#IF(1{S}Default_Value=9)7#", "100", "0", "TEXT", 2, "old", "M", "m", "old"},
+    {"'>' compares driver texts as texts: \"7\" > \"10\"", "0", "1", "#IF(3{S}Default_Value>10)50#",
+     "#IF(3{S}Default_Value<7)-5#", "TEXT", 0, "1", "50", "m", "1"},
+    {"limit chains: the last clause that holds decides; '<>' reads the driver text", "0", "1",
+     "#IF(1{S}Default_Value=2)100#IF(3{S}Default_Value<>0)200#", "#IF(1{S}Default_Value=9)1#", "TEXT", 0, "1", "200",
+     "m", "1"},
+    {"a result that names another record's live maximum", "0", "#IF(1{S}Default_Value=2)3{S}Maximum_Value#", "100", "0",
+     "TEXT", 0, "100", "M", "m", "100"},
+    {"a result naming a live value that is itself an expression goes to the resolver", "0",
+     "#IF(1{S}Default_Value=2)5{S}Default_Value#", "100", "0", "TEXT", 0, "7", "M", "m", "7"},
+    {"a reference to the record itself reads the text just written", "0", "#2{S}Default_Value+3", "100", "0", "TEXT", 0,
+     "3", "M", "m", "3"},
+    {"a list record's raw value is the code of its value", "0", "On", "100", "0", "COMBO", 0, "On", "M", "m", "5"},
+    {"a list record whose value is no entry gets no code", "0", "Nope", "100", "0", "COMBO", 0, "Nope", "M", "m", ""},
+    {"a list record keeps its device code when the \".0\" rule adds a decimal", "1", "#IF(1{S}Default_Value=2)On#",
+     "100", "0", "COMBO", 1, "On{D}0", "M", "m", "5"},
     {"decimal places from a chain that matches nothing keep theirs; the \".0\" rule reads the record's own",
      "#IF(1{S}Default_Value=9)3#", "#IF(1{S}Default_Value=2)12#", "100", "0", "TEXT", 0, "12", "M", "m", "12"},
-    {"a lower-case #if( is a chain",
-     "0", "#if(1{S}Default_Value=2)9#", "#if(1{S}Default_Value=2)90#", "0", "TEXT", 0, "9", "90", "m", "9"},
+    {"a lower-case #if( is a chain", "0", "#if(1{S}Default_Value=2)9#", "#if(1{S}Default_Value=2)90#", "0", "TEXT", 0,
+     "9", "90", "m", "9"},
 };
 
 class RelationWalk : public ::testing::TestWithParam<const char*> {
@@ -113,7 +111,7 @@ protected:
         set(5, 0, "#3{S}Default_Value", "100", "0", "x");
     }
 
-    ExpertInstallation fixture{QString::fromUtf8(GetParam())};
+    ExpertInstallation fixture {QString::fromUtf8(GetParam())};
 };
 
 TEST_P(RelationWalk, RecomputesTheListedRecordFromItsDriverTexts)
@@ -193,7 +191,7 @@ TEST_P(RelationWalk, ARecordTheSlotDoesNotHoldNeverLandsInTheNextModule)
     FixtureRecord r6;
     r6.number = 6;
     r6.def = "99";
-    fixture.writeModule(Module, {r1, FixtureRecord{2}, FixtureRecord{3}, FixtureRecord{4}, FixtureRecord{5}, r6});
+    fixture.writeModule(Module, {r1, FixtureRecord {2}, FixtureRecord {3}, FixtureRecord {4}, FixtureRecord {5}, r6});
     const QString before = SlotRecord(Slot, 1)->default_value;
     EXPECT_THROW(reloadExpGrid(1, "1"), Failure);
     EXPECT_EQ(SlotRecord(Slot, 1)->default_value, before);
@@ -210,7 +208,7 @@ TEST_P(RelationWalk, MissingFilesChangeNothing)
         fixture.prompter.clear();
         fixture.removeFile(Module, infix);
         EXPECT_FALSE(reloadExpGrid(Slot, "1"));
-        EXPECT_EQ(fixture.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+        EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
         EXPECT_EQ(SlotRecord(Slot, 2)->default_value, "old");
     }
 }

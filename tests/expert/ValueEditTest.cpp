@@ -12,7 +12,7 @@ namespace {
 
 const QString Module = QStringLiteral("EDITMD");
 constexpr qint16 Slot = 2;
-constexpr qint32 SlotBase = 2 * 4096;  // class 0, instance 0
+constexpr qint32 SlotBase = 2 * 4096; // class 0, instance 0
 
 QVector<FixtureRecord> records()
 {
@@ -26,18 +26,10 @@ QVector<FixtureRecord> records()
         return r;
     };
     QVector<FixtureRecord> out = {
-        rec(1, "TEXT", "0", "100", "0"),
-        rec(2, "TEXT", "2", "50", "-50"),
-        rec(3, "TEXT", "0", "", ""),
-        rec(4, "text", "0", "0", "10"),
-        rec(5, "COMBO", "0", "1", "0"),
-        rec(6, "CHECK", "0", "63", "0"),
-        rec(7, "IP", "0", "", ""),
-        rec(8, "HEX", "0", "", ""),
-        rec(9, "TEXT", "0", "1", "0"),
-        rec(10, "COMBO", "0", "1", "0"),
-        rec(11, "TEXT", "0", "A#B", "0"),
-        rec(12, "TEXT", "0", "100", "0"),
+        rec(1, "TEXT", "0", "100", "0"), rec(2, "TEXT", "2", "50", "-50"), rec(3, "TEXT", "0", "", ""),
+        rec(4, "text", "0", "0", "10"),  rec(5, "COMBO", "0", "1", "0"),   rec(6, "CHECK", "0", "63", "0"),
+        rec(7, "IP", "0", "", ""),       rec(8, "HEX", "0", "", ""),       rec(9, "TEXT", "0", "1", "0"),
+        rec(10, "COMBO", "0", "1", "0"), rec(11, "TEXT", "0", "A#B", "0"), rec(12, "TEXT", "0", "100", "0"),
     };
     out[0].relations = "12;#";
     out[8].dataType = "BIT";
@@ -52,20 +44,19 @@ class ValueEdit : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        fixture.writeModule(Module, records(),
-                            {{5, "Off;Heat;Cool;#", "0;1;2;#"}, {10, "No;Yes;#", "0;1;#"}});
+        fixture.writeModule(Module, records(), {{5, "Off;Heat;Cool;#", "0;1;2;#"}, {10, "No;Yes;#", "0;1;#"}});
         ExpertInstallation::place(1, Module, records());
         ExpertInstallation::place(Slot, Module, records());
         Flags().ConfigurationModified = false;
     }
-    ExpertInstallation fixture{QString::fromUtf8(GetParam())};
+    ExpertInstallation fixture {QString::fromUtf8(GetParam())};
 };
 
 using S = ValueEditStatus;
 
 struct Row {
     int record;
-    const char* text;  // {D}: the locale's decimal mark
+    const char* text; // {D}: the locale's decimal mark
     S status;
     const char* value;
     const char* raw;
@@ -89,7 +80,8 @@ const Row rows[] = {
     {1, "12{D}6", S::Stored, "13", "13", 6, 1, 13, "... and the nearest"},
     {2, "25", S::Stored, "25{D}0", "25{D}0", 6, 2, 2500, "two places: one zero added, the device gets 25 x 100"},
     {2, "-12{D}35", S::Stored, "-12{D}35", "-12{D}35", 6, 2, -1235, "negative, scaled"},
-    {2, "12{D}345", S::Stored, "12{D}345", "12{D}345", 6, 2, 1234, "more decimals than places: kept; 1234.5 is sent as 1234"},
+    {2, "12{D}345", S::Stored, "12{D}345", "12{D}345", 6, 2, 1234,
+     "more decimals than places: kept; 1234.5 is sent as 1234"},
     {2, "50{D}01", S::OutOfRange, "", "", 0, 0, 0, "just above"},
     {3, "0", S::Stored, "0", "0", 6, 3, 0, "empty limits count as 0"},
     {3, "1", S::OutOfRange, "", "", 0, 0, 0, "... so only 0 is accepted"},
@@ -156,7 +148,7 @@ TEST_P(ValueEdit, AStoreMarksTheConfigurationAndRecomputesRelatedRecords)
     EXPECT_EQ(SlotRecord(1, 1)->default_value, "0") << "the same module in another slot is untouched";
 
     // The alarm and IP editors store through the same path (decision 9).
-    for (const auto& [record, text] : {std::pair{6, "5"}, std::pair{7, "1.2"}}) {
+    for (const auto& [record, text] : {std::pair {6, "5"}, std::pair {7, "1.2"}}) {
         Flags().ConfigurationModified = false;
         ValueEditContext c = ValueEditContext::live(Slot);
         EXPECT_TRUE(EditParameterValue(c, record, text).ok());
@@ -209,7 +201,7 @@ TEST_P(ValueEdit, AWorkingSetIsEditedApartFromTheLiveSet)
     EXPECT_EQ(copy.Item(5)->raw_Value, "1");
     EXPECT_EQ(SlotRecord(Slot, 5)->default_value, "0");
     EXPECT_FALSE(Flags().ConfigurationModified) << "the wizard's Finish marks it, not its edits";
-    EXPECT_EQ(updated, QVector<qint16>{5});
+    EXPECT_EQ(updated, QVector<qint16> {5});
     EXPECT_EQ(PrepareValueEdit(context, 13, "1").status, S::NoSuchRecord);
 }
 
@@ -218,7 +210,7 @@ TEST_P(ValueEdit, AMissingValueListRefusesAListEdit)
     fixture.removeFile(Module, "_prmv_");
     ValueEditContext context = ValueEditContext::live(Slot);
     EXPECT_EQ(PrepareValueEdit(context, 5, "Heat").status, S::NoValueList);
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ValueEdit, ::testing::Values(".", ","),

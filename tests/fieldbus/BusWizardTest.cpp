@@ -113,10 +113,9 @@ TEST(BusWizards, OctetTable)
         const char* text;
         bool accepted;
     } rows[] = {
-        {"0", true},    {"00", true},  {"000", true},  {"007", true},  {"254", true},  {"+12", true},
-        {"-0", true},   {"255", false}, {"256", false}, {"999", false}, {"1000", false}, {"-1", false},
-        {"", false},    {"+", false},  {"-", false},   {"1-2", false}, {"+-1", false}, {"1.5", false},
-        {" 12", true},
+        {"0", true},    {"00", true},   {"000", true},  {"007", true},   {"254", true}, {"+12", true}, {"-0", true},
+        {"255", false}, {"256", false}, {"999", false}, {"1000", false}, {"-1", false}, {"", false},   {"+", false},
+        {"-", false},   {"1-2", false}, {"+-1", false}, {"1.5", false},  {" 12", true},
     };
     for (const Row& r : rows)
         EXPECT_EQ(WizardOctetAccepted(r.text), r.accepted) << "[" << r.text << "]";
@@ -132,11 +131,11 @@ TEST(BusWizards, IpHalvesSplitAndJoin)
         const char* second;
     } rows[] = {
         {".", "192.168", true, "192", "168"},
-        {",", "192.168", true, "192", "168"},   // "." splits in every locale
-        {".", "10", true, "10", ""},             // no separator: whole into the first box
-        {".", "1.2.3", true, "1", "2.3"},        // everything after the first "."
-        {",", "192,168", true, "192", "168"},   // the locale's separator when there is no "."
-        {".", "192,168", false, "", ""},        // "," is no separator under "."
+        {",", "192.168", true, "192", "168"}, // "." splits in every locale
+        {".", "10", true, "10", ""},          // no separator: whole into the first box
+        {".", "1.2.3", true, "1", "2.3"},     // everything after the first "."
+        {",", "192,168", true, "192", "168"}, // the locale's separator when there is no "."
+        {".", "192,168", false, "", ""},      // "," is no separator under "."
         {".", ".", true, "", ""},
         {".", "", false, "", ""},
         {".", "abc", false, "", ""},
@@ -216,7 +215,7 @@ TEST(BusWizardOpening, FailuresAreReportedWithTheMembersLocationAndTheWizardIsNo
 {
     struct Row {
         const char* form;
-        const char* itemId;  // whose stored value no entry of its list shows
+        const char* itemId; // whose stored value no entry of its list shows
         const char* location;
     } rows[] = {
         // The Modbus RTU wizard has no trap of its own: the launcher's reports.
@@ -357,8 +356,8 @@ TEST(BusWizardFinish, OctetsAndPortAreRefusedAndNothingIsStored)
     struct Row {
         const char* control;
         const char* text;
-        const char* refused;  // the field Finish shows
-        const char* after;    // the field's text after the refusal
+        const char* refused; // the field Finish shows
+        const char* after;   // the field's text after the refusal
     } rows[] = {
         {"IP2", "", "IP2", ""},
         {"IP4", "255", "IP4", "255"},
@@ -426,20 +425,16 @@ TEST(BusWizardOctets, RestoreTable)
         const char* typed;
         const char* shown;
     } rows[] = {
-        {"WizEthernetIP", "192.168", "IP1", "255", "192"},
-        {"WizEthernetIP", "192.168", "IP2", "999", "168"},
-        {"WizEthernetIP", "192.168", "IP1", "254", "254"},   // accepted: stays
-        {"WizEthernetIP", "192.168", "IP1", "007", "007"},
-        {"WizEthernetIP", "192.168", "IP1", "-1", "192"},
-        {"WizEthernetIP", "192.168", "IP1", "+", "192"},     // no number: like a refused value
-        {"WizEthernetIP", "7", "IP1", "300", "0"},           // no separator: "0" in IP1 of EtherNet/IP
-        {"WizModbusTCP", "7", "IP1", "300", "7"},            // the whole value in IP1 of Modbus TCP
-        {"WizEthernetIP", "7", "IP3", "300", "7"},
-        {"WizModbusTCP", "7", "IP3", "300", "7"},
-        {"WizEthernetIP", "7", "IP2", "300", "0"},
-        {"WizModbusTCP", "7", "IP4", "300", "0"},
-        {"WizModbusTCP", "", "IP1", "300", "300"},           // nothing stored: the text stays
-        {"WizModbusTCP", "300.5", "IP1", "256", "300"},      // the restore is not checked again
+        {"WizEthernetIP", "192.168", "IP1", "255", "192"}, {"WizEthernetIP", "192.168", "IP2", "999", "168"},
+        {"WizEthernetIP", "192.168", "IP1", "254", "254"}, // accepted: stays
+        {"WizEthernetIP", "192.168", "IP1", "007", "007"}, {"WizEthernetIP", "192.168", "IP1", "-1", "192"},
+        {"WizEthernetIP", "192.168", "IP1", "+", "192"}, // no number: like a refused value
+        {"WizEthernetIP", "7", "IP1", "300", "0"},       // no separator: "0" in IP1 of EtherNet/IP
+        {"WizModbusTCP", "7", "IP1", "300", "7"},        // the whole value in IP1 of Modbus TCP
+        {"WizEthernetIP", "7", "IP3", "300", "7"},         {"WizModbusTCP", "7", "IP3", "300", "7"},
+        {"WizEthernetIP", "7", "IP2", "300", "0"},         {"WizModbusTCP", "7", "IP4", "300", "0"},
+        {"WizModbusTCP", "", "IP1", "300", "300"},      // nothing stored: the text stays
+        {"WizModbusTCP", "300.5", "IP1", "256", "300"}, // the restore is not checked again
         {"WizModbusTCP", "1.2.3", "IP2", "256", "2.3"},
     };
     for (const char* form : {"WizEthernetIP", "WizModbusTCP"}) {
@@ -451,7 +446,7 @@ TEST(BusWizardOctets, RestoreTable)
                 continue;
             SCOPED_TRACE(std::string(r.form) + " " + r.stored + " " + r.box + " [" + r.typed + "]");
             for (const BusItem& i : d.items)
-            if (i.kind == BusItemKind::IpHalf)
+                if (i.kind == BusItemKind::IpHalf)
                     bus.item(i.id)->default_value = r.stored;
             BusWizardModel model(d);
             ASSERT_TRUE(model.open());

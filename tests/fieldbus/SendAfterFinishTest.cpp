@@ -26,23 +26,31 @@ const std::vector<Case>& cases()
 {
     // Bus module registers: 0xE000 + class * 256 + instance * 32 + parameter address.
     static const std::vector<Case> all = {
-        {"WizModbus", 35,
-         {{"modAddress", "005"}, {"DataRate", "115200"}, {"DataFormat", "8 data bits, even parity, 1 stop bit"},
+        {"WizModbus",
+         35,
+         {{"modAddress", "005"},
+          {"DataRate", "115200"},
+          {"DataFormat", "8 data bits, even parity, 1 stop bit"},
           {"WatchDog", "0.5"}},
          {{0xE000, 5}, {0xE001, 4}, {0xE002, 1}, {0xE003, 5}}},
-        {"wizCanopen", 36,
+        {"wizCanopen",
+         36,
          {{"NodeAddress", "9"}, {"networkNodeID", "3"}, {"DataRate", "500 kbit/s"}, {"Watchdog", "2"}},
          {{0xE203, 9}, {0xE204, 3}, {0xE201, 5}, {0xE202, 20}}},
-        {"WizDeviceNet", 37,
+        {"WizDeviceNet",
+         37,
          {{"Macid", "12"}, {"DataRate", "500 kbit/s"}, {"Watchdog", "Off"}},
          {{0xE000, 12}, {0xE001, 2}, {0xE002, 0}}},
-        {"wizprofibus", 38,
+        {"wizprofibus",
+         38,
          {{"PBAddress", "17"}, {"ByteOrder", "Little-endian (low byte first)"}, {"Watchdog", "10"}},
          {{0xE000, 17}, {0xE003, 1}, {0xE004, 100}}},
-        {"WizEthernetIP", 39,
+        {"WizEthernetIP",
+         39,
          {{"IP1", "10"}, {"IP2", "1"}, {"IP3", "2"}, {"IP4", "254"}, {"Watchdog", "5"}},
          {{0xE001, 0x0A01}, {0xE002, 0x02FE}, {0xE006, 50}}},
-        {"WizModbusTCP", 40,
+        {"WizModbusTCP",
+         40,
          {{"IP1", "172"}, {"IP2", "16"}, {"IP3", "0"}, {"IP4", "9"}, {"PortAddress", "5020"}, {"Watchdog", "1"}},
          {{0xE001, 0xAC10}, {0xE002, 0x0009}, {0xE007, 5020}, {0xE006, 10}}},
     };
@@ -53,9 +61,7 @@ const std::vector<Case>& cases()
 QHash<quint16, quint16> written(const QList<QByteArray>& requests)
 {
     QHash<quint16, quint16> out;
-    auto word = [](const QByteArray& f, int at) {
-        return quint16((quint8(f[at]) << 8) | quint8(f[at + 1]));
-    };
+    auto word = [](const QByteArray& f, int at) { return quint16((quint8(f[at]) << 8) | quint8(f[at + 1])); };
     for (const QByteArray& f : requests) {
         if (f.size() < 8)
             continue;
@@ -102,8 +108,7 @@ TEST_P(SendAfterFinish, TheDeviceGetsWhatFinishStored)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, SendAfterFinish, ::testing::Range(0, 6), [](const auto& info) {
-    return Member(cases()[info.param].form).form.toStdString();
-});
+INSTANTIATE_TEST_SUITE_P(Members, SendAfterFinish, ::testing::Range(0, 6),
+                         [](const auto& info) { return Member(cases()[info.param].form).form.toStdString(); });
 
 } // namespace

@@ -72,7 +72,8 @@ TEST_F(BlockWrites, ValuesGoOutAsTheirLow16Bits)
     link().BlockWriteValues[3] = 0x12345;
     SendModBusString(10, 60, 0x0400, 3, "temp");
     ASSERT_EQ(device.requestCount(), 1);
-    EXPECT_EQ(BytesToHex(device.requests().at(0).left(13)), "60100400000306" "0000FFFE2345");
+    EXPECT_EQ(BytesToHex(device.requests().at(0).left(13)), "60100400000306"
+                                                            "0000FFFE2345");
     EXPECT_EQ(device.reg(0x60, 0x0400), 0);
     EXPECT_EQ(device.reg(0x60, 0x0401), 0xFFFE);
     EXPECT_EQ(device.reg(0x60, 0x0402), 0x2345);
@@ -112,10 +113,8 @@ TEST_F(BlockWrites, FaultsNeverDecodeAReply)
         DeviceFault fault;
     };
     const Case cases[] = {
-        {"silence", {DeviceFault::Silent}},
-        {"exception", {DeviceFault::Exception, 2}},
-        {"wrong id", {DeviceFault::WrongId, 0x61}},
-        {"bad crc", {DeviceFault::BadCrc}},
+        {"silence", {DeviceFault::Silent}},         {"exception", {DeviceFault::Exception, 2}},
+        {"wrong id", {DeviceFault::WrongId, 0x61}}, {"bad crc", {DeviceFault::BadCrc}},
         {"truncated", {DeviceFault::Truncated}},
     };
     link().BlockWriteValues[1] = 7;
@@ -152,7 +151,8 @@ TEST_F(BlockWrites, SingleRegisterWrite)
 {
     SendModBusString11(10, 60, 0x1203, 1, "-2");
     ASSERT_EQ(device.requestCount(), 1);
-    EXPECT_EQ(BytesToHex(device.requests().at(0).left(9)), "601012030001" "02FFFE");
+    EXPECT_EQ(BytesToHex(device.requests().at(0).left(9)), "601012030001"
+                                                           "02FFFE");
     EXPECT_EQ(sentBytes().size(), 11);
     EXPECT_FALSE(link().CommsFailed);
     EXPECT_EQ(device.reg(0x60, 0x1203), 0xFFFE);
@@ -217,7 +217,10 @@ TEST_F(HeaderWrites, AnyFailedWriteFailsTheHeader)
     t.HeaderParam10Table[9] = {0xEF0A, 5};
     t.HeaderParam31Table[160] = {0xE01F, 1};
     // The first write gets no answer in five tries, the second one answers.
-    device.script({{DeviceFault::Silent}, {DeviceFault::Silent}, {DeviceFault::Silent}, {DeviceFault::Silent},
+    device.script({{DeviceFault::Silent},
+                   {DeviceFault::Silent},
+                   {DeviceFault::Silent},
+                   {DeviceFault::Silent},
                    {DeviceFault::Silent}});
     EXPECT_EQ(SendHeader(9, t).kind, ModbusReply::Kind::NoAnswer);
     EXPECT_TRUE(link().CommsFailed);
@@ -234,7 +237,7 @@ TEST_F(HeaderWrites, TheOutcomeIsThatOfTheFirstFailedWrite)
     t.HeaderParam10Table[3] = {0x3F0A, 5};
     t.HeaderParam31Table[40] = {0x301F, 1};
     t.HeaderParam31Table[41] = {0x311F, 1};
-    const DeviceFault busy{DeviceFault::Exception, 6}, silent{DeviceFault::Silent};
+    const DeviceFault busy {DeviceFault::Exception, 6}, silent {DeviceFault::Silent};
     // The first write is refused by the device, the second meets silence,
     // the third answers.
     device.script({busy, busy, busy, busy, busy, silent, silent, silent, silent, silent});
@@ -256,7 +259,7 @@ TEST(DeviceCommandWords, AreDistinctAndReachTheCommandRegister)
     QByteArray request = HexToBytes("60060D14");
     request.append(char(StartSendCommand >> 8)).append(char(StartSendCommand & 0xFF));
     EXPECT_EQ(model.answer(WithCrc(request)), WithCrc(request));
-    EXPECT_EQ(model.commandWords(), QVector<quint16>{StartSendCommand});
+    EXPECT_EQ(model.commandWords(), QVector<quint16> {StartSendCommand});
 }
 
 } // namespace

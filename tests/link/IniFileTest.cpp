@@ -24,8 +24,8 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 
 struct IniCase {
     const char* why;
-    QByteArray before; // "<missing>": no file
-    QByteArray after;  // the file after Port=7 is set in [Connection]
+    QByteArray before;  // "<missing>": no file
+    QByteArray after;   // the file after Port=7 is set in [Connection]
     QString portBefore; // what the reader finds before the write
 };
 

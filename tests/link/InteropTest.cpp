@@ -125,7 +125,7 @@ TEST_F(Interop, TypedRepliesOfSingleRequests)
         server->setData(QModbusDataUnit::HoldingRegisters, quint16(0x10 + r), quint16(0xFFFC + r));
     const ModbusReply read = ModbusRequest(60, 3, 0x10, 4);
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.registers, (QVector<quint16>{0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF}));
+    EXPECT_EQ(read.registers, (QVector<quint16> {0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF}));
     EXPECT_EQ(read.value, -4);
 
     const ModbusReply outside = ModbusRequest(60, 3, 0x200, 1);

@@ -9,8 +9,8 @@ namespace {
 
 TEST(LinkLanguageKeys, PresentInBothLanguageFiles)
 {
-    const char* keys[] = {"PRO1", "PRO2", "PRO3", "PRO4", "PRO5", "PRO6", "PRO7", "COMM1", "COMM2",
-                          "DIAG4", "DIAG13", "DIAG28", "SND3", "SND4", "START19"};
+    const char* keys[] = {"PRO1",  "PRO2",  "PRO3",   "PRO4",   "PRO5", "PRO6", "PRO7",   "COMM1",
+                          "COMM2", "DIAG4", "DIAG13", "DIAG28", "SND3", "SND4", "START19"};
     for (const char* folder : {"En", "Eu"}) {
         SCOPED_TRACE(folder);
         const QString path = TempInstallation::sourceData() + "/core/" + folder + "/config_language.xml";

@@ -36,7 +36,7 @@ struct ReadTimes {
         t.readTotalMs = totalMs;
     }
 };
-const ReadTimes WideReadTimes{250, 1000};
+const ReadTimes WideReadTimes {250, 1000};
 
 TEST_F(LinkOnDevice, WorkedExampleByteForByte)
 {
@@ -64,8 +64,8 @@ TEST_F(LinkOnDevice, RequestFieldsAndDecodingByFunction)
     struct Case {
         qint16 slave, function;
         qint32 reg, value;
-        const char* wire;   // request bytes 0 to 5
-        int lastRead;       // expected LastReadValue
+        const char* wire; // request bytes 0 to 5
+        int lastRead;     // expected LastReadValue
     };
     device.setReg(0x60, 0x0105, 0x7FFF);
     device.setReg(0x61, 0x0020, 0x8000);
@@ -75,8 +75,8 @@ TEST_F(LinkOnDevice, RequestFieldsAndDecodingByFunction)
         {60, 3, 0x0105, 1, "600301050001", 32767},
         {61, 3, 0x0020, 1, "610300200001", -32768},
         {60, 1, 0x4205, 1, "600142050001", 1},
-        {62, 1, 0x10007, 1, "620100070001", 0},           // above 0xFFFF: its low 16 bits
-        {60, 6, 0x1203, -2, "60061203FFFE", -2},          // two's complement
+        {62, 1, 0x10007, 1, "620100070001", 0},  // above 0xFFFF: its low 16 bits
+        {60, 6, 0x1203, -2, "60061203FFFE", -2}, // two's complement
         {60, 6, 0xE4FF, 0x0A0F, "6006E4FF0A0F", 0x0A0F},
         {60, 5, 0x4215, 0xFF00, "60054215FF00", 255},
         {60, 5, 0x4215, 0, "600542150000", 0},
@@ -103,7 +103,7 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
     struct Case {
         const char* name;
         DeviceFault fault;
-        K kind;              // of the request, the block write and the loop-back alike
+        K kind; // of the request, the block write and the loop-back alike
         quint8 exceptionCode;
         ReadTimes times = {};
     };
@@ -135,7 +135,7 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         EXPECT_EQ(link().CommsFailed, !reply.ok());
         if (reply.ok()) {
             EXPECT_EQ(reply.value, 321);
-            EXPECT_EQ(reply.registers, QVector<quint16>{321});
+            EXPECT_EQ(reply.registers, QVector<quint16> {321});
             EXPECT_EQ(link().LastReadValue, 321);
             EXPECT_EQ(responseBytes(1, 5), "60,03,02,01,41");
             EXPECT_EQ(logCount(Diag4), 0);
@@ -178,8 +178,8 @@ TEST_F(LinkOnDevice, MixedTries)
         K kind;
         quint8 exceptionCode;
     };
-    const DeviceFault silent{DeviceFault::Silent}, busy{DeviceFault::Exception, 6},
-        illegal{DeviceFault::Exception, 2}, normal{};
+    const DeviceFault silent {DeviceFault::Silent}, busy {DeviceFault::Exception, 6},
+        illegal {DeviceFault::Exception, 2}, normal {};
     const Case cases[] = {
         {"exception, then an answer", {busy, normal}, K::Answer, 0},
         {"exception, then silence", {busy, silent, silent, silent, silent}, K::Exception, 6},
@@ -203,7 +203,7 @@ TEST_F(LinkOnDevice, ARegisterReadOfSeveralRegisters)
     device.setReg(0x62, 0x0102, 0x8000);
     const ModbusReply reply = ModbusRequest(62, 3, 0x0100, 3);
     ASSERT_TRUE(reply.ok());
-    EXPECT_EQ(reply.registers, (QVector<quint16>{0x0001, 0xFFFE, 0x8000}));
+    EXPECT_EQ(reply.registers, (QVector<quint16> {0x0001, 0xFFFE, 0x8000}));
     EXPECT_EQ(reply.value, 1);
     EXPECT_EQ(responseBytes(1, 9), "62,03,06,00,01,FF,FE,80,00");
 
@@ -412,12 +412,9 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         ReadTimes times = {};
     };
     const Case cases[] = {
-        {"silence", {DeviceFault::Silent}, false},
-        {"bad crc", {DeviceFault::BadCrc}, false},
-        {"wrong id", {DeviceFault::WrongId}, false},
-        {"exception", {DeviceFault::Exception, 1}, false},
-        {"garbage", {DeviceFault::Garbage}, false},
-        {"split", {DeviceFault::Split, 5}, true, WideReadTimes},
+        {"silence", {DeviceFault::Silent}, false},   {"bad crc", {DeviceFault::BadCrc}, false},
+        {"wrong id", {DeviceFault::WrongId}, false}, {"exception", {DeviceFault::Exception, 1}, false},
+        {"garbage", {DeviceFault::Garbage}, false},  {"split", {DeviceFault::Split, 5}, true, WideReadTimes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,7 +428,7 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         EXPECT_EQ(logCount(" Loopback Response   "), c.answered ? 1 : 5);
         EXPECT_EQ(link().ProgressBarCounter, c.answered ? 25 : 75);
     }
-    ReadTimes{}.apply();
+    ReadTimes {}.apply();
     device.setAlways({DeviceFault::Silent});
     link().ProgressBarCounter = 95;
     EXPECT_FALSE(LoopBackTest());

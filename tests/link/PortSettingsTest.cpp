@@ -90,7 +90,7 @@ TEST_F(PortSettings, OneListingOfTheSystemPortsServesForHalfASecond)
     int listings = 0;
     SerialLink().listSystemPorts = [&listings] {
         ++listings;
-        return QStringList{"/dev/ttyS1", "/dev/ttyUSB0"};
+        return QStringList {"/dev/ttyS1", "/dev/ttyUSB0"};
     };
     QString found;
     for (qint16 n = 1; n <= 9; ++n)
@@ -103,7 +103,7 @@ TEST_F(PortSettings, OneListingOfTheSystemPortsServesForHalfASecond)
     clock.advance(1);
     SerialLink().listSystemPorts = [&listings] {
         ++listings;
-        return QStringList{"/dev/ttyS0"};
+        return QStringList {"/dev/ttyS0"};
     };
     EXPECT_EQ(PortExists(2), 0);
     EXPECT_EQ(PortExists(1), 1);
@@ -119,7 +119,7 @@ TEST_F(PortSettings, AListingStartedInTheBackgroundServesTheProbe)
     std::atomic<int> listings = 0;
     SerialLink().listSystemPorts = [&listings] {
         ++listings;
-        return QStringList{"/dev/ttyS2"};
+        return QStringList {"/dev/ttyS2"};
     };
     StartPortListing();
     StartPortListing(); // one listing under way at a time
@@ -136,7 +136,7 @@ TEST_F(PortSettings, AListingStartedInTheBackgroundServesTheProbe)
     clock.advance(501);
     SerialLink().listSystemPorts = [&listings] {
         ++listings;
-        return QStringList{"/dev/ttyS0"};
+        return QStringList {"/dev/ttyS0"};
     };
     EXPECT_EQ(PortExists(1), 1);
     EXPECT_EQ(listings, 3);

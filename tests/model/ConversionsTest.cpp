@@ -13,14 +13,11 @@ TEST(Conversions, RegisterFormula)
         qint32 cls, instance, parameter, module, expected;
     };
     const Case cases[] = {
-        {15, 0, 9, 1, 0x1F09},  // identity register of loop slot 1
-        {15, 0, 9, 9, 0xEF09},  // the bus slot is written as 14
-        {15, 0, 9, 0, 0x0F09},  // the bus module addressed directly
-        {4, 0, 0, 9, 0xE400},
-        {0, 8, 0, 1, 4352},     // instance 8 carries into the class field
-        {1, 0, 0, 1, 4352},
-        {2, 3, 31, 8, 0x827F},
-        {0, 0, 40, 1, 4096 + 40}, // a wide parameter carries too
+        {15, 0, 9, 1, 0x1F09},                     // identity register of loop slot 1
+        {15, 0, 9, 9, 0xEF09},                     // the bus slot is written as 14
+        {15, 0, 9, 0, 0x0F09},                     // the bus module addressed directly
+        {4, 0, 0, 9, 0xE400},  {0, 8, 0, 1, 4352}, // instance 8 carries into the class field
+        {1, 0, 0, 1, 4352},    {2, 3, 31, 8, 0x827F}, {0, 0, 40, 1, 4096 + 40}, // a wide parameter carries too
     };
     for (const auto& c : cases)
         EXPECT_EQ(Calc_Address(c.cls, c.instance, c.parameter, c.module), c.expected)
@@ -39,9 +36,9 @@ TEST(Conversions, BitShift)
     const Case cases[] = {
         {7945, 1, 12, 1},
         {-3, 1, 1, -2},
-        {-32767, 1, 15, -1},  // bit 15 of 0x8001 held negative
+        {-32767, 1, 15, -1}, // bit 15 of 0x8001 held negative
         {3, 0, 8, 768},
-        {3, 2, 8, 768},       // any dir but 1 shifts left
+        {3, 2, 8, 768}, // any dir but 1 shifts left
         {-32768, 0, 16, INT32_MIN},
         {12345, 0, 0, 12345},
         {12345, 1, 0, 12345},
@@ -62,7 +59,7 @@ TEST(Conversions, HexWordsAndFieldStrings)
         const char* fields;
     };
     const Case cases[] = {
-        {"1F09", 7945, "1-15-0-9"},   {"EF09", 61193, "14-15-0-9"}, {"E400", 58368, "14-4-0-0"},
+        {"1F09", 7945, "1-15-0-9"},    {"EF09", 61193, "14-15-0-9"}, {"E400", 58368, "14-4-0-0"},
         {"FFFF", 65535, "15-15-7-31"}, {"0000", 0, "0-0-0-0"},       {"1F09xyz", 7945, "1-15-0-9"},
     };
     for (const auto& c : cases) {
@@ -83,8 +80,8 @@ TEST(Conversions, ConvertToBinary)
         {"1F09", "0001111100001001"},
         {"1f", "0000000000011111"},
         {"F", "1111"},
-        {"&H1F", "00011111"},      // four characters: no prefix
-        {"1G", "000000000001"},    // two characters: prefix added to one pattern
+        {"&H1F", "00011111"},   // four characters: no prefix
+        {"1G", "000000000001"}, // two characters: prefix added to one pattern
         {"", ""},
         {"09", "0000000000001001"},
     };
@@ -94,7 +91,7 @@ TEST(Conversions, ConvertToBinary)
     ScriptedPrompter prompts;
     Flags().ShowErrorMessages = 1;
     EXPECT_EQ(ConvertToBinary(QString(32767, QLatin1Char('1'))), "");
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrConvertToBinaryHandler"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrConvertToBinaryHandler"});
 }
 
 TEST(Conversions, BitORWord)
@@ -107,7 +104,7 @@ TEST(Conversions, BitORWord)
     EXPECT_FALSE(BitORWord("abc#"));
     EXPECT_TRUE(prompts.shown.isEmpty());
     EXPECT_FALSE(BitORWord("no hash"));
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrBitORWordHandler"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrBitORWordHandler"});
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST(Delay, AFailureEndsTheWaitAndIsShown)
     installClock(&failing);
     Delay(100);
     installClock(nullptr);
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In GlobalsDelayHandler"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In GlobalsDelayHandler"});
 }
 
 } // namespace

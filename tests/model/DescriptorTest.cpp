@@ -12,8 +12,8 @@ namespace {
 
 DescriptorPtr addNumbered(coll_Descriptor& c, qint16 record)
 {
-    return c.Add(1, record, 2, 0, 3, "Loop", 1, 0, "LCM", "INT", 0, 16, "", "", "", "", "", "100", "0", "25", 0,
-                 "TEXT", "", "", "25");
+    return c.Add(1, record, 2, 0, 3, "Loop", 1, 0, "LCM", "INT", 0, 16, "", "", "", "", "", "100", "0", "25", 0, "TEXT",
+                 "", "", "25");
 }
 
 TEST(Descriptor, NewDescriptorHoldsZerosAndEmptyTexts)
@@ -216,7 +216,8 @@ TEST(Descriptor, TheLoaderGivesEachSlotItsRange)
     const auto record = [](const QString& id, int r) {
         return MadeUpModule::record(id, r, "0", "1", "100", "0", "TEXT");
     };
-    MadeUpModule::write(install, "TCMTHREE01", record("TCMTHREE01", 1) + record("TCMTHREE01", 2) + record("TCMTHREE01", 3), "");
+    MadeUpModule::write(install, "TCMTHREE01",
+                        record("TCMTHREE01", 1) + record("TCMTHREE01", 2) + record("TCMTHREE01", 3), "");
     MadeUpModule::write(install, "TCMNONE02", "", "");
     MadeUpModule::write(install, "TCMONE03", record("TCMONE03", 7), "");
     Slots().SlotFirstDescriptor[2] = 99; // an old range does not survive

@@ -50,12 +50,12 @@ TEST(SaveFileAs, CancelWritesNothingAndAFailureIsShown)
     ScriptedPrompter prompts;
     Flags().ShowErrorMessages = 1;
     SaveFileAs(); // no answer scripted: the dialog is cancelled
-    EXPECT_EQ(prompts.boxTexts(), QStringList{});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {});
     EXPECT_TRUE(QDir(install.root()).entryList(QDir::Files).isEmpty());
 
     prompts.answerFile(install.path("no/such/folder/log.txt"));
     SaveFileAs();
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In FileOpSaveFileAsHandler"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In FileOpSaveFileAsHandler"});
 }
 
 TEST(KillAllFolder, DeletesOnlyBelowTheDriverManagementFolder)
@@ -76,13 +76,19 @@ TEST(KillAllFolder, DeletesOnlyBelowTheDriverManagementFolder)
     EXPECT_TRUE(prompts.shown.isEmpty());
 
     const QString refused[] = {
-        "", ".", "..", Paths::appPath() + "/data", Paths::appPath() + "\\Device_Drivers",
-        Paths::appPath() + "\\Device_Drivers\\..\\data", Paths::appPath(), "/",
+        "",
+        ".",
+        "..",
+        Paths::appPath() + "/data",
+        Paths::appPath() + "\\Device_Drivers",
+        Paths::appPath() + "\\Device_Drivers\\..\\data",
+        Paths::appPath(),
+        "/",
     };
     for (const QString& path : refused) {
         prompts.clear();
         EXPECT_FALSE(KillAllFolder(path)) << path.toStdString();
-        EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In FileOpKillAllFolderHandler"}) << path.toStdString();
+        EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In FileOpKillAllFolderHandler"}) << path.toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(install.path("data/keep.txt")));
     EXPECT_TRUE(QFileInfo::exists(install.path("Device_Drivers")));

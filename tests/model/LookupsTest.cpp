@@ -13,8 +13,8 @@ const char* const kLoadFailure = "Failed to load xml data from file.";
 QByteArray lookupRecord(const char* id, const char* type, const char* name, const char* fileType = "")
 {
     return QByteArray("<driver_lookup><DatabaseID>") + id + "</DatabaseID><Module_Type>" + type
-        + "</Module_Type><Module_Name>" + name + "</Module_Name><File_Type>" + fileType
-        + "</File_Type><Wizard_FileName>wizModbus</Wizard_FileName></driver_lookup>";
+           + "</Module_Type><Module_Name>" + name + "</Module_Name><File_Type>" + fileType
+           + "</File_Type><Wizard_FileName>wizModbus</Wizard_FileName></driver_lookup>";
 }
 
 class Lookups : public ::testing::Test {
@@ -36,9 +36,9 @@ protected:
     static QByteArray valueRecord(const char* number, const char* descriptions, const char* codes)
     {
         return QByteArray("<LM1101_prmv_en><CM_Record_Number>") + number + "</CM_Record_Number><Value_Description>"
-            + descriptions + "</Value_Description><Value_List>" + codes + "</Value_List></LM1101_prmv_en>";
+               + descriptions + "</Value_Description><Value_List>" + codes + "</Value_List></LM1101_prmv_en>";
     }
-    TempInstallation install{false};
+    TempInstallation install {false};
     ScriptedPrompter prompts;
 };
 
@@ -53,11 +53,9 @@ TEST_F(Lookups, ModuleNameFromTypeCode)
         const char* expected;
     };
     const Case cases[] = {
-        {7, false, "LM1101"},   // leading zeros and blanks do not matter; first match wins
-        {20, true, "BUSMB"},
-        {20, false, "NULL"},    // role mismatch
-        {9, false, "NULL"},
-        {8, false, "NULL"},     // lower-case role never matches
+        {7, false, "LM1101"},                      // leading zeros and blanks do not matter; first match wins
+        {20, true, "BUSMB"},  {20, false, "NULL"}, // role mismatch
+        {9, false, "NULL"},   {8, false, "NULL"},  // lower-case role never matches
         {99, true, "NULL"},
     };
     for (const auto& c : cases)
@@ -100,7 +98,7 @@ TEST_F(Lookups, DriverLookupFieldsLastMatchWins)
     EXPECT_TRUE(prompts.shown.isEmpty());
 
     EXPECT_EQ(Load_Driver_Lookup("BUSPB", "Module_Title"), "");
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrLoad_Driver_Lookup"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrLoad_Driver_Lookup"});
 }
 
 TEST_F(Lookups, DriverLookupFailureKeepsWhatWasFound)
@@ -108,7 +106,7 @@ TEST_F(Lookups, DriverLookupFailureKeepsWhatWasFound)
     writeLookup(lookupRecord("22", "Bus Module", "BUSPB", "gsd")
                 + "<driver_lookup><DatabaseID>1</DatabaseID></driver_lookup>");
     EXPECT_EQ(Load_Driver_Lookup("BUSPB", "File_Type"), "gsd");
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrLoad_Driver_Lookup"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrLoad_Driver_Lookup"});
 }
 
 TEST_F(Lookups, MissingOrBrokenFilesShowTheLoadMessageEveryCall)
@@ -143,7 +141,7 @@ TEST_F(Lookups, ValueListWalks)
         {"code to text", true, "7", "1", "On", false},
         {"text to code", false, "7", "On", "1", false},
         {"exact case", false, "7", "on", "", false},
-        {"code not in list", true, "7", "2", "", false},   // the later record 7 is not looked at
+        {"code not in list", true, "7", "2", "", false}, // the later record 7 is not looked at
         {"record number as text", true, " 7", "0", "", false},
         {"empty entry matches the empty text", false, "8", "", "2", false},
         {"first duplicate wins", false, "12", "Dup", "4", false},
@@ -155,11 +153,11 @@ TEST_F(Lookups, ValueListWalks)
     };
     for (const auto& c : cases) {
         prompts.clear();
-        const QString got = c.byCode ? GetComboValue("LM1101", c.record, c.wanted)
-                                     : GetComboRaw("LM1101", c.record, c.wanted);
+        const QString got =
+            c.byCode ? GetComboValue("LM1101", c.record, c.wanted) : GetComboRaw("LM1101", c.record, c.wanted);
         EXPECT_EQ(got, c.expected) << c.what;
         const QString location = c.byCode ? "Error In ErrGetComboValueHandler" : "Error In ErrGetComboRawHandler";
-        EXPECT_EQ(prompts.boxTexts(), c.reported ? QStringList{location} : QStringList{}) << c.what;
+        EXPECT_EQ(prompts.boxTexts(), c.reported ? QStringList {location} : QStringList {}) << c.what;
     }
 }
 
@@ -168,16 +166,14 @@ TEST_F(Lookups, ValueListRecordWithoutNumberBeforeTheMatchIsReported)
     writeValueList("<LM1101_prmv_en><Value_List>0;#</Value_List></LM1101_prmv_en>"
                    + valueRecord("7", "Off;On;#", "0;1;#"));
     EXPECT_EQ(GetComboValue("LM1101", "7", "1"), "");
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrGetComboValueHandler"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrGetComboValueHandler"});
 }
 
 TEST_F(Lookups, FilesAreFoundWithoutRegardToCaseAndReadAnewEachCall)
 {
-    install.write("DATA/drivers/LM1101/en/lm1101_PRMV_en.XML",
-                  "<d>" + valueRecord("7", "Off;On;#", "0;1;#") + "</d>");
+    install.write("DATA/drivers/LM1101/en/lm1101_PRMV_en.XML", "<d>" + valueRecord("7", "Off;On;#", "0;1;#") + "</d>");
     EXPECT_EQ(GetComboValue("LM1101", "7", "1"), "On");
-    install.write("DATA/drivers/LM1101/en/lm1101_PRMV_en.XML",
-                  "<d>" + valueRecord("7", "Aus;Ein;#", "0;1;#") + "</d>");
+    install.write("DATA/drivers/LM1101/en/lm1101_PRMV_en.XML", "<d>" + valueRecord("7", "Aus;Ein;#", "0;1;#") + "</d>");
     EXPECT_EQ(GetComboValue("LM1101", "7", "1"), "Ein");
 }
 

@@ -154,7 +154,7 @@ TEST(ProgramState, ReDeclareVarsWithoutTheMonitorListStopsAndReports)
     EXPECT_EQ(State().PLCType, "PLC");
     EXPECT_EQ(a.WriteWordValue[600], "w600");
     EXPECT_FALSE(Flags().SystemChanged);
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrReDeclareVars"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrReDeclareVars"});
 }
 
 TEST(ProgramState, ReportErrorShowsOnlyWhileTheSwitchIsOne)

@@ -66,8 +66,8 @@ TEST(ProgramRecordLists, RenewReplacesRecipeAndBaseParameterListsAndReleasesTheO
 TEST(ProgramRecordLists, StayEmptyThroughNewOpenAndDropAndTheWalksVisitNothing)
 {
     CreateRecordLists();
-    ReDeclareVars();   // new system
-    ReDeclareVars();   // open ...
+    ReDeclareVars();    // new system
+    ReDeclareVars();    // open ...
     RenewRecipeLists(); // ... replaces the lists
     auto& l = State().recordLists;
 
@@ -198,7 +198,10 @@ TEST(RecordList, PositionsAndKeysOutsideTheListFailAndChangeNothing)
 }
 
 template <typename L>
-concept Enumerable = requires(const L& l) { l.NewEnum(); };
+concept Enumerable = requires(const L& l)
+{
+    l.NewEnum();
+};
 static_assert(Enumerable<coll_DAT_BaseParameter_Call>);
 static_assert(Enumerable<coll_KNK_KnockIF>);
 static_assert(Enumerable<coll_PAR_BaseParameter_CAll>);
@@ -286,9 +289,9 @@ TEST(RecordProperties, NewRecordsHoldEmptyFields)
 TEST(RecordAdd, RecipeAddStoresEveryArgumentAndAddParameterOnlyEleven)
 {
     collRecipe list;
-    const auto r = list.Add("K", "BP", 3, 4, 5, 6, "Name", true, true, "INT", "1", "degC", true, "asc", "exp",
-                            "SETUP", true, true, "shown", "12", "99", "-9", 77, "H1", "hint", "TEXT", "rule", true,
-                            4660, "x", "s1");
+    const auto r =
+        list.Add("K", "BP", 3, 4, 5, 6, "Name", true, true, "INT", "1", "degC", true, "asc", "exp", "SETUP", true, true,
+                 "shown", "12", "99", "-9", 77, "H1", "hint", "TEXT", "rule", true, 4660, "x", "s1");
     EXPECT_EQ(r->Key, "K");
     EXPECT_EQ(r->BaseParameterID(), "BP");
     EXPECT_EQ(r->ModuleNo(), 3);
@@ -296,8 +299,8 @@ TEST(RecordAdd, RecipeAddStoresEveryArgumentAndAddParameterOnlyEleven)
     EXPECT_EQ(r->Instance(), 5);
     EXPECT_EQ(r->ParameterNumber(), 6);
     EXPECT_EQ(r->ParameterName(), "Name");
-    EXPECT_TRUE(r->Word() && r->ReadOnly() && r->Volatile() && r->CommsCategory() && r->ScreenNoEdit() &&
-                r->Relevance());
+    EXPECT_TRUE(r->Word() && r->ReadOnly() && r->Volatile() && r->CommsCategory() && r->ScreenNoEdit()
+                && r->Relevance());
     EXPECT_EQ(r->DataType(), "INT");
     EXPECT_EQ(r->DecimalPoint(), "1");
     EXPECT_EQ(r->ParameterUnits(), "degC");
@@ -401,8 +404,8 @@ TEST(RecordAdd, GeneralAddIgnoresItsRelevanceArgument)
 TEST(RecordAdd, ParameterDefinitionAddTakesAll27InDeclarationOrder)
 {
     coll_PAR_BaseParameter_CAll list;
-    const auto p = list.Add("k", "BP", 1, 2, 3, "Name", true, false, "INT", "1", "u", true, "a", "e", "m", false,
-                            true, "st", "def", "max", "min", 21, "h", "hint", "TEXT", "rule", true, "x", "key");
+    const auto p = list.Add("k", "BP", 1, 2, 3, "Name", true, false, "INT", "1", "u", true, "a", "e", "m", false, true,
+                            "st", "def", "max", "min", 21, "h", "hint", "TEXT", "rule", true, "x", "key");
     EXPECT_EQ(p->Instance(), 2);
     EXPECT_EQ(p->ParameterNumber(), 3);
     EXPECT_TRUE(p->Word());
@@ -429,8 +432,8 @@ void addBitWord(coll_DAT_BitWise& list, const BitWord& w)
     for (int j : w.setBits)
         b[j] = true;
     const QString id;
-    list.Add("", w.id, 16, w.first, w.last, b[0], id, b[1], id, b[2], id, b[3], id, b[4], id, b[5], id, b[6], id,
-             b[7], id, b[8], id, b[9], id, b[10], id, b[11], id, b[12], id, b[13], id, b[14], id, b[15], id, false);
+    list.Add("", w.id, 16, w.first, w.last, b[0], id, b[1], id, b[2], id, b[3], id, b[4], id, b[5], id, b[6], id, b[7],
+             id, b[8], id, b[9], id, b[10], id, b[11], id, b[12], id, b[13], id, b[14], id, b[15], id, false);
 }
 
 TEST(CalculateBitValue, PacksTheFlagsOfTheFirstMatchingRecord)

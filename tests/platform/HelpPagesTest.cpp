@@ -32,12 +32,12 @@ TEST(HelpPages, EveryTopicInTheSourceHasAnInstalledPage)
     EXPECT_TRUE(topics.contains(QStringLiteral("Views\\SystemConfiguration.html")));
     EXPECT_TRUE(topics.contains(QStringLiteral("General\\Startup.html")));
 
-    TempInstallation install;   // a copy of the sample installation
+    TempInstallation install; // a copy of the sample installation
     ASSERT_TRUE(install.ok());
     for (const QString& topic : topics) {
-        const bool installed = !Help::pageFor(Paths::appPath() + QStringLiteral("\\KSDManual.chm"), topic).isEmpty()
-                               || !Help::pageFor(Paths::appPath() + QStringLiteral("\\data\\core\\QRVManual.chm"), topic)
-                                       .isEmpty();
+        const bool installed =
+            !Help::pageFor(Paths::appPath() + QStringLiteral("\\KSDManual.chm"), topic).isEmpty()
+            || !Help::pageFor(Paths::appPath() + QStringLiteral("\\data\\core\\QRVManual.chm"), topic).isEmpty();
         EXPECT_TRUE(installed) << topic.toStdString();
     }
 }

@@ -17,10 +17,7 @@ namespace {
 const QStringList ModelMayInclude = {"model", "platform"};
 
 // The subsystem folders of the source tree (src/<name>/).
-QStringList SourceFolders(const QString& src)
-{
-    return QDir(src).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-}
+QStringList SourceFolders(const QString& src) { return QDir(src).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
 // What breaks the rules in one file: "<file>: <include>" per offending line.
 // `file` is the path below src/ ("system/forms/View.cpp"); `folders` are the
@@ -60,7 +57,7 @@ TEST(Layering, TheRulesCatchWhatTheySay)
         {"system/forms/View.cpp", "#include \"app/forms/frmMain.h\"\n", 1},
         {"documents/forms/frmProjectWizard.cpp", "  #  include \"app/forms/frmMain.h\"\n", 1},
         {"expert/forms/Grid.h", "#include <frmMain.h>\n", 1},
-        {"app/forms/frmSplash.cpp", "#include \"app/forms/frmMain.h\"\n", 0},      // the main window's own folder
+        {"app/forms/frmSplash.cpp", "#include \"app/forms/frmMain.h\"\n", 0}, // the main window's own folder
         {"system/ModuleDrop.cpp", "#include \"system/ModuleDrop.h\"\n", 0},
         {"system/forms/View.cpp", "#include \"app/forms/MainHooks.h\"\n", 0},
         {"model/Lookups.cpp", "#include \"app/AppState.h\"\n", 1},
@@ -68,16 +65,18 @@ TEST(Layering, TheRulesCatchWhatTheySay)
         {"model/x.cpp", "#include \"drivers/DriverLoader.h\"\n#include \"wizards/Support.h\"\n", 2},
         {"model/x.h", "#include \"platform/forms/ViewHost.h\"\n", 1},
         {"model/x.h", "#include \"reports/Summary.h\"\n#include \"transfer/Send.h\"\n#include \"fieldbus/Gsd.h\"\n", 3},
-        {"model/x.h", "#include \"devicefiles/Eds.h\"\n#include \"expert/ValueEdit.h\"\n#include \"assemblies/Tree.h\"\n", 3},
-        {"model/Descriptor.cpp", "#include \"model/Descriptor.h\"\n#include \"platform/Failure.h\"\n#include <QString>\n", 0},
+        {"model/x.h",
+         "#include \"devicefiles/Eds.h\"\n#include \"expert/ValueEdit.h\"\n#include \"assemblies/Tree.h\"\n", 3},
+        {"model/Descriptor.cpp",
+         "#include \"model/Descriptor.h\"\n#include \"platform/Failure.h\"\n#include <QString>\n", 0},
         {"model/x.cpp", "// #include \"app/AppState.h\" is a comment\n", 0},
-        {"model/x.cpp", "#include \"monitor/Ticks.h\"\n", 1},   // a layer added after these rules
+        {"model/x.cpp", "#include \"monitor/Ticks.h\"\n", 1}, // a layer added after these rules
         {"model/x.cpp", "#include <QtCore/QString>\n#include <pugixml.hpp>\n", 0},
     };
     // The tree's folders as they are, and one added later.
-    const QStringList folders = {"app",      "documents", "link",     "system",      "drivers", "expert",   "assemblies",
-                                 "transfer", "wizards",   "fieldbus", "devicefiles", "reports", "platform", "model",
-                                 "monitor"};
+    const QStringList folders = {"app",         "documents",  "link",     "system",  "drivers",
+                                 "expert",      "assemblies", "transfer", "wizards", "fieldbus",
+                                 "devicefiles", "reports",    "platform", "model",   "monitor"};
     for (const Row& r : rows)
         EXPECT_EQ(Violations(r.file, r.content, folders).size(), r.violations) << r.file << " | " << r.content;
 }

@@ -87,7 +87,7 @@ TEST(Xml, LoadsTextsExactlyAndReportsFilesThatDoNotLoad)
     for (const QString& path : bad) {
         prompts.clear();
         EXPECT_FALSE(Xml::loadOrReport(doc, path)) << path.toStdString();
-        EXPECT_EQ(prompts.boxTexts(), QStringList{"Failed to load xml data from file."});
+        EXPECT_EQ(prompts.boxTexts(), QStringList {"Failed to load xml data from file."});
         EXPECT_EQ(prompts.shown[0].style, Prompt::OKOnly);
     }
     // Shown whatever the error switch holds (it is 0 here).

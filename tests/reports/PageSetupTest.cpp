@@ -92,9 +92,9 @@ TEST_F(PageSetup, EachSideIsClampedTo35PercentOfThePaper)
         EXPECT_EQ(form.box[int(r.side)], QString::fromLatin1(r.box)) << r.why;
         const PrintState& p = Printing();
         const qint16 stored = r.side == PageSide::Left    ? p.MarginLeft
-                            : r.side == PageSide::Right  ? p.MarginRight
-                            : r.side == PageSide::Top    ? p.MarginTop
-                                                         : p.MarginBottom;
+                              : r.side == PageSide::Right ? p.MarginRight
+                              : r.side == PageSide::Top   ? p.MarginTop
+                                                          : p.MarginBottom;
         EXPECT_EQ(stored, r.stored) << r.why;
         EXPECT_EQ(emphasised > 0, r.emphasis) << r.why;
     }
@@ -105,8 +105,8 @@ TEST_F(PageSetup, ALimitEndingInAHalfIsWrittenInTheLocalesNotation)
     for (const char* sep : {".", ","}) {
         SetDecimalSeparator(QString::fromLatin1(sep));
         PrinterPaper narrow = a4();
-        narrow.widthTwips = 150 * 57;   // 150 mm: 105 / 2 = 52.5
-        form = PageSetupForm{};
+        narrow.widthTwips = 150 * 57; // 150 mm: 105 / 2 = 52.5
+        form = PageSetupForm {};
         load(narrow);
         SetMarginBox(form, PageSide::Left, QStringLiteral("60"), events);
         EXPECT_EQ(form.box[int(PageSide::Left)], QStringLiteral("52") + QLatin1String(sep) + QStringLiteral("5"));
@@ -127,8 +127,8 @@ TEST_F(PageSetup, WithoutAPrinterTheLoadStopsAndEveryMarginBecomes0)
 {
     Flags().ShowErrorMessages = 1;
     ScriptedPrompter prompter;
-    LoadPageSetup(form, PrinterPaper{}, events);
-    EXPECT_EQ(prompter.boxTexts(), QStringList{"Error In ErrPageSetupFormLoadHandler"});
+    LoadPageSetup(form, PrinterPaper {}, events);
+    EXPECT_EQ(prompter.boxTexts(), QStringList {"Error In ErrPageSetupFormLoadHandler"});
     EXPECT_EQ(form.box[0], QStringLiteral("25"));
     EXPECT_EQ(form.title, QStringLiteral("Page Setup"));
     for (PageSide side : {PageSide::Bottom, PageSide::Left, PageSide::Right, PageSide::Top})

@@ -20,7 +20,7 @@ TEST(PrintState, SetPrintLineFillsDateAndTimeFields)
     const Row rows[] = {
         {"^D ^T", "05 March 2024 09:07"},
         {"^d/^t and ^D again ^T", "05 March 2024/09:07 and 05 March 2024 again 09:07"},
-        {"^n ^P ^x ^N", "^n ^P ^x ^N"},   // other fields stay as typed
+        {"^n ^P ^x ^N", "^n ^P ^x ^N"}, // other fields stay as typed
         {"", ""},
         {"Page ^^D", "Page ^05 March 2024"},
     };
@@ -29,7 +29,8 @@ TEST(PrintState, SetPrintLineFillsDateAndTimeFields)
     // The month name is the locale's.
     EXPECT_EQ(SetPrintLine(QStringLiteral("^D"), at, QLocale(QLocale::German)), QStringLiteral("05 M\u00E4rz 2024"));
     // The afternoon in 24 hours.
-    EXPECT_EQ(SetPrintLine(QStringLiteral("^t"), [] { return QDateTime(QDate(2024, 3, 5), QTime(21, 5)); }, english),
+    EXPECT_EQ(SetPrintLine(
+                  QStringLiteral("^t"), [] { return QDateTime(QDate(2024, 3, 5), QTime(21, 5)); }, english),
               QStringLiteral("21:05"));
 }
 
@@ -40,13 +41,30 @@ TEST(PrintState, GetPaperSizeNameTable)
         const char* name;
     };
     const Row rows[] = {
-        {"1", "Letter, 8 1/2 x 11 in."}, {"9", "A4, 210 x 297 mm"}, {"41", "German Legal Fanfold, 8 1/2 x 13 in."},
-        {"42", "Unknown format"}, {"49", "Unknown format"}, {"50", "Letter Extra"}, {"53", "A4 Extra"},
-        {"63", "Unknown format"}, {"64", "A5 Extra"}, {"100", "Unknown format"}, {"255", "Unknown format"},
-        {"256", "User-defined"}, {"258", "Foolscap, 203 x  330 mm"}, {"259", "Legal Small, 8,5 x 13 in."},
-        {"264", "Unknown format"}, {"267", "Large"},
+        {"1", "Letter, 8 1/2 x 11 in."},
+        {"9", "A4, 210 x 297 mm"},
+        {"41", "German Legal Fanfold, 8 1/2 x 13 in."},
+        {"42", "Unknown format"},
+        {"49", "Unknown format"},
+        {"50", "Letter Extra"},
+        {"53", "A4 Extra"},
+        {"63", "Unknown format"},
+        {"64", "A5 Extra"},
+        {"100", "Unknown format"},
+        {"255", "Unknown format"},
+        {"256", "User-defined"},
+        {"258", "Foolscap, 203 x  330 mm"},
+        {"259", "Legal Small, 8,5 x 13 in."},
+        {"264", "Unknown format"},
+        {"267", "Large"},
         // No name: the text itself.
-        {"0", "0"}, {"52", "52"}, {"268", "268"}, {"300", "300"}, {"-9", "-9"}, {"A4", "A4"}, {"", ""},
+        {"0", "0"},
+        {"52", "52"},
+        {"268", "268"},
+        {"300", "300"},
+        {"-9", "-9"},
+        {"A4", "A4"},
+        {"", ""},
     };
     for (const Row& r : rows)
         EXPECT_EQ(GetPaperSizeName(QString::fromLatin1(r.number)), QString::fromLatin1(r.name)) << r.number;

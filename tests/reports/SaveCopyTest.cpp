@@ -37,7 +37,7 @@ TEST_F(SaveCopy, ANewNameIsWrittenAsGiven)
     prompter.answerFile(path("copy"));
     const SavedCopy saved = SaveGeneratedCopy("page", QStringLiteral("htm"), dialog);
     EXPECT_TRUE(saved.written);
-    EXPECT_EQ(readFile(path("copy")), QByteArray("page"));   // no extension added
+    EXPECT_EQ(readFile(path("copy")), QByteArray("page")); // no extension added
     ASSERT_EQ(prompter.shown.size(), 1);
     EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("save"));
     EXPECT_EQ(prompter.shown[0].dialog.filter, QStringLiteral("*.htm|*.htm"));
@@ -60,7 +60,8 @@ TEST_F(SaveCopy, AnExistingFileIsReplacedOnlyAfterYes)
     EXPECT_FALSE(saved.written);
     EXPECT_EQ(readFile(path("Summary.htm")), QByteArray("old"));
     ASSERT_EQ(prompter.shown.size(), 3);
-    EXPECT_EQ(prompter.shown[1].text, QStringLiteral("The file Summary.htm already exists.\r\nDo you want to replace it?"));
+    EXPECT_EQ(prompter.shown[1].text,
+              QStringLiteral("The file Summary.htm already exists.\r\nDo you want to replace it?"));
     EXPECT_EQ(prompter.shown[1].style & 0x0F, Prompt::YesNo);
     EXPECT_EQ(prompter.shown[2].kind, QStringLiteral("save"));
 
@@ -80,7 +81,8 @@ TEST_F(SaveCopy, AFileThatCannotBeWrittenIsReported)
     const SavedCopy saved = SaveGeneratedCopy("new", QStringLiteral("htm"), dialog);
     EXPECT_FALSE(saved.written);
     ASSERT_EQ(prompter.boxTexts().size(), 2);
-    EXPECT_TRUE(prompter.boxTexts()[1].contains(QStringLiteral("could not be written"))) << prompter.boxTexts()[1].toStdString();
+    EXPECT_TRUE(prompter.boxTexts()[1].contains(QStringLiteral("could not be written")))
+        << prompter.boxTexts()[1].toStdString();
     EXPECT_TRUE(QFileInfo(path("folder.htm")).isDir());
 }
 

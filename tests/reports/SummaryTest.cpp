@@ -28,7 +28,7 @@ QStringList rowsOf(const QString& page, const char* table)
     auto it = row.globalMatch(page.mid(start, end - start));
     while (it.hasNext()) {
         const auto m = it.next();
-        out << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5), m.captured(6)}
+        out << QStringList {m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5), m.captured(6)}
                    .join(QLatin1Char('|'));
     }
     return out;
@@ -108,14 +108,13 @@ TEST(SummaryPage, TheWalkCoversAll256WordsWhateverDAWordSlotsHolds)
         a.ReadWordValue[256] = QStringLiteral("Trim<Zone 1,Input-1>");
         a.ReadWordKey[11] = QStringLiteral("1_9-Input-0#T-Gain-RW_ChangedWord010");
         a.ReadWordValue[11] = QStringLiteral("Gain<Zone 1,Input-1>");
-        a.ReadWordKey[17] = a.ReadWordKey[11];   // a key without a value is no word
+        a.ReadWordKey[17] = a.ReadWordKey[11]; // a key without a value is no word
         a.WriteWordKey[256] = QStringLiteral("1_9-Input-0#T-Trim-RW_ChangedWord255");
         a.WriteWordValue[256] = QStringLiteral("Trim<Zone 1,Input-1>");
         a.ReadWordKey[257] = QStringLiteral("1_9-Input-0#T-Past-RW_ChangedWord256");
-        a.ReadWordValue[257] = QStringLiteral("Past<Zone 1,Input-1>");   // beyond the walk
-        const QString page = buildSummaryHtml(SummaryStamp{});
-        EXPECT_EQ(rowsOf(page, "ReadDA"),
-                  QStringList({"+10|Gain|1|1|0x060A|1546", "+255|Trim|1|1|0x06FF|1791"}))
+        a.ReadWordValue[257] = QStringLiteral("Past<Zone 1,Input-1>"); // beyond the walk
+        const QString page = buildSummaryHtml(SummaryStamp {});
+        EXPECT_EQ(rowsOf(page, "ReadDA"), QStringList({"+10|Gain|1|1|0x060A|1546", "+255|Trim|1|1|0x06FF|1791"}))
             << "DAWordSlots " << wordSlots;
         EXPECT_EQ(rowsOf(page, "WriteDA"), QStringList({"+255|Trim|1|1|0x07FF|2047"}));
     }
@@ -144,7 +143,7 @@ TEST(SummaryPage, BitRowsFollowTheirWord)
     a.ReadBitKey[307] = QStringLiteral("002_1_9-Alarm-0#F-Other-RW_ChangedBit_00207");
     a.ReadBitValue[307] = QStringLiteral("Other<Zone 1,Alarm-1>");
     SetDecimalSeparator(QStringLiteral(","));
-    EXPECT_EQ(rowsOf(buildSummaryHtml(SummaryStamp{}), "ReadDA"),
+    EXPECT_EQ(rowsOf(buildSummaryHtml(SummaryStamp {}), "ReadDA"),
               QStringList({"+7,0|Trip|1|1|0x0607|1543", "+7,5|Ack|1|2|0x0607|1543", "+7,15|Latch|1|1|0x0607|1543",
                            "+7,9|Far|1|1|0x0607|1543"}));
 }
@@ -152,7 +151,7 @@ TEST(SummaryPage, BitRowsFollowTheirWord)
 TEST(SummaryPage, AnEmptyConfigurationHasOnlyTheTitleAndHeadingRows)
 {
     emptyConfiguration();
-    const QString page = buildSummaryHtml(SummaryStamp{});
+    const QString page = buildSummaryHtml(SummaryStamp {});
     EXPECT_TRUE(rowsOf(page, "ReadDA").isEmpty());
     EXPECT_TRUE(rowsOf(page, "WriteDA").isEmpty());
     EXPECT_TRUE(page.contains(QStringLiteral("<span class=\"style29\"> 0x0</span>")));

@@ -40,7 +40,7 @@ private:
 
 struct BoxSeen {
     QString text;
-    bool stayedOpen = false;   // after Esc and after the close request
+    bool stayedOpen = false; // after Esc and after the close request
 };
 
 // Runs `command`; Esc and a close request on each box it shows, then
@@ -74,7 +74,7 @@ inline QVector<BoxSeen> EscOnEveryBox(const std::function<void()>& command,
             if (b)
                 b->click();
             else
-                box->done(QDialog::Rejected);   // not scripted: end it all the same
+                box->done(QDialog::Rejected); // not scripted: end it all the same
         }
     });
     poll.start(5);

@@ -4,13 +4,13 @@
 
 namespace MadeUpModule {
 
-void write(const TempInstallation& install, const QString& moduleId, const QString& records,
-           const QString& valueLists)
+void write(const TempInstallation& install, const QString& moduleId, const QString& records, const QString& valueLists)
 {
     const QString v = State().locale.NumberFormatFolder;
     const QString folder = QStringLiteral("data/Drivers/%1/%2/").arg(moduleId, v);
     const auto document = [](const QString& body) {
-        return (QStringLiteral("<?xml version=\"1.0\"?>\n<dataroot>\n") + body + QStringLiteral("</dataroot>\n")).toUtf8();
+        return (QStringLiteral("<?xml version=\"1.0\"?>\n<dataroot>\n") + body + QStringLiteral("</dataroot>\n"))
+            .toUtf8();
     };
     install.write(folder + moduleId + QStringLiteral("_drv_") + v + QStringLiteral(".xml"), document(records));
     install.write(folder + moduleId + QStringLiteral("_prmv_") + v + QStringLiteral(".xml"), document(valueLists));

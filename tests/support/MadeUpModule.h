@@ -8,8 +8,7 @@
 namespace MadeUpModule {
 
 // Writes the driver file and the value-list file of moduleId.
-void write(const TempInstallation& install, const QString& moduleId, const QString& records,
-           const QString& valueLists);
+void write(const TempInstallation& install, const QString& moduleId, const QString& records, const QString& valueLists);
 
 // One driver record with the value fields given and the rest filled in; the
 // class text and any extra children are put in as given.

@@ -12,10 +12,7 @@ QStringList ScriptedPrompter::boxTexts() const
     return out;
 }
 
-int ScriptedPrompter::boxCount(const QString& text) const
-{
-    return static_cast<int>(boxTexts().count(text));
-}
+int ScriptedPrompter::boxCount(const QString& text) const { return static_cast<int>(boxTexts().count(text)); }
 
 Prompt::Answer ScriptedPrompter::messageBox(const QString& text, int style, const QString& title)
 {
@@ -27,7 +24,8 @@ Prompt::Answer ScriptedPrompter::messageBox(const QString& text, int style, cons
     return a;
 }
 
-std::optional<QString> ScriptedPrompter::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+std::optional<QString> ScriptedPrompter::inputBox(const QString& prompt, const QString& title,
+                                                  const QString& defaultText)
 {
     shown.push_back({QStringLiteral("input"), prompt, 0, title, {}});
     shown.back().dialog.fileName = defaultText;

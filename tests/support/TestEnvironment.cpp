@@ -37,9 +37,6 @@ void prepare()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void installListeners()
-{
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener);
-}
+void installListeners() { ::testing::UnitTest::GetInstance()->listeners().Append(new ResetListener); }
 
 } // namespace TestEnvironment

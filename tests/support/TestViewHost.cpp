@@ -17,10 +17,7 @@ TestViewHost::TestViewHost()
 
 TestViewHost::~TestViewHost() = default;
 
-QWidget* TestViewHost::page(ViewPage view) const
-{
-    return pages_->widget(static_cast<int>(view));
-}
+QWidget* TestViewHost::page(ViewPage view) const { return pages_->widget(static_cast<int>(view)); }
 
 void TestViewHost::switchToView(ViewPage view)
 {
@@ -52,10 +49,7 @@ void TestViewHost::setStatusText(int panel, const QString& text)
         status_[panel] = text;
 }
 
-QString TestViewHost::statusText(int panel) const
-{
-    return panel >= 1 && panel <= 2 ? status_[panel] : QString();
-}
+QString TestViewHost::statusText(int panel) const { return panel >= 1 && panel <= 2 ? status_[panel] : QString(); }
 
 QAction* TestViewHost::action(const QString& name) const
 {

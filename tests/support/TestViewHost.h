@@ -33,7 +33,7 @@ public:
     QMenu* menu(const QString& name) const override;
     QWidget* window() const override { return const_cast<TestViewHost*>(this); }
 
-    QList<ViewPage> switches;       // every switchToView, in order
+    QList<ViewPage> switches; // every switchToView, in order
     int allViewLoads = 0, simpleViewLoads = 0;
     bool itemsEnabled = false;
     bool buttonsEnabled = false;

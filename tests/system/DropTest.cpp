@@ -66,7 +66,7 @@ TEST(DropKindRules, ReplaceQuestions)
 
     // The bus slot: one question.
     const QString busQuestion = text("SYS11") + " 'GWPROFIB' " + text("SYS12") + " 'Bus Module [ GWENETIP ]' ";
-    for (auto [answer, expected] : {std::pair{Prompt::Yes, ReplaceAnswer::Fit}, {Prompt::No, ReplaceAnswer::No}}) {
+    for (auto [answer, expected] : {std::pair {Prompt::Yes, ReplaceAnswer::Fit}, {Prompt::No, ReplaceAnswer::No}}) {
         inst.prompter.clear();
         inst.prompter.answer(answer);
         EXPECT_EQ(AskReplace("GWPROFIB", 9, "Bus Module [ GWENETIP ]"), expected);
@@ -78,15 +78,15 @@ TEST(DropKindRules, ReplaceQuestions)
 
     // A loop slot: the question, then the confirmation.
     const QString loopQuestion = text("SYS11") + " '" + Samples::ThreeLoop + "' " + text("SYS12") + " 'Zone 2 [ "
-        + Samples::SingleLoop + " ]' " + text("SYS13") + " 2";
+                                 + Samples::SingleLoop + " ]' " + text("SYS13") + " 2";
     struct Case {
         std::vector<Prompt::Answer> answers;
         ReplaceAnswer expected;
         int boxes;
     };
-    for (const Case& c : {Case{{Prompt::Yes, Prompt::Yes}, ReplaceAnswer::Fit, 2},
-                          Case{{Prompt::Yes, Prompt::No}, ReplaceAnswer::NoToConfirm, 2},
-                          Case{{Prompt::No}, ReplaceAnswer::No, 1}}) {
+    for (const Case& c :
+         {Case {{Prompt::Yes, Prompt::Yes}, ReplaceAnswer::Fit, 2},
+          Case {{Prompt::Yes, Prompt::No}, ReplaceAnswer::NoToConfirm, 2}, Case {{Prompt::No}, ReplaceAnswer::No, 1}}) {
         inst.prompter.clear();
         for (auto a : c.answers)
             inst.prompter.answer(a);
@@ -163,7 +163,7 @@ TEST(DropEvaluation, ExpressionTable)
         {F::Default_Value, "", "1", "0", ""},
         {F::Decimal_Points, "#12.Decimal_Points+1", "1", "0", "2"},
         {F::Maximum_Value, "#12.Maximum_Value-5", "1", "0", "95"},
-        {F::Maximum_Value, "#12.Default_Value", "1", "0", "100"},   // the field part is not consulted
+        {F::Maximum_Value, "#12.Default_Value", "1", "0", "100"}, // the field part is not consulted
         {F::Minimum_Value, "#12.Minimum_Value/10", "1", "0", "-20"},
         {F::Minimum_Value, "#12.Minimum_Value*2", "1", "0", "-400"},
         {F::Default_Value, "#IF(7.Default_Value=1)2#IF(7.Default_Value=2)3#", "2", "0", "3"},
@@ -173,7 +173,7 @@ TEST(DropEvaluation, ExpressionTable)
         // Record 7 reads 1 in the file and 1.0 in its descriptor.
         {F::Decimal_Points, "#IF(7.Default_Value=1)2#IF(7.Default_Value=1.0)3#", "1", "1", "3"},
         {F::Default_Value, "#IF(7.Default_Value=1)2#IF(7.Default_Value=1.0)3#", "1", "1", "2"},
-        {F::Default_Value, "#IF(7.Default_Value>9)1#", "10", "0", ""},  // compared as text
+        {F::Default_Value, "#IF(7.Default_Value>9)1#", "10", "0", ""}, // compared as text
         {F::Maximum_Value, "#IF(7.Default_Value<>1)12.Maximum_Value#", "0", "0", "100"},
         {F::Default_Value, "#IF(7.Default_Value=1)12.Decimal_Points#", "1", "0", "12.Decimal_Points"},
         {F::Maximum_Value, "#IF(20.Default_Value=1)100#", "1", "0", "100"}, // a later record, read in the file
@@ -198,11 +198,12 @@ TEST(DropEvaluation, ExpressionTable)
 TEST(DropEvaluation, CommaVariantComputesWithTheComma)
 {
     SystemInstallation inst(",");
-    EvalCase c{DriverField::Maximum_Value, "#12,Maximum_Value-5", "1", "0", "7,5", "12,5"};
+    EvalCase c {DriverField::Maximum_Value, "#12,Maximum_Value-5", "1", "0", "7,5", "12,5"};
     EXPECT_EQ(evaluate(inst, c).toStdString(), "7,5");
     // The one-decimal rule appends the comma and one zero.
-    inst.writeModule(TestId, SystemInstallation::record(TestId, 1, "2", "5") + SystemInstallation::record(TestId, 2, "1", "5,25")
-                                 + SystemInstallation::record(TestId, 3, "0", "5") + SystemInstallation::record(TestId, 4, "1", ""));
+    inst.writeModule(
+        TestId, SystemInstallation::record(TestId, 1, "2", "5") + SystemInstallation::record(TestId, 2, "1", "5,25")
+                    + SystemInstallation::record(TestId, 3, "0", "5") + SystemInstallation::record(TestId, 4, "1", ""));
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
     ASSERT_TRUE(FitModule(TestId, 2, DriverLoop));
     EXPECT_EQ(SlotRecord(2, 1)->default_value, "5,0");
@@ -228,13 +229,13 @@ TEST(DropEvaluation, ListCodes)
 {
     SystemInstallation inst;
     const QString lists = SystemInstallation::valueList(TestId, 1, "Off;On;On;#", "0;1;2;#")
-        + SystemInstallation::valueList(TestId, 2, "A;B;#", "10;11;#")
-        + SystemInstallation::valueList(TestId, 2, "C;D;#", "20;21;#")
-        + SystemInstallation::valueList(TestId, 4, "Low;High;#", "3;4;#");
+                          + SystemInstallation::valueList(TestId, 2, "A;B;#", "10;11;#")
+                          + SystemInstallation::valueList(TestId, 2, "C;D;#", "20;21;#")
+                          + SystemInstallation::valueList(TestId, 4, "Low;High;#", "3;4;#");
     inst.writeModule(TestId,
-                     SystemInstallation::record(TestId, 1, "0", "On", "1", "0", "COMBO")     // first match counts
-                         + SystemInstallation::record(TestId, 2, "0", "D", "1", "0", "COMBO") // second list record
-                         + SystemInstallation::record(TestId, 3, "0", "Nope", "1", "0", "COMBO") // no list at all
+                     SystemInstallation::record(TestId, 1, "0", "On", "1", "0", "COMBO")          // first match counts
+                         + SystemInstallation::record(TestId, 2, "0", "D", "1", "0", "COMBO")     // second list record
+                         + SystemInstallation::record(TestId, 3, "0", "Nope", "1", "0", "COMBO")  // no list at all
                          + SystemInstallation::record(TestId, 4, "1", "High", "1", "0", "COMBO"), // one decimal
                      lists);
     ASSERT_TRUE(FitModule(TestId, 1, DriverLoop));
@@ -252,8 +253,11 @@ TEST(DropAgainstOpen, EverySampleModuleInBothVariants)
 {
     for (const QString& sep : {QStringLiteral("."), QStringLiteral(",")}) {
         SystemInstallation inst(sep);
-        for (const auto& [id, slot] : {std::pair{Samples::EtherNetIP, 9}, {Samples::Profibus, 9},
-                                       {Samples::SingleLoop, 1}, {Samples::ThreeLoop, 2}, {Samples::ThirdOutput, 3}}) {
+        for (const auto& [id, slot] : {std::pair {Samples::EtherNetIP, 9},
+                                       {Samples::Profibus, 9},
+                                       {Samples::SingleLoop, 1},
+                                       {Samples::ThreeLoop, 2},
+                                       {Samples::ThirdOutput, 3}}) {
             SCOPED_TRACE((id + " " + sep).toStdString());
             State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
             ASSERT_TRUE(Fit(id, slot));
@@ -274,8 +278,9 @@ TEST(DropAgainstOpen, EverySampleModuleInBothVariants)
 TEST(DropAgainstOpen, NamedDifferences)
 {
     SystemInstallation inst;
-    inst.writeModule(TestId, SystemInstallation::record(TestId, 1, "0", "5", "100", "-200")
-                                 + SystemInstallation::record(TestId, 2, "0", "5", "#1.Maximum_Value/4", "#1.Minimum_Value*2"));
+    inst.writeModule(TestId,
+                     SystemInstallation::record(TestId, 1, "0", "5", "100", "-200")
+                         + SystemInstallation::record(TestId, 2, "0", "5", "#1.Maximum_Value/4", "#1.Minimum_Value*2"));
     ASSERT_TRUE(Fit(TestId, 1));
     EXPECT_EQ(SlotRecord(1, 2)->maximum_value, "25");
     EXPECT_EQ(SlotRecord(1, 2)->minimum_value, "-400");
@@ -310,7 +315,7 @@ TEST(FitModule, NamesTheSlotAndMarksTheConfiguration)
     EXPECT_EQ(Slots().SlotFirstDescriptor[4], before + 1);
     EXPECT_EQ(LiveDescriptors().Count(), before + (before - busCount));
     EXPECT_EQ(Slots().SlotModuleName[4], text("MAIN44") + " 4");
-    EXPECT_EQ(LiveDescriptors().Item(busCount + 1)->Module, 4);  // the old set stays
+    EXPECT_EQ(LiveDescriptors().Item(busCount + 1)->Module, 4); // the old set stays
 }
 
 TEST(FitModule, DriverWithoutRecordsGivesAnEmptyRange)
@@ -331,7 +336,7 @@ TEST(FitModule, FilesThatDoNotLoadChangeNothing)
     for (const QString& id : {QStringLiteral("NOSUCH00"), TestId, QStringLiteral("../core")}) {
         inst.prompter.clear();
         EXPECT_FALSE(Fit(id, 1));
-        EXPECT_EQ(inst.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+        EXPECT_EQ(inst.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
         EXPECT_EQ(LiveDescriptors().Count(), 0);
         EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
         EXPECT_FALSE(Flags().ConfigurationModified);
@@ -348,7 +353,8 @@ TEST(FitModule, FailurePartWayRestoresTheSlot)
     Flags().SystemChanged = false;
     const QStringList fitted = SlotDescriptors(3);
     const qint32 count = LiveDescriptors().Count();
-    inst.writeModule(TestId, SystemInstallation::record(TestId, 1, "0", "5") + SystemInstallation::record(TestId, 2, "0", "5")
+    inst.writeModule(TestId, SystemInstallation::record(TestId, 1, "0", "5")
+                                 + SystemInstallation::record(TestId, 2, "0", "5")
                                  + SystemInstallation::record(TestId, 3, "0", "5", "100", "0", "TEXT", "x"));
     for (int slot : {3, 5}) {
         SCOPED_TRACE(slot);
@@ -372,15 +378,16 @@ TEST(FitModule, PositionsBeyondTheSixteenBitRangeFailCleanly)
     coll_Descriptor& live = LiveDescriptors();
     for (int i = 0; i < MaxDescriptorPosition - 2; ++i)
         live.Add(8, 1, 0, 0, 0, "", 0, 0, "", "", 0, 0, "", "", "", "", "", "", "", "", 0, "", "", "", "");
-    inst.writeModule(TestId, SystemInstallation::record(TestId, 1, "0", "5") + SystemInstallation::record(TestId, 2, "0", "5")
+    inst.writeModule(TestId, SystemInstallation::record(TestId, 1, "0", "5")
+                                 + SystemInstallation::record(TestId, 2, "0", "5")
                                  + SystemInstallation::record(TestId, 3, "0", "5"));
-    EXPECT_THROW(Fit(TestId, 1), Failure);   // the records take the count past the range
+    EXPECT_THROW(Fit(TestId, 1), Failure); // the records take the count past the range
     EXPECT_EQ(live.Count(), MaxDescriptorPosition - 2);
     EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
     EXPECT_EQ(Slots().SlotFirstDescriptor[1], 0);
     live.Add(8, 1, 0, 0, 0, "", 0, 0, "", "", 0, 0, "", "", "", "", "", "", "", "", 0, "", "", "", "");
     live.Add(8, 1, 0, 0, 0, "", 0, 0, "", "", 0, 0, "", "", "", "", "", "", "", "", 0, "", "", "", "");
-    EXPECT_THROW(Fit(TestId, 1), Failure);   // no room for the first record
+    EXPECT_THROW(Fit(TestId, 1), Failure); // no room for the first record
     EXPECT_EQ(live.Count(), MaxDescriptorPosition);
 }
 

@@ -162,8 +162,8 @@ TEST_F(Commands, CloneTargets)
     Slots().SlotModuleType[4] = "";
     Slots().SlotModuleType[5] = Samples::ThreeLoop;
     Slots().SlotModuleType[6] = Samples::SingleLoop;
-    EXPECT_EQ(CloneTargets(3), (QVector<int>{1, 2, 4, 6, 7, 8}));
-    EXPECT_EQ(CloneTargets(5), (QVector<int>{2, 4, 7, 8}));
+    EXPECT_EQ(CloneTargets(3), (QVector<int> {1, 2, 4, 6, 7, 8}));
+    EXPECT_EQ(CloneTargets(5), (QVector<int> {2, 4, 7, 8}));
     for (int s = 1; s <= 8; ++s)
         Slots().SlotModuleType[s] = Samples::ThreeLoop;
     Slots().SlotModuleType[2] = Samples::SingleLoop;
@@ -172,7 +172,7 @@ TEST_F(Commands, CloneTargets)
 
 TEST_F(Commands, CloneCopiesTheCurrentValues)
 {
-    SlotRecord(3, 4)->default_value = "Type K";  // an edit since the drop
+    SlotRecord(3, 4)->default_value = "Type K"; // an edit since the drop
     const qint32 count = LiveDescriptors().Count();
     const int size = Slots().SlotLastDescriptor[3] - Slots().SlotFirstDescriptor[3] + 1;
     CloneModule(3, 5);

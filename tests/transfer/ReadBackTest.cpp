@@ -24,10 +24,10 @@ QString lang(const char* key) { return LangText(QString::fromLatin1(key)); }
 // What a configuration holds, as texts to compare.
 struct Picture {
     QStringList modules;
-    QStringList values;    // one line per descriptor: slot, record, what the device gets
-    QStringList shown;     // the same descriptors: the value as the user sees it
-    QStringList limits;    // one line per descriptor: maximum, minimum
-    QStringList decimals;  // one line per descriptor: decimal places
+    QStringList values;     // one line per descriptor: slot, record, what the device gets
+    QStringList shown;      // the same descriptors: the value as the user sees it
+    QStringList limits;     // one line per descriptor: maximum, minimum
+    QStringList decimals;   // one line per descriptor: decimal places
     QStringList assemblies; // keys and sources (display texts hold the user's module names)
     qint16 readLength = 0, writeLength = 0;
     QVector<qint32> wordMap, bitMap;
@@ -48,7 +48,9 @@ Picture picture(bool sentOnly)
         // device gets it ("760" and "760.0" with one decimal place are 7600).
         if (!sentOnly || (IsSentParameter(d) && d.attrib.contains(QLatin1Char('R')))) {
             const SendValue v = IsBitParameter(d) ? CoilValue(d, LocaleSeparator()) : WordValue(d, LocaleSeparator());
-            p.values << who + (v.ok ? QStringLiteral(" -> %1").arg(v.value) : QStringLiteral(" unsendable ") + d.raw_Value);
+            p.values << who
+                            + (v.ok ? QStringLiteral(" -> %1").arg(v.value)
+                                    : QStringLiteral(" unsendable ") + d.raw_Value);
             // A number as its value ("12.5" and "12.50" are one value), a
             // list entry or any other text as it stands.
             const bool number = d.control_type == QLatin1String("TEXT") && IsNumber(d.default_value);
@@ -169,7 +171,7 @@ struct ReadFault {
     const char* name;
     quint8 function;
     quint16 address;
-    int value;   // of an 8-byte request; -1: any
+    int value; // of an 8-byte request; -1: any
     ReadOutcome outcome;
     bool startAnswered;
 };
@@ -210,18 +212,18 @@ TEST_P(ReadBackFaults, NothingIsHalfApplied)
     EXPECT_FALSE(SerialLink().TransferRunning);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, ReadBackFaults,
-    ::testing::Values(ReadFault{"LoopBack", 0x08, 0, -1, ReadOutcome::LoopBackFailed, false},
-                      ReadFault{"StartOfRead", 0x06, CommandRegister, StartReadCommand, ReadOutcome::NoAnswer, false},
-                      ReadFault{"LoopIdentity", 0x03, 0x2F09, -1, ReadOutcome::NoAnswer, true},
-                      ReadFault{"BusIdentity", 0x03, 0xEF09, -1, ReadOutcome::NoAnswer, true},
-                      ReadFault{"BusValue", 0x03, 0xE001, -1, ReadOutcome::NoAnswer, true},
-                      ReadFault{"LoopValue", 0x03, 0x1101, -1, ReadOutcome::NoAnswer, true},
-                      ReadFault{"AssemblyHeader", 0x03, 0x04FF, -1, ReadOutcome::NoAnswer, true},
-                      ReadFault{"WordMapEntry", 0x03, 0x0402, -1, ReadOutcome::NoAnswer, true},
-                      ReadFault{"BitMapEntry", 0x03, 0x0501, -1, ReadOutcome::NoAnswer, true}),
-    [](const ::testing::TestParamInfo<ReadFault>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Points, ReadBackFaults,
+                         ::testing::Values(ReadFault {"LoopBack", 0x08, 0, -1, ReadOutcome::LoopBackFailed, false},
+                                           ReadFault {"StartOfRead", 0x06, CommandRegister, StartReadCommand,
+                                                      ReadOutcome::NoAnswer, false},
+                                           ReadFault {"LoopIdentity", 0x03, 0x2F09, -1, ReadOutcome::NoAnswer, true},
+                                           ReadFault {"BusIdentity", 0x03, 0xEF09, -1, ReadOutcome::NoAnswer, true},
+                                           ReadFault {"BusValue", 0x03, 0xE001, -1, ReadOutcome::NoAnswer, true},
+                                           ReadFault {"LoopValue", 0x03, 0x1101, -1, ReadOutcome::NoAnswer, true},
+                                           ReadFault {"AssemblyHeader", 0x03, 0x04FF, -1, ReadOutcome::NoAnswer, true},
+                                           ReadFault {"WordMapEntry", 0x03, 0x0402, -1, ReadOutcome::NoAnswer, true},
+                                           ReadFault {"BitMapEntry", 0x03, 0x0501, -1, ReadOutcome::NoAnswer, true}),
+                         [](const ::testing::TestParamInfo<ReadFault>& info) { return std::string(info.param.name); });
 
 TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
 {

@@ -54,7 +54,8 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
     // the send, as a timer tick during the link's waits would come: it must
     // put no request between the send's.
     EnsureMonitorSlots();
-    ASSERT_TRUE(DropOnMonitorList(MonitorSlotPosition(1), "1-Par-9-Input-0#T-Input Filter-RW", "Input Filter", false).placed);
+    ASSERT_TRUE(
+        DropOnMonitorList(MonitorSlotPosition(1), "1-Par-9-Input-0#T-Input Filter-RW", "Input Filter", false).placed);
     OnlineHost host;
     int ticks = 0;
     progress.changed = [&] {
@@ -69,14 +70,14 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
     EXPECT_GT(ticks, 40);
 
     const QStringList expected = {
-        Request(0x08, 0x0000, 0x0000),               // loop-back test
-        Request(0x03, 0xEF09, 1),                    // the bus module's identity
-        Request(0x06, 0x0D14, StartSendCommand),     // start of the send
-        Request(0x06, 0xE4FF, 0x0203),               // bus header: 2 read words, 3 in all
+        Request(0x08, 0x0000, 0x0000),           // loop-back test
+        Request(0x03, 0xEF09, 1),                // the bus module's identity
+        Request(0x06, 0x0D14, StartSendCommand), // start of the send
+        Request(0x06, 0xE4FF, 0x0203),           // bus header: 2 read words, 3 in all
         // Bus module class 0 (EtherNet/IP): address assignment "Fixed" (0),
         // address 192.168 / 1.20, mask 255.255 / 255.0, timeout 1000 ms.
-        oneRegister(0xE000, 0), oneRegister(0xE001, 0xC0A8), oneRegister(0xE002, 0x0114),
-        oneRegister(0xE003, 0xFFFF), oneRegister(0xE004, 0xFF00), oneRegister(0xE005, 1000),
+        oneRegister(0xE000, 0), oneRegister(0xE001, 0xC0A8), oneRegister(0xE002, 0x0114), oneRegister(0xE003, 0xFFFF),
+        oneRegister(0xE004, 0xFF00), oneRegister(0xE005, 1000),
         // Class 1: scan time 10.0 ms (the two assembly sizes are read-only).
         oneRegister(0xE102, 100),
         // Word map: Setpoint 0x1201, bit-populated word 0, Range High 0x1002;
@@ -85,8 +86,8 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
         WriteRegisters(0xE480, block({})), WriteRegisters(0xE4C0, block({}, 0x0203)),
         // Bit map: bit 00 of the first bit-populated word, Autotune Request
         // (class 2, instance 0, bit 0) of slot 1.
-        WriteRegisters(0xE500, block({0x1200})), WriteRegisters(0xE540, block({})),
-        WriteRegisters(0xE580, block({})), WriteRegisters(0xE5C0, block({}, 0x0000)),   // entry 256: never built
+        WriteRegisters(0xE500, block({0x1200})), WriteRegisters(0xE540, block({})), WriteRegisters(0xE580, block({})),
+        WriteRegisters(0xE5C0, block({}, 0x0000)), // entry 256: never built
         // Slot 1: its header (the identity), then its classes.
         Request(0x06, 0x1F09, SingleLoopCode),
         // Class 0: sensor Type K (1), whole degrees (0), range 1370 / -200,
@@ -99,10 +100,9 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
         // (0), cycle time 20 s / 1 s (200, 10), four alarm words 0.
         oneRegister(0x1100, 1), oneRegister(0x1101, 200), oneRegister(0x1105, 0), oneRegister(0x1102, 1),
         oneRegister(0x1103, 0), oneRegister(0x1104, 200), oneRegister(0x1106, 0), oneRegister(0x1107, 0),
-        oneRegister(0x1108, 0), oneRegister(0x1109, 0),
-        oneRegister(0x1120, 2), oneRegister(0x1121, 200), oneRegister(0x1125, 1), oneRegister(0x1122, 2),
-        oneRegister(0x1123, 0), oneRegister(0x1124, 10), oneRegister(0x1126, 0), oneRegister(0x1127, 0),
-        oneRegister(0x1128, 0), oneRegister(0x1129, 0),
+        oneRegister(0x1108, 0), oneRegister(0x1109, 0), oneRegister(0x1120, 2), oneRegister(0x1121, 200),
+        oneRegister(0x1125, 1), oneRegister(0x1122, 2), oneRegister(0x1123, 0), oneRegister(0x1124, 10),
+        oneRegister(0x1126, 0), oneRegister(0x1127, 0), oneRegister(0x1128, 0), oneRegister(0x1129, 0),
         // Class 2: heat only (1), setpoint 100, ramp 0.0, band 5.0, 240 s,
         // 60 s, alarm enable word 5; working output and autotune are left out
         // (read-only, volatile).
@@ -112,8 +112,7 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
         // driver's last matching condition), deviation low at 10, hysteresis
         // 2.0.
         oneRegister(0x1400, 1), oneRegister(0x1401, 1370), oneRegister(0x1402, 20), oneRegister(0x1420, 4),
-        oneRegister(0x1421, 10), oneRegister(0x1422, 20),
-        Request(0x06, 0x0D14, EndSendCommand),       // end of the send
+        oneRegister(0x1421, 10), oneRegister(0x1422, 20), Request(0x06, 0x0D14, EndSendCommand), // end of the send
     };
     EXPECT_EQ(framesWithoutCrc(), expected);
 
@@ -125,10 +124,13 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
     EXPECT_EQ(progress.overall.value, 40);
     EXPECT_EQ(progress.step.value, progress.step.maximum);
     const QString log = logText();
-    const QStringList order = {lang("DIAG8"), lang("MAIN49"), "Sending: Module -> 9 Class -> 0 Instance -> 0",
+    const QStringList order = {lang("DIAG8"),
+                               lang("MAIN49"),
+                               "Sending: Module -> 9 Class -> 0 Instance -> 0",
                                "Sending : Module -> Bus Module Class -> 4 Instance -> 0",
                                "Sending : Module -> Bus Module Class -> 5 Instance -> 0",
-                               lang("DIAG12") + " 1 - TCMSGL100000", "Sending: Module -> 1 Class -> 4 Instance -> 1",
+                               lang("DIAG12") + " 1 - TCMSGL100000",
+                               "Sending: Module -> 1 Class -> 4 Instance -> 1",
                                lang("MAIN50")};
     qsizetype at = 0;
     for (const QString& line : order) {
@@ -136,7 +138,8 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
         EXPECT_GT(next, at) << line.toStdString();
         at = std::max(at, next);
     }
-    EXPECT_EQ(logCount("Sending: Module -> 1 Class -> 6 Instance -> 0"), 1) << "an instance without parameters logs only";
+    EXPECT_EQ(logCount("Sending: Module -> 1 Class -> 6 Instance -> 0"), 1)
+        << "an instance without parameters logs only";
 
     // The device holds what was written, where a read-back looks for it.
     const TransferPhases phases = device.phases();
@@ -188,7 +191,7 @@ struct FaultPoint {
     const char* name;
     quint8 function;
     quint16 address;
-    int value;   // of an 8-byte request; -1: any
+    int value; // of an 8-byte request; -1: any
     SendOutcome outcome;
 };
 
@@ -201,9 +204,8 @@ TEST_P(SendFaults, EveryFaultEndsTheSendWithoutSuccess)
     const DeviceFault faults[] = {
         // Split and Delay: the rest of the answer comes only after the
         // client's last try.
-        {DeviceFault::Silent},       {DeviceFault::WrongId, 0x61}, {DeviceFault::Exception, 4},
-        {DeviceFault::BadCrc},       {DeviceFault::Truncated},     {DeviceFault::Split, 400},
-        {DeviceFault::Garbage, 2},   {DeviceFault::Delay, 1000},
+        {DeviceFault::Silent},    {DeviceFault::WrongId, 0x61}, {DeviceFault::Exception, 4}, {DeviceFault::BadCrc},
+        {DeviceFault::Truncated}, {DeviceFault::Split, 400},    {DeviceFault::Garbage, 2},   {DeviceFault::Delay, 1000},
     };
     for (const DeviceFault& fault : faults) {
         SCOPED_TRACE(int(fault.kind));
@@ -239,26 +241,26 @@ TEST_P(SendFaults, EveryFaultEndsTheSendWithoutSuccess)
         if (point.value != EndSendCommand)
             EXPECT_FALSE(commands.contains(EndSendCommand));
         EXPECT_FALSE(SerialLink().TransferRunning);
-        device.waitIdle(2000);   // a late answer is not left for the next case
+        device.waitIdle(2000); // a late answer is not left for the next case
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Points, SendFaults,
-    ::testing::Values(FaultPoint{"IdentityRead", 0x03, 0xEF09, -1, SendOutcome::IdentityNoAnswer},
-                      FaultPoint{"StartOfSend", 0x06, CommandRegister, StartSendCommand, SendOutcome::NoAnswer},
-                      FaultPoint{"BusHeader", 0x06, 0xE4FF, -1, SendOutcome::NoAnswer},
-                      FaultPoint{"SecondWordMapBlock", 0x10, 0xE440, -1, SendOutcome::NoAnswer},
-                      FaultPoint{"LoopHeader", 0x06, 0x1F09, -1, SendOutcome::NoAnswer},
-                      FaultPoint{"LoopParameter", 0x10, 0x1201, -1, SendOutcome::NoAnswer},
-                      FaultPoint{"EndOfSend", 0x06, CommandRegister, EndSendCommand, SendOutcome::NoAnswer}),
+    ::testing::Values(FaultPoint {"IdentityRead", 0x03, 0xEF09, -1, SendOutcome::IdentityNoAnswer},
+                      FaultPoint {"StartOfSend", 0x06, CommandRegister, StartSendCommand, SendOutcome::NoAnswer},
+                      FaultPoint {"BusHeader", 0x06, 0xE4FF, -1, SendOutcome::NoAnswer},
+                      FaultPoint {"SecondWordMapBlock", 0x10, 0xE440, -1, SendOutcome::NoAnswer},
+                      FaultPoint {"LoopHeader", 0x06, 0x1F09, -1, SendOutcome::NoAnswer},
+                      FaultPoint {"LoopParameter", 0x10, 0x1201, -1, SendOutcome::NoAnswer},
+                      FaultPoint {"EndOfSend", 0x06, CommandRegister, EndSendCommand, SendOutcome::NoAnswer}),
     [](const ::testing::TestParamInfo<FaultPoint>& info) { return std::string(info.param.name); });
 
 TEST_F(Send, OneMissedTryIsRecovered)
 {
     smallConfiguration();
-    device.faultWhen([](const QByteArray& f) { return ScriptedDevice::addressOf(f) == 0x1201; },
-                     {DeviceFault::BadCrc}, 1);
+    device.faultWhen([](const QByteArray& f) { return ScriptedDevice::addressOf(f) == 0x1201; }, {DeviceFault::BadCrc},
+                     1);
     EXPECT_EQ(send().outcome, SendOutcome::Sent);
     EXPECT_EQ(device.reg(0x61, 0x1201), 100);
 }
@@ -300,7 +302,7 @@ TEST_F(Send, CancelStopsBeforeTheNextRequest)
     const SendResult r = send();
     EXPECT_EQ(r.outcome, SendOutcome::Cancelled);
     EXPECT_EQ(device.requestCount(), requestsAtCancel) << "no request after Cancel";
-    EXPECT_EQ(device.commandWords(), QVector<quint16>{StartSendCommand});
+    EXPECT_EQ(device.commandWords(), QVector<quint16> {StartSendCommand});
     EXPECT_TRUE(device.phases().sendOpen);
     Transfer().SendCancelled = false;
 }
@@ -308,8 +310,8 @@ TEST_F(Send, CancelStopsBeforeTheNextRequest)
 TEST_F(Send, ParametersThatCannotBeSentAreNamedAndLeftOut)
 {
     smallConfiguration();
-    SlotRecord(1, 15)->raw_Value = "abc";   // Setpoint
-    SlotRecord(1, 17)->raw_Value = "";      // Proportional Band
+    SlotRecord(1, 15)->raw_Value = "abc"; // Setpoint
+    SlotRecord(1, 17)->raw_Value = "";    // Proportional Band
     const SendResult r = send();
     EXPECT_EQ(r.outcome, SendOutcome::ParametersSkipped);
     ASSERT_EQ(r.skipped.size(), 2);
@@ -323,7 +325,7 @@ TEST_F(Send, ParametersThatCannotBeSentAreNamedAndLeftOut)
     EXPECT_EQ(device.reg(0x61, 0x1202), 0);
     EXPECT_EQ(device.reg(0x61, 0x1204), 240);
     EXPECT_FALSE(framesWithoutCrc().contains(oneRegister(0x1201, 100)));
-    EXPECT_EQ(device.commandWords(), QVector<quint16>{StartSendCommand});
+    EXPECT_EQ(device.commandWords(), QVector<quint16> {StartSendCommand});
 }
 
 TEST_F(Send, NothingIsWrittenWhenTheSendCannotBePrepared)
@@ -350,7 +352,7 @@ TEST_F(Send, NothingIsWrittenWhenTheSendCannotBePrepared)
         EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
         EXPECT_TRUE(r.detail.contains(c.detail)) << r.detail.toStdString();
         EXPECT_TRUE(progress.status.startsWith("The configuration was not sent: "));
-        EXPECT_EQ(framesWithoutCrc(), QStringList{Request(0x08, 0, 0)}) << "the loop-back test only";
+        EXPECT_EQ(framesWithoutCrc(), QStringList {Request(0x08, 0, 0)}) << "the loop-back test only";
         c.mend();
     }
     EXPECT_EQ(inst.prompter.boxCount("Failed to load xml data from file."), 1);
@@ -403,23 +405,22 @@ TEST_F(Instance, RunsOfBitsOpenWithAZeroWrite)
          {8, 2, 0, 1},
          {9, 3, 1, 1}},
         {"1", "0", "-5", "1", "x", "0", "1", "7", "7"});
-    SlotRecord(3, 5)->configuration_wizard_access = "RO";   // left out: neither closes nor opens a run
+    SlotRecord(3, 5)->configuration_wizard_access = "RO"; // left out: neither closes nor opens a run
     SlotRecord(3, 3)->control_type = "TEXT";
     SlotRecord(3, 3)->decimal_points = 1;
     SendSession session(progress);
     const StepResult r = SendCurrentInstance(session, 3, 2, 2);
     ASSERT_TRUE(r.done());
-    EXPECT_EQ(framesWithoutCrc(),
-              QStringList({
-                  Request(0x06, 0x3225, 0),       // the run opens at coil 5 (address 3 < 16)
-                  Request(0x05, 0x3225, 0xFF00),
-                  Request(0x05, 0x3235, 0x0000),  // address 20: bit 5 + 16
-                  oneRegister(0x3224, 0xFFCE),    // -5 with one decimal place closes the run
-                  Request(0x06, 0x3222, 0),       // a new run
-                  Request(0x05, 0x3222, 0xFF00),
-                  Request(0x05, 0x3221, 0x0000),  // record 5 left out between them
-                  Request(0x05, 0x3223, 0xFF00),
-              }));
+    EXPECT_EQ(framesWithoutCrc(), QStringList({
+                                      Request(0x06, 0x3225, 0), // the run opens at coil 5 (address 3 < 16)
+                                      Request(0x05, 0x3225, 0xFF00),
+                                      Request(0x05, 0x3235, 0x0000), // address 20: bit 5 + 16
+                                      oneRegister(0x3224, 0xFFCE),   // -5 with one decimal place closes the run
+                                      Request(0x06, 0x3222, 0),      // a new run
+                                      Request(0x05, 0x3222, 0xFF00),
+                                      Request(0x05, 0x3221, 0x0000), // record 5 left out between them
+                                      Request(0x05, 0x3223, 0xFF00),
+                                  }));
     EXPECT_EQ(progress.step.value, 7) << "one step per descriptor of the instance, sent or not";
     EXPECT_TRUE(session.skipped.isEmpty());
     EXPECT_EQ(logCount("Sending: Module -> 3 Class -> 2 Instance -> 1"), 1);
@@ -439,7 +440,7 @@ TEST_F(Instance, WhatCannotBeSentIsSkippedAndTheRestGoesOut)
     SlotRecord(3, 5)->control_type = "HEX";
     SendSession session(progress);
     ASSERT_TRUE(SendCurrentInstance(session, 3, 2, 1).done());
-    EXPECT_EQ(framesWithoutCrc(), QStringList{oneRegister(0x3205, 0x00A3)}) << "the HEX value as its number";
+    EXPECT_EQ(framesWithoutCrc(), QStringList {oneRegister(0x3205, 0x00A3)}) << "the HEX value as its number";
     ASSERT_EQ(session.skipped.size(), 4);
     EXPECT_TRUE(session.skipped[0].endsWith("not a number"));
     EXPECT_TRUE(session.skipped[1].endsWith("the bit value \"2\" is neither 0 nor 1"));

@@ -28,8 +28,8 @@ TEST(WordValue, ByControlTypeAndDecimalPlaces)
     struct Case {
         const char* control;
         int decimals;
-        const char* raw;   // "." stands for the locale's separator in the TEXT rows
-        qint64 sent;       // -99999: cannot be sent
+        const char* raw; // "." stands for the locale's separator in the TEXT rows
+        qint64 sent;     // -99999: cannot be sent
         const char* why;
     };
     const Case cases[] = {
@@ -86,7 +86,7 @@ TEST(CoilValue, OnlyZeroOrOne)
 {
     const struct {
         const char* raw;
-        qint64 sent;   // -1: cannot be sent
+        qint64 sent; // -1: cannot be sent
     } cases[] = {{"1", 0xFF00}, {"0", 0x0000}, {" 1 ", 0xFF00}, {"1.0", 0xFF00}, {"2", -1},
                  {"-1", -1},    {"0.5", -1},   {"Yes", -1},     {"", -1}};
     for (const auto& c : cases) {
@@ -189,7 +189,7 @@ TEST(SentParameters, WizardAccessAndStorageDecide)
         bool sent;
         bool bit;
     } cases[] = {
-        {"RW", "EEPROM", "WORD", true, false}, {"RO", "EEPROM", "WORD", false, false},
+        {"RW", "EEPROM", "WORD", true, false},  {"RO", "EEPROM", "WORD", false, false},
         {"NA", "EEPROM", "WORD", false, false}, {"RW", "EEPROM VOLATILE", "WORD", false, false},
         {"ro", "EEPROM", "WORD", true, false},  {"RW", "EEPROM", "BIT", true, true},
         {"RW", "EEPROM", "bit", true, false},
@@ -211,10 +211,10 @@ TEST(LoopClassInstances, FromTheModuleId)
         const char* cls;
         int instances;
     } cases[] = {
-        {"TCMSGL100000", "0", 1}, {"TCMSGL100000", "1", 2}, {"TCMSGL100000", "4", 2}, {"TCMSGL100000", "6", 1},
-        {"TCMPRO100011", "1", 3}, {"TCMTRI300000", "1", 6}, {"TCMTRI300000", "2", 3}, {"TCMTRI300000", "4", 6},
-        {"TCMQUA400000", "0", 4}, {"TCMQUA400000", "1", 6}, {"TCMQUA400000", "4", 8}, {"TCMQUA400000", "5", 4},
-        {"TCMDUO200000", "1", 4}, {"TCMSGL100000", "15", 1}, {"TCMSGL100000", "7", 1}, {"TCMSGL100000", "01", 1},
+        {"TCMSGL100000", "0", 1},  {"TCMSGL100000", "1", 2},  {"TCMSGL100000", "4", 2}, {"TCMSGL100000", "6", 1},
+        {"TCMPRO100011", "1", 3},  {"TCMTRI300000", "1", 6},  {"TCMTRI300000", "2", 3}, {"TCMTRI300000", "4", 6},
+        {"TCMQUA400000", "0", 4},  {"TCMQUA400000", "1", 6},  {"TCMQUA400000", "4", 8}, {"TCMQUA400000", "5", 4},
+        {"TCMDUO200000", "1", 4},  {"TCMSGL100000", "15", 1}, {"TCMSGL100000", "7", 1}, {"TCMSGL100000", "01", 1},
         {"TCMXXXA00000", "0", -1}, {"00000", "0", -1},
     };
     for (const auto& c : cases)
@@ -234,16 +234,16 @@ TEST(HeaderTables, GatheredFromTheDescriptors)
         LiveDescriptors().Item(p)->default_value = values[p - 1];
 
     RecipeHeaderTables t;
-    t.HeaderParam9Table[5] = {1, 2};   // stale: emptied first
+    t.HeaderParam9Table[5] = {1, 2}; // stale: emptied first
     ASSERT_TRUE(CalculateRecipeHeader(t).ok);
     using Row = RecipeHeaderTables::Row;
-    EXPECT_EQ(t.HeaderParam9Table[2], (Row{0x2F09, 17}));
-    EXPECT_EQ(t.HeaderParam10Table[2], (Row{0x2F0A, 2})) << "2.5 to the even neighbour, never scaled";
-    EXPECT_EQ(t.HeaderParam31Table[20], (Row{0x201F, 4})) << "slot 2 class 0: entry 20; 3.5 to 4";
-    EXPECT_EQ(t.HeaderParam31Table[24], (Row{0x241F, -4}));
-    EXPECT_EQ(t.HeaderParam9Table[9], (Row{0xEF09, 33}));
-    EXPECT_EQ(t.HeaderParam31Table[160], (Row{0xE01F, 1}));
-    EXPECT_EQ(t.HeaderParam31Table[172], (Row{0xEC1F, 12})) << "slot 9 class 12";
+    EXPECT_EQ(t.HeaderParam9Table[2], (Row {0x2F09, 17}));
+    EXPECT_EQ(t.HeaderParam10Table[2], (Row {0x2F0A, 2})) << "2.5 to the even neighbour, never scaled";
+    EXPECT_EQ(t.HeaderParam31Table[20], (Row {0x201F, 4})) << "slot 2 class 0: entry 20; 3.5 to 4";
+    EXPECT_EQ(t.HeaderParam31Table[24], (Row {0x241F, -4}));
+    EXPECT_EQ(t.HeaderParam9Table[9], (Row {0xEF09, 33}));
+    EXPECT_EQ(t.HeaderParam31Table[160], (Row {0xE01F, 1}));
+    EXPECT_EQ(t.HeaderParam31Table[172], (Row {0xEC1F, 12})) << "slot 9 class 12";
     EXPECT_EQ(t.HeaderParam9Table[5][0], NoHeaderRegister);
     EXPECT_EQ(t.HeaderParam10Table[9][0], NoHeaderRegister);
     EXPECT_EQ(t.HeaderParam31Table[0][0], NoHeaderRegister);

@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr int OneLoop = 2;     // TCMPRO100011, "Furnace Zone 2"
-constexpr int ThreeLoops = 4;  // TCMTRI300000, "Quench Tank"
+constexpr int OneLoop = 2;    // TCMPRO100011, "Furnace Zone 2"
+constexpr int ThreeLoops = 4; // TCMTRI300000, "Quench Tank"
 
 class HeaterCurrent : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(sample.open("full-system.qrv"));
-        Flags().ConfigurationModified = false;   // as after a save
+        Flags().ConfigurationModified = false; // as after a save
     }
 
     // value and raw value of every heater-current record of a slot, by item
@@ -56,71 +56,64 @@ TEST_F(HeaterCurrent, ThePathsScreenByScreen)
     HeaterCurrentModel one;
     one.open(OneLoop);
     one.fillScreen();
-    QStringList walk{state(one)};
+    QStringList walk {state(one)};
     for (const char* step : {"N", "N", "N", "B", "N", "B", "B", "B", "B"}) {
         QString(step) == "N" ? one.next() : one.back();
         walk << QString(step) + ": " + state(one);
     }
-    EXPECT_EQ(walk.join('\n').toStdString(), QStringList({
-                                                 "1 1 Screen1 -N- HCCWZ3",
-                                                 "N: 2 2 Screen2 BN- HCCWZ5",
-                                                 "N: 3 3 Screen3 BN- HCCWZ9",
-                                                 "N: 4 3 Screen3 B-F ",   // screen 3 stays, Finish on
-                                                 "B: 3 3 Screen3 BN- HCCWZ9",
-                                                 "N: 4 3 Screen3 B-F ",
-                                                 "B: 3 3 Screen3 BN- HCCWZ9",
-                                                 "B: 2 3 Screen2 BN- HCCWZ5",
-                                                 "B: 1 3 Screen1 -N- HCCWZ3",
-                                                 "B: 1 3 Screen1 -N- HCCWZ3",   // Back is off on screen 1
-                                             })
-                                                 .join('\n')
-                                                 .toStdString());
-    EXPECT_EQ(one.finishItems(), (QStringList{"WizHC1", "WizHC2", "WizHC3", "WizHC4", "WizHC5"}));
+    EXPECT_EQ(walk.join('\n').toStdString(),
+              QStringList({
+                              "1 1 Screen1 -N- HCCWZ3", "N: 2 2 Screen2 BN- HCCWZ5", "N: 3 3 Screen3 BN- HCCWZ9",
+                              "N: 4 3 Screen3 B-F ", // screen 3 stays, Finish on
+                              "B: 3 3 Screen3 BN- HCCWZ9", "N: 4 3 Screen3 B-F ", "B: 3 3 Screen3 BN- HCCWZ9",
+                              "B: 2 3 Screen2 BN- HCCWZ5", "B: 1 3 Screen1 -N- HCCWZ3",
+                              "B: 1 3 Screen1 -N- HCCWZ3", // Back is off on screen 1
+                          })
+                  .join('\n')
+                  .toStdString());
+    EXPECT_EQ(one.finishItems(), (QStringList {"WizHC1", "WizHC2", "WizHC3", "WizHC4", "WizHC5"}));
 
     HeaterCurrentModel three;
     three.open(ThreeLoops);
     three.fillScreen();
-    walk = QStringList{state(three)};
+    walk = QStringList {state(three)};
     for (int k = 0; k < 6; ++k) {
         three.next();
         walk << "N: " + state(three);
     }
-    EXPECT_EQ(walk.join('\n').toStdString(), QStringList({
-                                                 "1 1 Screen1 -N- HCCWZ3",
-                                                 "N: 2 2 Screen2 BN- HCCWZ5",
-                                                 "N: 3 3 Screen3 BN- HCCWZ11",
-                                                 "N: 4 4 Screen4 BN- HCCWZ12",
-                                                 "N: 5 5 Screen5 BN- HCCWZ13",
-                                                 "N: 6 6 Screen6 B-F HCCWZ14",
-                                                 "N: 6 6 Screen6 B-F HCCWZ14",   // Next is off on screen 6
-                                             })
-                                                 .join('\n')
-                                                 .toStdString());
+    EXPECT_EQ(walk.join('\n').toStdString(),
+              QStringList({
+                              "1 1 Screen1 -N- HCCWZ3", "N: 2 2 Screen2 BN- HCCWZ5", "N: 3 3 Screen3 BN- HCCWZ11",
+                              "N: 4 4 Screen4 BN- HCCWZ12", "N: 5 5 Screen5 BN- HCCWZ13", "N: 6 6 Screen6 B-F HCCWZ14",
+                              "N: 6 6 Screen6 B-F HCCWZ14", // Next is off on screen 6
+                          })
+                  .join('\n')
+                  .toStdString());
     EXPECT_EQ(three.finishItems().size(), 12);
 }
 
 TEST_F(HeaterCurrent, FieldsAreFilledOnceFromTheModuleAndKeepTheEntries)
 {
     SampleConfiguration::record(ThreeLoops, 98)->configuration_wizard_access = "NA";
-    SampleConfiguration::record(ThreeLoops, 95)->default_value = "enabled";   // not "Enabled"
+    SampleConfiguration::record(ThreeLoops, 95)->default_value = "enabled"; // not "Enabled"
     HeaterCurrentModel m;
     m.open(ThreeLoops);
     m.fillScreen();
-    EXPECT_EQ(m.field("WizHC1").entries, (QStringList{"0 to 25 A", "0 to 50 A", "0 to 100 A"}));
+    EXPECT_EQ(m.field("WizHC1").entries, (QStringList {"0 to 25 A", "0 to 50 A", "0 to 100 A"}));
     EXPECT_EQ(m.field("WizHC1").text, "0 to 50 A");
     m.next();
     EXPECT_EQ(m.field("WizHC2").text, "50.0");
     m.next();
     EXPECT_EQ(m.field("WizHC3").text, "45.0");
     EXPECT_TRUE(m.field("WizHC5").checked);
-    m.field("WizHC3").text = "30.5";          // typed
+    m.field("WizHC3").text = "30.5"; // typed
     m.back();
     m.next();
     EXPECT_EQ(m.field("WizHC3").text, "30.5"); // still as typed
     m.next();
-    EXPECT_FALSE(m.field("WizHC8").checked);   // letter case counts
+    EXPECT_FALSE(m.field("WizHC8").checked); // letter case counts
     m.next();
-    EXPECT_FALSE(m.field("WizHC11").visible);  // "NA": switch and label hidden
+    EXPECT_FALSE(m.field("WizHC11").visible); // "NA": switch and label hidden
     EXPECT_TRUE(m.field("WizHC8").visible);
 }
 
@@ -183,9 +176,8 @@ TEST_F(HeaterCurrent, FinishOnTheOneLoopPathWritesTheFirstFiveItems)
     ASSERT_EQ(m.finish(), "");
     EXPECT_EQ(values(OneLoop).join('\n').toStdString(),
               QStringList({"WizHC1=0 to 100 A/2", "WizHC2=80.0/80.0", "WizHC3=60.5/60.5", "WizHC4=2.0/2.0",
-                           "WizHC5=Disabled/0", "WizHC6=-/-", "WizHC7=-/-", "WizHC8=-/-", "WizHC9=-/-",
-                           "WizHC10=-/-", "WizHC11=-/-",
-                           before[11].toStdString().c_str()})   // the heater period is not on this path
+                           "WizHC5=Disabled/0", "WizHC6=-/-", "WizHC7=-/-", "WizHC8=-/-", "WizHC9=-/-", "WizHC10=-/-",
+                           "WizHC11=-/-", before[11].toStdString().c_str()}) // the heater period is not on this path
                   .join('\n')
                   .toStdString());
     EXPECT_TRUE(Flags().ConfigurationModified);
@@ -262,8 +254,9 @@ TEST_F(HeaterCurrent, AModuleOfLoopCountZeroTakesTheLongPathAndFinishWritesAllOf
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QString relative = QDir(from).relativeFilePath(path).replace("TCMTRI300000", "TCMZER000000");
-        sample.install.write("data/Drivers/TCMZER000000/" + relative,
-                             f.readAll().replace("TCMTRI300000", "TCMZER000000").replace("tcmtri300000", "tcmzer000000"));
+        sample.install.write(
+            "data/Drivers/TCMZER000000/" + relative,
+            f.readAll().replace("TCMTRI300000", "TCMZER000000").replace("tcmtri300000", "tcmzer000000"));
     }
     Slots().SlotModuleType[ThreeLoops] = "TCMZER000000";
     HeaterCurrentModel m;
@@ -290,7 +283,7 @@ TEST_F(HeaterCurrent, CommaLocaleStoresTheTypedNumber)
     m.next();
     m.next();
     EXPECT_EQ(m.leave("WizHC3", "12,5"), "12,5");
-    EXPECT_EQ(m.leave("WizHC4", "2.5"), "5,0");   // a point is no decimal mark here
+    EXPECT_EQ(m.leave("WizHC4", "2.5"), "5,0"); // a point is no decimal mark here
     m.next();
     ASSERT_EQ(m.finish(), "");
     EXPECT_EQ(SampleConfiguration::item(OneLoop, "WizHC3")->default_value, "12,5");
@@ -304,7 +297,7 @@ TEST_F(HeaterCurrent, OpeningAndFillingFailures)
     QFile::remove(sample.install.path("data/core/En/wizard_address_lookup.xml"));
     HeaterCurrentModel m;
     m.open(ThreeLoops);
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
     EXPECT_THROW(m.fillScreen(), Failure);
     EXPECT_EQ(m.filledCount(), 0);
     EXPECT_THROW(m.finish(), Failure);

@@ -19,15 +19,15 @@ using namespace LinkTestSetup;
 
 void PrintTo(CalibrationEnding e, std::ostream* os)
 {
-    static const char* names[] = {"None", "Success", "DeviceFailure", "EchoMismatch", "Failure", "LinkDown",
-                                  "TimedOut", "Cancelled"};
+    static const char* names[] = {"None",    "Success",  "DeviceFailure", "EchoMismatch",
+                                  "Failure", "LinkDown", "TimedOut",      "Cancelled"};
     *os << names[int(e)];
 }
 
 namespace {
 
-constexpr int Slot = 2;            // TCMPRO100011, module type code 18
-constexpr quint8 Module = 0x62;    // its own slave address
+constexpr int Slot = 2;         // TCMPRO100011, module type code 18
+constexpr quint8 Module = 0x62; // its own slave address
 const QString Key = "TCMPRO100011_WIZ_LOOPCALIB-2";
 
 class Calibration : public ::testing::Test {
@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(device.ok());
         ASSERT_TRUE(OpenDeviceLink(device.portPath()));
         device.setReg(Module, IdentityRegister(Slot), 18);
-        LoadWizardAddressBuffer();   // as the wizard's opening does
+        LoadWizardAddressBuffer(); // as the wizard's opening does
         State().diagnosticsLog.clearSessionText();
     }
     void TearDown() override { CloseDeviceLink(); }
@@ -47,7 +47,7 @@ protected:
     CalibrationRun run(const QString& loop = "Loop 1", const QString& phase = "Input Zero",
                        const QString& code = "1A2B")
     {
-        return CalibrationRun{Slot, "TCMPRO100011", loop, phase, code};
+        return CalibrationRun {Slot, "TCMPRO100011", loop, phase, code};
     }
 
     // The requests the device got, as hex, without their CRC.
@@ -88,14 +88,14 @@ TEST_F(Calibration, SuccessAfterBusyPolls)
         return v;
     }();
     EXPECT_EQ(RunCalibration(run()), CalibrationEnding::Success);
-    EXPECT_EQ(requests(), (QStringList{
-                              "600800000000",   // link test at the bus module
-                              "62032F090001",   // identity, at the module's own address
-                              "62060E180001",   // phase "Input Zero" = 1, loop 1
-                              "62060E191A2B",   // access code
-                              "62030E190001", "62030E190001", "62030E190001", "62030E190001",   // status polls
+    EXPECT_EQ(requests(), (QStringList {
+                              "600800000000", // link test at the bus module
+                              "62032F090001", // identity, at the module's own address
+                              "62060E180001", // phase "Input Zero" = 1, loop 1
+                              "62060E191A2B", // access code
+                              "62030E190001", "62030E190001", "62030E190001", "62030E190001", // status polls
                           }));
-    EXPECT_EQ(logLines(), (QStringList{
+    EXPECT_EQ(logLines(), (QStringList {
                               "Loop calibration",
                               "Loop Calibration  STARTED hh:mm:ss",
                               "Loop Calibration  STARTED hh:mm:ss",
@@ -114,7 +114,7 @@ TEST_F(Calibration, SuccessAfterBusyPolls)
 
 TEST_F(Calibration, DeviceReportsFailure)
 {
-    device.scriptReads(Module, CodeRegister(1), {0x1234, 0x0000});   // another status polls on silently
+    device.scriptReads(Module, CodeRegister(1), {0x1234, 0x0000}); // another status polls on silently
     EXPECT_EQ(RunCalibration(run()), CalibrationEnding::DeviceFailure);
     EXPECT_EQ(requests().count("62030E190001"), 2);
     EXPECT_EQ(logLines().last(), "Calibration failed. hh:mm:ss");
@@ -124,7 +124,7 @@ TEST_F(Calibration, DeviceReportsFailure)
 TEST_F(Calibration, ADeviceStuckInProgressEndsAtTheTimeBound)
 {
     CalibrationTimes().pollBoundMs = 300;
-    device.scriptReads(Module, CodeRegister(1), {0xCAFE});   // forever
+    device.scriptReads(Module, CodeRegister(1), {0xCAFE}); // forever
     EXPECT_EQ(RunCalibration(run()), CalibrationEnding::TimedOut);
     EXPECT_GE(requests().count("62030E190001"), 2);
     EXPECT_EQ(logLines().last(),
@@ -139,13 +139,13 @@ TEST_F(Calibration, CancelStopsThePollingAndHoldsTheLinkUntilThen)
     int asked = 0;
     bool heldWhileRunning = true;
     const auto cancelled = [&] {
-        heldWhileRunning = heldWhileRunning && LinkHeld();   // the monitor tick skips meanwhile
+        heldWhileRunning = heldWhileRunning && LinkHeld(); // the monitor tick skips meanwhile
         return device.requests().size() >= 6 && ++asked > 0;
     };
     EXPECT_EQ(RunCalibration(run(), cancelled), CalibrationEnding::Cancelled);
     EXPECT_TRUE(heldWhileRunning);
     EXPECT_FALSE(LinkHeld());
-    EXPECT_EQ(requests().size(), 6);   // nothing is sent after the cancel
+    EXPECT_EQ(requests().size(), 6); // nothing is sent after the cancel
     EXPECT_EQ(logLines().last(), "Calibration cancelled. The device was not told to stop. hh:mm:ss");
 }
 
@@ -156,31 +156,67 @@ TEST_F(Calibration, EndingsBeforeAndAfterTheFirstWrite)
         std::function<void()> arrange;
         CalibrationRun run;
         CalibrationEnding ending;
-        QStringList writes;   // the function-6 requests the device got
+        QStringList writes; // the function-6 requests the device got
         QString lastLog;
     };
     const QString failed = "hh:mm:ss No response from the device.";
     const Row rows[] = {
         {"identity differs from DBID: nothing written",
-         [&] { device.setReg(Module, IdentityRegister(Slot), 17); }, run(), CalibrationEnding::Failure, {}, failed},
-        {"no identity answer", [&] { device.script({{}, {DeviceFault::Silent}, {DeviceFault::Silent},
-                                                    {DeviceFault::Silent}, {DeviceFault::Silent}, {DeviceFault::Silent}}); },
-         run(), CalibrationEnding::Failure, {}, failed},
-        {"link test fails", [&] { device.setAlways({DeviceFault::Silent}); }, run(), CalibrationEnding::LinkDown, {},
+         [&] { device.setReg(Module, IdentityRegister(Slot), 17); },
+         run(),
+         CalibrationEnding::Failure,
+         {},
+         failed},
+        {"no identity answer",
+         [&] {
+             device.script({{},
+                            {DeviceFault::Silent},
+                            {DeviceFault::Silent},
+                            {DeviceFault::Silent},
+                            {DeviceFault::Silent},
+                            {DeviceFault::Silent}});
+         },
+         run(),
+         CalibrationEnding::Failure,
+         {},
+         failed},
+        {"link test fails",
+         [&] { device.setAlways({DeviceFault::Silent}); },
+         run(),
+         CalibrationEnding::LinkDown,
+         {},
          failed},
         {"phase without a code", [] {}, run("Loop 1", "No Such Phase"), CalibrationEnding::Failure, {}, failed},
         {"loop beyond the four", [] {}, run("Loop 5"), CalibrationEnding::Failure, {}, failed},
-        {"access code no hex number: after the phase", [] {}, run("Loop 1", "Input Span", "12G4"),
-         CalibrationEnding::Failure, {"62060E180002"}, failed},
-        {"access code of five digits", [] {}, run("Loop 1", "Input Span", "12345"), CalibrationEnding::Failure,
-         {"62060E180002"}, failed},
-        {"phase echo altered", [&] { device.script({{}, {}, {DeviceFault::Altered}}); }, run(),
-         CalibrationEnding::EchoMismatch, {"62060E180001"}, "Calibration failed. hh:mm:ss"},
-        {"phase write refused with exceptions", [&] {
+        {"access code no hex number: after the phase",
+         [] {},
+         run("Loop 1", "Input Span", "12G4"),
+         CalibrationEnding::Failure,
+         {"62060E180002"},
+         failed},
+        {"access code of five digits",
+         [] {},
+         run("Loop 1", "Input Span", "12345"),
+         CalibrationEnding::Failure,
+         {"62060E180002"},
+         failed},
+        {"phase echo altered",
+         [&] {
+             device.script({{}, {}, {DeviceFault::Altered}});
+         },
+         run(),
+         CalibrationEnding::EchoMismatch,
+         {"62060E180001"},
+         "Calibration failed. hh:mm:ss"},
+        {"phase write refused with exceptions",
+         [&] {
              device.script({{}, {}});
              device.setAlways({DeviceFault::Exception});
          },
-         run(), CalibrationEnding::Failure, {"62060E180001"}, failed},
+         run(),
+         CalibrationEnding::Failure,
+         {"62060E180001"},
+         failed},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -205,10 +241,10 @@ TEST_F(Calibration, RegistersOfLoopTwoInSlotFourAndHowCodesAreSent)
     // Slot 4, loop 2: identity 0x4F09 of slave 0x64, phase 0x0E38, code 0x0E39.
     device.setReg(0x64, IdentityRegister(4), 19);
     device.scriptReads(0x64, CodeRegister(2), {0xFFFF});
-    const CalibrationRun r{4, "TCMTRI300000", "Loop 2", "Output Trim", "beef"};
+    const CalibrationRun r {4, "TCMTRI300000", "Loop 2", "Output Trim", "beef"};
     EXPECT_EQ(RunCalibration(r), CalibrationEnding::Success);
-    EXPECT_EQ(requests().mid(1), (QStringList{"64034F090001", "64060E380010",   // "10" is hex: 0x0010
-                                              "64060E39BEEF", "64030E390001"}));
+    EXPECT_EQ(requests().mid(1), (QStringList {"64034F090001", "64060E380010", // "10" is hex: 0x0010
+                                               "64060E39BEEF", "64030E390001"}));
     EXPECT_EQ(PhaseRegister(4), 0x0E78);
     EXPECT_EQ(CodeRegister(3), 0x0E59);
     quint16 v = 0;
@@ -236,23 +272,23 @@ TEST_F(Calibration, ScreensListsAndBackAfterEachEnding)
     sample.record(4, 100)->default_value = "Input Span";
     LoopCalibrationModel m;
     m.open("TCMTRI300000_WIZ_LOOPCALIB-4", 4);
-    EXPECT_EQ(m.loops, (QStringList{"Loop 1", "Loop 2", "Loop 3"}));
+    EXPECT_EQ(m.loops, (QStringList {"Loop 1", "Loop 2", "Loop 3"}));
     EXPECT_EQ(m.loop, "Loop 1");
-    EXPECT_EQ(m.phases, (QStringList{"Input Zero", "Input Span", "Cold Junction", "Output Trim"}));
+    EXPECT_EQ(m.phases, (QStringList {"Input Zero", "Input Span", "Cold Junction", "Output Trim"}));
     EXPECT_EQ(m.phase, "Input Span");
     EXPECT_EQ(buttons(m), "1 B0 N1 F0 C1 ");
 
     m.loop = "Loop 3";
     ASSERT_TRUE(m.nextScreen());
     EXPECT_EQ(buttons(m), "2 B1 N1 F0 C1 ");
-    EXPECT_FALSE(m.nextScreen());          // no access code: screen 2 stays
+    EXPECT_FALSE(m.nextScreen()); // no access code: screen 2 stays
     EXPECT_EQ(m.screenCounter(), 2);
     m.backScreen();
-    EXPECT_EQ(m.loop, "Loop 3");           // the choices stay
+    EXPECT_EQ(m.loop, "Loop 3"); // the choices stay
     m.accessCode = "1";
     m.nextScreen();
     m.nextScreen();
-    EXPECT_EQ(buttons(m), "3 B0 N0 F0 C1 LCBWZ9");   // running: only Cancel
+    EXPECT_EQ(buttons(m), "3 B0 N0 F0 C1 LCBWZ9"); // running: only Cancel
 
     // Device failure: Back and Finish, no Cancel; Back goes to screen 1.
     device.setReg(0x64, IdentityRegister(4), 19);
@@ -260,7 +296,7 @@ TEST_F(Calibration, ScreensListsAndBackAfterEachEnding)
     m.runCalibration();
     EXPECT_EQ(buttons(m), "3 B1 N0 F1 C0 LCBWZ11");
     m.backScreen();
-    EXPECT_EQ(buttons(m), "1 B0 N1 F0 C0 LCBWZ11");  // Cancel stays off
+    EXPECT_EQ(buttons(m), "1 B0 N1 F0 C0 LCBWZ11"); // Cancel stays off
     EXPECT_EQ(m.loop, "Loop 3");
 
     // Link down: Back goes to screen 2, the code still typed.

@@ -47,13 +47,13 @@ TEST_P(SampleAddressFile, ItemsNameTheRecordsTheirWizardsEdit)
     const QStringList heater = {"TCMPRO100011", "TCMTRI300000", "TCMUNT100001"};
     const QStringList loops = {"TCMPRO100011", "TCMSGL100000", "TCMTRI300000", "TCMUNT100001", "TCMWQD400000"};
     const QStringList interfaces = {"c5793-co", "c5793-dn", "c5793-ei", "c5793-mb", "c5793-mt", "c5793-pb"};
-    EXPECT_EQ(modulesWith("DBID"), (QStringList{"GWENETIP", "GWPROFIB"} + loops + interfaces));
+    EXPECT_EQ(modulesWith("DBID"), (QStringList {"GWENETIP", "GWPROFIB"} + loops + interfaces));
     EXPECT_EQ(modulesWith("WizLCB1"), loops);
     for (const char* id : {"WizHC1", "WizHC2", "WizHC3", "WizHC4", "WizHC5", "WizHC12"})
         EXPECT_EQ(modulesWith(id), heater) << id;
     // The second and third alarm sets: only the three-loop module has them.
     for (const char* id : {"WizHC6", "WizHC7", "WizHC8", "WizHC9", "WizHC10", "WizHC11"})
-        EXPECT_EQ(modulesWith(id), QStringList{"TCMTRI300000"}) << id;
+        EXPECT_EQ(modulesWith(id), QStringList {"TCMTRI300000"}) << id;
 
     // The loop configuration wizard: the four-loop module holds all 28
     // items; among the loop modules the units item is on those with
@@ -66,7 +66,7 @@ TEST_P(SampleAddressFile, ItemsNameTheRecordsTheirWizardsEdit)
     for (const QString& id : modulesWith("WizLC2"))
         if (loops.contains(id))
             withUnits << id;
-    EXPECT_EQ(withUnits, (QStringList{"TCMUNT100001", "TCMWQD400000"}));
+    EXPECT_EQ(withUnits, (QStringList {"TCMUNT100001", "TCMWQD400000"}));
 
     // Whatever other wizards add: no item of the file names nothing.
     pugi::xml_document doc;

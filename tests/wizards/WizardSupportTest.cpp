@@ -40,10 +40,7 @@ protected:
     }
 
     // One value-list file for module "TESTMOD000011" with the given records.
-    void writeValueLists(const QString& records)
-    {
-        MadeUpModule::write(install, "TESTMOD000011", "", records);
-    }
+    void writeValueLists(const QString& records) { MadeUpModule::write(install, "TESTMOD000011", "", records); }
 
     TempInstallation install;
     ScriptedPrompter prompter;
@@ -53,11 +50,11 @@ TEST_F(WizardSupport, LookupFilePairsInEitherOrderAndSkipsEmptyAddresses)
 {
     writeLookup("<wizard_address_lookup>"
                 "<WizItemID>WizHC1</WizItemID><Address>6.0.6</Address>"
-                "<Address>6.0.7</Address><WizItemID>WizHC2</WizItemID>"   // address first
+                "<Address>6.0.7</Address><WizItemID>WizHC2</WizItemID>" // address first
                 "<WizItemID>WizHC3</WizItemID><Address></Address><Other>x</Other><Address>6.0.3</Address>"
                 "<WizItemID>Lost</WizItemID><WizItemID>WizHC4</WizItemID><Address>6.0.4</Address>" // second id wins
                 "</wizard_address_lookup>"
-                + pair("WizLC5", "0.0.2.3")            // one container per pair works too
+                + pair("WizLC5", "0.0.2.3") // one container per pair works too
                 + "<wizard_address_lookup><WizItemID>Dangling</WizItemID></wizard_address_lookup>");
     ASSERT_TRUE(LoadWizardAddressBuffer());
     const WizardAddressMap& b = WizardAddressBuffer();
@@ -66,7 +63,7 @@ TEST_F(WizardSupport, LookupFilePairsInEitherOrderAndSkipsEmptyAddresses)
     EXPECT_EQ(b.address("WizHC2"), "6.0.7");
     EXPECT_EQ(b.address("WizHC3"), "6.0.3");
     EXPECT_EQ(b.address("WizHC4"), "6.0.4");
-    EXPECT_EQ(b.address("wizlc5"), "0.0.2.3");   // letter case ignored
+    EXPECT_EQ(b.address("wizlc5"), "0.0.2.3"); // letter case ignored
     EXPECT_FALSE(b.contains("Lost"));
     EXPECT_FALSE(b.contains("Dangling"));
     EXPECT_TRUE(prompter.shown.isEmpty());
@@ -74,13 +71,14 @@ TEST_F(WizardSupport, LookupFilePairsInEitherOrderAndSkipsEmptyAddresses)
 
 TEST_F(WizardSupport, DuplicateIdFailsAfterTheEarlierPairsAndBlanksAreKept)
 {
-    writeLookup(pair("WizHC1", "6.0.6") + pair(" WizHC2 ", "6.0.7") + pair("WIZHC1", "9.9.9") + pair("WizHC3", "6.0.3"));
+    writeLookup(pair("WizHC1", "6.0.6") + pair(" WizHC2 ", "6.0.7") + pair("WIZHC1", "9.9.9")
+                + pair("WizHC3", "6.0.3"));
     EXPECT_THROW(LoadWizardAddressBuffer(), Failure);
     const WizardAddressMap& b = WizardAddressBuffer();
     EXPECT_EQ(b.address("wizhc1"), "6.0.6");   // the first pair stays, by either spelling
     EXPECT_EQ(b.address(" WizHC2 "), "6.0.7"); // stored with its blanks
     EXPECT_FALSE(b.contains("WizHC2"));
-    EXPECT_FALSE(b.contains("WizHC3"));        // after the failure nothing more
+    EXPECT_FALSE(b.contains("WizHC3")); // after the failure nothing more
 }
 
 TEST_F(WizardSupport, MissingOrBrokenLookupFileShowsTheLoadMessageAndLeavesTheBufferEmpty)
@@ -90,7 +88,7 @@ TEST_F(WizardSupport, MissingOrBrokenLookupFileShowsTheLoadMessageAndLeavesTheBu
     install.write("data/core/En/wizard_address_lookup.xml", "<dataroot><wizard_address_lookup>");
     EXPECT_FALSE(LoadWizardAddressBuffer());
     EXPECT_EQ(WizardAddressBuffer().count(), 0);
-    EXPECT_EQ(prompter.boxTexts(), QStringList{LoadFailure});
+    EXPECT_EQ(prompter.boxTexts(), QStringList {LoadFailure});
     EXPECT_THROW(WizardItemAddress("WizHC1"), Failure);
 }
 
@@ -101,13 +99,10 @@ TEST_F(WizardSupport, AddressTexts)
         bool ok;
         int cls, instance, parameter, bit; // bit -1: none
     } rows[] = {
-        {"6.0.6", true, 6, 0, 6, -1},
-        {"0.2.25.3", true, 0, 2, 25, 3},  // a loop-wizard item with its bit offset
-        {"14.0.24", true, 14, 0, 24, -1},
-        {"6.0", false, 0, 0, 0, 0},       // one "." only
-        {"6..6", false, 0, 0, 0, 0},      // an empty part
-        {"6.a.6", false, 0, 0, 0, 0},
-        {"6.0.99999", false, 0, 0, 0, 0}, // beyond a 16-bit field
+        {"6.0.6", true, 6, 0, 6, -1},     {"0.2.25.3", true, 0, 2, 25, 3},  // a loop-wizard item with its bit offset
+        {"14.0.24", true, 14, 0, 24, -1}, {"6.0", false, 0, 0, 0, 0},       // one "." only
+        {"6..6", false, 0, 0, 0, 0},                                        // an empty part
+        {"6.a.6", false, 0, 0, 0, 0},     {"6.0.99999", false, 0, 0, 0, 0}, // beyond a 16-bit field
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text.toStdString());
@@ -132,8 +127,8 @@ TEST_F(WizardSupport, WizardItemTakesTheFirstMatchWithinTheSlotOnly)
         return live.Add(slot, rec, cls, inst, par, "M", 1, 2, "LCM", "WORD", 0, 16, "RW", "", "", "", "", "100", "0", v,
                         0, "TEXT", "", "", v);
     };
-    add(1, 1, 6, 1, 3, "slot 1");       // position 1: slot 1
-    add(2, 1, 0, 0, 2, "first");        // positions 2-4: slot 2
+    add(1, 1, 6, 1, 3, "slot 1"); // position 1: slot 1
+    add(2, 1, 0, 0, 2, "first");  // positions 2-4: slot 2
     add(2, 2, 6, 1, 3, "slot 2");
     add(2, 3, 0, 0, 2, "second");
     Slots().SlotFirstDescriptor[1] = 1;
@@ -148,9 +143,9 @@ TEST_F(WizardSupport, WizardItemTakesTheFirstMatchWithinTheSlotOnly)
     m = FindWizardItem("WizLC2", 2);
     ASSERT_TRUE(m);
     EXPECT_EQ(m.descriptor->default_value, "first");
-    EXPECT_FALSE(FindWizardItem("WizLC2", 2, qint16(1)));  // instance replaced: loop 2 has none
+    EXPECT_FALSE(FindWizardItem("WizLC2", 2, qint16(1))); // instance replaced: loop 2 has none
     EXPECT_FALSE(FindWizardItem("Nowhere", 2));
-    EXPECT_FALSE(FindWizardItem("WizLC2", 3));             // an empty slot: no range
+    EXPECT_FALSE(FindWizardItem("WizLC2", 3)); // an empty slot: no range
     EXPECT_THROW(FindWizardItem("NotInTheFile", 2), Failure);
 
     // A working set walks itself.
@@ -170,18 +165,18 @@ TEST_F(WizardSupport, LoadComboFillsInFileOrderAndPutsASecondCallInFront)
                     + MadeUpModule::valueList("TESTMOD000011", 4, "Ignored;#", "9;#"));
     QStringList list;
     WizLoadCombo(list, "TESTMOD000011", "4");
-    EXPECT_EQ(list, (QStringList{"Low", "High"}));
+    EXPECT_EQ(list, (QStringList {"Low", "High"}));
     WizLoadCombo(list, "TESTMOD000011", "6");
-    EXPECT_EQ(list, (QStringList{"A", "B", "Low", "High"}));
-    WizLoadCombo(list, "TESTMOD000011", "5");      // "#" alone fills nothing
-    WizLoadCombo(list, "TESTMOD000011", "99");     // no such record: unchanged, silent
-    WizLoadCombo(list, "TESTMOD000011", "04");     // record numbers compare as texts
+    EXPECT_EQ(list, (QStringList {"A", "B", "Low", "High"}));
+    WizLoadCombo(list, "TESTMOD000011", "5");  // "#" alone fills nothing
+    WizLoadCombo(list, "TESTMOD000011", "99"); // no such record: unchanged, silent
+    WizLoadCombo(list, "TESTMOD000011", "04"); // record numbers compare as texts
     EXPECT_EQ(list.size(), 4);
     EXPECT_TRUE(prompter.shown.isEmpty());
 
-    WizLoadCombo(list, "NOSUCHMODULE", "4");        // no file: the load message, list unchanged
-    WizLoadCombo(list, "../escape", "4");           // never read outside the drivers
-    EXPECT_EQ(prompter.boxTexts(), (QStringList{LoadFailure, LoadFailure}));
+    WizLoadCombo(list, "NOSUCHMODULE", "4"); // no file: the load message, list unchanged
+    WizLoadCombo(list, "../escape", "4");    // never read outside the drivers
+    EXPECT_EQ(prompter.boxTexts(), (QStringList {LoadFailure, LoadFailure}));
     EXPECT_EQ(list.size(), 4);
 }
 
@@ -190,9 +185,9 @@ TEST_F(WizardSupport, MalformedValueListKeepsWhatWasInsertedAndFails)
     writeValueLists(MadeUpModule::valueList("TESTMOD000011", 4, "One;Two#", "1;2;#")
                     + "<TESTMOD000011_prmv_en><Value_Description>X;#</Value_Description></TESTMOD000011_prmv_en>"
                     + MadeUpModule::valueList("TESTMOD000011", 9, "Nine;#", "9;#"));
-    QStringList list{"old"};
+    QStringList list {"old"};
     EXPECT_THROW(WizLoadCombo(list, "TESTMOD000011", "4"), Failure);
-    EXPECT_EQ(list, (QStringList{"One", "old"}));
+    EXPECT_EQ(list, (QStringList {"One", "old"}));
     // A record without CM_Record_Number before the wanted one is a failure too.
     EXPECT_THROW(WizLoadCombo(list, "TESTMOD000011", "9"), Failure);
 }
@@ -210,19 +205,20 @@ TEST_F(WizardSupport, OutputWizardFilterOffersCodesWithinTheWorkingSetLimits)
                 r == 12 ? "1" : "0", "", 0, "COMBO", "", "", "");
     QStringList list;
     WizLoadCombo(list, "TESTMOD000011", "12", WorkingSetLimitFilter(set, 12));
-    EXPECT_EQ(list, (QStringList{"Heat", "Cool", "Alarm"}));  // both limits offered, one beyond either not
+    EXPECT_EQ(list, (QStringList {"Heat", "Cool", "Alarm"})); // both limits offered, one beyond either not
 
     SetDecimalSeparator(",");
-    lists();   // the "Eu" files
-    set.Item(qint32(3))->maximum_value = "2,5";               // limits read in the locale
+    lists();                                    // the "Eu" files
+    set.Item(qint32(3))->maximum_value = "2,5"; // limits read in the locale
     list.clear();
     WizLoadCombo(list, "TESTMOD000011", "12", WorkingSetLimitFilter(set, 12));
-    EXPECT_EQ(list, (QStringList{"Heat", "Cool"}));
+    EXPECT_EQ(list, (QStringList {"Heat", "Cool"}));
     SetDecimalSeparator(".");
 
     list.clear();
     EXPECT_THROW(WizLoadCombo(list, "TESTMOD000011", "13", WorkingSetLimitFilter(set, 13)), Failure); // code no number
-    EXPECT_THROW(WizLoadCombo(list, "TESTMOD000011", "12", WorkingSetLimitFilter(set, 20)), Failure); // record not in set
+    EXPECT_THROW(WizLoadCombo(list, "TESTMOD000011", "12", WorkingSetLimitFilter(set, 20)),
+                 Failure); // record not in set
 }
 
 TEST_F(WizardSupport, GetComboTakesTheLastEqualTextAndComparesCase)
@@ -236,7 +232,7 @@ TEST_F(WizardSupport, GetComboTakesTheLastEqualTextAndComparesCase)
     EXPECT_TRUE(prompter.shown.isEmpty());
     // A malformed list: reported under its location, the code found so far.
     EXPECT_EQ(WizGetCombo("TESTMOD000011", "5", "Zero"), "1");
-    EXPECT_EQ(prompter.boxTexts(), QStringList{"Error In ErrLoopCalibWizGetComboHandler"});
+    EXPECT_EQ(prompter.boxTexts(), QStringList {"Error In ErrLoopCalibWizGetComboHandler"});
     EXPECT_EQ(WizGetCombo("MISSING00011", "4", "Zero"), "");
     EXPECT_EQ(prompter.boxTexts().last(), LoadFailure);
 }
@@ -244,7 +240,12 @@ TEST_F(WizardSupport, GetComboTakesTheLastEqualTextAndComparesCase)
 TEST_F(WizardSupport, BitStrings)
 {
     const std::pair<QString, QString> toBin[] = {
-        {"5", "101000"}, {"0", "000000"}, {"100", "0010011"}, {"40", "000101"}, {"63", "111111"}, {"64", "0000001"},
+        {"5", "101000"},
+        {"0", "000000"},
+        {"100", "0010011"},
+        {"40", "000101"},
+        {"63", "111111"},
+        {"64", "0000001"},
         {"-1", "11111111111111111111111111111111"},
     };
     for (const auto& [n, bits] : toBin)
@@ -253,8 +254,8 @@ TEST_F(WizardSupport, BitStrings)
     EXPECT_THROW(WordToBin("x"), Failure);
 
     const std::pair<QString, QString> toWord[] = {
-        {"101000", "40"}, {"000101", "5"}, {"0000000000000011", "3"}, {"2", "2"}, {"", "0"},
-        {QString(30, '1'), "1073741823"},
+        {"101000", "40"}, {"000101", "5"}, {"0000000000000011", "3"},
+        {"2", "2"},       {"", "0"},       {QString(30, '1'), "1073741823"},
     };
     for (const auto& [bits, n] : toWord)
         EXPECT_EQ(BinToWord(bits), n) << bits.toStdString();
@@ -263,7 +264,7 @@ TEST_F(WizardSupport, BitStrings)
     std::reverse(bits.begin(), bits.end());
     EXPECT_EQ(BinToWord(bits), "37");
     EXPECT_THROW(BinToWord("10a1"), Failure);
-    EXPECT_THROW(BinToWord(QString(31, '0')), Failure);   // the weight overflows
+    EXPECT_THROW(BinToWord(QString(31, '0')), Failure); // the weight overflows
 }
 
 TEST_F(WizardSupport, KeyFilters)
@@ -279,7 +280,7 @@ TEST_F(WizardSupport, KeyFilters)
         for (const QChar c : QString("/aE \r"))
             EXPECT_FALSE(NumericKeyFilter(c, sep)) << int(c.unicode());
     }
-    EXPECT_TRUE(NumericKeyFilter('x', "'"));   // any other separator: unfiltered
+    EXPECT_TRUE(NumericKeyFilter('x', "'")); // any other separator: unfiltered
     for (const QChar c : QString("0123456789+-"))
         EXPECT_TRUE(OctetKeyFilter(c));
     EXPECT_TRUE(OctetKeyFilter(bs));
@@ -316,17 +317,17 @@ TEST_F(WizardSupport, NumberBoxCheckReadsTheWholeTextInTheLocale)
         EXPECT_EQ(ValueFieldRangeCheck(r.typed, d), r.shown) << r.why;
     }
     SetDecimalSeparator(",");
-    d.maximum_value = "2,5";   // the limits too are read in the locale
+    d.maximum_value = "2,5"; // the limits too are read in the locale
     EXPECT_EQ(ValueFieldRangeCheck("2,4", d), "2,4");
     SetDecimalSeparator(".");
     // The limits as the value-edit path reads them.
-    d.minimum_value = "5";     // swapped limits are put right
+    d.minimum_value = "5"; // swapped limits are put right
     d.maximum_value = "-5";
     EXPECT_EQ(ValueFieldRangeCheck("-3", d), "-3");
-    d.maximum_value = "";      // an empty limit counts as 0
+    d.maximum_value = ""; // an empty limit counts as 0
     EXPECT_EQ(ValueFieldRangeCheck("3", d), "3");
     EXPECT_EQ(ValueFieldRangeCheck("6", d), "1.50");
-    d.maximum_value = "x";     // a limit that is no number lets nothing pass
+    d.maximum_value = "x"; // a limit that is no number lets nothing pass
     EXPECT_EQ(ValueFieldRangeCheck("3", d), "1.50");
 }
 

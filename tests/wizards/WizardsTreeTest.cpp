@@ -101,8 +101,8 @@ TEST_F(WizardsTree, SystemWithoutModules)
     EXPECT_EQ(nodes[1].key, "9_Mod_NULL");
     EXPECT_EQ(nodes[1].text, "NULL [ NULL ]");
     EXPECT_EQ(nodes[2].key, "9WIZ_BCM");
-    EXPECT_EQ(nodes[2].text, "");          // no lookup record: an empty title
-    EXPECT_EQ(nodes[4].key, "9WIZ_RR");    // and no PLC details node
+    EXPECT_EQ(nodes[2].text, "");       // no lookup record: an empty title
+    EXPECT_EQ(nodes[4].key, "9WIZ_RR"); // and no PLC details node
     for (int s = 1; s <= 8; ++s)
         EXPECT_EQ(nodes[4 + s].key, QString("%1_Mod").arg(s));
 }
@@ -113,16 +113,16 @@ TEST_F(WizardsTree, HeaterCurrentNodeByModuleKind)
         const char* id;
         int flag;
     } rows[] = {
-        {"TCMSGL100000", 0}, {"TCMSGL100001", 1}, {"TCMSGL100009", 9},  // one loop: the last digit
-        {"TCMTRI300000", 1}, {"TCMTRI300007", 1},                       // three loops: always
-        {"TCMQUA400011", 0},                                            // four loops: never
-        {"TCMDUO200011", 0},                                            // other kinds: none
-        {"100012", 2}, {"3X", 1},                                       // six or fewer: the first
+        {"TCMSGL100000", 0}, {"TCMSGL100001", 1}, {"TCMSGL100009", 9}, // one loop: the last digit
+        {"TCMTRI300000", 1}, {"TCMTRI300007", 1},                      // three loops: always
+        {"TCMQUA400011", 0},                                           // four loops: never
+        {"TCMDUO200011", 0},                                           // other kinds: none
+        {"100012", 2},       {"3X", 1},                                // six or fewer: the first
     };
     for (const auto& r : rows)
         EXPECT_EQ(HeaterCurrentFlag(r.id), r.flag) << r.id;
     EXPECT_THROW(HeaterCurrentFlag("TCMSGLX00000"), Failure);
-    EXPECT_THROW(HeaterCurrentFlag("TCMSGL10000X"), Failure);   // the flag digit itself
+    EXPECT_THROW(HeaterCurrentFlag("TCMSGL10000X"), Failure); // the flag digit itself
 }
 
 TEST_F(WizardsTree, ABadModuleIdEndsTheBuildKeepingTheNodesBefore)
@@ -158,7 +158,7 @@ TEST_F(WizardsTree, KindTokenFollowsWizAndIsComparedWhole)
         {"9_Mod_GWENETIP", WizardKind::None},
         {"4_Mod", WizardKind::None},
         {"9WIZ_UNKNOWN", WizardKind::None},
-        {"9WIZ_bcm", WizardKind::None},   // case counts
+        {"9WIZ_bcm", WizardKind::None}, // case counts
     };
     for (const auto& r : rows)
         EXPECT_EQ(WizardKindOfKey(r.key), r.kind) << r.key;
@@ -180,27 +180,29 @@ TEST_F(WizardsTree, SummaryOfEachKindOfNode)
 {
     ASSERT_TRUE(sample.open("full-system.qrv"));
     EXPECT_EQ(SummaryOfSlot(9, "Line Gateway [ GWENETIP ]"),
-              (ModuleSummary{"Line Gateway", "Bus Module [GWENETIP]", "1.2"}));
-    EXPECT_EQ(SummaryOfSlot(4, "Loop Calibration"), (ModuleSummary{"Quench Tank", "Loop Module [TCMTRI300000]", "1.2"}));
-    EXPECT_EQ(SummaryOfSlot(0, "System"), ModuleSummary{});
-    EXPECT_EQ(SummaryOfSlot(3, "No Module"), ModuleSummary{});   // the lookup is not read at all
+              (ModuleSummary {"Line Gateway", "Bus Module [GWENETIP]", "1.2"}));
+    EXPECT_EQ(SummaryOfSlot(4, "Loop Calibration"),
+              (ModuleSummary {"Quench Tank", "Loop Module [TCMTRI300000]", "1.2"}));
+    EXPECT_EQ(SummaryOfSlot(0, "System"), ModuleSummary {});
+    EXPECT_EQ(SummaryOfSlot(3, "No Module"), ModuleSummary {}); // the lookup is not read at all
     EXPECT_TRUE(sample.prompter.shown.isEmpty());
 
     // The first record of an id counts; the version joins with the locale's separator.
-    sample.install.write("data/core/En/driver_lookup.xml",
-                         "<dataroot><driver_lookup><Module_Name>TCMTRI300000</Module_Name><Module_Type>First</Module_Type>"
-                         "<Version_Major>1</Version_Major><Version_minor>6</Version_minor></driver_lookup>"
-                         "<driver_lookup><Module_Name>TCMTRI300000</Module_Name><Module_Type>Second</Module_Type>"
-                         "<Version_Major>2</Version_Major><Version_minor>0</Version_minor></driver_lookup></dataroot>");
-    State().locale.DecimalSeparator = ",";   // the folder stays "En"
-    EXPECT_EQ(SummaryOfSlot(4, "x"), (ModuleSummary{"Quench Tank", "First [TCMTRI300000]", "1,6"}));
-    EXPECT_EQ(SummaryOfSlot(1, "x"), ModuleSummary{});           // no record: empty, no message
+    sample.install.write(
+        "data/core/En/driver_lookup.xml",
+        "<dataroot><driver_lookup><Module_Name>TCMTRI300000</Module_Name><Module_Type>First</Module_Type>"
+        "<Version_Major>1</Version_Major><Version_minor>6</Version_minor></driver_lookup>"
+        "<driver_lookup><Module_Name>TCMTRI300000</Module_Name><Module_Type>Second</Module_Type>"
+        "<Version_Major>2</Version_Major><Version_minor>0</Version_minor></driver_lookup></dataroot>");
+    State().locale.DecimalSeparator = ","; // the folder stays "En"
+    EXPECT_EQ(SummaryOfSlot(4, "x"), (ModuleSummary {"Quench Tank", "First [TCMTRI300000]", "1,6"}));
+    EXPECT_EQ(SummaryOfSlot(1, "x"), ModuleSummary {}); // no record: empty, no message
     EXPECT_TRUE(sample.prompter.shown.isEmpty());
 
     // A lookup file that does not load: the message, an empty summary.
     sample.install.write("data/core/En/driver_lookup.xml", "<dataroot>");
-    EXPECT_EQ(SummaryOfSlot(4, "x"), ModuleSummary{});
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Failed to load xml data from file."});
+    EXPECT_EQ(SummaryOfSlot(4, "x"), ModuleSummary {});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
 }
 
 TEST_F(WizardsTree, SlotOfANode)

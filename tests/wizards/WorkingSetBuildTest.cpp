@@ -55,12 +55,12 @@ TEST_P(WorkingSetBuild, TheBuiltSetEqualsTheHandMadeTable)
     QVector<bool> pointer;
     Wizards().setBusyPointer = [&](bool on) { pointer << on; };
     ASSERT_TRUE(LCLoadDriverValues(WorkingSetFixture::Module));
-    EXPECT_EQ(pointer, (QVector<bool>{true, false}));
+    EXPECT_EQ(pointer, (QVector<bool> {true, false}));
     const coll_Descriptor& set = WorkingSetFixture::loopSet();
     ASSERT_EQ(set.Count(), 7);
     const Table expected = {
         //  dp  value    maximum  minimum  raw
-        {101, 0, "Type K", "2", "0", "1"},        // a list value's code from the value-list file
+        {101, 0, "Type K", "2", "0", "1"}, // a list value's code from the value-list file
         {102, 0, "Celsius", "1", "0", "0"},
         {103, 1, "25.5", "1370", "-200", "25.5"}, // "=" and "<>" compare the driver text of 101
         {104, 3, "35.5", "990", "-100", "35.5"},  // live 103: places 2 + 1, 30.5 + 5, 1000 - 10, -100 / 2 unchanged
@@ -125,16 +125,20 @@ TEST_P(WorkingSetBuild, AfterEachEditTheLoopUpdateEqualsTheHandMadeTable)
         const char* why;
     };
     const Step steps[] = {
-        {101, "Type J", "0",
+        {101,
+         "Type J",
+         "0",
          {
-             {103, 2, "30.5", "760", "-100", "30.5"},  // plain places and value write nothing; a "<>" match is held
-             {104, 3, "35.5", "750", "-100", "35.5"},  // places from live 103; limits read the set's 103 limits
-             {105, 2, "30.5", "100", "-100", "30.5"},  // no places clause holds: kept
-             {106, 0, "25.5", "991", "-101", "25.5"},  // "=" on the set's 101 fails: kept; the held "<>"
-                                                       // leftover is resolved and written
+             {103, 2, "30.5", "760", "-100", "30.5"}, // plain places and value write nothing; a "<>" match is held
+             {104, 3, "35.5", "750", "-100", "35.5"}, // places from live 103; limits read the set's 103 limits
+             {105, 2, "30.5", "100", "-100", "30.5"}, // no places clause holds: kept
+             {106, 0, "25.5", "991", "-101", "25.5"}, // "=" on the set's 101 fails: kept; the held "<>"
+                                                      // leftover is resolved and written
          },
          "input type J"},
-        {101, "Type K", "1",
+        {101,
+         "Type K",
+         "1",
          {
              {103, 2, "30.5", "1370", "-100", "30.5"},
              {105, 2, "30.5", "100", "-100", "30.5"},
@@ -142,7 +146,9 @@ TEST_P(WorkingSetBuild, AfterEachEditTheLoopUpdateEqualsTheHandMadeTable)
          },
          "input type K"},
         {103, "40", "40", {{104, 3, "45", "1360", "-100", "45"}}, "a value the next record's references read"},
-        {102, "Fahrenheit", "1",
+        {102,
+         "Fahrenheit",
+         "1",
          {
              {105, 2, "40", "100", "-100", "40"}, // ">" and "<" still compare the driver's "Celsius"
          },
@@ -154,7 +160,8 @@ TEST_P(WorkingSetBuild, AfterEachEditTheLoopUpdateEqualsTheHandMadeTable)
         ExpectRecords(WorkingSetFixture::loopSet(), s.expected);
     }
     // Records outside the relation lists are untouched; the live set too.
-    EXPECT_EQ(WorkingSetItem(WorkingSetFixture::loopSet(), 107)->maximum_value, WorkingSetFixture::v("#104.Maximum_Value+1"));
+    EXPECT_EQ(WorkingSetItem(WorkingSetFixture::loopSet(), 107)->maximum_value,
+              WorkingSetFixture::v("#104.Maximum_Value+1"));
     EXPECT_EQ(LiveDescriptors().Item(4 + 2)->maximum_value, "1000");
     EXPECT_EQ(fixture.prompter.shown.size(), 0);
 }

@@ -25,11 +25,11 @@ const CopyEntry Entries[] = {
 bool sameMembers(const clsDescriptor& a, const clsDescriptor& b)
 {
     return a.Key == b.Key && a.Module == b.Module && a.Record_number == b.Record_number && a.Class == b.Class
-           && a.Instance == b.Instance && a.parameter_address == b.parameter_address
-           && a.module_name == b.module_name && a.version_major == b.version_major
-           && a.version_minor == b.version_minor && a.module_type == b.module_type && a.data_type == b.data_type
-           && a.bit_offset == b.bit_offset && a.number_of_bits == b.number_of_bits && a.attrib == b.attrib
-           && a.storage_location == b.storage_location && a.expert_view_access == b.expert_view_access
+           && a.Instance == b.Instance && a.parameter_address == b.parameter_address && a.module_name == b.module_name
+           && a.version_major == b.version_major && a.version_minor == b.version_minor && a.module_type == b.module_type
+           && a.data_type == b.data_type && a.bit_offset == b.bit_offset && a.number_of_bits == b.number_of_bits
+           && a.attrib == b.attrib && a.storage_location == b.storage_location
+           && a.expert_view_access == b.expert_view_access
            && a.configuration_wizard_access == b.configuration_wizard_access
            && a.data_assembly_access == b.data_assembly_access && a.maximum_value == b.maximum_value
            && a.minimum_value == b.minimum_value && a.default_value == b.default_value
@@ -101,8 +101,8 @@ TEST_F(WorkingSetCopy, RecordNumbersFromAHundredSitByThePositionRuleWhereverTheS
     coll_Descriptor& live = LiveDescriptors();
     const qint16 first = static_cast<qint16>(live.Count() + 1);
     for (int r = 100; r <= 160; ++r)
-        live.Add(3, r, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "", "", QString::number(r), 0, "TEXT",
-                 "", "", "");
+        live.Add(3, r, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "", "", QString::number(r), 0, "TEXT", "",
+                 "", "");
     Slots().SlotFirstDescriptor[3] = first;
     Slots().SlotLastDescriptor[3] = static_cast<qint16>(live.Count());
     ASSERT_TRUE(LCLoadCurrentValues("3"));
@@ -117,7 +117,7 @@ TEST_F(WorkingSetCopy, FailuresLeaveWhatWasCopiedAndReportOnce)
 {
     struct Case {
         const char* slot;
-        int count;          // items the set holds afterwards
+        int count; // items the set holds afterwards
         bool reported;
         const char* why;
     };
@@ -130,7 +130,7 @@ TEST_F(WorkingSetCopy, FailuresLeaveWhatWasCopiedAndReportOnce)
     };
     Slots().SlotFirstDescriptor[4] = 11;
     Slots().SlotLastDescriptor[4] = 10;
-    Slots().SlotFirstDescriptor[5] = 9;   // live positions 9 and 10 exist, 11 does not
+    Slots().SlotFirstDescriptor[5] = 9; // live positions 9 and 10 exist, 11 does not
     Slots().SlotLastDescriptor[5] = 12;
     Wizards().setBusyPointer = [](bool) {};
     for (const CopyEntry& e : Entries) {
@@ -167,10 +167,10 @@ TEST_F(WorkingSetCopy, TheBusyPointerIsOnWhileTheCopyRunsAndBackOnEveryPath)
             EXPECT_EQ(fixture.prompter.shown.size(), 0);
     };
     ASSERT_TRUE(LCLoadCurrentValues("2"));
-    EXPECT_EQ(pointer, (QVector<bool>{true, false}));
+    EXPECT_EQ(pointer, (QVector<bool> {true, false}));
     pointer.clear();
     EXPECT_FALSE(OCLoadCurrentValues("0"));
-    EXPECT_EQ(pointer, (QVector<bool>{true, false}));
+    EXPECT_EQ(pointer, (QVector<bool> {true, false}));
     EXPECT_EQ(fixture.errorReports("ErrWizOCLoadCurrentValuesHandler"), 1);
 }
 

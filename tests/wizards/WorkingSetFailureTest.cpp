@@ -57,7 +57,7 @@ TEST_F(WorkingSetFailures, ABuildWhoseFilesDoNotLoadLeavesAnEmptySetAfterOneMess
         EXPECT_EQ(WorkingSetOf(WizardSet::Loop)->Count(), 0);
         EXPECT_EQ(fixture.loadFailures(), 1);
         EXPECT_EQ(fixture.prompter.shown.size(), 1);
-        EXPECT_EQ(pointer, (QVector<bool>{true, false}));
+        EXPECT_EQ(pointer, (QVector<bool> {true, false}));
     }
 }
 
@@ -74,8 +74,8 @@ TEST_F(WorkingSetFailures, MalformedDriverDataEndsTheBuildWithOneReportAndKeepsT
         {extra(108, "x", "1", "1"), 7, "decimal places that are no number"},
         {extra(108, "#IF(109.Default_Value=1)2#", "1", "1") + extra(109, "0", "1", "1"), 7,
          "a places condition on a record not built yet"},
-        {extra(108, "0", "1", "1", "#") + "<" + WorkingSetFixture::Module + "_drv_en><Record_Number>109</Record_Number></"
-             + WorkingSetFixture::Module + "_drv_en>",
+        {extra(108, "0", "1", "1", "#") + "<" + WorkingSetFixture::Module
+             + "_drv_en><Record_Number>109</Record_Number></" + WorkingSetFixture::Module + "_drv_en>",
          8, "a record without its elements"},
         {extra(108, "0", "1", "1") + extra(109, "0", "1", "#103.Maximum_Value"), 5,
          "106's leftover (live 107's maximum) falls back on record 109, not built yet", "#109.Maximum_Value"},
@@ -93,7 +93,7 @@ TEST_F(WorkingSetFailures, MalformedDriverDataEndsTheBuildWithOneReportAndKeepsT
         EXPECT_EQ(WorkingSetFixture::loopSet().Count(), c.kept);
         EXPECT_EQ(fixture.errorReports(BuildLocation), failed ? 1 : 0);
         EXPECT_EQ(fixture.prompter.shown.size(), failed ? 1 : 0);
-        EXPECT_EQ(pointer, (QVector<bool>{true, false}));
+        EXPECT_EQ(pointer, (QVector<bool> {true, false}));
     }
 }
 
@@ -121,7 +121,9 @@ TEST_F(WorkingSetFailures, RelationUpdateFailures)
         int loadFailures;
         const char* why;
     };
-    const auto files = [this](const char* kind) { return [this, kind](WorkingSetFixture&) { QFile::remove(file(kind)); }; };
+    const auto files = [this](const char* kind) {
+        return [this, kind](WorkingSetFixture&) { QFile::remove(file(kind)); };
+    };
     const Case cases[] = {
         {"list", [](WorkingSetFixture&) {}, 2, "108", 1, 0, "a relation list without \";#\": 104 is evaluated first"},
         {"never built", [](WorkingSetFixture&) { WorkingSetOf(WizardSet::Loop).reset(); }, 2, "101", 1, 0,

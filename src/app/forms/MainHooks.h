@@ -29,13 +29,13 @@ struct MainHooks {
     std::function<void(const QString&)> SetPageSetupMarginsWhenNeeded;
 
     // Dialogs opened modally by the commands.
-    std::function<void(ViewHost&)> ShowReadRecipe;      // read the configuration from the device
-    std::function<void(ViewHost&)> ShowSendRecipe;      // send it to the device
-    std::function<void(ViewHost&)> ShowSummary;         // data-assembly summary
-    std::function<void(ViewHost&)> ShowPrintPreview;    // print preview of the diagnostics log
-    std::function<void(ViewHost&)> PrintLog;            // File > Print: the preview's print, not shown
-    std::function<void(ViewHost&)> ShowPLCDetails;      // PLC details wizard
-    std::function<void(ViewHost&)> ShowGSDEditor;       // device-description editor
+    std::function<void(ViewHost&)> ShowReadRecipe;   // read the configuration from the device
+    std::function<void(ViewHost&)> ShowSendRecipe;   // send it to the device
+    std::function<void(ViewHost&)> ShowSummary;      // data-assembly summary
+    std::function<void(ViewHost&)> ShowPrintPreview; // print preview of the diagnostics log
+    std::function<void(ViewHost&)> PrintLog;         // File > Print: the preview's print, not shown
+    std::function<void(ViewHost&)> ShowPLCDetails;   // PLC details wizard
+    std::function<void(ViewHost&)> ShowGSDEditor;    // device-description editor
     std::function<void(ViewHost&)> ShowCommsProperties = defaultShowCommsProperties(); // communication properties
 
     static std::function<void(ViewHost&)> defaultShowCommsProperties();

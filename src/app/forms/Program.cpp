@@ -42,8 +42,8 @@ int RunProgram(QApplication& app)
     const QLocale locale = QLocale::system();
     const QString folder = NumberFormatFolderOf(DecimalSeparatorOf(locale));
     auto pictures = std::make_unique<Pictures::Preload>([folder] {
-        return QStringList{SplashPicturePath(folder)} + frmMain::ToolbarPicturePaths() +
-               QStringList{frmProjectWizard::PicturePath(folder)};
+        return QStringList {SplashPicturePath(folder)} + frmMain::ToolbarPicturePaths()
+               + QStringList {frmProjectWizard::PicturePath(folder)};
     });
 
     QApplication::setApplicationName(QStringLiteral("Configurator"));

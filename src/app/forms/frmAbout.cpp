@@ -13,9 +13,9 @@
 
 QString AboutVersionLine()
 {
-    return LangText(QStringLiteral("SPL17")) + QLatin1Char(' ') + QString::number(ProductMajorVersion) +
-           QStringLiteral(".0 ") + LangText(QStringLiteral("SPL18")) + QStringLiteral(": ") +
-           QString::number(ProductMinorVersion);
+    return LangText(QStringLiteral("SPL17")) + QLatin1Char(' ') + QString::number(ProductMajorVersion)
+           + QStringLiteral(".0 ") + LangText(QStringLiteral("SPL18")) + QStringLiteral(": ")
+           + QString::number(ProductMinorVersion);
 }
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -56,8 +56,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
 void frmAbout::Form_Load()
 {
     try {
-        const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + State().locale.NumberFormatFolder +
-                                               QStringLiteral("\\Images\\frm_About_Image_1.gif"));
+        const QString picture = Paths::appFile(QStringLiteral("\\Data\\Core\\") + State().locale.NumberFormatFolder
+                                               + QStringLiteral("\\Images\\frm_About_Image_1.gif"));
         QPixmap pm;
         if (!QFileInfo(picture).isFile() || !pm.load(picture))
             throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));

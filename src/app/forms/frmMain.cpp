@@ -85,22 +85,29 @@ struct ToolbarButtonDesign {
 };
 const ToolbarButtonDesign ToolbarDesign[] = {
     {}, // index 0 unused
-    {false, "new", QColor(0x4f, 0x86, 0xc6), "N"},  {false, "open", QColor(0xd9, 0x9a, 0x2b), "O"},
-    {false, "save", QColor(0x2e, 0x7d, 0x4f), "S"},  {true, nullptr, {}, ""},
-    {false, "sysconfig", QColor(0x1d, 0x3f, 0x6e), "SC"}, {false, "wizards", QColor(0x7a, 0x4f, 0xa8), "CW"},
-    {false, "assemblies", QColor(0x2b, 0x8c, 0x9a), "DA"}, {false, "expert", QColor(0x8c, 0x3b, 0x2b), "EV"},
-    {false, "monitor", QColor(0x4a, 0x70, 0x2b), "MP"}, {true, nullptr, {}, ""},
-    {false, "read", QColor(0x33, 0x55, 0x99), "\u2193"}, {false, "send", QColor(0x99, 0x33, 0x33), "\u2191"},
+    {false, "new", QColor(0x4f, 0x86, 0xc6), "N"},
+    {false, "open", QColor(0xd9, 0x9a, 0x2b), "O"},
+    {false, "save", QColor(0x2e, 0x7d, 0x4f), "S"},
     {true, nullptr, {}, ""},
-    {false, "summary", QColor(0x55, 0x55, 0x55), "\u03A3"}, {false, "devicefile", QColor(0x6e, 0x5a, 0x1d), "GSD"},
+    {false, "sysconfig", QColor(0x1d, 0x3f, 0x6e), "SC"},
+    {false, "wizards", QColor(0x7a, 0x4f, 0xa8), "CW"},
+    {false, "assemblies", QColor(0x2b, 0x8c, 0x9a), "DA"},
+    {false, "expert", QColor(0x8c, 0x3b, 0x2b), "EV"},
+    {false, "monitor", QColor(0x4a, 0x70, 0x2b), "MP"},
+    {true, nullptr, {}, ""},
+    {false, "read", QColor(0x33, 0x55, 0x99), "\u2193"},
+    {false, "send", QColor(0x99, 0x33, 0x33), "\u2191"},
+    {true, nullptr, {}, ""},
+    {false, "summary", QColor(0x55, 0x55, 0x55), "\u03A3"},
+    {false, "devicefile", QColor(0x6e, 0x5a, 0x1d), "GSD"},
     {true, nullptr, {}, ""},
     {false, "help", QColor(0x4f, 0x86, 0xc6), "?"},
 };
 
 QString toolbarPicturePath(const ToolbarButtonDesign& b)
 {
-    return Paths::appFile(QStringLiteral("\\data\\core\\Toolbar\\") + QString::fromLatin1(b.picture) +
-                          QStringLiteral(".png"));
+    return Paths::appFile(QStringLiteral("\\data\\core\\Toolbar\\") + QString::fromLatin1(b.picture)
+                          + QStringLiteral(".png"));
 }
 
 QString withoutAccelerator(QString text)
@@ -141,7 +148,7 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
     tmrMonParameters->setInterval(10);
     connect(tmrMonParameters, &QTimer::timeout, this, [this] {
         if (LinkHeld())
-            return;   // a sequence holds the link: this tick skips
+            return; // a sequence holds the link: this tick skips
         if (Hooks().MonitorPoll) {
             Hooks().MonitorPoll(*this);
         } else if (!mnuWorkOnline->isChecked()) {
@@ -185,7 +192,7 @@ frmMain::frmMain(std::function<void(const QString&)> splashStatus, QWidget* pare
 
 frmMain::~frmMain()
 {
-    Documents().host = DocumentHost{};
+    Documents().host = DocumentHost {};
     qApp->removeEventFilter(this);
     if (busy_)
         QApplication::restoreOverrideCursor();
@@ -244,7 +251,7 @@ void frmMain::buildMenus()
     mnuSettings->setObjectName(QStringLiteral("mnuSettings"));
     mnuWorkOnline = item(mnuSettings, "mnuWorkOnline", "Work &Online", [this] { mnuWorkOnline_Click(); });
     mnuWorkOnline->setCheckable(true);
-    mnuWorkOnline->setChecked(true);   // as designed; the set-up clears it
+    mnuWorkOnline->setChecked(true); // as designed; the set-up clears it
     // The tick is the command's own business: a click must not toggle it first.
     disconnect(mnuWorkOnline, &QAction::triggered, nullptr, nullptr);
     connect(mnuWorkOnline, &QAction::triggered, this, [this](bool checkedNow) {
@@ -262,8 +269,8 @@ void frmMain::buildMenus()
             Hooks().mnuShowAll_Click(*this);
         }
     });
-    mnuCommsProperties = item(mnuSettings, "mnuCommsProperties", "&Communication Properties",
-                              [this] { mnuCommsProperties_Click(); });
+    mnuCommsProperties =
+        item(mnuSettings, "mnuCommsProperties", "&Communication Properties", [this] { mnuCommsProperties_Click(); });
     mnuOptions = item(mnuSettings, "mnuOptions", "O&ptions", [this] { mnuOptions_Click(); });
     mnuOptions->setShortcut(QKeySequence(Qt::Key_F12));
     mnuOptions->setVisible(false);
@@ -328,9 +335,7 @@ void frmMain::buildToolbar()
     for (int i = 5; i <= 9; ++i) {
         buttons_[i]->setCheckable(true);
         // The pressed state belongs to the view switches.
-        connect(buttons_[i], &QAction::triggered, this, [this, i](bool) {
-            buttons_[i]->setChecked(MainView() == i);
-        });
+        connect(buttons_[i], &QAction::triggered, this, [this, i](bool) { buttons_[i]->setChecked(MainView() == i); });
     }
     for (int i = 5; i <= 15; ++i)
         buttons_[i]->setEnabled(false);
@@ -343,8 +348,9 @@ void frmMain::buildPages()
     // to 4 (Diagnostics, Manage Device Drivers, Contents) no command shows.
     SSTabMain = new QStackedWidget(this);
     SSTabMain->setObjectName(QStringLiteral("SSTabMain"));
-    for (const char* name : {"pageConfigurationWizards", "pageExpert", "pageDiagnostics", "pageDeviceDrivers",
-                             "pageContents", "pageSystemConfiguration", "pageDataAssemblies", "pageMonitorParameters"}) {
+    for (const char* name :
+         {"pageConfigurationWizards", "pageExpert", "pageDiagnostics", "pageDeviceDrivers", "pageContents",
+          "pageSystemConfiguration", "pageDataAssemblies", "pageMonitorParameters"}) {
         auto* w = new QWidget;
         w->setObjectName(QString::fromLatin1(name));
         SSTabMain->addWidget(w);
@@ -371,8 +377,8 @@ void frmMain::Form_Load()
         // height above and below; a large screen starts a little inset first.
         const double tpp = twipsPerPixel(this);
         setMinimumSize(static_cast<int>(std::ceil(10005 / tpp)), static_cast<int>(std::ceil(8060 / tpp)));
-        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                               : QRect(0, 0, 1024, 768);
+        const QRect screen =
+            QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
         const int W = screen.width(), H = screen.height();
         if (App().ScreenClass == 2)
             move(W / 8, H / 8);
@@ -386,14 +392,19 @@ void frmMain::Form_Load()
         // The page setup takes the margins when it is first needed: loading
         // it reads the printer, which the first window does not need.
         CallHook(Hooks().SetPageSetupMarginsWhenNeeded, "SetPageSetupMarginsWhenNeeded", QStringLiteral("20"));
-        setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
-                       State().file.CaptionFileSuffix);
+        setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2"))
+                       + State().file.CaptionFileSuffix);
 
-        struct T { QMenu* menu; QAction* action; const char* key; };
+        struct T {
+            QMenu* menu;
+            QAction* action;
+            const char* key;
+        };
         const T texts[] = {
-            {mnuFile, nullptr, "ME1"}, {nullptr, mnuNew, "ME2"}, {nullptr, mnuOpen, "ME3"},
-            {nullptr, mnuSave, "ME4"}, {nullptr, mnuSaveAs, "ME5"}, {nullptr, mnuPrintPreview, "ME6"},
-            {nullptr, mnuPrint, "ME8"}, {nullptr, mnuInternetUpdate, "ME9"},
+            {mnuFile, nullptr, "ME1"},   {nullptr, mnuNew, "ME2"},
+            {nullptr, mnuOpen, "ME3"},   {nullptr, mnuSave, "ME4"},
+            {nullptr, mnuSaveAs, "ME5"}, {nullptr, mnuPrintPreview, "ME6"},
+            {nullptr, mnuPrint, "ME8"},  {nullptr, mnuInternetUpdate, "ME9"},
         };
         for (const T& t : texts) {
             if (t.menu)
@@ -403,13 +414,26 @@ void frmMain::Form_Load()
         }
         status("START17");
         const T more[] = {
-            {nullptr, mnuExit, "COMM7"}, {mnuEdit, nullptr, "ME44"}, {nullptr, mnuFind, "ME45"},
-            {mnuView, nullptr, "ME11"}, {nullptr, mnuCompleteContents, "ME12"}, {nullptr, mnuSysConfig, "ME42"},
-            {nullptr, mnuConWizard, "ME13"}, {nullptr, mnuDataAssemblies, "ME43"}, {nullptr, mnuExpertView, "ME14"},
-            {nullptr, mnuMonitorParams, "ME50"}, {nullptr, mnuDiagnostics, "ME15"}, {nullptr, mnuDeviceDrivers, "ME16"},
-            {mnuSettings, nullptr, "ME21"}, {nullptr, mnuWorkOnline, "ME22"}, {nullptr, mnuShowAll, "ME24"},
-            {nullptr, mnuCommsProperties, "ME23"}, {nullptr, mnuOptions, "ME25"}, {mnuHelp, nullptr, "ME26"},
-            {nullptr, mnuContents, "ME27"}, {nullptr, mnuAbout, "ME31"},
+            {nullptr, mnuExit, "COMM7"},
+            {mnuEdit, nullptr, "ME44"},
+            {nullptr, mnuFind, "ME45"},
+            {mnuView, nullptr, "ME11"},
+            {nullptr, mnuCompleteContents, "ME12"},
+            {nullptr, mnuSysConfig, "ME42"},
+            {nullptr, mnuConWizard, "ME13"},
+            {nullptr, mnuDataAssemblies, "ME43"},
+            {nullptr, mnuExpertView, "ME14"},
+            {nullptr, mnuMonitorParams, "ME50"},
+            {nullptr, mnuDiagnostics, "ME15"},
+            {nullptr, mnuDeviceDrivers, "ME16"},
+            {mnuSettings, nullptr, "ME21"},
+            {nullptr, mnuWorkOnline, "ME22"},
+            {nullptr, mnuShowAll, "ME24"},
+            {nullptr, mnuCommsProperties, "ME23"},
+            {nullptr, mnuOptions, "ME25"},
+            {mnuHelp, nullptr, "ME26"},
+            {nullptr, mnuContents, "ME27"},
+            {nullptr, mnuAbout, "ME31"},
         };
         for (const T& t : more) {
             if (t.menu)
@@ -417,8 +441,8 @@ void frmMain::Form_Load()
             else
                 t.action->setText(LangText(QString::fromLatin1(t.key)));
         }
-        const QPair<int, const char*> tips[] = {{1, "ME2"},  {2, "ME3"},  {3, "ME4"},  {5, "ME42"}, {6, "ME13"},
-                                                {7, "ME43"}, {8, "ME14"}, {9, "ME50"}, {11, "ME52"}, {12, "ME51"},
+        const QPair<int, const char*> tips[] = {{1, "ME2"},   {2, "ME3"},   {3, "ME4"},  {5, "ME42"},  {6, "ME13"},
+                                                {7, "ME43"},  {8, "ME14"},  {9, "ME50"}, {11, "ME52"}, {12, "ME51"},
                                                 {14, "ME34"}, {15, "ME35"}, {17, "ME29"}};
         for (const auto& t : tips)
             buttons_[t.first]->setToolTip(withoutAccelerator(LangText(QString::fromLatin1(t.second))));
@@ -429,8 +453,8 @@ void frmMain::Form_Load()
         // The first window shows System Configuration: the wizards view is
         // built when it is first shown (its switch loads it every time).
         showPage(ViewPage::SystemConfiguration);
-        setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2")) +
-                       State().file.CaptionFileSuffix);
+        setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2"))
+                       + State().file.CaptionFileSuffix);
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 
         // The session log: emptied at every start, then open for appending.
@@ -446,7 +470,6 @@ void frmMain::Form_Load()
 }
 
 // ------------------------------------------------------------------ layout
-
 
 // ------------------------------------------------------------------ small parts
 
@@ -466,24 +489,15 @@ void frmMain::switchToView(ViewPage view)
     case ViewPage::DataAssemblies: mnuDataAssemblies_Click(); break;
     case ViewPage::Expert: mnuExpertView_Click(); break;
     case ViewPage::MonitorParameters: mnuMonitorParams_Click(); break;
-    default: break;   // no command brings pages 2 to 4 to the front
+    default: break; // no command brings pages 2 to 4 to the front
     }
 }
 
-QAction* frmMain::action(const QString& name) const
-{
-    return name.isEmpty() ? nullptr : findChild<QAction*>(name);
-}
+QAction* frmMain::action(const QString& name) const { return name.isEmpty() ? nullptr : findChild<QAction*>(name); }
 
-QMenu* frmMain::menu(const QString& name) const
-{
-    return name.isEmpty() ? nullptr : findChild<QMenu*>(name);
-}
+QMenu* frmMain::menu(const QString& name) const { return name.isEmpty() ? nullptr : findChild<QMenu*>(name); }
 
-void frmMain::setStatusText(int panel, const QString& text)
-{
-    (panel == 2 ? panel2_ : panel1_)->setText(text);
-}
+void frmMain::setStatusText(int panel, const QString& text) { (panel == 2 ? panel2_ : panel1_)->setText(text); }
 
 QString frmMain::statusText(int panel) const { return (panel == 2 ? panel2_ : panel1_)->text(); }
 
@@ -500,8 +514,8 @@ void frmMain::setBusy(bool busy)
 
 void frmMain::setCaptionForView(const QString& titleKey)
 {
-    setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(titleKey) +
-                   State().file.CaptionFileSuffix);
+    setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(titleKey)
+                   + State().file.CaptionFileSuffix);
 }
 
 void frmMain::pressViewButton(int index)
@@ -521,7 +535,8 @@ void frmMain::setConfigurationItemsEnabled(bool enabled)
 
 void frmMain::setButton15ByFileType()
 {
-    buttons_[15]->setEnabled(!Load_Driver_Lookup(Slots().SlotModuleType[BusSlot], QStringLiteral("File_Type")).isEmpty());
+    buttons_[15]->setEnabled(
+        !Load_Driver_Lookup(Slots().SlotModuleType[BusSlot], QStringLiteral("File_Type")).isEmpty());
 }
 
 void frmMain::enableViewButtons(bool enabled)
@@ -752,8 +767,7 @@ void frmMain::mnuWorkOnline_Click()
         }
         mnuWorkOnline->setChecked(true);
         if (currentView() == ViewPage::Expert)
-            Prompt::msgBox(LangText(QStringLiteral("MAIN46")), Prompt::Information,
-                           QStringLiteral("Warning"));
+            Prompt::msgBox(LangText(QStringLiteral("MAIN46")), Prompt::Information, QStringLiteral("Warning"));
         // A port that is open already (a transfer left it so) is used as it is.
         if (!LinkOps::portOpen()) {
             const QString portName = QStringLiteral("Com") + QString::number(LinkOps::commPort()) + QLatin1Char(':');

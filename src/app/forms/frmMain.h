@@ -33,7 +33,7 @@ public:
     void mnuDataAssemblies_Click();
     void mnuExpertView_Click();
     void mnuMonitorParams_Click();
-    int MainView() const;   // the page in front, as a number
+    int MainView() const; // the page in front, as a number
 
     // ---- file commands
     void mnuNew_Click();
@@ -80,7 +80,6 @@ public:
     void showStartDialog();
     void openCommandLineFile();
 
-
     // The end of the program (after the shutdown steps); replaced by tests.
     std::function<void()> endProgram;
     // What the start dialog's Exit ends the program with; replaced by tests.
@@ -90,8 +89,8 @@ public:
     QMenu *mnuFile, *mnuEdit, *mnuView, *mnuSettings, *mnuHelp;
     QAction *mnuNew, *mnuOpen, *mnuSave, *mnuSaveAs, *mnuPrintPreview, *mnuPrint, *mnuInternetUpdate, *mnuExit;
     QAction* mnuFind;
-    QAction *mnuCompleteContents, *mnuSysConfig, *mnuConWizard, *mnuDataAssemblies, *mnuExpertView,
-        *mnuMonitorParams, *mnuDiagnostics, *mnuDeviceDrivers;
+    QAction *mnuCompleteContents, *mnuSysConfig, *mnuConWizard, *mnuDataAssemblies, *mnuExpertView, *mnuMonitorParams,
+        *mnuDiagnostics, *mnuDeviceDrivers;
     QAction *mnuWorkOnline, *mnuShowAll, *mnuCommsProperties, *mnuOptions;
     QAction *mnuContents, *mnuAbout;
     // Context menus shown by the views.
@@ -112,7 +111,7 @@ private:
     void buildToolbar();
     void buildPages();
     void Form_Load();
-    bool Form_Unload();   // false: the window stays open
+    bool Form_Unload(); // false: the window stays open
     void setCaptionForView(const QString& titleKey);
     void pressViewButton(int index);
     void takeOffline();

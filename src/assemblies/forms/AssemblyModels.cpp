@@ -25,16 +25,11 @@ QVariant nodeData(const QString& key, const QString& text, int image, int role)
 {
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return text;
-    case Qt::DecorationRole:
-        return image > 0 ? QVariant(SystemTree::Image(image)) : QVariant();
-    case AssemblyModelRoles::KeyRole:
-        return key;
-    case AssemblyModelRoles::ImageRole:
-        return image;
-    default:
-        return {};
+    case Qt::ToolTipRole: return text;
+    case Qt::DecorationRole: return image > 0 ? QVariant(SystemTree::Image(image)) : QVariant();
+    case AssemblyModelRoles::KeyRole: return key;
+    case AssemblyModelRoles::ImageRole: return image;
+    default: return {};
     }
 }
 
@@ -163,14 +158,14 @@ bool ParameterDropModel::dropMimeData(const QMimeData* data, Qt::DropAction, int
     if (!ParameterFromMime(data, key, text))
         return false;
     dropParameter(row >= 0 ? index(row, 0, parent) : parent, key, text);
-    return false;   // the drag source removes nothing
+    return false; // the drag source removes nothing
 }
 
 // ------------------------------------------------------------------ assembly tree
 
 namespace {
 constexpr quintptr RootId = 1, AreaId = 2, FirstWordId = 3, FirstBitId = 1000;
-}
+} // namespace
 
 AssemblyTreeModel::AssemblyTreeModel(Area area, QObject* parent) : ParameterDropModel(parent), area_(area)
 {
@@ -214,8 +209,7 @@ QModelIndex AssemblyTreeModel::indexOf(NodeRef n) const
     case NodeRef::Root: return createIndex(0, 0, RootId);
     case NodeRef::AreaNode: return createIndex(0, 0, AreaId);
     case NodeRef::Word: return createIndex(n.word, 0, FirstWordId + quintptr(n.word));
-    case NodeRef::Bit:
-        return createIndex(n.bit, 0, FirstBitId + quintptr(n.word * AssemblyTree::BitsPerWord + n.bit));
+    case NodeRef::Bit: return createIndex(n.bit, 0, FirstBitId + quintptr(n.word * AssemblyTree::BitsPerWord + n.bit));
     case NodeRef::None: break;
     }
     return {};

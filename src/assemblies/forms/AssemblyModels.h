@@ -15,7 +15,7 @@
 namespace AssemblyModelRoles {
 constexpr int KeyRole = Qt::UserRole + 1;
 constexpr int ImageRole = Qt::UserRole + 2;
-}
+} // namespace AssemblyModelRoles
 
 // The mime type of a dragged parameter leaf: its key, a line break, its text.
 extern const char* const ParameterMimeType;

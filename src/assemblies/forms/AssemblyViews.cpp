@@ -116,13 +116,13 @@ void popupAtPointer(QMenu* menu) { menu->exec(QCursor::pos()); }
 DataAssembliesView& DataAssembliesView::of(ViewHost& host)
 {
     QWidget* page = host.page(ViewPage::DataAssemblies);
-    if (auto* view = page->findChild<DataAssembliesView*>(QStringLiteral("DataAssembliesView"), Qt::FindDirectChildrenOnly))
+    if (auto* view =
+            page->findChild<DataAssembliesView*>(QStringLiteral("DataAssembliesView"), Qt::FindDirectChildrenOnly))
         return *view;
     return *new DataAssembliesView(host);
 }
 
-DataAssembliesView::DataAssembliesView(ViewHost& host)
-    : QObject(host.page(ViewPage::DataAssemblies)), host_(host)
+DataAssembliesView::DataAssembliesView(ViewHost& host) : QObject(host.page(ViewPage::DataAssemblies)), host_(host)
 {
     setObjectName(QStringLiteral("DataAssembliesView"));
     showPopup = popupAtPointer;
@@ -237,8 +237,8 @@ bool DataAssembliesView::eventFilter(QObject* watched, QEvent* event)
 MonitorParametersView& MonitorParametersView::of(ViewHost& host)
 {
     QWidget* page = host.page(ViewPage::MonitorParameters);
-    if (auto* view =
-            page->findChild<MonitorParametersView*>(QStringLiteral("MonitorParametersView"), Qt::FindDirectChildrenOnly))
+    if (auto* view = page->findChild<MonitorParametersView*>(QStringLiteral("MonitorParametersView"),
+                                                             Qt::FindDirectChildrenOnly))
         return *view;
     return *new MonitorParametersView(host);
 }
@@ -261,8 +261,9 @@ MonitorParametersView::MonitorParametersView(ViewHost& host)
     trvReadParams->setModel(listModel);
     dropTarget(trvReadParams);
     listModel->dropped = [this](int position, const QString& key, const QString& text) { dropOn(position, key, text); };
-    connect(trvReadParams, &QTreeView::customContextMenuRequested, this,
-            [this](const QPoint& pos) { mouseDown(Qt::RightButton, listModel->positionOf(trvReadParams->indexAt(pos))); });
+    connect(trvReadParams, &QTreeView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        mouseDown(Qt::RightButton, listModel->positionOf(trvReadParams->indexAt(pos)));
+    });
     if (QAction* del = host.action(QStringLiteral("mnuDeleteMPar")))
         connect(del, &QAction::triggered, this, [this] { mnuDeleteMPar_Click(); });
 }

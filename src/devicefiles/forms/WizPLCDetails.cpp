@@ -124,8 +124,7 @@ void WizPLCDetails::ScreenChange()
         cmdCalibNext->setEnabled(false);
         cmdCalibFinish->setEnabled(true);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

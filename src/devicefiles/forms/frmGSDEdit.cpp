@@ -64,7 +64,7 @@ frmGSDEdit::frmGSDEdit(QWidget* parent) : QDialog(parent)
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(lblGSDWarning);
-    bar->addStretch(1);   // the buttons stay at the right with the warning hidden
+    bar->addStretch(1); // the buttons stay at the right with the warning hidden
     bar->addWidget(cmdSave);
     bar->addWidget(cmdPrint);
     bar->addWidget(cmdExit);

@@ -31,8 +31,8 @@ QPointer<frmProjectWizard> g_open;
 frmProjectWizard* OpenStartDialog() { return g_open.data(); }
 
 frmProjectWizard::frmProjectWizard(ViewHost* host, std::function<void()> endAtOnce)
-    : QDialog(host ? host->window() : nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                        Qt::CustomizeWindowHint),
+    : QDialog(host ? host->window() : nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                                                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       endProgramAtOnce(std::move(endAtOnce)), host_(host)
 {
     setObjectName(QStringLiteral("frmProjectWizard"));
@@ -91,8 +91,8 @@ frmProjectWizard::~frmProjectWizard()
 
 QString frmProjectWizard::PicturePath(const QString& numberFormatFolder)
 {
-    return Paths::appFile(QStringLiteral("\\Data\\Core\\") + numberFormatFolder +
-                          QStringLiteral("\\Images\\frm_Project_Wizard_Image_2.gif"));
+    return Paths::appFile(QStringLiteral("\\Data\\Core\\") + numberFormatFolder
+                          + QStringLiteral("\\Images\\frm_Project_Wizard_Image_2.gif"));
 }
 
 void frmProjectWizard::Form_Load()
@@ -147,8 +147,8 @@ void frmProjectWizard::cmdGo_Click()
         } else if (optConnectedDevice->isChecked()) {
             host_->setConfigurationItemsEnabled(true);
             host_->enableViewButtons(true);
-            s.diagnosticsLog.write(QStringLiteral("\r\n") + LangText(QStringLiteral("DIAG3")) + QLatin1Char(' ') +
-                                   QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+            s.diagnosticsLog.write(QStringLiteral("\r\n") + LangText(QStringLiteral("DIAG3")) + QLatin1Char(' ')
+                                   + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
             cmdGo->setEnabled(true);
             CallHook(Hooks().ShowReadRecipe, "ShowReadRecipe", *host_);
         } else if (optRecipe->isChecked()) {
@@ -195,7 +195,8 @@ void frmProjectWizard::cmdExit_Click()
 {
     handlingButton_ = true;
     try {
-        const auto answer = Prompt::msgBox(LangText(QStringLiteral("SEL22")), Prompt::YesNo, LangText(QStringLiteral("SEL25")));
+        const auto answer =
+            Prompt::msgBox(LangText(QStringLiteral("SEL22")), Prompt::YesNo, LangText(QStringLiteral("SEL25")));
         if (answer == Prompt::Yes) {
             QDialog::reject();
             if (endProgramAtOnce)
@@ -219,7 +220,7 @@ void frmProjectWizard::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        cmdExit_Click();   // Esc is the Exit button
+        cmdExit_Click(); // Esc is the Exit button
         return;
     }
     QDialog::keyPressEvent(event);

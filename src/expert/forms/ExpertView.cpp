@@ -39,10 +39,7 @@ namespace {
 
 void report(const char* location) { ReportError(Flags().ShowErrorMessages, QString::fromLatin1(location)); }
 
-QString text(const char* key)
-{
-    return State().LanguageTexts.value(QString::fromLatin1(key));
-}
+QString text(const char* key) { return State().LanguageTexts.value(QString::fromLatin1(key)); }
 
 // The list editor: a drop-down list that tells when its list closes, so a
 // pick from the list is a completed choice (arrow keys on the closed box only
@@ -402,7 +399,7 @@ void ExpertView::txtValue_LostFocus()
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
-    } done{ValueCommitBusy};
+    } done {ValueCommitBusy};
     txtValue_->hide();
     if (TextEditRow == 0 || !ValueEdited) {
         TextEditRow = 0;
@@ -518,7 +515,9 @@ void ExpertView::openAlarmEditor(int row)
 void ExpertView::openIpEditor(int row)
 {
     int first = -1;
-    const auto isIp = [this](int k) { return model_->cell(k, ColControl).compare(QLatin1String("IP"), Qt::CaseInsensitive) == 0; };
+    const auto isIp = [this](int k) {
+        return model_->cell(k, ColControl).compare(QLatin1String("IP"), Qt::CaseInsensitive) == 0;
+    };
     if (!FindIpPair(row, model_->rowCount(), isIp, first)) {
         report("ErrIPAddressFormLoadHandler");
         return;
@@ -530,7 +529,8 @@ void ExpertView::openIpEditor(int row)
         const qint16 slot = rowSlot(first);
         ValueEditContext context = editContext(slot);
         ValueEditResult high = PrepareValueEdit(context, model_->cell(first, ColRecord).toInt(), dialog.firstHalf());
-        ValueEditResult low = PrepareValueEdit(context, model_->cell(first + 1, ColRecord).toInt(), dialog.secondHalf());
+        ValueEditResult low =
+            PrepareValueEdit(context, model_->cell(first + 1, ColRecord).toInt(), dialog.secondHalf());
         if (!high.ok() || !low.ok()) {
             showRefusal(high.ok() ? low : high);
             return;

@@ -70,8 +70,8 @@ public:
     ExpertEditorState state;
     bool ValueEdited = false;
     bool ValueCommitBusy = false;
-    int SelectedValueRow = 0;  // grid row + 1; 0 none
-    int TextEditRow = 0;       // grid row + 1 of an open text editor; 0 none
+    int SelectedValueRow = 0; // grid row + 1; 0 none
+    int TextEditRow = 0;      // grid row + 1 of an open text editor; 0 none
     QString PresentParameterID;
 
 protected:

@@ -61,7 +61,7 @@ frmCheckBox::frmCheckBox(const QString& word, bool heaterBreakAlarms, QWidget* p
 
 int frmCheckBox::word() const
 {
-    AlarmBoxes b{};
+    AlarmBoxes b {};
     for (int k = 0; k < 6; ++k)
         b[k] = boxes_[k]->isEnabled() && boxes_[k]->isChecked();
     return AlarmWordOf(b, heaterBreak_);

@@ -119,14 +119,9 @@ bool frmIPAddress::eventFilter(QObject* watched, QEvent* event)
                 cmdOk->setFocus();
         }
         break;
-    case QEvent::FocusIn:
-        QTimer::singleShot(0, boxes_[k], [box = boxes_[k]] { box->selectAll(); });
-        break;
-    case QEvent::FocusOut:
-        leaveBox(k);
-        break;
-    default:
-        break;
+    case QEvent::FocusIn: QTimer::singleShot(0, boxes_[k], [box = boxes_[k]] { box->selectAll(); }); break;
+    case QEvent::FocusOut: leaveBox(k); break;
+    default: break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -17,7 +17,7 @@ public:
     // separator).
     frmIPAddress(const QString& first, const QString& second, QWidget* parent = nullptr);
 
-    QLineEdit* octet(int k) const { return boxes_[k]; }  // IP1 to IP4, k from 0
+    QLineEdit* octet(int k) const { return boxes_[k]; } // IP1 to IP4, k from 0
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdCancel = nullptr;
 

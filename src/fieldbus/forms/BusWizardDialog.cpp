@@ -317,7 +317,8 @@ bool BusWizardDialog::eventFilter(QObject* watched, QEvent* event)
         // Characters: Backspace, the signs and the digits; keys that type
         // nothing (arrows, Tab, Enter, Escape) keep their meaning.
         const QString typed = key->text();
-        if (typed.size() == 1 && (typed[0].isPrint() || typed[0].unicode() == BackspaceKey) && !OctetKeyFilter(typed[0]))
+        if (typed.size() == 1 && (typed[0].isPrint() || typed[0].unicode() == BackspaceKey)
+            && !OctetKeyFilter(typed[0]))
             return true;
         break;
     }
@@ -366,8 +367,7 @@ bool BusWizardDialog::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return WizardFrame::eventFilter(watched, event);
 }

@@ -143,8 +143,8 @@ void frmProperties::LoadPropertySettings()
         ReportError(Flags().ShowErrorMessages,
                     QStringLiteral("ErrPropertiesLoadPropertySettingsHandler ") + e.description());
     } catch (const std::exception& e) {
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrPropertiesLoadPropertySettingsHandler ")
-                                                   + QString::fromLocal8Bit(e.what()));
+        ReportError(Flags().ShowErrorMessages,
+                    QStringLiteral("ErrPropertiesLoadPropertySettingsHandler ") + QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -45,11 +45,16 @@ Answer WidgetPrompter::messageBox(const QString& text, int style, const QString&
     case Information: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
-    struct B { QMessageBox::StandardButton button; Answer answer; };
+    struct B {
+        QMessageBox::StandardButton button;
+        Answer answer;
+    };
     QList<B> buttons;
     switch (buttonsOf(style)) {
     case OKCancel: buttons = {{QMessageBox::Ok, OK}, {QMessageBox::Cancel, Cancel}}; break;
-    case AbortRetryIgnore: buttons = {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry}, {QMessageBox::Ignore, Ignore}}; break;
+    case AbortRetryIgnore:
+        buttons = {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry}, {QMessageBox::Ignore, Ignore}};
+        break;
     case YesNoCancel: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}, {QMessageBox::Cancel, Cancel}}; break;
     case YesNo: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}}; break;
     case RetryCancel: buttons = {{QMessageBox::Retry, Retry}, {QMessageBox::Cancel, Cancel}}; break;
@@ -83,8 +88,8 @@ Answer WidgetPrompter::messageBox(const QString& text, int style, const QString&
 std::optional<QString> WidgetPrompter::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal,
-                                               defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -101,7 +106,8 @@ QString qtFilterOf(const QString& filter, int index, QString* selected)
         if (!label.contains(QLatin1Char('(')))
             label += QStringLiteral(" (") + patterns + QLatin1Char(')');
         else
-            label = label.section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+            label =
+                label.section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
         out << label;
     }
     if (selected && index >= 1 && index <= out.size())
@@ -139,6 +145,6 @@ void WidgetPrompter::showSave(FileDialog& d)
     QFileDialog::Options options;
     if (!d.overwritePrompt)
         options |= QFileDialog::DontConfirmOverwrite;
-    d.fileName = QFileDialog::getSaveFileName(QApplication::activeWindow(), d.title, startPath(d), filter, &selected,
-                                              options);
+    d.fileName =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), d.title, startPath(d), filter, &selected, options);
 }

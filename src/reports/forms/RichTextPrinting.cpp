@@ -26,8 +26,7 @@ QDateTime PrintingNow()
 
 // ------------------------------------------------------------------ layout
 
-PagedText::PagedText(const QTextDocument& text, QPrinter& printer, MarginsTwips m)
-    : doc_(text.clone())
+PagedText::PagedText(const QTextDocument& text, QPrinter& printer, MarginsTwips m) : doc_(text.clone())
 {
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     const double dx = printer.resolution() / 1440.0;
@@ -93,7 +92,7 @@ bool printError()
 
 bool PrintRichText(const QTextDocument& text, QPrinter& printer, MarginsTwips margins)
 {
-    return PrintRichText(text, printer, margins, PageSpan{1, std::numeric_limits<int>::max()});
+    return PrintRichText(text, printer, margins, PageSpan {1, std::numeric_limits<int>::max()});
 }
 
 bool PrintRichText(const QTextDocument& text, QPrinter& printer, MarginsTwips margins, PageSpan pages)
@@ -102,7 +101,7 @@ bool PrintRichText(const QTextDocument& text, QPrinter& printer, MarginsTwips ma
     const PagedText paged(text, printer, margins);
     if (!paged.fits())
         return printError();
-    const PageSpan span{std::max(1, pages.first), std::min(pages.last, paged.pageCount())};
+    const PageSpan span {std::max(1, pages.first), std::min(pages.last, paged.pageCount())};
     if (span.empty())
         return true;
     QPainter painter;
@@ -120,13 +119,12 @@ bool PrintRichText(const QTextDocument& text, QPrinter& printer, MarginsTwips ma
     return true;
 }
 
-void PrintRichText(const QTextDocument& text, qint32 leftTwips, qint32 topTwips, qint32 rightTwips,
-                   qint32 bottomTwips)
+void PrintRichText(const QTextDocument& text, qint32 leftTwips, qint32 topTwips, qint32 rightTwips, qint32 bottomTwips)
 {
     std::unique_ptr<QPrinter> printer = ProgramPrinter();
     if (!printer)
         return;
-    PrintRichText(text, *printer, MarginsTwips{leftTwips, topTwips, rightTwips, bottomTwips});
+    PrintRichText(text, *printer, MarginsTwips {leftTwips, topTwips, rightTwips, bottomTwips});
 }
 
 std::unique_ptr<QTextDocument> LogDocument(const QString& text)
@@ -147,7 +145,7 @@ std::optional<MarginsTwips> PageSetupMarginsTwips()
                b = MarginTwips(p.MarginBottom);
     if (!l || !t || !r || !b)
         return std::nullopt;
-    return MarginsTwips{*l, *t, *r, *b};
+    return MarginsTwips {*l, *t, *r, *b};
 }
 
 void PrintDiagnostics()
@@ -222,7 +220,7 @@ PrinterPaper ReadPrinterPaper(QPrinter& printer)
 
 bool ChoosePrinter(QPrinter& printer, int pages, PrinterChoice& choice, QWidget* parent)
 {
-    choice = PrinterChoice{};
+    choice = PrinterChoice {};
     if (PrintSeams().choosePrinter)
         return PrintSeams().choosePrinter(printer, pages, choice);
     QPrintDialog dialog(&printer, parent);

@@ -62,8 +62,7 @@ bool PrintRichText(const QTextDocument& text, QPrinter& printer, MarginsTwips ma
 // Prints the text on the program's printer (ProgramPrinter) with the
 // margins in twips; the device-description dialog's Print. Nothing is
 // printed when the user cancels the choice of a PDF file.
-void PrintRichText(const QTextDocument& text, qint32 leftTwips, qint32 topTwips, qint32 rightTwips,
-                   qint32 bottomTwips);
+void PrintRichText(const QTextDocument& text, qint32 leftTwips, qint32 topTwips, qint32 rightTwips, qint32 bottomTwips);
 
 // The diagnostics log as a document for printing (a fixed-pitch font).
 std::unique_ptr<QTextDocument> LogDocument(const QString& text);

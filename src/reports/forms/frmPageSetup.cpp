@@ -78,7 +78,7 @@ private:
 PrinterPaper ReadDefaultPrinterPaper()
 {
     const std::unique_ptr<QPrinter> printer = DefaultPrinter();
-    return printer ? ReadPrinterPaper(*printer) : PrinterPaper{};
+    return printer ? ReadPrinterPaper(*printer) : PrinterPaper {};
 }
 
 PageSetupEvents MainWindowPageSetupEvents()
@@ -127,7 +127,8 @@ frmPageSetup::frmPageSetup(QWidget* parent) : QDialog(parent)
     auto* page = new QWidget;
     auto* headers = new QWidget;
     sstMain->addTab(page, caption("PG1", QStringLiteral("Page")));
-    sstMain->addTab(headers, caption("PG2", QStringLiteral("Header")) + QLatin1Char('/') + caption("PG3", QStringLiteral("Footer")));
+    sstMain->addTab(headers, caption("PG2", QStringLiteral("Header")) + QLatin1Char('/')
+                                 + caption("PG3", QStringLiteral("Footer")));
 
     lblSize = new QLabel(page);
     lblSize->setObjectName(QStringLiteral("lblSize"));
@@ -178,8 +179,10 @@ frmPageSetup::frmPageSetup(QWidget* parent) : QDialog(parent)
     pageLayout->addLayout(left, 1);
     pageLayout->addLayout(right);
 
-    Label1 = new QLabel(caption("PG1", QStringLiteral("Page")) + QLatin1Char(' ') + caption("PG2", QStringLiteral("Header")), headers);
-    Label2 = new QLabel(caption("PG1", QStringLiteral("Page")) + QLatin1Char(' ') + caption("PG3", QStringLiteral("Footer")), headers);
+    Label1 = new QLabel(
+        caption("PG1", QStringLiteral("Page")) + QLatin1Char(' ') + caption("PG2", QStringLiteral("Header")), headers);
+    Label2 = new QLabel(
+        caption("PG1", QStringLiteral("Page")) + QLatin1Char(' ') + caption("PG3", QStringLiteral("Footer")), headers);
     txtHeader = new QPlainTextEdit(headers);
     txtHeader->setObjectName(QStringLiteral("txtHeader"));
     txtFooter = new QPlainTextEdit(headers);
@@ -191,8 +194,8 @@ frmPageSetup::frmPageSetup(QWidget* parent) : QDialog(parent)
     headerLayout->addWidget(txtHeader);
     headerLayout->addWidget(Label2);
     headerLayout->addWidget(txtFooter);
-    for (const char* field : {"^N = Document Name", "^P = Document Name and Path", "^D = Todays Date",
-                              "^T = Current Time"})
+    for (const char* field :
+         {"^N = Document Name", "^P = Document Name and Path", "^D = Todays Date", "^T = Current Time"})
         headerLayout->addWidget(new QLabel(QString::fromLatin1(field), headers));
     sstMain->setCurrentIndex(1);
 

@@ -28,12 +28,11 @@ namespace {
 
 const char* const ZoomEntries[] = {"150", "57", "75", "50", "25"};
 
-
 MarginsTwips previewMargins()
 {
     // The margins are at most 35 % of the paper each, so they always fit in
     // 16 bits of twips; a margin that did not would count as none.
-    return PageSetupMarginsTwips().value_or(MarginsTwips{});
+    return PageSetupMarginsTwips().value_or(MarginsTwips {});
 }
 
 } // namespace
@@ -75,9 +74,9 @@ frmPreview::frmPreview(ViewHost& host, QWidget* parent) : QDialog(parent), host_
     cboPageNo->setObjectName(QStringLiteral("cboPageNo"));
 
     auto* row = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(cmdNextPage),
-                       static_cast<QWidget*>(cmdPrevPage), static_cast<QWidget*>(cmdZoomIn),
-                       static_cast<QWidget*>(cmdZoomOut), static_cast<QWidget*>(cmdClose)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(cmdNextPage), static_cast<QWidget*>(cmdPrevPage),
+          static_cast<QWidget*>(cmdZoomIn), static_cast<QWidget*>(cmdZoomOut), static_cast<QWidget*>(cmdClose)})
         row->addWidget(w);
     row->addWidget(new QLabel(QStringLiteral("%"), this));
     row->addWidget(cboScale);
@@ -265,7 +264,8 @@ void pPreview(ViewHost& host)
     if (!printer || !printer->isValid()) {
         if (Flags().ShowErrorMessages == 1) {
             Prompt::msgBox(QStringLiteral("Error In PrintPreviewpPreviewHandler"), Prompt::OKOnly);
-            Prompt::msgBox(caption("PP6", QStringLiteral("No printer is available.")), Prompt::OKOnly | Prompt::Critical);
+            Prompt::msgBox(caption("PP6", QStringLiteral("No printer is available.")),
+                           Prompt::OKOnly | Prompt::Critical);
         }
         return;
     }

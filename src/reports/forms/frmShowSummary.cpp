@@ -48,7 +48,8 @@ frmShowSummary::frmShowSummary(ViewHost& host, QWidget* parent) : QDialog(parent
     if (written.ok) {
         pageFile_ = written.path;
     } else {
-        const QString where = written.path.isEmpty() ? QString() : QStringLiteral(" to ") + QDir::toNativeSeparators(written.path);
+        const QString where =
+            written.path.isEmpty() ? QString() : QStringLiteral(" to ") + QDir::toNativeSeparators(written.path);
         Prompt::msgBox(QStringLiteral("The summary page could not be written%1: %2.\r\nIt is shown from memory; Save "
                                       "and Print work as usual.")
                            .arg(where, written.reason),
@@ -68,7 +69,10 @@ QString SummaryViewHtml(const QString& page)
     return shown;
 }
 
-void frmShowSummary::cmdSave_Click() { SaveGeneratedCopy(SummaryFileBytes(page_), QStringLiteral("htm"), cdlgSavesummaryFile); }
+void frmShowSummary::cmdSave_Click()
+{
+    SaveGeneratedCopy(SummaryFileBytes(page_), QStringLiteral("htm"), cdlgSavesummaryFile);
+}
 
 void frmShowSummary::cmdPrint_Click()
 {

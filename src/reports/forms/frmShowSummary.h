@@ -22,7 +22,7 @@ public:
     void cmdPrint_Click();
 
     const QString& pageText() const { return page_; }
-    QString pageFile() const { return pageFile_; }   // empty when it was not written
+    QString pageFile() const { return pageFile_; } // empty when it was not written
 
     QTextBrowser* DAsummary;
     QPushButton *cmdSave, *cmdPrint, *cmdExit;

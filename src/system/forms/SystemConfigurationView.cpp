@@ -111,8 +111,8 @@ void SystemConfigurationView::buildPage()
     };
     trvMain_ = tree("trvMain");
     ksdTree_ = tree("ksdTree");
-    header_ = BuildTwoColumnPage(host_.page(ViewPage::SystemConfiguration), "splitSysConfig", "lblSysConfig1",
-                                 trvMain_, "lblSysConfig2", ksdTree_)
+    header_ = BuildTwoColumnPage(host_.page(ViewPage::SystemConfiguration), "splitSysConfig", "lblSysConfig1", trvMain_,
+                                 "lblSysConfig2", ksdTree_)
                   .first;
 }
 
@@ -127,18 +127,22 @@ void SystemConfigurationView::LoadViewSystemConfiguration()
         const AppState& app = App();
         header_->setText(LangText(QStringLiteral("ML2")));
         trvMain_->clear();
-        QTreeWidgetItem* top = addNode(trvMain_, nullptr, QStringLiteral("Top"), LangText(QStringLiteral("SYSCO1")), 1, 1);
-        QTreeWidgetItem* bus = addNode(trvMain_, top, QStringLiteral("TopBCM"), LangText(QStringLiteral("SYSCO4")), 3, 0);
+        QTreeWidgetItem* top =
+            addNode(trvMain_, nullptr, QStringLiteral("Top"), LangText(QStringLiteral("SYSCO1")), 1, 1);
+        QTreeWidgetItem* bus =
+            addNode(trvMain_, top, QStringLiteral("TopBCM"), LangText(QStringLiteral("SYSCO4")), 3, 0);
         for (int i = 1; i <= qMin<int>(app.BusDriverCount, MaxBusDrivers); ++i)
             if (!app.BusDriverList[i].isEmpty())
                 addNode(trvMain_, bus, QStringLiteral("BCM") + QString::number(i), app.BusDriverList[i], 10, 10);
-        QTreeWidgetItem* loop = addNode(trvMain_, top, QStringLiteral("TopLCM"), LangText(QStringLiteral("SYSCO5")), 3, 0);
+        QTreeWidgetItem* loop =
+            addNode(trvMain_, top, QStringLiteral("TopLCM"), LangText(QStringLiteral("SYSCO5")), 3, 0);
         for (int i = 1; i <= qMin<int>(app.LoopDriverCount, MaxLoopDrivers); ++i)
             if (!app.LoopDriverList[i].isEmpty())
                 addNode(trvMain_, loop, QStringLiteral("Mod") + QString::number(i), app.LoopDriverList[i], 11, 11);
 
         ksdTree_->clear();
-        QTreeWidgetItem* root = addNode(ksdTree_, nullptr, QStringLiteral("Top"), LangText(QStringLiteral("MAIN40")), 1, 1);
+        QTreeWidgetItem* root =
+            addNode(ksdTree_, nullptr, QStringLiteral("Top"), LangText(QStringLiteral("MAIN40")), 1, 1);
         for (int slot : {9, 1, 2, 3, 4, 5, 6, 7, 8}) {
             const int image = SystemSlots::NodeImage(slot);
             addNode(ksdTree_, root, SystemSlots::NodeKey(slot), SystemSlots::NodeText(slot), image,
@@ -504,9 +508,7 @@ bool SystemConfigurationView::eventFilter(QObject* watched, QEvent* event)
             trvMain_MouseDown(e->button(), e->position().toPoint());
             break;
         }
-        case QEvent::MouseMove:
-            trvMain_MouseMove(static_cast<QMouseEvent*>(event)->buttons());
-            break;
+        case QEvent::MouseMove: trvMain_MouseMove(static_cast<QMouseEvent*>(event)->buttons()); break;
         case QEvent::MouseButtonRelease:
             // After the tree has handled the click (expanding, selecting).
             QTimer::singleShot(0, this, [this] { trvMain_Click(); });

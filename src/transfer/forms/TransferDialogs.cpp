@@ -85,8 +85,7 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-TransferDialog::TransferDialog(TransferKind kind, ViewHost& host)
-    : QDialog(host.window()), kind_(kind), host_(host)
+TransferDialog::TransferDialog(TransferKind kind, ViewHost& host) : QDialog(host.window()), kind_(kind), host_(host)
 {
     const bool send = kind_ == TransferKind::Send;
     setObjectName(send ? QStringLiteral("frmSendRecipe") : QStringLiteral("frmReadRecipe"));
@@ -158,8 +157,10 @@ void TransferDialog::build()
     lblAddress = label("lblAddress", QString(), Shape2);
     lblAddressValue = label("lblAddressValue", QString(), Shape2);
     auto* grid = new QGridLayout(Shape2);
-    const QPair<QLabel*, QLabel*> rows[] = {{lblPort, lblCommPortValue}, {lblBaud, lblBaudRateValue},
-                                            {lblParity, lblParityValue}, {lblAddress, lblAddressValue}};
+    const QPair<QLabel*, QLabel*> rows[] = {{lblPort, lblCommPortValue},
+                                            {lblBaud, lblBaudRateValue},
+                                            {lblParity, lblParityValue},
+                                            {lblAddress, lblAddressValue}};
     for (int r = 0; r < 4; ++r) {
         grid->addWidget(rows[r].first, r, 0);
         grid->addWidget(rows[r].second, r, 1);
@@ -234,7 +235,8 @@ QString TransferDialog::name() const
 
 void TransferDialog::report(const char* handler) const
 {
-    ReportError(Flags().ShowErrorMessages, QStringLiteral("Err") + name() + QString::fromLatin1(handler) + QStringLiteral("Handler"));
+    ReportError(Flags().ShowErrorMessages,
+                QStringLiteral("Err") + name() + QString::fromLatin1(handler) + QStringLiteral("Handler"));
 }
 
 bool TransferDialog::workOnline() const
@@ -299,8 +301,8 @@ void TransferDialog::openingSteps()
 
 void TransferDialog::DisableControls()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{cheUsePrevious, Shape2, lblProtocol1, cmdSettings, Shape1,
-                                                      lblStatus, pbarStep, lblStatus2, pbarOverall})
+    for (QWidget* w : std::initializer_list<QWidget*> {cheUsePrevious, Shape2, lblProtocol1, cmdSettings, Shape1,
+                                                       lblStatus, pbarStep, lblStatus2, pbarOverall})
         w->hide();
 }
 
@@ -322,11 +324,8 @@ void TransferDialog::ScreenNavigation()
         cmdAutoDetect->show();
         lblCommsSettings->show();
         break;
-    case 3:
-        runTransferScreen();
-        return;
-    default:
-        return;
+    case 3: runTransferScreen(); return;
+    default: return;
     }
     cmdNext->setEnabled(true);
     cmdNext->setText(lang("COMM10"));
@@ -397,7 +396,7 @@ void TransferDialog::runTransferScreen()
         return;
     }
     if (!r.portOpened)
-        return;   // still on screen 3; Next tries again
+        return; // still on screen 3; Next tries again
     transferDone_ = true;
     if (!send)
         UploadError = UploadError || !r.completed;
@@ -538,7 +537,8 @@ void TransferDialog::cmdAutoDetect_Click()
             cmdNext->setEnabled(true);
             cmdPrevious->setEnabled(true);
         } catch (const std::exception&) {
-            ShowTrappedError(QStringLiteral("Error In Err") + objectName() + QStringLiteral("cmdAutoDetectClickHandler"));
+            ShowTrappedError(QStringLiteral("Error In Err") + objectName()
+                             + QStringLiteral("cmdAutoDetectClickHandler"));
         }
         if (!send)
             Delay(2);

@@ -47,7 +47,7 @@ public:
     void cmdSettings_Click();
     void cmdHelp_Click();
 
-    QLabel* lblHeader;                 // lblSendConfig / lblReadOne
+    QLabel* lblHeader; // lblSendConfig / lblReadOne
     QCheckBox* cheUsePrevious;
     QLabel *lblPort, *lblCommPortValue, *lblBaud, *lblBaudRateValue;
     QLabel *lblParity, *lblParityValue, *lblAddress, *lblAddressValue;
@@ -56,14 +56,14 @@ public:
     QPushButton *cmdSettings, *cmdAutoDetect;
     QLabel* lblCommsSettings;
     QFrame* Shape1;
-    QLabel* lblStatus;                 // lblSendStatus / lblReadStatus
-    QProgressBar* pbarStep;            // pbarSendConfig(0) / pbarReadConfig
-    QLabel* lblStatus2;                // "Overall Progress"
-    QProgressBar* pbarOverall;         // pbarSendConfig(1) / pbarReadConfig2
+    QLabel* lblStatus;         // lblSendStatus / lblReadStatus
+    QProgressBar* pbarStep;    // pbarSendConfig(0) / pbarReadConfig
+    QLabel* lblStatus2;        // "Overall Progress"
+    QProgressBar* pbarOverall; // pbarSendConfig(1) / pbarReadConfig2
     QPushButton *cmdHelp, *cmdCancel, *cmdPrevious, *cmdNext;
 
 protected:
-    void reject() override;            // Esc
+    void reject() override; // Esc
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,7 +77,7 @@ private:
     void closeDialog(int result);
     void setMonitorTimerToOnlineState();
     bool workOnline() const;
-    QString name() const;              // "SendRecipe" / "ReadRecipe"
+    QString name() const; // "SendRecipe" / "ReadRecipe"
     void report(const char* handler) const;
 
     TransferKind kind_;
@@ -86,7 +86,7 @@ private:
     bool transferRunning_ = false;
     bool closeAfterTransfer_ = false;
     bool windowWasEnabled_ = true;
-    bool transferDone_ = false;        // screen 3 has run a transfer
+    bool transferDone_ = false; // screen 3 has run a transfer
     TransferProgress* progress_ = nullptr;
 };
 

@@ -36,7 +36,8 @@ struct BusyPointer {
 } // namespace
 
 wizHCConfiguration::wizHCConfiguration(QWidget* parent)
-    : WizardFrame(parent, QStringLiteral("wizHCConfiguration"), QStringLiteral("WizHCClabel1"), QStringLiteral("lblDesc"))
+    : WizardFrame(parent, QStringLiteral("wizHCConfiguration"), QStringLiteral("WizHCClabel1"),
+                  QStringLiteral("lblDesc"))
 {
     QHash<int, QGridLayout*> grids;
     QHash<int, int> rows;
@@ -70,7 +71,8 @@ wizHCConfiguration::wizHCConfiguration(QWidget* parent)
         case HeaterCurrentItem::Number: {
             auto* box = new QLineEdit;
             box->setFixedWidth(140);
-            connect(box, &QLineEdit::textEdited, this, [this, id](const QString& text) { model_.field(id).text = text; });
+            connect(box, &QLineEdit::textEdited, this,
+                    [this, id](const QString& text) { model_.field(id).text = text; });
             addNumberBox(box, [this, id] { leave(id); });
             boxes_.insert(id, box);
             field = box;
@@ -131,8 +133,9 @@ void wizHCConfiguration::ScreenChange()
         if (item.frame != s.frame)
             continue;
         if (QWidget* first = item.kind == HeaterCurrentItem::List ? static_cast<QWidget*>(HCInputRange)
-                             : item.kind == HeaterCurrentItem::Number ? static_cast<QWidget*>(boxes_.value(QString::fromLatin1(item.id)))
-                                                                       : static_cast<QWidget*>(checks_.value(QString::fromLatin1(item.id))))
+                             : item.kind == HeaterCurrentItem::Number
+                                 ? static_cast<QWidget*>(boxes_.value(QString::fromLatin1(item.id)))
+                                 : static_cast<QWidget*>(checks_.value(QString::fromLatin1(item.id))))
             first->setFocus();
         break;
     }

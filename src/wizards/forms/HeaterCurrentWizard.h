@@ -49,7 +49,7 @@ private:
     QHash<QString, QLineEdit*> boxes_;
     QHash<QString, QCheckBox*> checks_;
     QHash<QString, QLabel*> labels_;
-    QHash<QString, QLabel*> checkLabels_;   // the label beside each check box
+    QHash<QString, QLabel*> checkLabels_; // the label beside each check box
 };
 
 // Loads the wizard and shows it modally (the wizards view's heater node).

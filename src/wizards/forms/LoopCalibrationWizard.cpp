@@ -157,8 +157,7 @@ void WizLCalibration1::ScreenChange()
         WizLClabel3->show();
         Screen3lbl1->setText(textOr(model_.statusKey));
         break;
-    default:
-        break;
+    default: break;
     }
     showButtons();
 }

@@ -60,8 +60,8 @@ WizLConfiguration1::WizLConfiguration1(QWidget* parent)
     grid1->setRowStretch(5, 1);
 
     // Screens 2 to 9: a caption and a control per row.
-    std::array<QGridLayout*, 10> grids{};
-    std::array<int, 10> rows{};
+    std::array<QGridLayout*, 10> grids {};
+    std::array<int, 10> rows {};
     for (int n = 2; n <= 9; ++n) {
         grids[n] = new QGridLayout(screens_[n]);
         grids[n]->setColumnStretch(1, 1);

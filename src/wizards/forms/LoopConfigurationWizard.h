@@ -37,9 +37,9 @@ protected:
 
 private:
     LoopWizardModel model_;
-    std::array<QWidget*, LoopFieldCount> controls_{};
-    std::array<QCheckBox*, 5> chkloop_{};
-    std::array<QWidget*, 11> screens_{};
+    std::array<QWidget*, LoopFieldCount> controls_ {};
+    std::array<QCheckBox*, 5> chkloop_ {};
+    std::array<QWidget*, 11> screens_ {};
     QHash<QString, QLabel*> labels_;
 };
 

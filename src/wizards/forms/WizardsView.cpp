@@ -26,10 +26,7 @@
 
 using namespace SystemTree;
 
-WizardLaunchers& Launchers()
-{
-    return LayerState<WizardLaunchers>();
-}
+WizardLaunchers& Launchers() { return LayerState<WizardLaunchers>(); }
 
 namespace {
 
@@ -192,7 +189,7 @@ void WizardsView::LoadViewWizards()
         BuildWizardNodes(nodes);
         show();
     } catch (const std::exception&) {
-        show();   // the nodes added before the failure stay
+        show(); // the nodes added before the failure stay
         report("ErrMainLoadViewWizardsHandler");
     }
 }
@@ -224,7 +221,7 @@ void WizardsView::trvWizards_Click()
         lblZoneType_->setText(summary.type);
         lblZoneVersion_->setText(summary.version);
     } catch (const std::exception&) {
-        clearSummary();   // a failing step is skipped; nothing is reported
+        clearSummary(); // a failing step is skipped; nothing is reported
     }
 }
 
@@ -246,8 +243,8 @@ void WizardsView::trvWizards_DblClick()
         WizardOpener opener;
         switch (kind) {
         case WizardKind::BusSettings:
-            opener = launchers.busSettings.value(
-                BusSettingsWizardOf(Load_Driver_Lookup(Slots().SlotModuleType[BusSlot], QStringLiteral("Wizard_FileName"))));
+            opener = launchers.busSettings.value(BusSettingsWizardOf(
+                Load_Driver_Lookup(Slots().SlotModuleType[BusSlot], QStringLiteral("Wizard_FileName"))));
             break;
         case WizardKind::SendRecipe:
             if (Hooks().ShowSendRecipe)
@@ -261,15 +258,16 @@ void WizardsView::trvWizards_DblClick()
             if (Hooks().ShowPLCDetails)
                 Hooks().ShowPLCDetails(host_);
             return;
-        default:
-            opener = launchers.byKind.value(kind);
-            break;
+        default: opener = launchers.byKind.value(kind); break;
         }
         if (opener) {
             // While the wizard is open its logic (the working-set builds)
             // shows the busy pointer through this view's host.
             struct BusyHook {
-                explicit BusyHook(ViewHost& host) { Wizards().setBusyPointer = [&host](bool on) { host.setBusy(on); }; }
+                explicit BusyHook(ViewHost& host)
+                {
+                    Wizards().setBusyPointer = [&host](bool on) { host.setBusy(on); };
+                }
                 ~BusyHook() { Wizards().setBusyPointer = nullptr; }
             } hook(host_);
             opener(host_, key);

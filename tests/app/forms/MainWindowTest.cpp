@@ -66,8 +66,8 @@ protected:
     void SetUp() override
     {
         installClock(&clock);
-        Hooks() = MainHooks{};
-        Link() = LinkAccess{};
+        Hooks() = MainHooks {};
+        Link() = LinkAccess {};
         SetDecimalSeparator(QStringLiteral("."));
         Flags().ShowErrorMessages = 1;
         LoadSecondaryConfiguratorDriver();
@@ -82,13 +82,19 @@ protected:
                    "<driver_lookup><Module_Name>BCMMB</Module_Name><File_Type></File_Type></driver_lookup>"
                    "</root>");
         // Fakes of the other subsystems, recording what runs.
-        for (auto [hook, name] : std::initializer_list<std::pair<std::function<void(ViewHost&)>*, const char*>>{
-                 {&Hooks().LoadViewSystemConfiguration, "sysconfig"}, {&Hooks().LoadViewWizards, "wizards"},
-                 {&Hooks().LoadViewExpert, "expert"}, {&Hooks().LoadViewDataAssembly, "assemblies"},
-                 {&Hooks().LoadViewMonitorParams, "monitor"}, {&Hooks().trvExpert_Click, "expert click"},
-                 {&Hooks().RelabelMonitorList, "relabel"}, {&Hooks().ShowReadRecipe, "read dialog"},
-                 {&Hooks().ShowSendRecipe, "send dialog"}, {&Hooks().ShowSummary, "summary"},
-                 {&Hooks().ShowPLCDetails, "plc details"}, {&Hooks().ShowGSDEditor, "gsd editor"},
+        for (auto [hook, name] : std::initializer_list<std::pair<std::function<void(ViewHost&)>*, const char*>> {
+                 {&Hooks().LoadViewSystemConfiguration, "sysconfig"},
+                 {&Hooks().LoadViewWizards, "wizards"},
+                 {&Hooks().LoadViewExpert, "expert"},
+                 {&Hooks().LoadViewDataAssembly, "assemblies"},
+                 {&Hooks().LoadViewMonitorParams, "monitor"},
+                 {&Hooks().trvExpert_Click, "expert click"},
+                 {&Hooks().RelabelMonitorList, "relabel"},
+                 {&Hooks().ShowReadRecipe, "read dialog"},
+                 {&Hooks().ShowSendRecipe, "send dialog"},
+                 {&Hooks().ShowSummary, "summary"},
+                 {&Hooks().ShowPLCDetails, "plc details"},
+                 {&Hooks().ShowGSDEditor, "gsd editor"},
                  {&Hooks().ShowCommsProperties, "properties"}}) {
             const QString n = QString::fromLatin1(name);
             *hook = [this, n](ViewHost&) { calls << n; };
@@ -124,8 +130,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        Hooks() = MainHooks{};
-        Link() = LinkAccess{};
+        Hooks() = MainHooks {};
+        Link() = LinkAccess {};
         installClock(nullptr);
     }
     frmMain& main()
@@ -170,7 +176,8 @@ TEST_F(MainWindowFixture, LoadGivesTextsDesignStateAndOfflineStart)
     EXPECT_EQ(m.mnuFile->title(), text("ME1"));
     EXPECT_EQ(m.mnuExit->text(), text("COMM7"));
     EXPECT_EQ(m.mnuAbout->text(), text("ME31"));
-    EXPECT_EQ(splash, (QStringList{text("START15"), text("START16"), text("START17"), text("START14"), text("START18")}));
+    EXPECT_EQ(splash,
+              (QStringList {text("START15"), text("START16"), text("START17"), text("START14"), text("START18")}));
     for (int i : {1, 2, 3})
         EXPECT_TRUE(m.button(i)->isEnabled()) << i;
     for (int i = 5; i <= 15; ++i)
@@ -195,7 +202,7 @@ TEST_F(MainWindowFixture, TheSetUpLeavesThePageSetupForItsFirstUse)
     Hooks().SetPageSetupMargins = [&margins](const QString& text) { margins << "now " + text; };
     Hooks().SetPageSetupMarginsWhenNeeded = [&margins](const QString& text) { margins << "when needed " + text; };
     main();
-    EXPECT_EQ(margins, QStringList{"when needed 20"});
+    EXPECT_EQ(margins, QStringList {"when needed 20"});
     EXPECT_TRUE(MissingHooks().isEmpty());
 }
 
@@ -223,7 +230,7 @@ TEST_F(MainWindowFixture, ToolbarPicturesAreTheInstallationsOwnAndTellTheButtons
             QToolTip::hideText();
         }
     }
-    EXPECT_FALSE(m.button(6)->isEnabled());   // the check above met disabled buttons
+    EXPECT_FALSE(m.button(6)->isEnabled()); // the check above met disabled buttons
     // The picture is the installed one: without it a lettered tile stands in.
     const QImage installed = m.button(1)->icon().pixmap(24, 24).toImage();
     QFile::remove(inst.path("data/core/Toolbar/new.png"));
@@ -242,7 +249,7 @@ TEST_F(MainWindowFixture, PlacementAndMinimumSize)
     EXPECT_EQ(m.geometry().y(), H / 16);
     EXPECT_EQ(m.width(), std::max(W - W / 12, 667));
     EXPECT_EQ(m.height(), std::max(H - H / 8, 538));
-    m.resize(300, 900);   // below the minimum in one dimension
+    m.resize(300, 900); // below the minimum in one dimension
     EXPECT_EQ(m.width(), 667);
 }
 
@@ -267,7 +274,7 @@ TEST_F(MainWindowFixture, MissingProtectedFolderIsReportedAndLoggingDoesNothing)
 {
     QDir(inst.path("data/core/Protected")).removeRecursively();
     main();
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrMainFormLoadHandler"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrMainFormLoadHandler"});
     EXPECT_FALSE(State().diagnosticsLog.isOpen());
     EXPECT_NO_THROW(State().diagnosticsLog.write("\r\nlost"));
     EXPECT_FALSE(QDir(inst.path("data/core/Protected")).exists());
@@ -282,7 +289,7 @@ TEST_F(MainWindowFixture, ViewSwitchTable)
         std::function<void(frmMain&)> run;
         int page, button;
         const char *title, *status;
-        bool saveOn;      // Save and Save As after the switch (off before it; slots all "NULL")
+        bool saveOn; // Save and Save As after the switch (off before it; slots all "NULL")
         const char* loader;
     };
     const Row rows[] = {
@@ -294,27 +301,27 @@ TEST_F(MainWindowFixture, ViewSwitchTable)
     };
     frmMain& m = main();
     for (bool viaHost : {false, true})
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        SCOPED_TRACE(viaHost ? "ViewHost::switchToView" : "menu command");
-        m.mnuSysConfig_Click();            // Save and Save As off
-        Flags().SystemChanged = true;
-        calls.clear();
-        if (viaHost)
-            m.switchToView(static_cast<ViewPage>(r.page));
-        else
-            r.run(m);
-        EXPECT_EQ(m.MainView(), r.page);
-        EXPECT_EQ(m.windowTitle(), caption(r.title));
-        EXPECT_EQ(m.statusText(1), text(r.status));
-        for (int b = 5; b <= 9; ++b)
-            EXPECT_EQ(m.button(b)->isChecked(), b == r.button) << b;
-        EXPECT_EQ(m.mnuSave->isEnabled(), r.saveOn);
-        EXPECT_EQ(m.mnuSaveAs->isEnabled(), r.saveOn);
-        EXPECT_FALSE(m.mnuPrint->isEnabled());
-        EXPECT_TRUE(calls.contains(QString::fromLatin1(r.loader)));
-        EXPECT_FALSE(m.isBusy());
-    }
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.name);
+            SCOPED_TRACE(viaHost ? "ViewHost::switchToView" : "menu command");
+            m.mnuSysConfig_Click(); // Save and Save As off
+            Flags().SystemChanged = true;
+            calls.clear();
+            if (viaHost)
+                m.switchToView(static_cast<ViewPage>(r.page));
+            else
+                r.run(m);
+            EXPECT_EQ(m.MainView(), r.page);
+            EXPECT_EQ(m.windowTitle(), caption(r.title));
+            EXPECT_EQ(m.statusText(1), text(r.status));
+            for (int b = 5; b <= 9; ++b)
+                EXPECT_EQ(m.button(b)->isChecked(), b == r.button) << b;
+            EXPECT_EQ(m.mnuSave->isEnabled(), r.saveOn);
+            EXPECT_EQ(m.mnuSaveAs->isEnabled(), r.saveOn);
+            EXPECT_FALSE(m.mnuPrint->isEnabled());
+            EXPECT_TRUE(calls.contains(QString::fromLatin1(r.loader)));
+            EXPECT_FALSE(m.isBusy());
+        }
 }
 
 TEST_F(MainWindowFixture, HostGivesItsPagesMenusAndActionsByName)
@@ -324,7 +331,7 @@ TEST_F(MainWindowFixture, HostGivesItsPagesMenusAndActionsByName)
     for (int k = 0; k < 8; ++k) {
         QWidget* page = host.page(static_cast<ViewPage>(k));
         ASSERT_NE(page, nullptr) << k;
-        EXPECT_TRUE(page->children().isEmpty()) << k;   // each view fills its own
+        EXPECT_TRUE(page->children().isEmpty()) << k; // each view fills its own
         EXPECT_EQ(page, m.SSTabMain->widget(k));
     }
     EXPECT_EQ(host.action("mnuRename"), m.mnuRename);
@@ -343,7 +350,7 @@ TEST_F(MainWindowFixture, HostGivesItsPagesMenusAndActionsByName)
     EXPECT_EQ(m.MainView(), 6);
     EXPECT_TRUE(calls.isEmpty());
     host.loadAllViewSimple();
-    EXPECT_EQ(calls, (QStringList{"wizards", "expert", "sysconfig", "assemblies", "monitor"}));
+    EXPECT_EQ(calls, (QStringList {"wizards", "expert", "sysconfig", "assemblies", "monitor"}));
     // The busy guard gives back pointer and status text.
     m.setStatusText(1, "before");
     {
@@ -360,13 +367,13 @@ TEST_F(MainWindowFixture, HostGivesItsPagesMenusAndActionsByName)
 TEST_F(MainWindowFixture, HooksAreProgramStateAndAMissingOneIsReported)
 {
     frmMain& m = main();
-    Hooks().LoadViewExpert = nullptr;   // nobody installed the expert view
+    Hooks().LoadViewExpert = nullptr; // nobody installed the expert view
     m.mnuExpertView_Click();
-    EXPECT_EQ(m.currentView(), ViewPage::Expert);   // the switch ends on its page all the same
+    EXPECT_EQ(m.currentView(), ViewPage::Expert); // the switch ends on its page all the same
     EXPECT_EQ(MissingHooks().count("LoadViewExpert"), 1);
-    EXPECT_FALSE(MissingHooks().contains("LoadViewWizards"));   // installed
+    EXPECT_FALSE(MissingHooks().contains("LoadViewWizards")); // installed
     m.mnuExpertView_Click();
-    EXPECT_EQ(MissingHooks().count("LoadViewExpert"), 1);   // reported once
+    EXPECT_EQ(MissingHooks().count("LoadViewExpert"), 1); // reported once
 
     // The window's operations and the link access are reset with the rest.
     window.reset();
@@ -374,7 +381,7 @@ TEST_F(MainWindowFixture, HooksAreProgramStateAndAMissingOneIsReported)
     ResetProgramState();
     EXPECT_FALSE(Hooks().LoadViewWizards);
     EXPECT_FALSE(Link().portOpen);
-    EXPECT_TRUE(Hooks().ShowCommsProperties);   // its default again
+    EXPECT_TRUE(Hooks().ShowCommsProperties); // its default again
     EXPECT_FALSE(Documents().routines.SaveRecipe);
     EXPECT_TRUE(MissingHooks().isEmpty());
 }
@@ -384,34 +391,37 @@ TEST_F(MainWindowFixture, SystemChangedRules)
     frmMain& m = main();
     Flags().SystemChanged = true;
     m.mnuDataAssemblies_Click();
-    EXPECT_EQ(calls, (QStringList{"reload", "assemblies"}));
+    EXPECT_EQ(calls, (QStringList {"reload", "assemblies"}));
     EXPECT_FALSE(Flags().SystemChanged);
     calls.clear();
-    m.mnuDataAssemblies_Click();         // no edit in between: the page stays
+    m.mnuDataAssemblies_Click(); // no edit in between: the page stays
     EXPECT_TRUE(calls.isEmpty());
     m.mnuExpertView_Click();
-    EXPECT_TRUE(Flags().SystemChanged);  // the next Data Assemblies rebuilds
+    EXPECT_TRUE(Flags().SystemChanged); // the next Data Assemblies rebuilds
     calls.clear();
     m.mnuDataAssemblies_Click();
-    EXPECT_EQ(calls, (QStringList{"reload", "assemblies"}));
+    EXPECT_EQ(calls, (QStringList {"reload", "assemblies"}));
     calls.clear();
     m.mnuMonitorParams_Click();
     EXPECT_TRUE(Flags().SystemChanged);
-    EXPECT_FALSE(m.tmrMonParameters->isActive());   // offline
+    EXPECT_FALSE(m.tmrMonParameters->isActive()); // offline
     calls.clear();
     m.mnuConWizard_Click();
-    EXPECT_EQ(calls, (QStringList{"reload", "wizards"}));
-    EXPECT_TRUE(Flags().SystemChanged);             // left set
+    EXPECT_EQ(calls, (QStringList {"reload", "wizards"}));
+    EXPECT_TRUE(Flags().SystemChanged); // left set
 }
 
 TEST_F(MainWindowFixture, SaveRuleOfSystemConfigurationAndButton15)
 {
     frmMain& m = main();
-    Slots().SlotModuleType[3] = QString();   // an empty id counts as fitted
+    Slots().SlotModuleType[3] = QString(); // an empty id counts as fitted
     m.mnuSysConfig_Click();
     EXPECT_TRUE(m.mnuSave->isEnabled());
-    struct Row { const char* bus; bool enabled; };
-    for (const Row& r : {Row{"BCMPB", true}, Row{"BCMMB", false}, Row{"NULL", false}}) {
+    struct Row {
+        const char* bus;
+        bool enabled;
+    };
+    for (const Row& r : {Row {"BCMPB", true}, Row {"BCMMB", false}, Row {"NULL", false}}) {
         SCOPED_TRACE(r.bus);
         Slots().SlotModuleType[9] = QString::fromLatin1(r.bus);
         m.enableViewButtons(true);
@@ -429,23 +439,26 @@ TEST_F(MainWindowFixture, ToolbarRoutingAndDeviceDescriptionCommand)
     frmMain& m = main();
     for (int i : {11, 12, 14, 4, 10, 13, 16, 17})
         m.Toolbar1_ButtonClick(i);
-    EXPECT_EQ(calls, (QStringList{"read dialog", "send dialog", "summary"}));
+    EXPECT_EQ(calls, (QStringList {"read dialog", "send dialog", "summary"}));
     calls.clear();
     m.Toolbar1_ButtonClick(15);
-    EXPECT_EQ(calls, QStringList{"plc details"});
+    EXPECT_EQ(calls, QStringList {"plc details"});
     State().PLCProductName = "PLC-A";
     calls.clear();
     m.Toolbar1_ButtonClick(15);
-    EXPECT_EQ(calls, QStringList{"gsd editor"});
+    EXPECT_EQ(calls, QStringList {"gsd editor"});
 }
 
 TEST_F(MainWindowFixture, F1HelpPerView)
 {
     frmMain& m = main();
-    struct Row { int page; const char* topic; };
-    for (const Row& r : {Row{0, "Views\\WizardPage.html"}, Row{1, "Views\\ExpertView.html"},
-                         Row{5, "Views\\SystemConfiguration.html"}, Row{6, "Views\\DataAssemblies.html"},
-                         Row{7, nullptr}}) {
+    struct Row {
+        int page;
+        const char* topic;
+    };
+    for (const Row& r :
+         {Row {0, "Views\\WizardPage.html"}, Row {1, "Views\\ExpertView.html"},
+          Row {5, "Views\\SystemConfiguration.html"}, Row {6, "Views\\DataAssemblies.html"}, Row {7, nullptr}}) {
         SCOPED_TRACE(r.page);
         Help::open("none", "reset");
         m.showPage(static_cast<ViewPage>(r.page));
@@ -454,7 +467,7 @@ TEST_F(MainWindowFixture, F1HelpPerView)
         if (r.topic) {
             EXPECT_EQ(Help::lastRequest().topic, r.topic);
             EXPECT_EQ(Help::lastRequest().helpFile, Paths::appPath() + "\\KSDManual.chm");
-            EXPECT_FALSE(Help::lastRequest().page.isEmpty());   // the installation has the page
+            EXPECT_FALSE(Help::lastRequest().page.isEmpty()); // the installation has the page
         } else {
             EXPECT_EQ(Help::lastRequest().topic, "reset");
         }
@@ -470,13 +483,13 @@ TEST_F(MainWindowFixture, F1HelpPerView)
 struct NewCase {
     const char* name;
     bool modified;
-    QString path;                  // ConfigurationPath before
+    QString path; // ConfigurationPath before
     QList<Prompt::Answer> answers;
-    QStringList files;             // save-dialog answers
+    QStringList files; // save-dialog answers
     bool saveFails;
     bool dialogOpens;
     bool emptied;
-    QStringList saved;             // SaveRecipe calls
+    QStringList saved; // SaveRecipe calls
 };
 
 TEST_F(MainWindowFixture, NewCommandMatrix)
@@ -488,10 +501,34 @@ TEST_F(MainWindowFixture, NewCommandMatrix)
         {"modified, Cancel", true, "", {Prompt::Cancel}, {}, false, false, false, {}},
         {"modified, No", true, "", {Prompt::No}, {}, false, true, true, {}},
         {"modified, Yes, dialog cancelled", true, "", {Prompt::Yes}, {""}, false, false, false, {}},
-        {"modified, Yes, new name", true, "", {Prompt::Yes}, {inst.path("data/a.qrv")}, false, true, true, {"save a.qrv"}},
+        {"modified, Yes, new name",
+         true,
+         "",
+         {Prompt::Yes},
+         {inst.path("data/a.qrv")},
+         false,
+         true,
+         true,
+         {"save a.qrv"}},
         {"modified, Yes, known path", true, existing, {Prompt::Yes}, {}, false, true, true, {"save old.qrv"}},
-        {"modified, Yes, existing name, keep it", true, "", {Prompt::Yes, Prompt::No}, {existing}, false, false, false, {}},
-        {"modified, Yes, existing name, replace", true, "", {Prompt::Yes, Prompt::Yes}, {existing}, false, true, true, {"save old.qrv"}},
+        {"modified, Yes, existing name, keep it",
+         true,
+         "",
+         {Prompt::Yes, Prompt::No},
+         {existing},
+         false,
+         false,
+         false,
+         {}},
+        {"modified, Yes, existing name, replace",
+         true,
+         "",
+         {Prompt::Yes, Prompt::Yes},
+         {existing},
+         false,
+         true,
+         true,
+         {"save old.qrv"}},
         {"modified, Yes, save fails", true, existing, {Prompt::Yes}, {}, true, false, false, {"save old.qrv"}},
     };
     for (const auto& c : cases) {
@@ -515,7 +552,10 @@ TEST_F(MainWindowFixture, NewCommandMatrix)
             prompts.answerFile(f);
         bool dialogShown = false;
         if (c.dialogOpens)
-            onStartDialog([&](frmProjectWizard* d) { dialogShown = true; d->cmdGo_Click(); });
+            onStartDialog([&](frmProjectWizard* d) {
+                dialogShown = true;
+                d->cmdGo_Click();
+            });
         calls.clear();
         m.mnuNew_Click();
         // Always offline afterwards.
@@ -532,7 +572,7 @@ TEST_F(MainWindowFixture, NewCommandMatrix)
             if (call.startsWith("save "))
                 saves << call;
         EXPECT_EQ(saves, c.saved);
-        EXPECT_EQ(Flags().ConfigurationModified, c.modified);   // New never clears it
+        EXPECT_EQ(Flags().ConfigurationModified, c.modified); // New never clears it
         if (c.dialogOpens) {
             EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
             EXPECT_TRUE(State().file.CaptionFileSuffix.isEmpty());
@@ -573,10 +613,10 @@ TEST_F(MainWindowFixture, SaveWithKnownPathWritesAtOnce)
     Flags().ConfigurationModified = true;
     m.mnuSave_Click();
     EXPECT_TRUE(prompts.shown.isEmpty());
-    EXPECT_EQ(calls, (QStringList{"expert click", "save plant.qrv"}));
+    EXPECT_EQ(calls, (QStringList {"expert click", "save plant.qrv"}));
     EXPECT_FALSE(Flags().ConfigurationModified);
     EXPECT_EQ(m.windowTitle(), caption("ML2", " - plant.qrv"));
-    EXPECT_EQ(m.statusText(1), "Ready");   // "saving" was shown while it wrote
+    EXPECT_EQ(m.statusText(1), "Ready"); // "saving" was shown while it wrote
 }
 
 TEST_F(MainWindowFixture, SaveCases)
@@ -595,11 +635,24 @@ TEST_F(MainWindowFixture, SaveCases)
     const Row rows[] = {
         {"dialog cancelled", {""}, {}, {}, true, 0, "", 1},
         {"new name", {inst.path("data/new.qrv")}, {}, {"save new.qrv"}, false, 0, inst.path("data/new.qrv"), 1},
-        {"name without extension", {inst.path("data/bare")}, {}, {"save bare.qrv"}, false, 0, inst.path("data/bare.qrv"), 1},
+        {"name without extension",
+         {inst.path("data/bare")},
+         {},
+         {"save bare.qrv"},
+         false,
+         0,
+         inst.path("data/bare.qrv"),
+         1},
         {"existing, replace", {existing}, {Prompt::Yes}, {"save old.qrv"}, false, 0, existing, 1},
         {"existing, No, Save As cancelled", {existing, ""}, {Prompt::No}, {}, true, 1, "", 2},
-        {"existing, No, Save As new name", {existing, inst.path("data/n2.qrv")}, {Prompt::No}, {"save n2.qrv"}, false, 0,
-         inst.path("data/n2.qrv"), 2},
+        {"existing, No, Save As new name",
+         {existing, inst.path("data/n2.qrv")},
+         {Prompt::No},
+         {"save n2.qrv"},
+         false,
+         0,
+         inst.path("data/n2.qrv"),
+         2},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -649,7 +702,7 @@ TEST_F(MainWindowFixture, SaveAsTwiceNoThenNewNameWritesOneFile)
     prompts.answer(Prompt::No);
     Flags().ConfigurationModified = true;
     m.mnuSaveAs_Click();
-    EXPECT_EQ(calls, QStringList{"save fresh.qrv"});   // Save As runs no tree click
+    EXPECT_EQ(calls, QStringList {"save fresh.qrv"}); // Save As runs no tree click
     EXPECT_EQ(Documents().SaveAsCancelled, 0);
     EXPECT_FALSE(Flags().ConfigurationModified);
     // A cancelled Save As, then a completed one.
@@ -776,11 +829,12 @@ TEST_F(MainWindowFixture, OpenCancelledAndCompleted)
     m.mnuOpen_Click();
     EXPECT_FALSE(online);
     EXPECT_FALSE(m.mnuWorkOnline->isChecked());
-    for (QAction* a : {m.mnuSave, m.mnuSaveAs, m.mnuConWizard, m.mnuExpertView, m.mnuDataAssemblies, m.mnuMonitorParams})
+    for (QAction* a :
+         {m.mnuSave, m.mnuSaveAs, m.mnuConWizard, m.mnuExpertView, m.mnuDataAssemblies, m.mnuMonitorParams})
         EXPECT_TRUE(a->isEnabled());
     EXPECT_FALSE(m.mnuCompleteContents->isVisible());
     EXPECT_FALSE(m.isBusy());
-    EXPECT_EQ(calls, QStringList{"open file"});
+    EXPECT_EQ(calls, QStringList {"open file"});
     EXPECT_FALSE(m.button(5)->isEnabled());
 
     for (const char* bus : {"BCMPB", "BCMMB"}) {
@@ -789,7 +843,7 @@ TEST_F(MainWindowFixture, OpenCancelledAndCompleted)
         calls.clear();
         prompts.answerFile(inst.path("data/plant.qrv"));
         m.mnuOpen_Click();
-        EXPECT_EQ(calls, (QStringList{"open file", "apply", "wizards", "expert", "assemblies", "sysconfig"}));
+        EXPECT_EQ(calls, (QStringList {"open file", "apply", "wizards", "expert", "assemblies", "sysconfig"}));
         EXPECT_EQ(Documents().ProductVariant, "QRV6827Plus");
         EXPECT_EQ(m.statusText(1), text("SBAR9"));
         EXPECT_EQ(m.currentView(), ViewPage::SystemConfiguration);
@@ -805,7 +859,12 @@ TEST_F(MainWindowFixture, OpenCancelledAndCompleted)
 TEST_F(MainWindowFixture, WorkOnlineStates)
 {
     frmMain& m = main();
-    struct Port { bool open = false; int opens = 0; QString name, settings; bool canOpen = true, answers = true; } port;
+    struct Port {
+        bool open = false;
+        int opens = 0;
+        QString name, settings;
+        bool canOpen = true, answers = true;
+    } port;
     Link().portOpen = [&] { return port.open; };
     Link().openPort = [&](const QString& n, const QString& s) {
         ++port.opens;
@@ -823,7 +882,7 @@ TEST_F(MainWindowFixture, WorkOnlineStates)
     port.canOpen = false;
     m.setStatusText(2, "before");
     m.mnuWorkOnline_Click();
-    EXPECT_EQ(prompts.boxTexts(), QStringList{text("START9")});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {text("START9")});
     EXPECT_EQ(prompts.shown[0].style, Prompt::Exclamation);
     EXPECT_FALSE(m.mnuWorkOnline->isChecked());
     EXPECT_EQ(m.statusText(2), "before");
@@ -840,7 +899,7 @@ TEST_F(MainWindowFixture, WorkOnlineStates)
     EXPECT_EQ(m.statusText(2), text("SBAR17"));
     EXPECT_TRUE(m.tmrMonParameters->isActive());
     EXPECT_EQ(m.tmrMonParameters->interval(), 3000);
-    EXPECT_EQ(calls, (QStringList{"relabel", "relabel"}));
+    EXPECT_EQ(calls, (QStringList {"relabel", "relabel"}));
 
     // Off.
     m.mnuWorkOnline_Click();
@@ -874,7 +933,7 @@ TEST_F(MainWindowFixture, OptionsAndProperties)
     m.mnuOptions_Click();
     EXPECT_EQ(m.statusText(1), text("SBAR15"));
     m.mnuCommsProperties->trigger();
-    EXPECT_EQ(calls, QStringList{"properties"});
+    EXPECT_EQ(calls, QStringList {"properties"});
 }
 
 // ------------------------------------------------------------------ start dialog
@@ -901,19 +960,20 @@ TEST_F(MainWindowFixture, StartDialogNewSystem)
     frmProjectWizard d(&m);
     d.show();
     Slots().SlotModuleType[2] = "LCM4801";
-    QTest::keyClick(&d, Qt::Key_Return);   // Enter: the confirm button
+    QTest::keyClick(&d, Qt::Key_Return); // Enter: the confirm button
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(Slots().SlotModuleType[2], "NULL");
     EXPECT_EQ(Slots().SlotModuleName[9], "NULL");
     for (int i = 5; i <= 15; ++i)
         EXPECT_FALSE(m.button(i)->isEnabled());
-    for (QAction* a : {m.mnuSave, m.mnuSaveAs, m.mnuConWizard, m.mnuExpertView, m.mnuDataAssemblies, m.mnuMonitorParams})
+    for (QAction* a :
+         {m.mnuSave, m.mnuSaveAs, m.mnuConWizard, m.mnuExpertView, m.mnuDataAssemblies, m.mnuMonitorParams})
         EXPECT_FALSE(a->isEnabled());
     EXPECT_EQ(m.currentView(), ViewPage::SystemConfiguration);
     EXPECT_EQ(m.statusText(1), text("SBAR27"));
     EXPECT_TRUE(calls.contains("sysconfig"));
     EXPECT_EQ(Documents().ProductVariant, "QRV6827Plus");
-    EXPECT_TRUE(Documents().ProjectWizardOpen);   // stays after its own confirm
+    EXPECT_TRUE(Documents().ProjectWizardOpen); // stays after its own confirm
 }
 
 TEST_F(MainWindowFixture, StartDialogExitAndEsc)
@@ -931,7 +991,7 @@ TEST_F(MainWindowFixture, StartDialogExitAndEsc)
     prompts.answer(Prompt::Yes);
     d.cmdExit->click();
     EXPECT_TRUE(endedAtOnce);
-    EXPECT_FALSE(ended);   // no shutdown steps
+    EXPECT_FALSE(ended); // no shutdown steps
 }
 
 TEST_F(MainWindowFixture, StartDialogOpenCancelledStaysOpen)
@@ -952,7 +1012,8 @@ TEST_F(MainWindowFixture, StartDialogOpenCancelledStaysOpen)
     prompts.answerFile(inst.path("data/plant.qrv"));
     d.cmdGo_Click();
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(calls.mid(calls.indexOf("apply")), (QStringList{"apply", "wizards", "expert", "assemblies", "sysconfig"}));
+    EXPECT_EQ(calls.mid(calls.indexOf("apply")),
+              (QStringList {"apply", "wizards", "expert", "assemblies", "sysconfig"}));
     EXPECT_EQ(m.statusText(1), text("SBAR9"));
     EXPECT_TRUE(m.button(15)->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -968,10 +1029,10 @@ TEST_F(MainWindowFixture, StartDialogReadFromDevice)
     d.cmdGo_Click();
     EXPECT_TRUE(calls.contains("read dialog"));
     EXPECT_TRUE(State().diagnosticsLog.sessionText().startsWith("\r\n" + text("DIAG3") + " "));
-    EXPECT_TRUE(d.isVisible());   // the read dialog closes it after a completed read
+    EXPECT_TRUE(d.isVisible()); // the read dialog closes it after a completed read
     for (int i = 5; i <= 14; ++i)
         EXPECT_TRUE(m.button(i)->isEnabled());
-    EXPECT_FALSE(m.button(15)->isEnabled());   // no "File_Type" for "NULL"
+    EXPECT_FALSE(m.button(15)->isEnabled()); // no "File_Type" for "NULL"
 }
 
 TEST_F(MainWindowFixture, StartDialogF1AndHelpButton)
@@ -1027,7 +1088,7 @@ TEST_F(MainWindowFixture, AboutBox)
         const QRect notice = about.lblNotice->geometry();
         EXPECT_LT(notice.right(), about.cmdOk->geometry().left());
         const QRect needed = about.lblNotice->fontMetrics().boundingRect(QRect(0, 0, notice.width(), 1000),
-                                                                          Qt::TextWordWrap, about.lblNotice->text());
+                                                                         Qt::TextWordWrap, about.lblNotice->text());
         EXPECT_LE(needed.height(), notice.height());
         EXPECT_LE(notice.bottom(), about.height());
     }
@@ -1042,7 +1103,7 @@ TEST_F(MainWindowFixture, AboutBox)
     frmAbout blank;
     EXPECT_TRUE(blank.lblVersion->text().isEmpty());
     EXPECT_TRUE(blank.cmdOk->text().isEmpty());
-    EXPECT_EQ(prompts.boxTexts(), QStringList{"Error In ErrAboutFormLoadHandler"});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrAboutFormLoadHandler"});
 }
 
 } // namespace
@@ -1054,7 +1115,7 @@ TEST_F(MainWindowFixture, TheMonitorTickSkipsWhileASequenceHoldsTheLink)
     Hooks().MonitorPoll = [&](ViewHost&) { ++polls; };
     m.tmrMonParameters->start(1);
     {
-        const LinkHold hold;   // a calibration between two of its requests
+        const LinkHold hold; // a calibration between two of its requests
         QTest::qWait(40);
         EXPECT_EQ(polls, 0);
     }

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         installClock(&clock);
-        Hooks() = MainHooks{};
+        Hooks() = MainHooks {};
         InstallSystemConfigurationView();
         SetDecimalSeparator(QStringLiteral("."));
         Flags().ShowErrorMessages = 1;
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        Hooks() = MainHooks{};
+        Hooks() = MainHooks {};
         installClock(nullptr);
     }
     void openFull()
@@ -78,8 +78,7 @@ TEST_F(SampleWork, CommandLineOpenOfTheFullSampleAndItsFiveViews)
     EXPECT_EQ(m.statusText(1), LangText("SBAR9"));
     for (int i = 5; i <= 14; ++i)
         EXPECT_TRUE(m.button(i)->isEnabled()) << i;
-    EXPECT_EQ(m.button(15)->isEnabled(),
-              !Load_Driver_Lookup(Slots().SlotModuleType[9], "File_Type").isEmpty());
+    EXPECT_EQ(m.button(15)->isEnabled(), !Load_Driver_Lookup(Slots().SlotModuleType[9], "File_Type").isEmpty());
     EXPECT_TRUE(m.mnuSave->isEnabled());
     // The System Configuration view on its page of the window shows the system.
     auto* slotTree = m.page(ViewPage::SystemConfiguration)->findChild<QTreeWidget*>("ksdTree");
@@ -92,7 +91,7 @@ TEST_F(SampleWork, CommandLineOpenOfTheFullSampleAndItsFiveViews)
     QDir().mkpath(shots);
     m.show();
     const std::pair<int, std::function<void()>> views[] = {
-        {5, [&] { m.mnuSysConfig_Click(); }},    {0, [&] { m.mnuConWizard_Click(); }},
+        {5, [&] { m.mnuSysConfig_Click(); }},      {0, [&] { m.mnuConWizard_Click(); }},
         {6, [&] { m.mnuDataAssemblies_Click(); }}, {1, [&] { m.mnuExpertView_Click(); }},
         {7, [&] { m.mnuMonitorParams_Click(); }},
     };
@@ -110,7 +109,7 @@ TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
 {
     openFull();
     ASSERT_TRUE(Documents().OpenSucceeded);
-    EXPECT_TRUE(Flags().ConfigurationModified);   // driver loading marks it
+    EXPECT_TRUE(Flags().ConfigurationModified); // driver loading marks it
     const QString target = inst.path("data/copy.qrv");
     prompts.answerFile(target);
     window->mnuSaveAs_Click();
@@ -118,7 +117,7 @@ TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_FALSE(Flags().ConfigurationModified);
     EXPECT_TRUE(window->windowTitle().endsWith(" - copy.qrv"));
-    EXPECT_EQ(window->statusText(1), LangText("SAV3"));   // the writer's word, not "saving"
+    EXPECT_EQ(window->statusText(1), LangText("SAV3")); // the writer's word, not "saving"
     Flags().ConfigurationModified = true;
     window->mnuSave_Click();
     EXPECT_FALSE(Flags().ConfigurationModified);
@@ -156,7 +155,7 @@ TEST_F(SampleWork, WorkOnlineOnAPortThatDoesNotExist)
     SerialLink().GNVComm.CommPort = 1;
     window->mnuWorkOnline_Click();
     qunsetenv("CONFIGURATOR_COM1");
-    EXPECT_EQ(prompts.boxTexts(), QStringList{LangText("START9")});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {LangText("START9")});
     EXPECT_FALSE(window->mnuWorkOnline->isChecked());
     EXPECT_FALSE(SerialLink().PortOpen);
     EXPECT_FALSE(window->tmrMonParameters->isActive());
@@ -166,10 +165,10 @@ TEST_F(SampleWork, NewAfterOpenEmptiesTheDescriptorsAndStartsANewSystem)
 {
     openFull();
     ASSERT_TRUE(Documents().OpenSucceeded);
-    prompts.answer(Prompt::No);   // MA5: do not save
+    prompts.answer(Prompt::No); // MA5: do not save
     QTimer::singleShot(0, [] {
         if (auto* d = qobject_cast<frmProjectWizard*>(QApplication::activeModalWidget()))
-            d->cmdGo_Click();     // new system
+            d->cmdGo_Click(); // new system
     });
     window->mnuNew_Click();
     EXPECT_EQ(LiveDescriptors().Count(), 0);

@@ -66,7 +66,8 @@ TEST_F(Views, DataAssembliesShowTheTablesThroughTheirModels)
     EXPECT_EQ(read->rowCount(word3), 16);
     EXPECT_EQ(read->data(read->index(1, 0, word3), Qt::DisplayRole).toString(), "Quench Tank Autotune Request");
     EXPECT_EQ(read->data(read->index(0, 0, area), AssemblyModelRoles::ImageRole).toInt(), 7);
-    EXPECT_EQ(view.writeModel->data(view.writeModel->indexOf(NodeRef::wordSlot(254)), AssemblyModelRoles::ImageRole), 4);
+    EXPECT_EQ(view.writeModel->data(view.writeModel->indexOf(NodeRef::wordSlot(254)), AssemblyModelRoles::ImageRole),
+              4);
     EXPECT_TRUE(view.trvRead->isExpanded(word3));
     EXPECT_EQ(view.lblDAssembly2->text(), LangText("DA03") + " 4)");
     EXPECT_EQ(view.lblDAssembly3->text(), LangText("DA04") + " 2)");

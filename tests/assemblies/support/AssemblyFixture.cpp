@@ -45,12 +45,14 @@ bool AssemblyInstallation::open(const QString& path)
 
 QString DriverRecord(const QString& moduleId, const RecordFields& f)
 {
-    QString r = MadeUpModule::record(moduleId, f.number, QString::number(f.decimals), "0", "100", "0", f.control, f.cls);
+    QString r =
+        MadeUpModule::record(moduleId, f.number, QString::number(f.decimals), "0", "100", "0", f.control, f.cls);
     r.replace("<Instance>0</Instance>", "<Instance>" + f.instance + "</Instance>");
     r.replace(QString("<Parameter_Address>%1</Parameter_Address>").arg(f.number),
               QString("<Parameter_Address>%1</Parameter_Address>").arg(f.address < 0 ? f.number : f.address));
     r.replace("<Data_Type>WORD</Data_Type>", "<Data_Type>" + f.dataType + "</Data_Type>");
-    r.replace("<Data_Assembly_Access>RW</Data_Assembly_Access>", "<Data_Assembly_Access>" + f.access + "</Data_Assembly_Access>");
+    r.replace("<Data_Assembly_Access>RW</Data_Assembly_Access>",
+              "<Data_Assembly_Access>" + f.access + "</Data_Assembly_Access>");
     r.replace("<Bit_Offset>0</Bit_Offset>", QString("<Bit_Offset>%1</Bit_Offset>").arg(f.bitOffset));
     return r;
 }
@@ -62,9 +64,9 @@ void FitByHand(int slot, const QString& id, const QString& name, const QVector<H
     coll_Descriptor& live = LiveDescriptors();
     const qint16 first = qint16(live.Count() + 1);
     for (const HandRecord& h : records)
-        live.Add(qint16(slot), qint16(h.record), qint16(h.cls), qint16(h.instance), qint16(h.address), name, 1, 0, "LCM",
-                 h.dataType, qint16(h.bitOffset), 16, "RW", "EEPROM", "RW", "RW", "RW", "100", "0", "0", 0, "TEXT", "",
-                 "", "0");
+        live.Add(qint16(slot), qint16(h.record), qint16(h.cls), qint16(h.instance), qint16(h.address), name, 1, 0,
+                 "LCM", h.dataType, qint16(h.bitOffset), 16, "RW", "EEPROM", "RW", "RW", "RW", "100", "0", "0", 0,
+                 "TEXT", "", "", "0");
     Slots().SlotModuleType[slot] = id;
     Slots().SlotModuleName[slot] = name;
     Slots().SlotFirstDescriptor[slot] = first;
@@ -81,7 +83,8 @@ QString WordDump(Area area, int word)
     return out;
 }
 
-QString WordParameter(int slot, int record, const QString& access, const QString& text, const QString& cls, int instance)
+QString WordParameter(int slot, int record, const QString& access, const QString& text, const QString& cls,
+                      int instance)
 {
     return MakeParameterKey(slot, QString::number(record), cls, instance, false, text, access);
 }

@@ -19,8 +19,8 @@ public:
 
     // Writes a made-up module: driver records, parameter-list records
     // (record number, screen text) and value lists.
-    void writeModule(const QString& moduleId, const QString& records,
-                     const QVector<std::pair<QString, QString>>& texts, const QString& valueLists = QString()) const;
+    void writeModule(const QString& moduleId, const QString& records, const QVector<std::pair<QString, QString>>& texts,
+                     const QString& valueLists = QString()) const;
     void writeParameterList(const QString& moduleId, const QVector<std::pair<QString, QString>>& texts) const;
 
     // Opens and applies a configuration file (the start dialog's way), then

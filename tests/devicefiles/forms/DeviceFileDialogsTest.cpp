@@ -81,7 +81,7 @@ TEST_F(DeviceFileWindows, DialogShowsTheFileOfTheBusModule)
     EXPECT_FALSE(dialog.lblGSDWarning->isHidden());
     EXPECT_EQ(dialog.lblGSDWarning->text(), LangText("WA3"));
     const QStringList lines = dialog.text().split('\n');
-    ASSERT_EQ(lines.size(), 47);   // 46 line ends
+    ASSERT_EQ(lines.size(), 47); // 46 line ends
     EXPECT_EQ(lines[0], "$ 5793 DeviceNet Bus Module Electronic Data Sheet");
     // The later of the two records of the product.
     EXPECT_EQ(lines[15], "    VendCode    =   613;");
@@ -119,7 +119,7 @@ TEST_F(DeviceFileWindows, SaveWritesTheEditedText)
     EXPECT_TRUE(bytes.contains("\r\nVendor_Name         = \"Kestrel Systems\"\r\n"));
     EXPECT_TRUE(bytes.endsWith("\r\nEndModule\r\n;\r\n; edited\r\n")) << bytes.right(40).toStdString();
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
-    EXPECT_TRUE(dialog.isVisible());   // the dialog stays open
+    EXPECT_TRUE(dialog.isVisible()); // the dialog stays open
     f.close();
 
     // Saved again onto that file, with the real boxes: Esc and the close box
@@ -169,11 +169,11 @@ TEST_F(DeviceFileWindows, WizardListsProductsAndShowsTheVendorOfTheBusType)
     ASSERT_EQ(w.ProductName->count(), 4);
     EXPECT_EQ(w.ProductName->itemText(0), "NW-500 Controller");
     EXPECT_EQ(w.ProductName->itemText(2), "NW-500 Controller");
-    EXPECT_EQ(w.ProductName->currentText(), "Plover PL-7");   // the last one
+    EXPECT_EQ(w.ProductName->currentText(), "Plover PL-7"); // the last one
     EXPECT_EQ(frame(w), "Screen1");
     EXPECT_EQ(buttons(w), "-N-");
 
-    QTest::keyClick(&w, Qt::Key_Return);   // Enter presses Next
+    QTest::keyClick(&w, Qt::Key_Return); // Enter presses Next
     EXPECT_EQ(frame(w), "Screen2");
     EXPECT_EQ(w.description()->text(), LangText("PLC8"));
     EXPECT_EQ(w.lblscreen2lbl1->text(), LangText("PLC6"));
@@ -223,7 +223,7 @@ TEST_F(DeviceFileWindows, FinishStoresTheProductThenOpensTheDialog)
     onEveryModal([&] { Hooks().ShowPLCDetails(host); },
                  [&](QWidget* modal) {
                      if (auto* w = qobject_cast<WizPLCDetails*>(modal)) {
-                         w->ProductName->setCurrentIndex(1);   // Kestrel KX-20
+                         w->ProductName->setCurrentIndex(1); // Kestrel KX-20
                          w->cmdCalibNext->click();
                          w->cmdCalibNext->click();
                          w->cmdCalibFinish->click();
@@ -341,7 +341,7 @@ TEST_F(DeviceFileShots, WizardAndDialogs)
     }
     for (const char* bus : {"dn", "ei", "pb", "co"}) {
         ASSERT_TRUE(fixture.openSample(QString("full-system-%1.qrv").arg(bus)));
-        State().PLCProductName = "NW-500 Controller";   // an open clears it
+        State().PLCProductName = "NW-500 Controller"; // an open clears it
         frmGSDEdit dialog(nullptr);
         dialog.Form_Load();
         dialog.move(20, 20);

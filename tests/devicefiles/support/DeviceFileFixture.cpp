@@ -46,7 +46,7 @@ DeviceFileInstallation::DeviceFileInstallation(const QString& separator)
         addBusRecord(root, "c5793-ei", "eds");
         addBusRecord(root, "c5793-pb", "gsd");
         addBusRecord(root, "c5793-co", "eds");
-        addBusRecord(root, "C5793-DN", "eds");   // an id stored in upper case
+        addBusRecord(root, "C5793-DN", "eds"); // an id stored in upper case
         addBusRecord(root, "c5793-zz", "eds");
         addBusRecord(root, "c5793-nf", "");
         doc.save_file(lookup.c_str());

@@ -14,7 +14,7 @@
 
 class DeviceFileInstallation {
 public:
-    static const QDateTime Moment;   // 2024-03-07 14:07:09
+    static const QDateTime Moment; // 2024-03-07 14:07:09
 
     explicit DeviceFileInstallation(const QString& separator = QStringLiteral("."));
 

@@ -45,8 +45,8 @@ void newConfiguration()
 DescriptorPtr addDescriptor(qint16 slot, qint16 record, qint16 cls, qint16 instance, qint16 address,
                             const QString& attrib, const QString& value, const QString& controlType)
 {
-    return LiveDescriptors().Add(slot, record, cls, instance, address, "Module", 1, 0, "LCM", "INT", 0, 16, attrib,
-                                 "", "", "", "", "100", "0", value, 0, controlType, "", "", value);
+    return LiveDescriptors().Add(slot, record, cls, instance, address, "Module", 1, 0, "LCM", "INT", 0, 16, attrib, "",
+                                 "", "", "", "100", "0", value, 0, controlType, "", "", value);
 }
 
 void fitSlot(int slot, const QString& id, const QString& name, qint16 first, qint16 last)
@@ -99,7 +99,9 @@ ChildEnd inChild(bool ordinaryUser, const std::function<QByteArray()>& body, rli
             && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
             ::_exit(90);
         if (fileSizeLimit > 0) {
-            const struct rlimit limit {fileSizeLimit, fileSizeLimit};
+            const struct rlimit limit {
+                fileSizeLimit, fileSizeLimit
+            };
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::signal(SIGXFSZ, SIG_DFL);
         }

@@ -20,7 +20,8 @@ QString DriverInstallation::record(const QString& moduleId, int number, const QS
                                    const QString& defaultValue, const QString& maximum, const QString& minimum,
                                    const QString& controlType, const QString& extra)
 {
-    return MadeUpModule::record(moduleId, number, decimalPoints, defaultValue, maximum, minimum, controlType, QStringLiteral("0"), extra);
+    return MadeUpModule::record(moduleId, number, decimalPoints, defaultValue, maximum, minimum, controlType,
+                                QStringLiteral("0"), extra);
 }
 
 QString DriverInstallation::valueList(const QString& moduleId, int number, const QString& descriptions,

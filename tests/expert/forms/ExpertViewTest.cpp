@@ -47,7 +47,7 @@ protected:
 
     void start(const QString& separator)
     {
-        Hooks() = MainHooks{};
+        Hooks() = MainHooks {};
         InstallExpertView();
         SetDecimalSeparator(separator);
         LoadSecondaryConfiguratorDriver();
@@ -76,7 +76,7 @@ protected:
     void TearDown() override
     {
         host.reset();
-        Hooks() = MainHooks{};
+        Hooks() = MainHooks {};
     }
 
     void clickNode(const QString& key)
@@ -162,7 +162,7 @@ TEST_F(ExpertViewFixture, TheTextEditorChecksAndStores)
     ASSERT_TRUE(txt->isVisible());
     EXPECT_EQ(txt->text(), value("Proportional Band"));
     EXPECT_EQ(txt->geometry(), view->grid()->visualRect(model().index(row, ColValue)));
-    type(txt, "x2a5");   // letters never reach the text
+    type(txt, "x2a5"); // letters never reach the text
     EXPECT_EQ(txt->text(), "25");
     QTest::keyClick(txt, Qt::Key_Return);
     EXPECT_FALSE(txt->isVisible());
@@ -222,7 +222,7 @@ TEST_F(ExpertViewFixture, ADoubleClickOnAValueReplacesTheWholeValue)
 
 TEST_F(ExpertViewFixture, ClicksThatOpenNothing)
 {
-    clickNode("1_Ins15-0");   // identity: read-only, HEX and VER rows
+    clickNode("1_Ins15-0"); // identity: read-only, HEX and VER rows
     for (const char* name : {"Module Type Code", "Firmware Version", "Serial Number"}) {
         clickValue(name);
         EXPECT_FALSE(view->textEditor()->isVisible()) << name;
@@ -380,7 +380,7 @@ protected:
         LinkTestSetup::mapPort(3, device.portPath());
         ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
         host->action("mnuWorkOnline")->setChecked(true);
-        device.setReg(0x61, 0x1F09, 17);   // the identity of the module in slot 1
+        device.setReg(0x61, 0x1F09, 17); // the identity of the module in slot 1
     }
     void TearDown() override
     {
@@ -423,9 +423,9 @@ TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
         SCOPED_TRACE(c.why);
         device.setReg(0x61, 0x1F09, c.identity);
         if (c.answered == 2)
-            device.script({DeviceFault{}, DeviceFault{}});
+            device.script({DeviceFault {}, DeviceFault {}});
         else if (c.answered == 3)
-            device.script({DeviceFault{}, DeviceFault{}, DeviceFault{}});
+            device.script({DeviceFault {}, DeviceFault {}, DeviceFault {}});
         device.setAlways(c.then);
         clickValue("Integral Time");
         type(view->textEditor(), "301");
@@ -455,7 +455,7 @@ TEST_F(ExpertViewOnline, TheIpEditorSkipsTheSecondWriteWhenTheFirstFailed)
         dlg->octet(2)->setText("9");
         return int(QDialog::Accepted);
     };
-    device.script({DeviceFault{}, DeviceFault{}});
+    device.script({DeviceFault {}, DeviceFault {}});
     device.setAlways({DeviceFault::Exception, 4});
     device.clearRequests();
     clickValue("IP Address High");
@@ -484,7 +484,7 @@ TEST_F(ExpertViewEu, NumbersWithACommaAndIpHalvesWithAPoint)
 {
     clickNode("1_Ins2-0");
     clickValue("Proportional Band");
-    type(view->textEditor(), "12.5,25");   // the point never reaches the text
+    type(view->textEditor(), "12.5,25"); // the point never reaches the text
     QTest::keyClick(view->textEditor(), Qt::Key_Return);
     EXPECT_EQ(value("Proportional Band"), "125,25");
 

@@ -7,10 +7,7 @@
 
 namespace {
 
-QString esc(QString s)
-{
-    return s.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
-}
+QString esc(QString s) { return s.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;"); }
 
 QByteArray document(const QString& body)
 {
@@ -51,26 +48,27 @@ void ExpertInstallation::writeModule(const QString& moduleId, const QVector<Fixt
                               "<Module_Type>LCM</Module_Type><Data_Type>%8</Data_Type><Bit_Offset>%9</Bit_Offset>")
                    .arg(moduleId, low, n, QString::number(r.cls), QString::number(r.instance),
                         QString::number(r.address < 0 ? r.number : r.address),
-                        esc(r.moduleName.isEmpty() ? moduleId : r.moduleName), r.dataType,
-                        QString::number(r.bitOffset))
-            + QStringLiteral("<Number_of_Bits>16</Number_of_Bits><Attribute>RW</Attribute>"
-                             "<Storage_Location>EEPROM</Storage_Location><Expert_View_Access>%1</Expert_View_Access>"
-                             "<Configuration_Wizard_Access>RW</Configuration_Wizard_Access>"
-                             "<Data_Assembly_Access>RW</Data_Assembly_Access>"
-                             "<Maximum_Value>%2</Maximum_Value><Minimum_Value>%3</Minimum_Value>"
-                             "<Default_Value>%4</Default_Value><Decimal_Points>%5</Decimal_Points>"
-                             "<Control_Type>%6</Control_Type><Help_Index>1</Help_Index>"
-                             "<Relations>%7</Relations></%8_drv_%9>\n")
-                  .arg(esc(r.access), esc(filled(r.max)), esc(filled(r.min)), esc(filled(r.def)), esc(filled(r.dp)),
-                       r.control, r.relations, moduleId, low);
-        pl += QStringLiteral("<%1_pl_%2><CM_Record_Number>%3</CM_Record_Number><Param_Screen_Text>%4</Param_Screen_Text>"
-                             "<Parameter_Units>%5</Parameter_Units></%1_pl_%2>\n")
-                  .arg(moduleId, low, n, esc(r.screenText.isEmpty() ? QStringLiteral("Parameter ") + n : r.screenText),
-                       esc(r.units));
+                        esc(r.moduleName.isEmpty() ? moduleId : r.moduleName), r.dataType, QString::number(r.bitOffset))
+               + QStringLiteral("<Number_of_Bits>16</Number_of_Bits><Attribute>RW</Attribute>"
+                                "<Storage_Location>EEPROM</Storage_Location><Expert_View_Access>%1</Expert_View_Access>"
+                                "<Configuration_Wizard_Access>RW</Configuration_Wizard_Access>"
+                                "<Data_Assembly_Access>RW</Data_Assembly_Access>"
+                                "<Maximum_Value>%2</Maximum_Value><Minimum_Value>%3</Minimum_Value>"
+                                "<Default_Value>%4</Default_Value><Decimal_Points>%5</Decimal_Points>"
+                                "<Control_Type>%6</Control_Type><Help_Index>1</Help_Index>"
+                                "<Relations>%7</Relations></%8_drv_%9>\n")
+                     .arg(esc(r.access), esc(filled(r.max)), esc(filled(r.min)), esc(filled(r.def)), esc(filled(r.dp)),
+                          r.control, r.relations, moduleId, low);
+        pl +=
+            QStringLiteral("<%1_pl_%2><CM_Record_Number>%3</CM_Record_Number><Param_Screen_Text>%4</Param_Screen_Text>"
+                           "<Parameter_Units>%5</Parameter_Units></%1_pl_%2>\n")
+                .arg(moduleId, low, n, esc(r.screenText.isEmpty() ? QStringLiteral("Parameter ") + n : r.screenText),
+                     esc(r.units));
     }
     for (const FixtureList& l : lists)
-        prmv += QStringLiteral("<%1_prmv_%2><CM_Record_Number>%3</CM_Record_Number><Value_Description>%4</Value_Description>"
-                               "<Value_List>%5</Value_List></%1_prmv_%2>\n")
+        prmv += QStringLiteral(
+                    "<%1_prmv_%2><CM_Record_Number>%3</CM_Record_Number><Value_Description>%4</Value_Description>"
+                    "<Value_List>%5</Value_List></%1_prmv_%2>\n")
                     .arg(moduleId, low, QString::number(l.number), esc(filled(l.descriptions)), esc(l.codes));
     const QString folder = QStringLiteral("data/Drivers/%1/%2/%1").arg(moduleId, v);
     install.write(folder + QStringLiteral("_drv_") + v + QStringLiteral(".xml"), document(drv));
@@ -100,9 +98,9 @@ void ExpertInstallation::place(qint16 slot, const QString& moduleId, const QVect
     for (const FixtureRecord& r : records)
         live.Add(slot, static_cast<qint16>(r.number), static_cast<qint16>(r.cls), static_cast<qint16>(r.instance),
                  static_cast<qint16>(r.address < 0 ? r.number : r.address),
-                 r.moduleName.isEmpty() ? moduleId : r.moduleName, 1, 0, QStringLiteral("LCM"),
-                 r.dataType, static_cast<qint16>(r.bitOffset), 16, QStringLiteral("RW"), QStringLiteral("EEPROM"),
-                 r.access, QStringLiteral("RW"), QStringLiteral("RW"), filled(r.max), filled(r.min), filled(r.def),
+                 r.moduleName.isEmpty() ? moduleId : r.moduleName, 1, 0, QStringLiteral("LCM"), r.dataType,
+                 static_cast<qint16>(r.bitOffset), 16, QStringLiteral("RW"), QStringLiteral("EEPROM"), r.access,
+                 QStringLiteral("RW"), QStringLiteral("RW"), filled(r.max), filled(r.min), filled(r.def),
                  static_cast<qint16>(r.dp.toInt()), r.control, QString(), QStringLiteral("1"), filled(r.def));
     Slots().SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
 }

@@ -17,7 +17,7 @@ struct FixtureRecord {
     int number = 1;
     int cls = 0;
     int instance = 0;
-    int address = -1;  // -1: the record number
+    int address = -1; // -1: the record number
     QString dp = QStringLiteral("0");
     QString def = QStringLiteral("0");
     QString max = QStringLiteral("100");
@@ -27,15 +27,15 @@ struct FixtureRecord {
     QString dataType = QStringLiteral("WORD");
     int bitOffset = 0;
     QString access = QStringLiteral("RW");
-    QString screenText;                        // empty: "Parameter <n>"
+    QString screenText; // empty: "Parameter <n>"
     QString units = QStringLiteral("NULL");
-    QString moduleName;                        // empty: the module id
+    QString moduleName; // empty: the module id
 };
 
 struct FixtureList {
     int number;
-    QString descriptions;  // "Off;On;#"
-    QString codes;         // "0;1;#"
+    QString descriptions; // "Off;On;#"
+    QString codes;        // "0;1;#"
 };
 
 class ExpertInstallation {
@@ -52,7 +52,7 @@ public:
 
     void writeModule(const QString& moduleId, const QVector<FixtureRecord>& records,
                      const QVector<FixtureList>& lists = {}) const;
-    void removeFile(const QString& moduleId, const QString& infix) const;  // "_prmv_", "_drv_", "_pl_"
+    void removeFile(const QString& moduleId, const QString& infix) const; // "_prmv_", "_drv_", "_pl_"
     // Fits the module into the slot (after the slots fitted before).
     bool fit(qint16 slot, const QString& moduleId, const QString& name = QString()) const;
     // Adds descriptors for the records to the live set as the slot's range

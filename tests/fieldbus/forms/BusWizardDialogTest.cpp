@@ -97,7 +97,7 @@ public:
 TEST(BusWizardLauncher, WizardFileNameToItsMemberOrNothing)
 {
     BusWizardInstallation bus(".", "c5793-mb");
-    Hooks() = MainHooks{};
+    Hooks() = MainHooks {};
     InstallWizardsView();
     InstallBusWizards();
     TestViewHost host;
@@ -107,12 +107,21 @@ TEST(BusWizardLauncher, WizardFileNameToItsMemberOrNothing)
         const char* name;
         const char* opens; // the form's name; "" nothing
     } rows[] = {
-        {"wizModbus", "WizModbus"},       {"wizCanopen", "wizCanopen"},       {"wizDevicenet", "WizDeviceNet"},
-        {"wizProfibus", "wizprofibus"},   {"wizEthernetIP", "WizEthernetIP"}, {"wizModbusTCP", "WizModbusTCP"},
+        {"wizModbus", "WizModbus"},
+        {"wizCanopen", "wizCanopen"},
+        {"wizDevicenet", "WizDeviceNet"},
+        {"wizProfibus", "wizprofibus"},
+        {"wizEthernetIP", "WizEthernetIP"},
+        {"wizModbusTCP", "WizModbusTCP"},
         // Letter case counts; a form's own name opens nothing.
-        {"WizModbus", ""},                {"wizCANopen", ""},                 {"wizDeviceNet", ""},
-        {"wizprofibus", ""},              {"WizEthernetIP", ""},              {"wizModbusTcp", ""},
-        {"", ""},                         {"wizModbus ", ""},
+        {"WizModbus", ""},
+        {"wizCANopen", ""},
+        {"wizDeviceNet", ""},
+        {"wizprofibus", ""},
+        {"WizEthernetIP", ""},
+        {"wizModbusTcp", ""},
+        {"", ""},
+        {"wizModbus ", ""},
     };
     QString current = "wizModbus";
     for (const Row& r : rows) {
@@ -139,7 +148,7 @@ TEST(BusWizardLauncher, WizardFileNameToItsMemberOrNothing)
         EXPECT_TRUE(bus.inst.prompter.shown.isEmpty()) << r.name;
         EXPECT_EQ(State().CurrentSlot, 9);
     }
-    Hooks() = MainHooks{};
+    Hooks() = MainHooks {};
 }
 
 TEST(BusWizardLauncher, AFailedOpeningIsReportedAndShowsNothing)

@@ -9,9 +9,9 @@
 
 QString SampleModuleOf(const BusWizardDescription& member)
 {
-    static const QHash<QString, QString> modules = {
-        {"WizModbus", "c5793-mb"},     {"wizCanopen", "c5793-co"},    {"WizDeviceNet", "c5793-dn"},
-        {"wizprofibus", "c5793-pb"},   {"WizEthernetIP", "c5793-ei"}, {"WizModbusTCP", "c5793-mt"}};
+    static const QHash<QString, QString> modules = {{"WizModbus", "c5793-mb"},     {"wizCanopen", "c5793-co"},
+                                                    {"WizDeviceNet", "c5793-dn"},  {"wizprofibus", "c5793-pb"},
+                                                    {"WizEthernetIP", "c5793-ei"}, {"WizModbusTCP", "c5793-mt"}};
     return modules.value(member.form);
 }
 

@@ -14,7 +14,7 @@ PtyPair::PtyPair()
     if (openpty(&m, &s, name, nullptr, nullptr) != 0)
         return;
     // A new pty is cooked: make it raw at once, or control bytes act.
-    termios t{};
+    termios t {};
     if (tcgetattr(s, &t) == 0) {
         cfmakeraw(&t);
         tcsetattr(s, TCSANOW, &t);

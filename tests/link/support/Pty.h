@@ -36,6 +36,6 @@ public:
 private:
     void run();
     PtyPair a_, b_;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_ {false};
     std::thread thread_;
 };

@@ -30,14 +30,19 @@ int requestLength(const QByteArray& buf)
     if (buf.size() < 2)
         return 0;
     switch (quint8(buf.at(1))) {
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x08:
-        return 8;
-    case 0x0F: case 0x10:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x08: return 8;
+    case 0x0F:
+    case 0x10:
         if (buf.size() < 7)
             return 0;
         return 9 + quint8(buf.at(6));
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -180,8 +185,7 @@ QByteArray DeviceModel::answer(const QByteArray& request)
         putWord(r, qty);
         return WithCrc(r);
     }
-    default:
-        return exceptionReply(id, fn, 1);
+    default: return exceptionReply(id, fn, 1);
     }
 }
 
@@ -360,11 +364,8 @@ void ScriptedDevice::handle(const QByteArray& frame)
         this->schedule({now + std::chrono::milliseconds(afterMs), bytes, {}, 0});
     };
     switch (fault.kind) {
-    case DeviceFault::Normal:
-        schedule(reply, 0);
-        break;
-    case DeviceFault::Silent:
-        break;
+    case DeviceFault::Normal: schedule(reply, 0); break;
+    case DeviceFault::Silent: break;
     case DeviceFault::WrongId: {
         QByteArray r = reply.left(reply.size() - 2);
         r[0] = char(fault.param ? fault.param : quint8(frame.at(0)) + 1);
@@ -372,15 +373,15 @@ void ScriptedDevice::handle(const QByteArray& frame)
         break;
     }
     case DeviceFault::Exception:
-        schedule(DeviceModel::exceptionReply(quint8(frame.at(0)), quint8(frame.at(1)), quint8(fault.param ? fault.param : 4)), 0);
+        schedule(DeviceModel::exceptionReply(quint8(frame.at(0)), quint8(frame.at(1)),
+                                             quint8(fault.param ? fault.param : 4)),
+                 0);
         break;
     case DeviceFault::BadCrc:
         reply[reply.size() - 1] = char(reply.at(reply.size() - 1) ^ 0x5A);
         schedule(reply, 0);
         break;
-    case DeviceFault::Truncated:
-        schedule(reply.left(fault.param ? fault.param : reply.size() - 3), 0);
-        break;
+    case DeviceFault::Truncated: schedule(reply.left(fault.param ? fault.param : reply.size() - 3), 0); break;
     case DeviceFault::Split:
         this->schedule({now, reply.left(reply.size() / 2), reply.mid(reply.size() / 2), fault.param});
         break;
@@ -392,9 +393,7 @@ void ScriptedDevice::handle(const QByteArray& frame)
         schedule(junk + reply, 0);
         break;
     }
-    case DeviceFault::Delay:
-        schedule(reply, fault.param);
-        break;
+    case DeviceFault::Delay: schedule(reply, fault.param); break;
     case DeviceFault::Altered: {
         QByteArray r = reply.left(reply.size() - 2);
         r[r.size() - 1] = char(r.at(r.size() - 1) ^ 0x01);
@@ -428,7 +427,7 @@ void ScriptedDevice::takeFrames(bool gapPassed)
 
 void ScriptedDevice::run()
 {
-    pollfd fd{pty_.master(), POLLIN, 0};
+    pollfd fd {pty_.master(), POLLIN, 0};
     char buf[512];
     while (!stop_) {
         int timeoutMs = 5;
@@ -443,7 +442,8 @@ void ScriptedDevice::run()
                     schedule({Clock::now() + std::chrono::milliseconds(p.thenMs), p.then, {}, 0});
             }
             if (!pending_.empty()) {
-                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending_.front().at - now).count();
+                const auto wait =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(pending_.front().at - now).count();
                 timeoutMs = static_cast<int>(std::max<long long>(0, std::min<long long>(wait, 5)));
             }
             if (!input_.isEmpty())

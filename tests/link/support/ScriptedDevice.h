@@ -33,16 +33,16 @@
 // What the device does with one request.
 struct DeviceFault {
     enum Kind {
-        Normal,     // answers as it should
-        Silent,     // no answer
-        WrongId,    // the answer comes from slave id `param` (0: the id + 1)
-        Exception,  // an exception reply with code `param` (0: code 4)
-        BadCrc,     // the answer with its last CRC byte damaged
-        Truncated,  // only the first `param` bytes of the answer (0: all but 3)
-        Split,      // the answer in two parts, the second `param` ms after the first was written
-        Garbage,    // `param` stray bytes before the answer (0: 3 bytes)
-        Delay,      // the answer `param` ms late
-        Altered,    // the answer with its last data byte changed (CRC made anew)
+        Normal,    // answers as it should
+        Silent,    // no answer
+        WrongId,   // the answer comes from slave id `param` (0: the id + 1)
+        Exception, // an exception reply with code `param` (0: code 4)
+        BadCrc,    // the answer with its last CRC byte damaged
+        Truncated, // only the first `param` bytes of the answer (0: all but 3)
+        Split,     // the answer in two parts, the second `param` ms after the first was written
+        Garbage,   // `param` stray bytes before the answer (0: 3 bytes)
+        Delay,     // the answer `param` ms late
+        Altered,   // the answer with its last data byte changed (CRC made anew)
     };
     Kind kind = Normal;
     int param = 0;
@@ -167,6 +167,6 @@ private:
     std::deque<Pending> pending_;
     QByteArray input_;
     Clock::time_point lastByte_;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_ {false};
     std::thread thread_;
 };

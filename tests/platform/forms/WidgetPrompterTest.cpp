@@ -47,8 +47,8 @@ TEST(WidgetPrompter, BoxesCarryTheirButtonsTitleAndIconAndReturnTheChoice)
         EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
         box->button(QMessageBox::No)->click();
     });
-    const auto answer = prompter.messageBox("Save changes?", Prompt::YesNoCancel | Prompt::Question | Prompt::DefaultButton2,
-                                            "Configurator");
+    const auto answer = prompter.messageBox(
+        "Save changes?", Prompt::YesNoCancel | Prompt::Question | Prompt::DefaultButton2, "Configurator");
     EXPECT_EQ(answer, Prompt::No);
     EXPECT_EQ(title, "Configurator");
     EXPECT_EQ(icon, QMessageBox::Question);
@@ -64,7 +64,7 @@ TEST(WidgetPrompter, EscAndTheCloseBoxNeverChooseYes)
         const char* name;
         int style;
         bool stayOpen;
-        QMessageBox::StandardButton click;   // when it stayed open
+        QMessageBox::StandardButton click; // when it stayed open
         Prompt::Answer answer;
     };
     const Row rows[] = {
@@ -79,10 +79,10 @@ TEST(WidgetPrompter, EscAndTheCloseBoxNeverChooseYes)
     RealBoxes prompter;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        Prompt::Answer answer{};
+        Prompt::Answer answer {};
         const auto seen = EscOnEveryBox([&] { answer = Prompt::msgBox("Go on?", r.style, "Configurator"); },
-                                        r.stayOpen ? QList<QMessageBox::StandardButton>{r.click}
-                                                   : QList<QMessageBox::StandardButton>{});
+                                        r.stayOpen ? QList<QMessageBox::StandardButton> {r.click}
+                                                   : QList<QMessageBox::StandardButton> {});
         ASSERT_EQ(seen.size(), 1);
         EXPECT_EQ(seen[0].stayedOpen, r.stayOpen);
         EXPECT_EQ(answer, r.answer);

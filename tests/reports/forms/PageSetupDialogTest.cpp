@@ -68,7 +68,7 @@ TEST_F(PageSetupDialog, TypedMarginsAreClampedAndStored)
     EXPECT_TRUE(dialog.optPortrait->isChecked());
     EXPECT_FALSE(main.statusBar()->font().bold());
 
-    type(dialog.txtLeftMargin, "8a0");   // the letter cannot be typed
+    type(dialog.txtLeftMargin, "8a0"); // the letter cannot be typed
     EXPECT_EQ(dialog.txtLeftMargin->text(), QStringLiteral("73"));
     EXPECT_EQ(Printing().MarginLeft, 73);
     EXPECT_TRUE(main.statusBar()->font().bold());
@@ -152,7 +152,7 @@ TEST_F(PageSetupDialog, TheSetUpsMarginsWaitForTheFirstNeed)
     };
     for (const auto& r : readers) {
         SCOPED_TRACE(r.reader);
-        Printing() = PrintState{};
+        Printing() = PrintState {};
         printersMade = 0;
         Hooks().SetPageSetupMarginsWhenNeeded(QStringLiteral("20"));
         EXPECT_EQ(printersMade, 0);

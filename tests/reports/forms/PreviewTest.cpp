@@ -107,7 +107,7 @@ TEST_F(Preview, PageCommands)
 {
     log(150);
     frmPreview preview(host);
-    preview.cmdPrevPage->click();   // nothing before page 1
+    preview.cmdPrevPage->click(); // nothing before page 1
     EXPECT_EQ(preview.currentPage(), 1);
     preview.cmdNextPage->click();
     EXPECT_EQ(preview.currentPage(), 2);
@@ -117,7 +117,7 @@ TEST_F(Preview, PageCommands)
     preview.cmdNextPage->click();
     EXPECT_EQ(preview.currentPage(), 3);
     EXPECT_FALSE(preview.cmdNextPage->isEnabled());
-    preview.cmdNextPage->setEnabled(true);   // even when reached, Next does nothing on the last page
+    preview.cmdNextPage->setEnabled(true); // even when reached, Next does nothing on the last page
     preview.cmdNextPage->click();
     EXPECT_EQ(preview.currentPage(), 3);
     EXPECT_EQ(preview.PicZ->currentPage(), 3);
@@ -131,7 +131,7 @@ TEST_F(Preview, ZoomCommandsFollowTheListOrder)
     log(10);
     frmPreview preview(host);
     preview.cmdZoomOut->setEnabled(true);
-    preview.cmdZoomOut->click();   // nothing beyond level 5
+    preview.cmdZoomOut->click(); // nothing beyond level 5
     EXPECT_EQ(preview.zoomLevel(), 5);
     struct Step {
         int level;
@@ -182,7 +182,7 @@ TEST_F(Preview, PrintsTheChosenRangeOnce)
     preview.show();
     preview.cmdPrint_Click();
     EXPECT_EQ(offeredPages, preview.totalPages());
-    EXPECT_EQ(prompter.boxTexts(), QStringList{"Proceed to print"});
+    EXPECT_EQ(prompter.boxTexts(), QStringList {"Proceed to print"});
     EXPECT_EQ(prompter.shown[0].style, Prompt::YesNo | Prompt::Question);
     EXPECT_EQ(PdfFile::renderedPages(pdf), 2) << "the range, and not the whole log after it";
     EXPECT_EQ(PdfFile::text(pdf, 1), page2);

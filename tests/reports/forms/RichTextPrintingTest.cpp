@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr qint32 Mm20 = 20 * 57;   // twips
+constexpr qint32 Mm20 = 20 * 57; // twips
 
 // Numbered lines, every tenth one long enough to wrap.
 QString numberedLines(int count)
@@ -46,9 +46,9 @@ void expectWordsInsideMargins(const QString& pdf, double mm)
         const QRectF inside(m, m, page.size.width() - 2 * m, page.size.height() - 2 * m);
         for (const PdfFile::Word& w : page.words) {
             ++words;
-            EXPECT_TRUE(inside.contains(w.box)) << "page " << w.page << " word " << w.text.toStdString() << " at "
-                                                << w.box.left() << "," << w.box.top() << " - " << w.box.right()
-                                                << "," << w.box.bottom();
+            EXPECT_TRUE(inside.contains(w.box))
+                << "page " << w.page << " word " << w.text.toStdString() << " at " << w.box.left() << "," << w.box.top()
+                << " - " << w.box.right() << "," << w.box.bottom();
         }
     }
     EXPECT_GT(words, 0);
@@ -74,7 +74,7 @@ TEST_F(RichTextPrinting, OneAndThreePagesInsideTwentyMillimetreMargins)
         int lines;
         int pages;
     };
-    for (const Row& r : {Row{"one.pdf", 20, 1}, Row{"three.pdf", 150, 3}}) {
+    for (const Row& r : {Row {"one.pdf", 20, 1}, Row {"three.pdf", 150, 3}}) {
         SCOPED_TRACE(r.file);
         const auto doc = LogDocument(numberedLines(r.lines));
         auto printer = a4PdfPrinter(pdf(r.file));
@@ -116,7 +116,7 @@ TEST_F(RichTextPrinting, ASpanOfPagesPrintsThosePagesOnly)
     ASSERT_GE(pages, 4);
 
     auto some = a4PdfPrinter(pdf("some.pdf"));
-    ASSERT_TRUE(PrintRichText(*doc, *some, {Mm20, Mm20, Mm20, Mm20}, PageSpan{2, 3}));
+    ASSERT_TRUE(PrintRichText(*doc, *some, {Mm20, Mm20, Mm20, Mm20}, PageSpan {2, 3}));
     some.reset();
     EXPECT_EQ(PdfFile::renderedPages(pdf("some.pdf")), 2);
     EXPECT_EQ(PdfFile::text(pdf("some.pdf"), 1), PdfFile::text(pdf("all.pdf"), 2));
@@ -148,7 +148,7 @@ TEST_F(RichTextPrinting, APageThatLaysOutNothingNewEndsWithPrintError)
         auto printer = a4PdfPrinter(pdf("none.pdf"));
         EXPECT_FALSE(PrintRichText(*doc, *printer, r.margins)) << r.why;
         printer.reset();
-        EXPECT_EQ(prompter.boxTexts(), QStringList{"Print Error"}) << r.why;
+        EXPECT_EQ(prompter.boxTexts(), QStringList {"Print Error"}) << r.why;
         EXPECT_FALSE(QFile::exists(pdf("none.pdf"))) << r.why << ": no job was begun";
     }
     // Errors not shown: the same failure, silently.

@@ -42,7 +42,8 @@ void shoot(QWidget& w, const QString& file)
     w.raise();
     w.activateWindow();
     settle(800);
-    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    const int rc =
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
     EXPECT_EQ(rc, 0) << file.toStdString();
     w.hide();
     settle(200);
@@ -79,9 +80,10 @@ TEST(Screenshots, SummaryPageSetupAndPreview)
     {
         QString log;
         for (int i = 1; i <= 150; ++i)
-            log += QStringLiteral("\r\n09:07:%1 Sent: 60 03 %2 00 00 02 C4 0B\r\n09:07:%1 Received: 60 03 04 00 19 00 00")
-                       .arg(i % 60, 2, 10, QLatin1Char('0'))
-                       .arg(i % 256, 2, 16, QLatin1Char('0'));
+            log +=
+                QStringLiteral("\r\n09:07:%1 Sent: 60 03 %2 00 00 02 C4 0B\r\n09:07:%1 Received: 60 03 04 00 19 00 00")
+                    .arg(i % 60, 2, 10, QLatin1Char('0'))
+                    .arg(i % 256, 2, 16, QLatin1Char('0'));
         State().diagnosticsLog.write(log);
         frmPreview preview(host);
         preview.resize(800, 600);

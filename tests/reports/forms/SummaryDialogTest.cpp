@@ -77,7 +77,8 @@ TEST_F(SummaryDialog, APageFileThatCannotBeWrittenIsReportedAndThePageStillWorks
     Slots().SlotModuleType[9] = QStringLiteral("NULL");
     frmShowSummary dialog(host);
     ASSERT_EQ(prompter.boxTexts().size(), 1);
-    EXPECT_TRUE(prompter.boxTexts()[0].startsWith(QStringLiteral("The summary page could not be written: no bus module")))
+    EXPECT_TRUE(
+        prompter.boxTexts()[0].startsWith(QStringLiteral("The summary page could not be written: no bus module")))
         << prompter.boxTexts()[0].toStdString();
     EXPECT_TRUE(dialog.pageFile().isEmpty());
     EXPECT_TRUE(dialog.DAsummary->toPlainText().contains(QStringLiteral("Setpoint")));
@@ -127,7 +128,7 @@ TEST_F(SummaryDialog, EscOnTheReplaceQuestionReplacesNothing)
     const QString copy = inst.write("data/old.htm", "old");
     RealBoxes boxes;
     boxes.answerFile(copy);
-    boxes.answerFile(QString());   // the dialog again: cancelled
+    boxes.answerFile(QString()); // the dialog again: cancelled
     ExpectStayedOpen(EscOnEveryBox([&] { dialog.cmdSave->click(); }, {QMessageBox::No}), {LangText("SAVE1")});
     EXPECT_EQ(readFile(copy), QByteArray("old"));
 }

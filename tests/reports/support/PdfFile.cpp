@@ -25,8 +25,8 @@ int renderedPages(const QString& pdf)
 {
     QTemporaryDir dir;
     bool ok = false;
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png"), pdf,
-                                     dir.filePath(QStringLiteral("page"))},
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("page"))},
         &ok);
     if (!ok)
         return -1;
@@ -36,13 +36,14 @@ int renderedPages(const QString& pdf)
 QVector<Page> words(const QString& pdf)
 {
     bool ok = false;
-    const QString html = QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &ok));
+    const QString html =
+        QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &ok));
     QVector<Page> pages;
     if (!ok)
         return pages;
     static const QRegularExpression pageTag(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
-    static const QRegularExpression wordTag(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re"));
+    static const QRegularExpression wordTag(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re"));
     for (const QString& chunk : html.split(QStringLiteral("</page>"))) {
         const auto pm = pageTag.match(chunk);
         if (!pm.hasMatch())
@@ -66,7 +67,7 @@ QVector<Page> words(const QString& pdf)
 
 QString text(const QString& pdf, int page)
 {
-    QStringList args{QStringLiteral("-layout")};
+    QStringList args {QStringLiteral("-layout")};
     if (page > 0)
         args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
     args << pdf << QStringLiteral("-");

@@ -10,13 +10,13 @@
 namespace PdfFile {
 
 struct Word {
-    int page = 0;          // from 1
+    int page = 0; // from 1
     QString text;
-    QRectF box;            // points from the page's top left corner
+    QRectF box; // points from the page's top left corner
 };
 
 struct Page {
-    QSizeF size;           // points
+    QSizeF size; // points
     QVector<Word> words;
 };
 

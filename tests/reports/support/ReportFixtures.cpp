@@ -15,19 +15,63 @@ struct Text {
 };
 
 const Text Texts[] = {
-    {"DASum1", "Summary & Registers"}, {"DASum3", "Date:"}, {"DASum4", "Time:"}, {"DASum5", "Modules"},
-    {"DASum6", "Bus module"}, {"DASum7", "module"}, {"DASum8", "Read length"}, {"DASum9", "Read start"},
-    {"DASum10", "Decimal:"}, {"DASum11", "Hex:"}, {"DASum12", "Write length"}, {"DASum13", "Write start"},
-    {"DASum15", "Read area"}, {"DASum21", "Write area"}, {"NewSum1", "Entry"}, {"NewSum2", "Zone"},
-    {"NewSum3", "Word"}, {"NewSum4", "No. <n>"}, {"NewSum5", "Hex"}, {"NewSum6", "Dec"}, {"OCWZ5", "Loop"},
-    {"WZMB6", "Register"}, {"DD20", "Parameter"}, {"MAIN44", "Zone"}, {"MAIN26", "No Module"},
-    {"GSD1", "Document"}, {"GSD3", "Save"}, {"GSD4", "Print"}, {"GSD5", "Exit"},
-    {"SAVE1", "The file "}, {"SAVE2", " already exists."}, {"SAVE3", "Do you want to replace it?"},
-    {"PG1", "Page"}, {"PG2", "Header"}, {"PG3", "Footer"}, {"PG4", "Margins"}, {"PG5", "mm"},
-    {"PG6", "Top:"}, {"PG7", "Bottom:"}, {"PG8", "Left:"}, {"PG9", "Right:"}, {"PG10", "Orientation"},
-    {"PG11", "Landscape"}, {"PG12", "Portrait"}, {"PG13", "Printer"}, {"PG14", "Paper"}, {"PP7", "No paper"},
-    {"COMM1", "OK"}, {"COMM2", "Cancel"}, {"FRM6", "Preview"}, {"ME8", "Print"}, {"PP1", "Next"},
-    {"PP2", "Previous"}, {"PP3", "Zoom In"}, {"PP4", "Zoom Out"}, {"PP6", "No printer"}, {"COMM6", "Close"},
+    {"DASum1", "Summary & Registers"},
+    {"DASum3", "Date:"},
+    {"DASum4", "Time:"},
+    {"DASum5", "Modules"},
+    {"DASum6", "Bus module"},
+    {"DASum7", "module"},
+    {"DASum8", "Read length"},
+    {"DASum9", "Read start"},
+    {"DASum10", "Decimal:"},
+    {"DASum11", "Hex:"},
+    {"DASum12", "Write length"},
+    {"DASum13", "Write start"},
+    {"DASum15", "Read area"},
+    {"DASum21", "Write area"},
+    {"NewSum1", "Entry"},
+    {"NewSum2", "Zone"},
+    {"NewSum3", "Word"},
+    {"NewSum4", "No. <n>"},
+    {"NewSum5", "Hex"},
+    {"NewSum6", "Dec"},
+    {"OCWZ5", "Loop"},
+    {"WZMB6", "Register"},
+    {"DD20", "Parameter"},
+    {"MAIN44", "Zone"},
+    {"MAIN26", "No Module"},
+    {"GSD1", "Document"},
+    {"GSD3", "Save"},
+    {"GSD4", "Print"},
+    {"GSD5", "Exit"},
+    {"SAVE1", "The file "},
+    {"SAVE2", " already exists."},
+    {"SAVE3", "Do you want to replace it?"},
+    {"PG1", "Page"},
+    {"PG2", "Header"},
+    {"PG3", "Footer"},
+    {"PG4", "Margins"},
+    {"PG5", "mm"},
+    {"PG6", "Top:"},
+    {"PG7", "Bottom:"},
+    {"PG8", "Left:"},
+    {"PG9", "Right:"},
+    {"PG10", "Orientation"},
+    {"PG11", "Landscape"},
+    {"PG12", "Portrait"},
+    {"PG13", "Printer"},
+    {"PG14", "Paper"},
+    {"PP7", "No paper"},
+    {"COMM1", "OK"},
+    {"COMM2", "Cancel"},
+    {"FRM6", "Preview"},
+    {"ME8", "Print"},
+    {"PP1", "Next"},
+    {"PP2", "Previous"},
+    {"PP3", "Zoom In"},
+    {"PP4", "Zoom Out"},
+    {"PP6", "No printer"},
+    {"COMM6", "Close"},
 };
 
 } // namespace
@@ -81,8 +125,8 @@ void fillSmallFixture(const QString& separator)
 
 SummaryStamp fixtureStamp(const QString& separator)
 {
-    return separator == QLatin1String(",") ? SummaryStamp{QStringLiteral("05.03.2024"), QStringLiteral("09:07:00")}
-                                           : SummaryStamp{QStringLiteral("05/03/2024"), QStringLiteral("09:07:00")};
+    return separator == QLatin1String(",") ? SummaryStamp {QStringLiteral("05.03.2024"), QStringLiteral("09:07:00")}
+                                           : SummaryStamp {QStringLiteral("05/03/2024"), QStringLiteral("09:07:00")};
 }
 
 QByteArray goldenPage(const QString& name)

@@ -44,7 +44,7 @@ protected:
     }
 
     SystemInstallation inst;
-    RealBoxes boxes;   // installed after the installation's scripted prompter
+    RealBoxes boxes; // installed after the installation's scripted prompter
 };
 
 TEST_F(EscapeOnQuestions, SystemCommands)
@@ -105,7 +105,8 @@ TEST_F(EscapeOnQuestions, FileCommandsAndTheStartDialog)
     {
         frmProjectWizard start(&m, m.endProgramAtOnce);
         start.show();
-        ExpectStayedOpen(EscOnEveryBox([&] { QTest::keyClick(&start, Qt::Key_Escape); }, {Button::No}), {text("SEL22")});
+        ExpectStayedOpen(EscOnEveryBox([&] { QTest::keyClick(&start, Qt::Key_Escape); }, {Button::No}),
+                         {text("SEL22")});
         EXPECT_TRUE(start.isVisible());
     }
     EXPECT_FALSE(endedAtOnce);
@@ -116,7 +117,7 @@ TEST_F(EscapeOnQuestions, FileCommandsAndTheStartDialog)
         const auto seen = EscOnEveryBox(command);
         ASSERT_EQ(seen.size(), 1);
         EXPECT_EQ(seen[0].text, text("MA5"));
-        EXPECT_FALSE(seen[0].stayedOpen);   // Esc answered Cancel
+        EXPECT_FALSE(seen[0].stayedOpen); // Esc answered Cancel
     }
     EXPECT_TRUE(m.isVisible());
     EXPECT_FALSE(ended);
@@ -162,7 +163,8 @@ TEST_F(EscapeOnQuestions, DataAssembliesAndTheMonitorList)
         SCOPED_TRACE(q.why);
         const QString before = keyOf(q.area, q.target);
         DropOutcome out;
-        ExpectStayedOpen(EscOnEveryBox([&] { out = DropOnAssembly(q.area, q.target, q.dragged); }, {Button::No}), {q.box});
+        ExpectStayedOpen(EscOnEveryBox([&] { out = DropOnAssembly(q.area, q.target, q.dragged); }, {Button::No}),
+                         {q.box});
         EXPECT_FALSE(out.placed);
         EXPECT_EQ(keyOf(q.area, q.target), before);
     }
@@ -171,7 +173,7 @@ TEST_F(EscapeOnQuestions, DataAssembliesAndTheMonitorList)
     // modified before they ask, as their rules say)
     Flags().ConfigurationModified = false;
     EnsureMonitorList();
-    const MonitorEntry used{"0_ReadParam-" + key(5, false), "Zone 1 -> Setpoint"};
+    const MonitorEntry used {"0_ReadParam-" + key(5, false), "Zone 1 -> Setpoint"};
     State().trvReadParams->set(3, used);
     ExpectStayedOpen(EscOnEveryBox([&] { DropOnMonitorList(4, key(6, false), "Setpoint", false); }, {Button::No}),
                      {text("MAIN19")});

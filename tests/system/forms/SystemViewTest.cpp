@@ -40,7 +40,7 @@ class SystemView : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Hooks() = MainHooks{};
+        Hooks() = MainHooks {};
         InstallSystemConfigurationView();
         window = std::make_unique<TestViewHost>();
         window->show();
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        Hooks() = MainHooks{};
+        Hooks() = MainHooks {};
     }
 
     QTreeWidget* trvMain() { return view->trvMain(); }
@@ -105,12 +105,9 @@ TEST_F(SystemView, TreesAsBuilt)
     int bus = 3;
     for (const QString& id : Samples::Interfaces5793)
         expected.push_back({"BCM" + QString::number(bus++), id, 10, 10});
-    expected += QVector<Node>{{"TopLCM", text("SYSCO5"), 3, 0},
-                              {"Mod1", Samples::ThirdOutput, 11, 11},
-                              {"Mod2", Samples::SingleLoop, 11, 11},
-                              {"Mod3", Samples::ThreeLoop, 11, 11},
-                              {"Mod4", Samples::SelectableUnits, 11, 11},
-                              {"Mod5", Samples::FourLoop, 11, 11}};
+    expected += QVector<Node> {{"TopLCM", text("SYSCO5"), 3, 0},           {"Mod1", Samples::ThirdOutput, 11, 11},
+                               {"Mod2", Samples::SingleLoop, 11, 11},      {"Mod3", Samples::ThreeLoop, 11, 11},
+                               {"Mod4", Samples::SelectableUnits, 11, 11}, {"Mod5", Samples::FourLoop, 11, 11}};
     QVector<Node> got;
     for (QTreeWidgetItemIterator it(trvMain()); *it; ++it) {
         got.push_back({KeyOf(*it), (*it)->text(0), ImageOf(*it), SelectedImageOf(*it)});
@@ -128,7 +125,8 @@ TEST_F(SystemView, TreesAsBuilt)
         keys << KeyOf(view->slotTreeNode(k));
         texts << view->slotTreeNode(k)->text(0);
     }
-    EXPECT_EQ(keys, QStringList({"Top", "9_Mod", "1_Mod", "2_Mod", "3_Mod", "4_Mod", "5_Mod", "6_Mod", "7_Mod", "8_Mod"}));
+    EXPECT_EQ(keys,
+              QStringList({"Top", "9_Mod", "1_Mod", "2_Mod", "3_Mod", "4_Mod", "5_Mod", "6_Mod", "7_Mod", "8_Mod"}));
     EXPECT_EQ(texts[0], text("MAIN40"));
     EXPECT_EQ(texts[1], "No Bus Module");
     EXPECT_EQ(texts[2], "No Module");
@@ -169,7 +167,7 @@ TEST_F(SystemView, DoubleClicksBuildASystem)
 {
     // No bus module yet: a loop driver is refused.
     doubleClick("Mod2");
-    EXPECT_EQ(inst.prompter.boxTexts(), QStringList{text("SYS17")});
+    EXPECT_EQ(inst.prompter.boxTexts(), QStringList {text("SYS17")});
     EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
     inst.prompter.clear();
 
@@ -293,11 +291,11 @@ TEST_F(SystemView, PopupItemsBySlot)
         states.push_back({window->action("mnuRename")->isEnabled(), window->action("mnuDelete")->isEnabled()});
     };
     Flags().SystemChanged = false;
-    for (int k : {3, 6, 2})  // fitted loop, empty loop, fitted bus
+    for (int k : {3, 6, 2}) // fitted loop, empty loop, fitted bus
         view->ksdTree_MouseDown(Qt::RightButton, centre(ksdTree(), view->slotTreeNode(k)));
-    view->ksdTree_MouseDown(Qt::RightButton, centre(ksdTree(), view->slotTreeNode(1)));  // the root: nothing
-    view->ksdTree_MouseDown(Qt::LeftButton, centre(ksdTree(), view->slotTreeNode(4)));   // left: nothing
-    EXPECT_EQ(states, (QVector<QPair<bool, bool>>{{true, true}, {false, false}, {true, false}}));
+    view->ksdTree_MouseDown(Qt::RightButton, centre(ksdTree(), view->slotTreeNode(1))); // the root: nothing
+    view->ksdTree_MouseDown(Qt::LeftButton, centre(ksdTree(), view->slotTreeNode(4)));  // left: nothing
+    EXPECT_EQ(states, (QVector<QPair<bool, bool>> {{true, true}, {false, false}, {true, false}}));
     EXPECT_EQ(shown, window->menu("mnuSystemModules"));
     EXPECT_TRUE(Flags().SystemChanged);
     EXPECT_EQ(view->SystemTreeSlot, 9);
@@ -306,14 +304,14 @@ TEST_F(SystemView, PopupItemsBySlot)
     Slots().SlotModuleType[9] = "NULL";
     view->LoadViewSystemConfiguration();
     view->ksdTree_MouseDown(Qt::RightButton, centre(ksdTree(), view->slotTreeNode(2)));
-    EXPECT_EQ(states, (QVector<QPair<bool, bool>>{{false, false}}));
+    EXPECT_EQ(states, (QVector<QPair<bool, bool>> {{false, false}}));
 }
 
 TEST_F(SystemView, RenameWithF2)
 {
     buildSystem();
     Flags().ConfigurationModified = false;
-    QTreeWidgetItem* node = view->slotTreeNode(4);  // slot 2
+    QTreeWidgetItem* node = view->slotTreeNode(4); // slot 2
     ksdTree()->setFocus();
     ksdTree()->setCurrentItem(node);
     QTest::keyClick(ksdTree(), Qt::Key_F2);
@@ -329,7 +327,7 @@ TEST_F(SystemView, RenameWithF2)
     EXPECT_EQ(Slots().SlotModuleName[2], "Quench Tank");
     EXPECT_TRUE(Flags().ConfigurationModified);
     EXPECT_EQ(view->slotTreeNode(4)->text(0), "Quench Tank [ " + Samples::ThirdOutput + " ]");
-    EXPECT_EQ(window->switches.value(1), ViewPage::SystemConfiguration);   // after the one of SetUp
+    EXPECT_EQ(window->switches.value(1), ViewPage::SystemConfiguration); // after the one of SetUp
     EXPECT_TRUE(saved().contains("<Module Name=\"TCMPRO100011\" ModName=\"Quench Tank\">"));
 
     // An edit ended unchanged keeps the name; an empty one is stored.
@@ -399,7 +397,7 @@ TEST_F(SystemView, CloneWizard)
         EXPECT_FALSE(wizard.cmdCalibNext->isEnabled());
         EXPECT_FALSE(wizard.cmdCalibPrev->isEnabled());
         wizard.show();
-        QTest::keyClick(&wizard, Qt::Key_Return);   // Enter does nothing
+        QTest::keyClick(&wizard, Qt::Key_Return); // Enter does nothing
         EXPECT_TRUE(wizard.isVisible());
         wizard.FreePosition->setCurrentIndex(2);
         QTest::mouseClick(wizard.cmdCalibFinish, Qt::LeftButton);
@@ -438,7 +436,7 @@ TEST_F(SystemView, TrappedFailuresAreReported)
     view->DraggedModuleId = "TSTMOD00";
     view->DraggedNodeType = 0;
     view->DropOnNode(view->slotTreeNode(3));
-    EXPECT_EQ(inst.prompter.boxTexts(), QStringList{"Error In ErrMainksdtreeDragDropHandler"});
+    EXPECT_EQ(inst.prompter.boxTexts(), QStringList {"Error In ErrMainksdtreeDragDropHandler"});
     EXPECT_EQ(LiveDescriptors().Count(), count);
     EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
     EXPECT_EQ(view->slotTreeNode(3)->text(0), "No Module");
@@ -448,7 +446,7 @@ TEST_F(SystemView, TrappedFailuresAreReported)
     inst.prompter.clear();
     State().LanguageTexts.remove("SYSCO5");
     view->LoadViewSystemConfiguration();
-    EXPECT_EQ(inst.prompter.boxTexts(), QStringList{"Error In ErrMainLoadViewConfigurationHandler"});
+    EXPECT_EQ(inst.prompter.boxTexts(), QStringList {"Error In ErrMainLoadViewConfigurationHandler"});
     EXPECT_NE(view->driverNode("BCM2"), nullptr);
     EXPECT_EQ(view->driverNode("TopLCM"), nullptr);
     // The slot tree was not reached: it shows what it showed.
@@ -463,10 +461,10 @@ TEST_F(SystemView, GroupImagesFollowTheExpandedState)
     view->trvMain_Click();
     EXPECT_EQ(ImageOf(bus), 2);
     EXPECT_EQ(ImageOf(view->driverNode("TopLCM")), 3);
-    EXPECT_EQ(ImageOf(root), 1);          // a click leaves the root alone
+    EXPECT_EQ(ImageOf(root), 1); // a click leaves the root alone
     EXPECT_EQ(ImageOf(view->driverNode("BCM1")), 10);
     trvMain()->setCurrentItem(root);
-    view->trvMain_DblClick();             // a double-click takes the root too
+    view->trvMain_DblClick(); // a double-click takes the root too
     EXPECT_EQ(ImageOf(root), root->isExpanded() ? 3 : 2);
     EXPECT_EQ(LiveDescriptors().Count(), 0);
 }

@@ -32,7 +32,8 @@ QString SystemInstallation::record(const QString& moduleId, int number, const QS
                                    const QString& defaultValue, const QString& maximum, const QString& minimum,
                                    const QString& controlType, const QString& classText)
 {
-    return MadeUpModule::record(moduleId, number, decimalPoints, defaultValue, maximum, minimum, controlType, classText);
+    return MadeUpModule::record(moduleId, number, decimalPoints, defaultValue, maximum, minimum, controlType,
+                                classText);
 }
 
 QString SystemInstallation::valueList(const QString& moduleId, int number, const QString& descriptions,

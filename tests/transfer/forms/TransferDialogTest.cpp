@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         TransferTest::SetUp();
-        ClosePort();   // the dialog opens it
+        ClosePort(); // the dialog opens it
         SerialLink().GNVComm.CommPort = 3;
         State().comm.CommPortNumber = 3;
         State().comm.ParityText = "None";
@@ -79,7 +79,8 @@ TEST_F(Dialog, SendScreensThenASendOffline)
     // Screen 1.
     EXPECT_EQ(dlg.CurrentScreen(), 1);
     EXPECT_TRUE(shown(dlg.cheUsePrevious) && shown(dlg.Shape2));
-    EXPECT_FALSE(shown(dlg.cmdAutoDetect) || shown(dlg.lblCommsSettings) || shown(dlg.lblStatus) || shown(dlg.pbarStep));
+    EXPECT_FALSE(shown(dlg.cmdAutoDetect) || shown(dlg.lblCommsSettings) || shown(dlg.lblStatus)
+                 || shown(dlg.pbarStep));
     EXPECT_FALSE(dlg.cmdPrevious->isEnabled());
     EXPECT_EQ(dlg.cmdNext->text(), lang("COMM10"));
 
@@ -128,7 +129,7 @@ TEST_F(Dialog, WorkingOnlineTheOpenPortIsUsedAndKept)
     TransferDialog dlg(TransferKind::Send, host);
     dlg.show();
     EXPECT_FALSE(timer->isActive());
-    dlg.cmdNext->click();   // the box is checked: straight to the transfer
+    dlg.cmdNext->click(); // the box is checked: straight to the transfer
     EXPECT_EQ(dlg.lblStatus->text(), lang("DIAG43"));
     EXPECT_TRUE(SerialLink().PortOpen);
     EXPECT_EQ(host.statusText(2), lang("SBAR3"));
@@ -373,7 +374,7 @@ TEST_F(Dialog, Screenshots)
     };
     device.setAlways({DeviceFault::Delay, 15});
     TransferDialog dlg(TransferKind::Send, host);
-    dlg.setModal(false);   // open longer than the modal watchdog allows
+    dlg.setModal(false); // open longer than the modal watchdog allows
     dlg.show();
     shot("send-1");
     dlg.cheUsePrevious->setChecked(false);

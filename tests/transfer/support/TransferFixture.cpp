@@ -38,9 +38,8 @@ void TransferTest::smallConfiguration()
     Slots().SlotModuleName[1] = QStringLiteral("Zone 1");
     BuildDataAssemblyTrees();
     ASSERT_TRUE(DropOnAssembly(Area::Read, NodeRef::wordSlot(0), WordParameter(1, 15)).placed);
-    inst.prompter.answer(Prompt::Yes);   // a bit-populated word
-    ASSERT_TRUE(
-        DropOnAssembly(Area::Read, NodeRef::wordSlot(1), BitParameter(1, 22, "RW", "Autotune Request")).placed);
+    inst.prompter.answer(Prompt::Yes); // a bit-populated word
+    ASSERT_TRUE(DropOnAssembly(Area::Read, NodeRef::wordSlot(1), BitParameter(1, 22, "RW", "Autotune Request")).placed);
     ASSERT_TRUE(
         DropOnAssembly(Area::Write, NodeRef::wordSlot(0), WordParameter(1, 6, "RW", "Range High", "Input")).placed);
 }
@@ -57,8 +56,11 @@ QStringList TransferTest::framesWithoutCrc() const
 
 QString Request(quint8 function, quint16 address, quint16 value)
 {
-    return QStringLiteral("60%1%2%3").arg(function, 2, 16, QLatin1Char('0')).arg(address, 4, 16, QLatin1Char('0'))
-        .arg(value, 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("60%1%2%3")
+        .arg(function, 2, 16, QLatin1Char('0'))
+        .arg(address, 4, 16, QLatin1Char('0'))
+        .arg(value, 4, 16, QLatin1Char('0'))
+        .toUpper();
 }
 
 QString WriteRegisters(quint16 first, const QVector<quint16>& values)

@@ -66,16 +66,16 @@ TEST_F(HeaterCurrentWindow, ThreeLoopsSixScreensAndFinish)
     EXPECT_EQ(buttons(*w), "-N-");
     EXPECT_EQ(w->HCInputRange->currentText(), "0 to 50 A");
     w->HCInputRange->setFocus();
-    QTest::keyClick(w->HCInputRange, Qt::Key_Down);   // the user picks "0 to 100 A"
+    QTest::keyClick(w->HCInputRange, Qt::Key_Down); // the user picks "0 to 100 A"
     EXPECT_EQ(w->HCInputRange->currentText(), "0 to 100 A");
-    QTest::keyClick(w.get(), Qt::Key_Return);   // Enter presses Next
+    QTest::keyClick(w.get(), Qt::Key_Return); // Enter presses Next
     EXPECT_EQ(frame(*w), "Screen2");
 
     QLineEdit* max = w->numberBox("WizHC2");
     EXPECT_EQ(max->text(), "50.0");
-    type(max, "9x5,");                 // letters and the other separator are dropped
+    type(max, "9x5,"); // letters and the other separator are dropped
     EXPECT_EQ(max->text(), "95");
-    w->cmdCalibNext->click();          // 95 is above the stored maximum of 50: put back
+    w->cmdCalibNext->click(); // 95 is above the stored maximum of 50: put back
     w->cmdCalibPrev->click();
     EXPECT_EQ(max->text(), "50.0");
     type(max, "45");
@@ -83,8 +83,8 @@ TEST_F(HeaterCurrentWindow, ThreeLoopsSixScreensAndFinish)
     EXPECT_EQ(frame(*w), "Screen3");
     EXPECT_EQ(w->description()->text(), LangText("HCCWZ11"));
 
-    type(w->numberBox("WizHC3"), "120");   // above its maximum
-    QTest::keyClick(w.get(), Qt::Key_Return);   // Enter: the box's check, then Next
+    type(w->numberBox("WizHC3"), "120");      // above its maximum
+    QTest::keyClick(w.get(), Qt::Key_Return); // Enter: the box's check, then Next
     EXPECT_EQ(frame(*w), "Screen4");
     w->cmdCalibPrev->click();
     EXPECT_EQ(w->numberBox("WizHC3")->text(), "45.0");
@@ -95,7 +95,7 @@ TEST_F(HeaterCurrentWindow, ThreeLoopsSixScreensAndFinish)
     type(w->numberBox("WizHC7"), "3.5");
     w->cmdCalibNext->click();
     EXPECT_EQ(frame(*w), "Screen5");
-    EXPECT_FALSE(w->checkBox("WizHC11")->isVisible());   // fixed in the module ("NA")
+    EXPECT_FALSE(w->checkBox("WizHC11")->isVisible()); // fixed in the module ("NA")
     EXPECT_FALSE(w->label("lblscreen5lbl3")->isVisible());
     w->cmdCalibNext->click();
     EXPECT_EQ(frame(*w), "Screen6");
@@ -107,10 +107,10 @@ TEST_F(HeaterCurrentWindow, ThreeLoopsSixScreensAndFinish)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), QDialog::Accepted);
 
-    const QStringList got = {stored(4, "WizHC1"), stored(4, "WizHC2"), stored(4, "WizHC3"), stored(4, "WizHC4"),
+    const QStringList got = {stored(4, "WizHC1"), stored(4, "WizHC2"), stored(4, "WizHC3"),  stored(4, "WizHC4"),
                              stored(4, "WizHC5"), stored(4, "WizHC7"), stored(4, "WizHC11"), stored(4, "WizHC12")};
-    EXPECT_EQ(got, (QStringList{"0 to 100 A/2", "45.0/45.0", "80.0/80.0", "5.0/5.0", "Disabled/0", "3.5/3.5",
-                                "Enabled/1", "2/2"}));
+    EXPECT_EQ(got, (QStringList {"0 to 100 A/2", "45.0/45.0", "80.0/80.0", "5.0/5.0", "Disabled/0", "3.5/3.5",
+                                 "Enabled/1", "2/2"}));
     EXPECT_TRUE(Flags().ConfigurationModified);
 }
 
@@ -124,7 +124,7 @@ TEST_F(HeaterCurrentWindow, OneLoopThreeScreensThenFinish)
     EXPECT_EQ(buttons(*w), "BN-");
     type(w->numberBox("WizHC4"), "1.5");
     w->cmdCalibNext->click();
-    EXPECT_EQ(frame(*w), "Screen3");   // screen 3 stays, with Finish
+    EXPECT_EQ(frame(*w), "Screen3"); // screen 3 stays, with Finish
     EXPECT_EQ(buttons(*w), "B-F");
     w->cmdCalibPrev->click();
     EXPECT_EQ(buttons(*w), "BN-");
@@ -134,7 +134,7 @@ TEST_F(HeaterCurrentWindow, OneLoopThreeScreensThenFinish)
     w->cmdCalibFinish->click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(stored(2, "WizHC4"), "1.5/1.5");
-    EXPECT_EQ(stored(2, "WizHC12"), period);   // not on this path
+    EXPECT_EQ(stored(2, "WizHC12"), period); // not on this path
 }
 
 TEST_F(HeaterCurrentWindow, CancelAndEscapeStoreNothing)
@@ -160,7 +160,7 @@ TEST_F(HeaterCurrentWindow, ARefusedFinishSaysWhyAndStaysOpen)
 {
     auto w = open(4);
     w->HCInputRange->setFocus();
-    QTest::keyClick(w->HCInputRange, Qt::Key_Up);   // "0 to 25 A", while the maximum stays 50
+    QTest::keyClick(w->HCInputRange, Qt::Key_Up); // "0 to 25 A", while the maximum stays 50
     for (int k = 0; k < 5; ++k)
         w->cmdCalibNext->click();
     w->cmdCalibFinish->click();
@@ -177,7 +177,7 @@ TEST_F(HeaterCurrentWindow, AFailedOpeningIsReportedAndNothingShown)
     State().CurrentSlot = 4;
     wizHCConfiguration w(nullptr);
     EXPECT_FALSE(w.Form_Load());
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Error In ErrwizHCConfigurationWizardFormLoad"});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {"Error In ErrwizHCConfigurationWizardFormLoad"});
 }
 
 TEST_F(HeaterCurrentWindow, LookingAtEveryScreenThenFinishStoresNothing)

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(sample.open("full-system.qrv"));
         ASSERT_TRUE(device.ok());
         ASSERT_TRUE(OpenDeviceLink(device.portPath()));
-        device.setReg(0x64, 0x4F09, 19);   // the module in slot 4 reports its type
+        device.setReg(0x64, 0x4F09, 19); // the module in slot 4 reports its type
         State().CurrentSlot = 4;
         wizard = std::make_unique<WizLCalibration1>(nullptr);
         ASSERT_TRUE(wizard->Form_Load("TCMTRI300000_WIZ_LOOPCALIB-4"));
@@ -46,10 +46,9 @@ protected:
     QString screen() { return wizard->screens()->currentWidget()->objectName(); }
     QString buttons()
     {
-        return QString("%1%2%3%4").arg(wizard->cmdCalibPrev->isEnabled() ? "B" : "-",
-                                       wizard->cmdCalibNext->isEnabled() ? "N" : "-",
-                                       wizard->cmdCalibFinish->isEnabled() ? "F" : "-",
-                                       wizard->cmdCalibCancel->isEnabled() ? "C" : "-");
+        return QString("%1%2%3%4")
+            .arg(wizard->cmdCalibPrev->isEnabled() ? "B" : "-", wizard->cmdCalibNext->isEnabled() ? "N" : "-",
+                 wizard->cmdCalibFinish->isEnabled() ? "F" : "-", wizard->cmdCalibCancel->isEnabled() ? "C" : "-");
     }
 
     SampleConfiguration sample;
@@ -65,28 +64,28 @@ TEST_F(CalibrationWindow, ChooseTypeTheCodeAndCalibrate)
     EXPECT_EQ(wizard->SelectLoop->count(), 3);
     EXPECT_EQ(wizard->SelectPhase->currentText(), "Input Zero");
     wizard->SelectLoop->setFocus();
-    QTest::keyClick(wizard->SelectLoop, Qt::Key_Down);   // "Loop 2"
+    QTest::keyClick(wizard->SelectLoop, Qt::Key_Down); // "Loop 2"
     wizard->cmdCalibNext->click();
     EXPECT_EQ(screen(), "screen2");
     EXPECT_EQ(wizard->WizLClabel2->text(), "Loop 2 Calibration");
     EXPECT_EQ(wizard->WizLClabel3->text(), "Phase: Input Zero");
 
-    wizard->cmdCalibNext->click();   // no access code
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{LangText("LCBWZ5")});
+    wizard->cmdCalibNext->click(); // no access code
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {LangText("LCBWZ5")});
     EXPECT_EQ(screen(), "screen2");
     EXPECT_EQ(device.requestCount(), 0);
 
     device.scriptReads(0x64, 0x0E39, {0xCAFE, 0xFFFF});
     QTest::keyClicks(wizard->CalibPassword, "c0de");
-    QTest::keyClick(wizard.get(), Qt::Key_Return);   // Enter presses Next: the calibration runs
+    QTest::keyClick(wizard.get(), Qt::Key_Return); // Enter presses Next: the calibration runs
     EXPECT_EQ(screen(), "Screen3");
     EXPECT_EQ(wizard->Screen3lbl1->text(), "Calibration completed successfully.");
     EXPECT_EQ(buttons(), "--F-");
-    bool codeWritten = false;   // loop 2's code register got the code typed in small letters
+    bool codeWritten = false; // loop 2's code register got the code typed in small letters
     for (const QByteArray& r : device.requests())
         codeWritten = codeWritten || r.startsWith(QByteArray::fromHex("64060E39C0DE"));
     EXPECT_TRUE(codeWritten);
-    QTest::keyClick(wizard.get(), Qt::Key_Escape);   // Cancel is off: Escape does nothing
+    QTest::keyClick(wizard.get(), Qt::Key_Escape); // Cancel is off: Escape does nothing
     EXPECT_TRUE(wizard->isVisible());
     wizard->cmdCalibFinish->click();
     EXPECT_FALSE(wizard->isVisible());
@@ -95,7 +94,7 @@ TEST_F(CalibrationWindow, ChooseTypeTheCodeAndCalibrate)
 
 TEST_F(CalibrationWindow, CancelWhileAStuckCalibrationRuns)
 {
-    device.scriptReads(0x64, 0x0E19, {0xCAFE});   // never ends
+    device.scriptReads(0x64, 0x0E19, {0xCAFE}); // never ends
     wizard->cmdCalibNext->click();
     wizard->CalibPassword->setText("1");
     QString whileRunning;
@@ -103,7 +102,7 @@ TEST_F(CalibrationWindow, CancelWhileAStuckCalibrationRuns)
     QTimer::singleShot(150, wizard.get(), [&] {
         whileRunning = buttons() + " " + wizard->Screen3lbl1->text();
         held = LinkHeld();
-        wizard->cmdCalibPrev->click();   // disabled: nothing moves
+        wizard->cmdCalibPrev->click(); // disabled: nothing moves
         wizard->cmdCalibCancel->click();
     });
     wizard->cmdCalibNext->click();
@@ -128,7 +127,7 @@ TEST_F(CalibrationWindow, TheCloseBoxCancelsARunningCalibrationToo)
 
 TEST_F(CalibrationWindow, AFailureThenBackToScreenOne)
 {
-    device.setReg(0x64, 0x4F09, 17);   // another module type answers
+    device.setReg(0x64, 0x4F09, 17); // another module type answers
     wizard->cmdCalibNext->click();
     wizard->CalibPassword->setText("1");
     wizard->cmdCalibNext->click();

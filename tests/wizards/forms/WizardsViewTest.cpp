@@ -28,7 +28,7 @@ protected:
     {
         ASSERT_TRUE(sample.open("full-system.qrv"));
         Documents().ProductVariant = "QRV6827Plus";
-        Hooks() = MainHooks{};
+        Hooks() = MainHooks {};
         InstallWizardsView();
         // Every opener records what it was asked to open and the slot it got.
         auto record = [this](const QString& what) {
@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         host.reset();
-        Hooks() = MainHooks{};
+        Hooks() = MainHooks {};
     }
 
     QTreeWidget* tree() { return view->tree(); }
@@ -85,13 +85,16 @@ TEST_F(WizardsViewFixture, TreeAsBuiltAndTheSummaryAfterABuild)
 {
     QStringList rows;
     for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-        rows << QString("%1 %2 %3%4").arg(KeyOf(*it)).arg(ImageOf(*it)).arg((*it)->isExpanded() ? "+" : "")
+        rows << QString("%1 %2 %3%4")
+                    .arg(KeyOf(*it))
+                    .arg(ImageOf(*it))
+                    .arg((*it)->isExpanded() ? "+" : "")
                     .arg((*it)->text(0));
     EXPECT_EQ(rows.size(), 28);
-    EXPECT_EQ(rows.first(), "Top 1 +System");                                // only the root is expanded
+    EXPECT_EQ(rows.first(), "Top 1 +System"); // only the root is expanded
     EXPECT_EQ(rows[1], "9_Mod_GWENETIP 10 Line Gateway [ GWENETIP ]");
     EXPECT_EQ(rows[14], "TCMPRO100011_WIZ_HEATCONFIG-2 5 Heater Current Configuration");
-    EXPECT_EQ(tree()->currentItem(), nullptr);                               // nothing selected
+    EXPECT_EQ(tree()->currentItem(), nullptr); // nothing selected
     // Built while another view is in front: the product variant in the name label.
     EXPECT_EQ(summary(), "QRV6827Plus |  | ");
     // The switch to the view empties the summary.
@@ -137,7 +140,7 @@ TEST_F(WizardsViewFixture, ClicksAndKeyboardChoicesSetTheSlotAndTheSummary)
     tree()->setFocus();
     tree()->setCurrentItem(view->node("1_Mod_TCMSGL100000"));
     EXPECT_EQ(State().CurrentSlot, 1);
-    QTest::keyClick(tree(), Qt::Key_Down);   // 2_Mod_TCMPRO100011 (slot 1's node is collapsed)
+    QTest::keyClick(tree(), Qt::Key_Down); // 2_Mod_TCMPRO100011 (slot 1's node is collapsed)
     EXPECT_EQ(KeyOf(tree()->currentItem()), "2_Mod_TCMPRO100011");
     EXPECT_EQ(State().CurrentSlot, 2);
     EXPECT_EQ(summary(), "Furnace Zone 2 | Loop Module [TCMPRO100011] | 1.2");
@@ -149,7 +152,7 @@ TEST_F(WizardsViewFixture, AClickAfterARightButtonPressChangesNothing)
     click("4_Mod_TCMTRI300000");
     const QString before = summary();
     click("2_Mod_TCMPRO100011", Qt::RightButton);
-    EXPECT_FALSE(view->RightButtonDown);   // the click that followed the press cleared it
+    EXPECT_FALSE(view->RightButtonDown); // the click that followed the press cleared it
     EXPECT_EQ(State().CurrentSlot, 4);
     EXPECT_EQ(summary(), before);
     click("2_Mod_TCMPRO100011");
@@ -180,7 +183,7 @@ TEST_F(WizardsViewFixture, TheLauncherOpensTheNodesWizardWithItsSlot)
     for (const auto& r : rows) {
         opened.clear();
         host->setStatusText(1, "");
-        State().CurrentSlot = 7;   // left over from elsewhere
+        State().CurrentSlot = 7; // left over from elsewhere
         tree()->setCurrentItem(view->node(r.key));
         State().CurrentSlot = 7;
         QTest::keyClick(tree(), Qt::Key_Return);
@@ -193,7 +196,7 @@ TEST_F(WizardsViewFixture, TheLauncherOpensTheNodesWizardWithItsSlot)
     const QPoint at = centre("TCMTRI300000_WIZ_HEATCONFIG-4");
     tree()->setCurrentItem(view->node("TCMTRI300000_WIZ_HEATCONFIG-4"));
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(opened, QStringList{"kind5 TCMTRI300000_WIZ_HEATCONFIG-4 slot 4"});
+    EXPECT_EQ(opened, QStringList {"kind5 TCMTRI300000_WIZ_HEATCONFIG-4 slot 4"});
 }
 
 TEST_F(WizardsViewFixture, ABusModuleWithoutAnInstalledSettingsWizardOpensNothing)
@@ -210,14 +213,14 @@ TEST_F(WizardsViewFixture, TheLauncherWithoutASelectedNodeReportsAndOpensNothing
     tree()->setCurrentItem(nullptr);
     view->trvWizards_DblClick();
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Error In ErrMaintrvWizardsdblClickHandler"});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {"Error In ErrMaintrvWizardsdblClickHandler"});
 }
 
 TEST_F(WizardsViewFixture, ABadModuleIdReportsAndKeepsTheNodesBuiltBefore)
 {
     Slots().SlotModuleType[4] = "TCMBADX00000";
     view->LoadViewWizards();
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList{"Error In ErrMainLoadViewWizardsHandler"});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {"Error In ErrMainLoadViewWizardsHandler"});
     EXPECT_NE(view->node("3_Mod"), nullptr);
     EXPECT_EQ(view->node("5_Mod"), nullptr);
     EXPECT_TRUE(tree()->topLevelItem(0)->isExpanded());

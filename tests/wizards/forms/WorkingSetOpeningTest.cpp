@@ -29,7 +29,7 @@ TEST(WorkingSetOpening, TheLoopWizardsOpeningBuildsItsSetWithTheHostsBusyPointer
 {
     SampleConfiguration sample;
     ASSERT_TRUE(sample.open("full-system.qrv"));
-    Hooks() = MainHooks{};
+    Hooks() = MainHooks {};
     InstallWizardsView();
     // The loop wizard's opening as its form makes it: the loop count is the
     // seventh character of the node key.
@@ -47,15 +47,15 @@ TEST(WorkingSetOpening, TheLoopWizardsOpeningBuildsItsSetWithTheHostsBusyPointer
         qint16 slot;
         const char* why;
     };
-    for (const Case c : {Case{"TCMSGL100000_WIZ_LOOPCONFIG-1", 1, "one loop: the live values"},
-                         Case{"TCMTRI300000_WIZ_LOOPCONFIG-4", 4, "three loops: the driver's values"}}) {
+    for (const Case c : {Case {"TCMSGL100000_WIZ_LOOPCONFIG-1", 1, "one loop: the live values"},
+                         Case {"TCMTRI300000_WIZ_LOOPCONFIG-4", 4, "three loops: the driver's values"}}) {
         SCOPED_TRACE(c.why);
         host.pointer.clear();
         QTreeWidgetItem* node = view.node(c.key);
         ASSERT_TRUE(node);
         view.tree()->setCurrentItem(node);
         view.trvWizards_DblClick();
-        EXPECT_EQ(host.pointer, (QVector<bool>{true, false}));
+        EXPECT_EQ(host.pointer, (QVector<bool> {true, false}));
         EXPECT_FALSE(Wizards().setBusyPointer) << "the hook lives while the wizard is open";
         const coll_Descriptor& set = *WorkingSetOf(WizardSet::Loop);
         const qint32 first = Slots().SlotFirstDescriptor[c.slot];
@@ -73,9 +73,9 @@ TEST(WorkingSetOpening, TheLoopWizardsOpeningBuildsItsSetWithTheHostsBusyPointer
             EXPECT_EQ(copy->default_value, "Type K");
         }
     }
-    EXPECT_EQ(busyWhileOpen, (QVector<bool>{false, false}));
+    EXPECT_EQ(busyWhileOpen, (QVector<bool> {false, false}));
     EXPECT_EQ(sample.prompter.shown.size(), 0);
-    Hooks() = MainHooks{};
+    Hooks() = MainHooks {};
 }
 
 } // namespace

@@ -31,7 +31,7 @@ bool SampleConfiguration::open(const QString& file)
     if (!Documents().OpenSucceeded)
         return false;
     LoadXMLRecipe();
-    Flags().ConfigurationModified = false;   // each test starts from a saved configuration
+    Flags().ConfigurationModified = false; // each test starts from a saved configuration
     return true;
 }
 
@@ -57,7 +57,7 @@ bool OpenDeviceLink(const QString& portPath)
     t.startPauseMs = 0;
     t.settleMs = 1;
     t.pollGapMs = 2;
-    t.pollBoundMs = 2000;   // no test waits long for a device that never ends
+    t.pollBoundMs = 2000; // no test waits long for a device that never ends
     LinkTestSetup::mapPort(3, portPath);
     return OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1"));
 }

@@ -41,8 +41,8 @@ QString WorkingSetFixture::record(const QString& moduleId, int number, const QSt
                           "<Default_Value>%7</Default_Value><Decimal_Points>%8</Decimal_Points>"
                           "<Control_Type>%9</Control_Type><Help_Index>H%2</Help_Index>"
                           "<Relations>%10</Relations></%1>\n")
-        .arg(name, QString::number(number), QString::number(number % 4), QString::number(number - 100),
-             esc(maximum), esc(minimum), esc(value), esc(decimals), controlType)
+        .arg(name, QString::number(number), QString::number(number % 4), QString::number(number - 100), esc(maximum),
+             esc(minimum), esc(value), esc(decimals), controlType)
         .arg(relations);
 }
 
@@ -106,29 +106,23 @@ void WorkingSetFixture::setLive() const
         Slots().SlotLastDescriptor[s] = 0;
     }
     for (int r = 1; r <= 3; ++r)
-        live.Add(1, r, 1, 0, r, "Other", 1, 0, "LCM", "WORD", 0, 16, "RW", "EEPROM", "RW", "RW", "RW", "9", "0",
-                 "1", 0, "TEXT", "", "", "1");
+        live.Add(1, r, 1, 0, r, "Other", 1, 0, "LCM", "WORD", 0, 16, "RW", "EEPROM", "RW", "RW", "RW", "9", "0", "1", 0,
+                 "TEXT", "", "", "1");
     Slots().SlotModuleType[1] = OtherModule;
     Slots().SlotFirstDescriptor[1] = 1;
     Slots().SlotLastDescriptor[1] = 3;
     for (const RecordValues& r : liveStart())
-        live.Add(Slot, r.record, 3, r.record % 4, r.record - 100, "Fixture", 2, 1, "LCM", "WORD", 0, 16, "RW",
-                 "EEPROM", "RW", "RW", "RW", r.maximum, r.minimum, r.value, r.decimals,
-                 r.record <= 102 ? "COMBO" : "TEXT", "", "H", r.raw);
+        live.Add(Slot, r.record, 3, r.record % 4, r.record - 100, "Fixture", 2, 1, "LCM", "WORD", 0, 16, "RW", "EEPROM",
+                 "RW", "RW", "RW", r.maximum, r.minimum, r.value, r.decimals, r.record <= 102 ? "COMBO" : "TEXT", "",
+                 "H", r.raw);
     Slots().SlotModuleType[Slot] = Module;
     Slots().SlotFirstDescriptor[Slot] = 4;
     Slots().SlotLastDescriptor[Slot] = static_cast<qint16>(live.Count());
 }
 
-coll_Descriptor& WorkingSetFixture::loopSet()
-{
-    return *WorkingSetOf(WizardSet::Loop);
-}
+coll_Descriptor& WorkingSetFixture::loopSet() { return *WorkingSetOf(WizardSet::Loop); }
 
-coll_Descriptor& WorkingSetFixture::outputSet()
-{
-    return *WorkingSetOf(WizardSet::Output);
-}
+coll_Descriptor& WorkingSetFixture::outputSet() { return *WorkingSetOf(WizardSet::Output); }
 
 int WorkingSetFixture::errorReports(const QString& location) const
 {

@@ -34,7 +34,7 @@ public:
     // trapped errors (ShowErrorMessages 1).
     explicit WorkingSetFixture(const QString& separator = QStringLiteral("."));
 
-    TempInstallation install{false};
+    TempInstallation install {false};
     ScriptedPrompter prompter;
 
     // "." -> the locale's separator.
