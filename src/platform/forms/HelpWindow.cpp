@@ -17,8 +17,7 @@ namespace {
 QPointer<HelpWindow> g_window;
 } // namespace
 
-HelpWindow::HelpWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     // The main window's close ends the program even while help is open.
