@@ -35,7 +35,8 @@ public:
     static HelpWindow* current();
     // Opens a page in the program's help window: creates the window on first
     // use, keeps its history, and when a modal window is open lends it to that
-    // window, so help takes input while a dialog waits. Shows it in front.
+    // window, so help takes input while a dialog waits (it then closes with
+    // that window). Shows it in front.
     static HelpWindow* open(const QString& page);
 
 protected:
