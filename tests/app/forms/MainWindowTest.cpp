@@ -154,9 +154,9 @@ protected:
     {
         for (int i = 1; i <= n; ++i)
             AddDescriptor(LiveDescriptors(), {.Module = 1,
-                                              .Record_number = i,
+                                              .Record_number = qint16(i),
                                               .Class = 1,
-                                              .parameter_address = i,
+                                              .parameter_address = qint16(i),
                                               .module_name = "Loop",
                                               .version_major = 1,
                                               .module_type = "LCM",

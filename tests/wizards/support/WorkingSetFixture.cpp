@@ -108,9 +108,9 @@ void WorkingSetFixture::setLive() const
     }
     for (int r = 1; r <= 3; ++r)
         AddDescriptor(live, {.Module = 1,
-                             .Record_number = r,
+                             .Record_number = qint16(r),
                              .Class = 1,
-                             .parameter_address = r,
+                             .parameter_address = qint16(r),
                              .module_name = "Other",
                              .version_major = 1,
                              .module_type = "LCM",
@@ -131,10 +131,10 @@ void WorkingSetFixture::setLive() const
     Slots().SlotLastDescriptor[1] = 3;
     for (const RecordValues& r : liveStart())
         AddDescriptor(live, {.Module = Slot,
-                             .Record_number = r.record,
+                             .Record_number = qint16(r.record),
                              .Class = 3,
-                             .Instance = r.record % 4,
-                             .parameter_address = r.record - 100,
+                             .Instance = qint16(r.record % 4),
+                             .parameter_address = qint16(r.record - 100),
                              .module_name = "Fixture",
                              .version_major = 2,
                              .version_minor = 1,
