@@ -158,20 +158,27 @@ EvaluationRules rulesFor(Caller c, DriverField f)
     return {};
 }
 
+// Record 1 of slot 1 in the live set: 7 at one decimal place (raw 70),
+// limits 150 and -40.
+void addFirstRecord()
+{
+    AddDescriptor(LiveDescriptors(), {.Module = 1,
+                                      .Record_number = 1,
+                                      .number_of_bits = 16,
+                                      .maximum_value = "150",
+                                      .minimum_value = "-40",
+                                      .default_value = "7",
+                                      .decimal_points = 1,
+                                      .control_type = "TEXT",
+                                      .raw_Value = "70"});
+}
+
 TEST(EvaluationRules, TheCallersDifferOnlyInTheirRules)
 {
     SetDecimalSeparator(".");
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
     auto& live = LiveDescriptors();
-    AddDescriptor(live, {.Module = 1,
-                         .Record_number = 1,
-                         .number_of_bits = 16,
-                         .maximum_value = "150",
-                         .minimum_value = "-40",
-                         .default_value = "7",
-                         .decimal_points = 1,
-                         .control_type = "TEXT",
-                         .raw_Value = "70"});
+    addFirstRecord();
     AddDescriptor(live, {.Module = 1,
                          .Record_number = 2,
                          .parameter_address = 1,
@@ -221,15 +228,7 @@ TEST(EvaluationRules, WriteThroughCallersSeeEveryValueSet)
 {
     SetDecimalSeparator(".");
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-    AddDescriptor(LiveDescriptors(), {.Module = 1,
-                                      .Record_number = 1,
-                                      .number_of_bits = 16,
-                                      .maximum_value = "150",
-                                      .minimum_value = "-40",
-                                      .default_value = "7",
-                                      .decimal_points = 1,
-                                      .control_type = "TEXT",
-                                      .raw_Value = "70"});
+    addFirstRecord();
     Slots().SlotFirstDescriptor[1] = 1;
     auto doc = std::make_shared<pugi::xml_document>();
     ASSERT_TRUE(doc->load_string(DriverXml));
@@ -256,15 +255,7 @@ TEST(EvaluationRules, ATextReadOnceFollowsTheLocaleAndTheDocument)
 {
     SetDecimalSeparator(".");
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-    AddDescriptor(LiveDescriptors(), {.Module = 1,
-                                      .Record_number = 1,
-                                      .number_of_bits = 16,
-                                      .maximum_value = "150",
-                                      .minimum_value = "-40",
-                                      .default_value = "7",
-                                      .decimal_points = 1,
-                                      .control_type = "TEXT",
-                                      .raw_Value = "70"});
+    addFirstRecord();
     Slots().SlotFirstDescriptor[1] = 1;
     Slots().SlotLastDescriptor[1] = 1;
     auto docA = std::make_shared<pugi::xml_document>();
