@@ -103,7 +103,7 @@ TEST_F(WorkingSetCopy, RecordNumbersFromAHundredSitByThePositionRuleWhereverTheS
     const qint16 first = static_cast<qint16>(live.Count() + 1);
     for (int r = 100; r <= 160; ++r)
         AddDescriptor(live, {.Module = 3,
-                             .Record_number = r,
+                             .Record_number = qint16(r),
                              .number_of_bits = 16,
                              .default_value = QString::number(r),
                              .control_type = "TEXT"});
