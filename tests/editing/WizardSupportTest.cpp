@@ -316,6 +316,39 @@ TEST_F(WizardSupport, KeyFilters)
     EXPECT_FALSE(OctetKeyFilter(','));
 }
 
+// What a key enters into a number box: the "." key gives the comma
+// locale's separator, and a second separator is dropped unless the first is
+// being replaced.
+TEST_F(WizardSupport, NumberBoxKeyEntersTheLocalesSeparatorOnce)
+{
+    struct Row {
+        const char* sep;
+        char typed;
+        const char* text;
+        int selectionStart, selectionLength;
+        QChar entered; // null: dropped
+        const char* why;
+    } rows[] = {
+        {",", '.', "3", -1, 0, ',', "the point key enters the comma"},
+        {",", ',', "3", -1, 0, ',', "the comma key too"},
+        {",", '.', "3,5", -1, 0, QChar(), "a second separator is dropped"},
+        {",", ',', "3,5", -1, 0, QChar(), "a second comma too"},
+        {",", '.', "3,5", 1, 2, ',', "the separator being replaced does not count"},
+        {",", '7', "3,5", -1, 0, '7', "digits pass"},
+        {",", 'a', "", -1, 0, QChar(), "letters are dropped"},
+        {".", '.', "3", -1, 0, '.', "the point locale: the point enters"},
+        {".", ',', "3", -1, 0, QChar(), "the point locale drops the comma"},
+        {".", '.', "3.5", -1, 0, QChar(), "a second point is dropped"},
+        {".", '.', "3.5", 0, 3, '.', "the whole text chosen is replaced"},
+        {".", '-', "3.5", -1, 0, '-', "signs pass"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        EXPECT_EQ(NumberBoxKey(QChar(r.typed), r.sep, r.text, r.selectionStart, r.selectionLength), r.entered);
+    }
+    EXPECT_EQ(NumberBoxKey(QChar(BackspaceKey), ",", "3,5", -1, 0), QChar(BackspaceKey));
+}
+
 TEST_F(WizardSupport, NumberBoxCheckReadsTheWholeTextInTheLocale)
 {
     clsDescriptor d;
