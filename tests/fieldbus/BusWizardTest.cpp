@@ -6,9 +6,9 @@
 #include "drivers/NumberText.h"
 #include "fieldbus/BusWizardModel.h"
 #include "model/ProgramState.h"
+#include "editing/WizardSupport.h"
 #include "platform/XmlFile.h"
 #include "support/TempInstallation.h"
-#include "wizards/WizardSupport.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
