@@ -2,10 +2,13 @@
 """Checks device description files (GSD, DeviceNet and EtherNet/IP EDS,
 CANopen EDS) against the rules a fieldbus tool reads them by.
 
-    check_device_file.py FILE[=READ,WRITE] ...
+    check_device_file.py [--vendor] FILE[=READ,WRITE] ...
 
 READ and WRITE are the data-assembly lengths in words the file was made for;
 with them the GSD modules' sizes and the EDS byte sizes are checked too.
+With --vendor the files must state the PLC product's vendor: the vendor
+code and name of an EDS, the vendor name of a GSD, the vendor name and
+number of a CANopen EDS are not empty.
 Prints one line per fault and exits 1 when there is any, 0 otherwise.
 
 Every file: CR LF line ends only, 8-bit Latin-1 text without control
@@ -191,7 +194,21 @@ def canopen_faults(text, sizes):
     return faults
 
 
-def check(path, sizes):
+# The vendor fields of each kind of file, as (name, pattern of a filled one).
+VENDOR_FIELDS = {
+    "gsd": [("Vendor_Name", r'^Vendor_Name\s*=\s*"[^"\s][^"]*"')],
+    "eds": [("VendCode", r"^\s*VendCode\s*=\s*[^;\s]+\s*;"),
+            ("VendName", r'^\s*VendName\s*=\s*"[^"\s][^"]*"\s*;')],
+    "canopen": [("VendorName", r"^VendorName=\S"), ("VendorNumber", r"^VendorNumber=\S")],
+}
+
+
+def vendor_faults(kind, text):
+    return ["the vendor field %s is empty or missing" % name
+            for name, pattern in VENDOR_FIELDS[kind] if not re.search(pattern, text, re.M)]
+
+
+def check(path, sizes, vendor=False):
     with open(path, "rb") as f:
         raw = f.read()
     faults = text_faults(raw)
@@ -200,25 +217,32 @@ def check(path, sizes):
     if lines and lines[-1] == "":
         lines.pop()
     if text.startswith("#Profibus_DP"):
+        kind = "gsd"
         faults += gsd_faults(lines, sizes)
     elif text.startswith("[FileInfo]"):
+        kind = "canopen"
         faults += canopen_faults(text.replace("\r\n", "\n"), sizes)
     elif text.startswith("$"):
+        kind = "eds"
         faults += eds_faults(lines, sizes)
     else:
-        faults.append("not a device description file this tool knows")
+        return faults + ["not a device description file this tool knows"]
+    if vendor:
+        faults += vendor_faults(kind, text.replace("\r\n", "\n"))
     return faults
 
 
 def main(argv):
+    vendor = "--vendor" in argv
+    argv = [a for a in argv if a != "--vendor"]
     if not argv:
-        print("usage: check_device_file.py FILE[=READ,WRITE] ...", file=sys.stderr)
+        print("usage: check_device_file.py [--vendor] FILE[=READ,WRITE] ...", file=sys.stderr)
         return 2
     bad = 0
     for arg in argv:
         path, _, spec = arg.partition("=")
         sizes = tuple(int(v) for v in spec.split(",")) if spec else None
-        for fault in check(path, sizes):
+        for fault in check(path, sizes, vendor):
             print("%s: %s" % (path, fault))
             bad += 1
     return 1 if bad else 0

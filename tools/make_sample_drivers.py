@@ -50,6 +50,8 @@ MODULES = {
 
 # Per fieldbus: the device-description file type (empty: none), the settings
 # wizard the wizards view opens, and the wizard's title in the driver lookup.
+# The program writes device-description files for the 5793 interfaces only;
+# the two gateways name no file type (their GSD/EDS button stays off).
 BUS_KINDS = {
     "eip": ("eds", "wizEthernetIP", "EtherNet/IP Settings"),
     "pb": ("gsd", "wizProfibus", "Profibus Settings"),
@@ -91,9 +93,8 @@ WIZARD_ITEMS = [
     # output configuration wizard (every loop module): usage, loop served,
     # cycle time, the first of four alarm words, output type
     ("WizOC1", "1.0.2"), ("WizOC2", "1.0.3"), ("WizOC3", "1.0.4"), ("WizOC4", "1.0.6"), ("WizOC5", "1.0.5"),
-    # The bus-module settings wizards. The gateways hold the items of their
-    # wizard that they have (the Profibus station address, the EtherNet/IP
-    # address halves); the 5793 interfaces hold them all.
+    # The bus-module settings wizards; every bus module holds every item of
+    # its wizard.
     # Modbus RTU: device address, data rate, data format, watchdog
     ("WizMB1", "0.0.0"), ("WizMB2", "0.0.1"), ("WizMB3", "0.0.2"), ("WizMB4", "0.0.3"),
     # CANopen: node address (the device-description file reads it at 2.0.3),
@@ -367,6 +368,17 @@ def output_wizard_records(b, loops, outputs):
 
 # Watchdog times in seconds; the device gets tenths.
 WATCHDOG = (["Off", "0{D}5", "1", "2", "5", "10"], ["0", "5", "10", "20", "50", "100"])
+BYTE_ORDERS = (["Big-endian (high byte first)", "Little-endian (low byte first)"], ["0", "1"])
+
+
+def watchdog_record(b, cls, addr):
+    return b.add(cls, 0, addr, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100",
+                 values=WATCHDOG, assembly="NA")
+
+
+def byte_order_record(b):
+    return b.add(0, 0, 3, "Byte Order", default=BYTE_ORDERS[0][0], control="COMBO", maximum="1", values=BYTE_ORDERS,
+                 assembly="NA")
 
 
 def interface_5793(b, fieldbus):
@@ -381,13 +393,13 @@ def interface_5793(b, fieldbus):
               values=(["8 data bits, no parity, 1 stop bit", "8 data bits, even parity, 1 stop bit",
                        "8 data bits, odd parity, 1 stop bit", "8 data bits, no parity, 2 stop bits"],
                       ["0", "1", "2", "3"]), **na)
-        b.add(0, 0, 3, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+        watchdog_record(b, 0, 3)
     elif fieldbus == "co":
         rates = ["10 kbit/s", "20 kbit/s", "50 kbit/s", "125 kbit/s", "250 kbit/s", "500 kbit/s", "800 kbit/s",
                  "1000 kbit/s"]
         b.add(2, 0, 1, "Data Rate", default="125 kbit/s", control="COMBO", maximum="7",
               values=(rates, [str(k) for k in range(len(rates))]), **na)
-        b.add(2, 0, 2, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+        watchdog_record(b, 2, 2)
         b.add(2, 0, 3, "Node Address", default="5", maximum="127", minimum="1", **na)
         masters = [str(k) for k in range(1, 9)]
         master = b.add(2, 0, 4, "Network Node ID", default="1", control="COMBO", maximum="8", minimum="1",
@@ -400,12 +412,11 @@ def interface_5793(b, fieldbus):
         b.add(0, 0, 0, "MAC ID", default="63", maximum="63", minimum="0", **na)
         b.add(0, 0, 1, "Data Rate", default="125 kbit/s", control="COMBO", maximum="2",
               values=(["125 kbit/s", "250 kbit/s", "500 kbit/s"], ["0", "1", "2"]), **na)
-        b.add(0, 0, 2, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+        watchdog_record(b, 0, 2)
     elif fieldbus == "pb":
         b.add(0, 0, 0, "Station Address", default="3", maximum="126", minimum="1", **na)
-        b.add(0, 0, 3, "Byte Order", default="Big-endian (high byte first)", control="COMBO", maximum="1",
-              values=(["Big-endian (high byte first)", "Little-endian (low byte first)"], ["0", "1"]), **na)
-        b.add(0, 0, 4, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+        byte_order_record(b)
+        watchdog_record(b, 0, 4)
     else:
         # EtherNet/IP and Modbus TCP: the IP address as two halves written
         # with "." in every variant, then the watchdog and the TCP port.
@@ -414,7 +425,7 @@ def interface_5793(b, fieldbus):
         b.add(0, 0, 2, "IP Address Low", default=low, control="IP", maximum="", minimum="", **na)
         b.add(0, 0, 3, "Subnet Mask High", default="255.255", control="IP", maximum="", minimum="", **na)
         b.add(0, 0, 4, "Subnet Mask Low", default="255.0", control="IP", maximum="", minimum="", **na)
-        b.add(0, 0, 6, "Watchdog Time", units="s", default="1", control="COMBO", maximum="100", values=WATCHDOG, **na)
+        watchdog_record(b, 0, 6)
         if fieldbus == "tcp":
             b.add(0, 0, 7, "TCP Port", default="502", maximum="65535", minimum="1", **na)
 
@@ -437,7 +448,7 @@ def bus_module(module_id, info):
         b.set_relations(dhcp, [dhcp + 5])
     else:
         node = b.add(0, 0, 0, "Station Address", default="3", maximum="125", minimum="1", assembly="NA")
-        b.add(0, 0, 1, "Watchdog Time", units="ms", default="200", maximum="#%d{S}Maximum_Value+9875" % node,
+        b.add(0, 0, 1, "Data Control Time", units="ms", default="200", maximum="#%d{S}Maximum_Value+9875" % node,
               minimum="#%d{S}Minimum_Value+9" % node, assembly="NA")
         b.add(0, 0, 2, "Diagnostics", default="Standard", control="COMBO",
               values=(["Off", "Standard", "Extended"], ["0", "1", "2"]), assembly="NA")
@@ -445,7 +456,21 @@ def bus_module(module_id, info):
     b.add(1, 0, 1, "Write Assembly Words", default="0", maximum="255", minimum="0", assembly="NA", wizard="RO")
     b.add(1, 0, 2, "Data Exchange Scan Time", units="ms", dp="1", default="10", maximum="1000", minimum="1",
           assembly="NA")
+    if not info.get("series"):
+        gateway_wizard_records(b, info["fieldbus"])
     return b
+
+
+def gateway_wizard_records(b, fieldbus):
+    """The gateways' records of their settings wizard's items that the
+    records above do not hold (appended, so the record numbers above and the
+    values stored under them stay): the EtherNet/IP gateway's watchdog list,
+    the Profibus gateway's byte order and watchdog list."""
+    if fieldbus == "eip":
+        watchdog_record(b, 0, 6)
+    else:
+        byte_order_record(b)
+        watchdog_record(b, 0, 4)
 
 
 def fill(text, variant):
@@ -491,6 +516,8 @@ def main():
         for module_id, info in MODULES.items():
             bus = info["kind"] == "Bus Module"
             file_type, wizard, title = BUS_KINDS[info["fieldbus"]] if bus else ("", "", "")
+            if bus and not info.get("series"):
+                file_type = ""
             rows.append([("DatabaseID", str(info["code"])), ("Module_Type", info["kind"]), ("Module_Name", module_id),
                          ("File_Type", file_type), ("Wizard_FileName", wizard), ("Module_Title", title),
                          ("Version_Major", "1"), ("Version_minor", "2")])

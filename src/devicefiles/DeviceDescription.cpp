@@ -20,6 +20,17 @@ struct DeviceFilesState {
 
 DeviceFilesState& DeviceFiles() { return LayerState<DeviceFilesState>(); }
 
+// True when the program has a writer for the bus module: one of the four
+// fieldbus interfaces, the id in any letter case.
+bool hasWriter(const QString& busModuleId)
+{
+    const QString id = busModuleId.toLower();
+    for (const char* known : {"c5793-dn", "c5793-ei", "c5793-pb", "c5793-co"})
+        if (id == QLatin1String(known))
+            return true;
+    return false;
+}
+
 // Runs the writer of the bus module; none for an id that is not one of the
 // four bus modules.
 void writeFor(const QString& busModuleId, const DeviceFileInputs& in, const DataAssemblyTables& tables, QString& text)
@@ -53,6 +64,13 @@ QDateTime DeviceFilesNow()
     return now ? now() : QDateTime::currentDateTime();
 }
 
+QString NoDeviceFileWriterText(const QString& busModuleId, const QString& fileType)
+{
+    return QStringLiteral("No device description file can be made for the bus module %1: the program has no "
+                          "writer of \".%2\" files for it.")
+        .arg(busModuleId.toUpper(), fileType);
+}
+
 QString DeviceFileType() { return Load_Driver_Lookup(Slots().SlotModuleType[BusSlot], QStringLiteral("File_Type")); }
 
 DeviceDescription BuildDeviceDescription(const QDateTime& now)
@@ -69,6 +87,12 @@ DeviceDescription BuildDeviceDescription(const QDateTime& now)
             return d;
         }
         d.title = QStringLiteral("5793 (") + busModuleId.toUpper() + QStringLiteral(").") + d.fileType;
+        if (!hasWriter(busModuleId)) {
+            // A file type the program cannot write: an empty text offered for
+            // saving would give an empty file.
+            d.text = NoDeviceFileWriterText(busModuleId, d.fileType);
+            return d;
+        }
 
         pugi::xml_document doc;
         if (!Xml::loadOrReport(doc, VendorDetailsFile()))

@@ -22,6 +22,10 @@ struct DeviceDescription {
 // (driver_lookup.xml's File_Type), empty when it has none.
 QString DeviceFileType();
 
+// The dialog's text for a bus module whose driver lookup names a file type
+// that no writer of the program makes (the dialog then offers no Save).
+QString NoDeviceFileWriterText(const QString& busModuleId, const QString& fileType);
+
 // Builds the dialog's content from the configuration of this moment: the
 // bus module in slot 9, the PLC product chosen (PLCProductName) and its
 // vendor record, the data assemblies. The vendor record is looked up anew

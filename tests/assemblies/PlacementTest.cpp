@@ -492,7 +492,9 @@ TEST_F(Placing, BitPopulatedWordAndItsBits)
 
 TEST_F(Placing, ADropMarksTheDeviceDescriptionCommandForChecking)
 {
-    EXPECT_TRUE(DeviceDescriptionAvailable()) << "the sample gateway has a file type";
+    EXPECT_FALSE(DeviceDescriptionAvailable()) << "the sample gateway has no file type";
+    Slots().SlotModuleType[9] = "c5793-ei";
+    EXPECT_TRUE(DeviceDescriptionAvailable());
     EXPECT_FALSE(DropOnAssembly(Area::Read, NodeRef::root(), Sp).deviceDescriptionChecked);
     const DropOutcome out = DropOnAssembly(Area::Read, NodeRef::wordSlot(0), Sp);
     EXPECT_TRUE(out.deviceDescriptionChecked);

@@ -176,15 +176,18 @@ TEST_F(DeviceDescriptionLoad, NoFileTypeGivesOneBlank)
     EXPECT_TRUE(fixture.prompter.shown.isEmpty());
 }
 
-TEST_F(DeviceDescriptionLoad, UnknownBusIdWithFileTypeRunsNoWriter)
+// A file type without a writer: the dialog says so and offers no Save, so
+// no empty file can be saved; the vendor file is not needed for that.
+TEST_F(DeviceDescriptionLoad, UnknownBusIdWithFileTypeSaysSoWithoutSave)
 {
-    fixture.writeVendorFile(VendorXml);
+    QFile::remove(fixture.vendorFile());
     State().PLCProductName = "Gamma";
     DeviceFileInstallation::fitBus("c5793-zz", 4, 4);
     const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
     EXPECT_EQ(d.title, "5793 (C5793-ZZ).eds");
-    EXPECT_EQ(d.text, "");
-    EXPECT_TRUE(d.showSave);
+    EXPECT_TRUE(d.text.contains("C5793-ZZ")) << d.text.toStdString();
+    EXPECT_TRUE(d.text.contains("\".eds\"")) << d.text.toStdString();
+    EXPECT_FALSE(d.showSave);
     EXPECT_TRUE(fixture.prompter.shown.isEmpty());
 }
 

@@ -1,10 +1,12 @@
-// The files of the four sample systems and of the extremes pass the rule
-// checker tools/check_device_file.py; the checker itself catches the faults
-// it is there for.
+// The files of the sample systems and of the extremes pass the rule checker
+// tools/check_device_file.py; the checker itself catches the faults it is
+// there for.
 #include "devicefiles/DeviceDescription.h"
 #include "devicefiles/support/DeviceFileFixture.h"
 
+#include "devicefiles/VendorDetails.h"
 #include "model/ProgramState.h"
+#include "platform/XmlFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,37 +57,63 @@ QString argumentOf(const QString& path, int read, int write)
 
 } // namespace
 
-TEST(DeviceFileRules, SampleSystemsAndExtremesPass)
+// Every sample system whose bus module has a device description file, with
+// every PLC product of the vendor file: the file passes, its vendor fields
+// filled, and the CANopen file names the module and loop of each word.
+TEST(DeviceFileRules, SampleSystemsPassWithTheVendorFilled)
+{
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir out;
+    QStringList arguments {QStringLiteral("--vendor")};
+    QStringList busesWithFile;
+    DeviceFileInstallation fixture;
+    pugi::xml_document vendors;
+    ASSERT_TRUE(Xml::load(vendors, fixture.vendorFile()));
+    QStringList products = VendorProductNames(vendors.root());
+    products.removeDuplicates();
+    ASSERT_FALSE(products.isEmpty());
+    const QStringList samples = QDir(fixture.install.path("data")).entryList({"*.qrv"}, QDir::Files, QDir::Name);
+    for (const QString& file : samples) {
+        ASSERT_TRUE(fixture.openSample(file)) << file.toStdString();
+        EXPECT_EQ(fixture.prompter.boxTexts(), QStringList()) << file.toStdString(); // nothing skipped
+        if (DeviceFileType().isEmpty())
+            continue;
+        busesWithFile << Slots().SlotModuleType[9];
+        for (const QString& product : products) {
+            State().PLCProductName = product;
+            const auto record = FindVendorRecord(vendors.root(), product, Slots().SlotModuleType[9]);
+            ASSERT_TRUE(record.has_value());
+            EXPECT_FALSE(record->VenderCode.isEmpty()) << product.toStdString() << " " << file.toStdString();
+            const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
+            ASSERT_TRUE(d.showSave) << file.toStdString();
+            EXPECT_FALSE(d.showWarning);
+            const QString path =
+                out.filePath(QStringLiteral("%1-%2.%3").arg(file).arg(products.indexOf(product)).arg(d.fileType));
+            writeBytes(path, DeviceFileBytes(d.text));
+            arguments << argumentOf(path, Assemblies().RDALength, Assemblies().WDALength);
+        }
+        if (file == QLatin1String("full-system-co.qrv")) {
+            // The node address the sample stores.
+            const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
+            EXPECT_TRUE(d.text.contains("[1400sub1]\r\nParameterName=COB-ID\r\nObjectType=7\r\nDataType=0x0007\r\n"
+                                        "AccessType=RO\r\nDefaultValue=0x20C\r\n"));
+            EXPECT_TRUE(d.text.contains("\r\nParameterName=Setpoint<Quench Tank,Control-1> Mapping\r\n"));
+        }
+    }
+    busesWithFile.sort();
+    EXPECT_EQ(busesWithFile, (QStringList {"c5793-co", "c5793-dn", "c5793-ei", "c5793-pb"}));
+    const Outcome o = runChecker(arguments);
+    EXPECT_EQ(o.code, 0) << o.output.toStdString();
+    EXPECT_EQ(o.output, "");
+}
+
+TEST(DeviceFileRules, ExtremesPass)
 {
     if (QStandardPaths::findExecutable("python3").isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     QTemporaryDir out;
     QStringList arguments;
-    {
-        DeviceFileInstallation fixture;
-        State().PLCProductName = "NW-500 Controller";
-        for (const char* bus : {"dn", "ei", "pb", "co"}) {
-            const QString file = QStringLiteral("full-system-%1.qrv").arg(QLatin1String(bus));
-            ASSERT_TRUE(fixture.openSample(file)) << bus;
-            EXPECT_EQ(fixture.prompter.boxTexts(), QStringList()) << bus; // nothing skipped
-            EXPECT_EQ(Slots().SlotModuleType[9], QStringLiteral("c5793-") + bus);
-            EXPECT_EQ(Assemblies().RDALength, 10);
-            EXPECT_EQ(Assemblies().WDALength, 5);
-            const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
-            ASSERT_TRUE(d.showSave) << bus;
-            EXPECT_FALSE(d.showWarning);
-            const QString path = out.filePath(QStringLiteral("sample-%1.%2").arg(QLatin1String(bus), d.fileType));
-            writeBytes(path, DeviceFileBytes(d.text));
-            arguments << argumentOf(path, 10, 5);
-            if (QLatin1String(bus) == QLatin1String("co")) {
-                // The node address the sample stores.
-                EXPECT_TRUE(d.text.contains("[1400sub1]\r\nParameterName=COB-ID\r\nObjectType=7\r\nDataType=0x0007\r\n"
-                                            "AccessType=RO\r\nDefaultValue=0x20C\r\n"));
-                EXPECT_TRUE(d.text.contains("\r\nParameterName=Quench Tank Setpoint Mapping\r\n"));
-            }
-        }
-    }
-
     // Every writer at the extremes, with empty vendor fields and a display
     // text that holds characters Latin-1 cannot.
     auto tables = std::make_unique<DataAssemblyTables>();
@@ -176,4 +204,13 @@ TEST(DeviceFileRules, TheCheckerFindsFaults)
         EXPECT_EQ(o.code, 1) << n << " " << c.found << "\n" << o.output.toStdString();
         EXPECT_TRUE(o.output.contains(QLatin1String(c.found))) << c.found << "\n" << o.output.toStdString();
     }
+    // Empty vendor fields are a fault only when asked for.
+    QByteArray bytes = good("devicenet-10-6.eds");
+    bytes.replace("VendName    =   \"Northwind Automation\";", "VendName    =   \"\";");
+    const QString path = out.filePath("no-vendor.eds");
+    writeBytes(path, bytes);
+    EXPECT_EQ(runChecker({path}).code, 0);
+    const Outcome o = runChecker({"--vendor", path});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.output.contains("VendName is empty")) << o.output.toStdString();
 }

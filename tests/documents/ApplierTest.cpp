@@ -147,9 +147,9 @@ TEST_F(Applier, FullSampleAppliesValuesListCodesLimitsAssembliesAndMonitorList)
     const auto& a = Assemblies();
     EXPECT_EQ(a.ReadWordKey[1], "1_6-Input-0#T-Range High-RW_ChangedWord000");
     EXPECT_EQ(a.ReadWordSource[1], a.ReadWordKey[1]);
-    EXPECT_EQ(a.ReadWordValue[2], "Furnace Zone 2 Setpoint");
+    EXPECT_EQ(a.ReadWordValue[2], "Setpoint<Furnace Zone 2,Control-1>");
     EXPECT_EQ(a.ReadBitKey[301], "002_4_42-Control-0#F-Autotune Request-RW_ChangedBit_00201");
-    EXPECT_EQ(a.WriteWordValue[2], "Quench Tank Setpoint 2");
+    EXPECT_EQ(a.WriteWordValue[2], "Setpoint<Quench Tank,Control-2>");
     EXPECT_EQ(a.RDALength, 4);
     EXPECT_EQ(a.WDALength, 2);
     EXPECT_EQ(a.DABitWordCount, 1);
@@ -248,7 +248,7 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
 
 TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)
 {
-    ASSERT_TRUE(openAndApply(variant("<Value>Quench Tank Setpoint</Value>", "<Value/>")));
+    ASSERT_TRUE(openAndApply(variant("<Value>Setpoint&lt;Quench Tank,Control-1&gt;</Value>", "<Value/>")));
     EXPECT_TRUE(prompter.shown.isEmpty());
     EXPECT_EQ(Assemblies().ReadWordKey[4], "4_35-Control-0#T-Setpoint-RW_ChangedWord003");
     EXPECT_EQ(Assemblies().ReadWordValue[4], "");
@@ -351,7 +351,8 @@ TEST_F(Applier, ElementsThatCannotBeAppliedAreSkippedAndReportedOnce)
         {"word number not a number", w2, "<ReadWord Name=\"two\">", "ReadWord \"two\""},
         {"duplicate word", w2, "<ReadWord Name=\"1\">", "ReadWord \"1\": a duplicate entry"},
         {"word with neither key nor value",
-         "<Key>2_17-Control-0#T-Setpoint-RW_ChangedWord001</Key><Value>Furnace Zone 2 Setpoint</Value>",
+         "<Key>2_17-Control-0#T-Setpoint-RW_ChangedWord001</Key><Value>Setpoint&lt;Furnace Zone "
+         "2,Control-1&gt;</Value>",
          "<Key/><Value/>", "ReadWord \"2\": neither Key nor Value"},
         {"bit number too big", "<ReadBit Name=\"301\">", "<ReadBit Name=\"25617\">", "outside 1 to 25616"},
         {"monitor text without [", m1,

@@ -1,14 +1,17 @@
 // The bus-module settings wizards without windows: which member a driver
 // lookup names, the address-box and octet checks, the IP halves, the opening
-// and Finish on the sample bus interfaces.
+// and Finish on the sample bus modules.
 #include "support/BusWizardFixture.h"
 
 #include "drivers/NumberText.h"
 #include "fieldbus/BusWizardModel.h"
 #include "model/ProgramState.h"
 #include "editing/WizardSupport.h"
+#include "platform/XmlFile.h"
+#include "support/TempInstallation.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -160,38 +163,66 @@ TEST(BusWizards, IpHalvesSplitAndJoin)
 // ---------------------------------------------------------------------------
 // The sample bus interfaces
 
+namespace {
+
+// The installed bus modules whose driver lookup names the member's wizard.
+QStringList modulesOpening(const BusWizardDescription& member)
+{
+    QStringList ids;
+    pugi::xml_document doc;
+    if (!Xml::load(doc, TempInstallation::sourceData() + "/core/En/driver_lookup.xml"))
+        return ids;
+    for (const pugi::xml_node& r : Xml::elementsNamed(doc.document_element(), "driver_lookup"))
+        if (Xml::childText(r, "Wizard_FileName") == member.wizardFileName)
+            ids << Xml::childText(r, "Module_Name");
+    return ids;
+}
+
+} // namespace
+
 class BusWizardSample : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(BusWizardSample, EveryMemberOpensOnItsSampleAndFinishesUnchanged)
+// Every bus module of the installation, the gateways included, fills every
+// field of its wizard.
+TEST_P(BusWizardSample, EveryMemberOpensOnEachOfItsModulesAndFinishesUnchanged)
 {
+    QStringList served;
     for (const BusWizardDescription& d : BusWizardDescriptions()) {
-        SCOPED_TRACE(d.form.toStdString());
-        ResetProgramState();
-        BusWizardInstallation bus(GetParam(), SampleModuleOf(d));
-        ASSERT_TRUE(bus.fitted);
-        const QString before = BusWizardInstallation::slotText();
-        BusWizardModel model(d);
-        ASSERT_TRUE(model.open()) << boxes(bus.inst.prompter).toStdString();
-        EXPECT_EQ(model.screen(), 1);
-        for (const BusItem& i : d.items) {
-            EXPECT_TRUE(model.hasDescriptor(i.id)) << i.id.toStdString();
-            EXPECT_FALSE(model.text(i.control).isEmpty()) << i.id.toStdString();
-            if (i.kind == BusItemKind::List)
-                EXPECT_TRUE(model.entries(i.control).contains(model.text(i.control)));
-            // The sample's IP halves are written with "." in both variants.
-            if (i.kind == BusItemKind::IpHalf)
-                EXPECT_TRUE(bus.item(i.id)->default_value.contains('.') && !bus.item(i.id)->default_value.contains(','))
-                    << bus.item(i.id)->default_value.toStdString();
+        const QStringList modules = modulesOpening(d);
+        EXPECT_TRUE(modules.contains(SampleModuleOf(d))) << d.form.toStdString();
+        served += modules;
+        for (const QString& id : modules) {
+            SCOPED_TRACE(d.form.toStdString() + " on " + id.toStdString());
+            ResetProgramState();
+            BusWizardInstallation bus(GetParam(), id);
+            ASSERT_TRUE(bus.fitted);
+            const QString before = BusWizardInstallation::slotText();
+            BusWizardModel model(d);
+            ASSERT_TRUE(model.open()) << boxes(bus.inst.prompter).toStdString();
+            EXPECT_EQ(model.screen(), 1);
+            for (const BusItem& i : d.items) {
+                EXPECT_TRUE(model.hasDescriptor(i.id)) << i.id.toStdString();
+                EXPECT_FALSE(model.text(i.control).isEmpty()) << i.id.toStdString();
+                if (i.kind == BusItemKind::List)
+                    EXPECT_TRUE(model.entries(i.control).contains(model.text(i.control)));
+                // The sample's IP halves are written with "." in both variants.
+                if (i.kind == BusItemKind::IpHalf)
+                    EXPECT_TRUE(bus.item(i.id)->default_value.contains('.')
+                                && !bus.item(i.id)->default_value.contains(','))
+                        << bus.item(i.id)->default_value.toStdString();
+            }
+            while (model.nextEnabled())
+                model.next();
+            EXPECT_TRUE(model.finishEnabled());
+            const BusFinishOutcome out = model.finish();
+            EXPECT_TRUE(out.done) << out.message.toStdString() << boxes(bus.inst.prompter).toStdString();
+            EXPECT_EQ(BusWizardInstallation::slotText(), before);
+            EXPECT_FALSE(Flags().ConfigurationModified);
+            EXPECT_TRUE(bus.inst.prompter.shown.isEmpty()) << boxes(bus.inst.prompter).toStdString();
         }
-        while (model.nextEnabled())
-            model.next();
-        EXPECT_TRUE(model.finishEnabled());
-        const BusFinishOutcome out = model.finish();
-        EXPECT_TRUE(out.done) << out.message.toStdString() << boxes(bus.inst.prompter).toStdString();
-        EXPECT_EQ(BusWizardInstallation::slotText(), before);
-        EXPECT_FALSE(Flags().ConfigurationModified);
-        EXPECT_TRUE(bus.inst.prompter.shown.isEmpty()) << boxes(bus.inst.prompter).toStdString();
     }
+    EXPECT_TRUE(served.contains("GWENETIP"));
+    EXPECT_TRUE(served.contains("GWPROFIB"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, BusWizardSample, ::testing::Values(".", ","),
@@ -284,9 +315,14 @@ TEST(BusWizardOpening, CanopenTrapsItsOwnAddressBufferFailure)
 
 TEST(BusWizardOpening, AnItemWithoutDescriptorStaysEmptyAndFinishLeavesItAlone)
 {
-    // The Profibus gateway has a station address but no byte order and no
-    // watchdog list at the wizard's addresses.
+    // The byte order and the watchdog list moved to addresses the Profibus
+    // gateway has no record at.
     BusWizardInstallation bus(".", "GWPROFIB");
+    const QString lookup = bus.inst.install.path("data/core/En/wizard_address_lookup.xml");
+    ASSERT_TRUE(replaceInFile(lookup, "<WizItemID>WizPB2</WizItemID>\n    <Address>0.0.3</Address>",
+                              "<WizItemID>WizPB2</WizItemID>\n    <Address>0.0.30</Address>"));
+    ASSERT_TRUE(replaceInFile(lookup, "<WizItemID>WizPB3</WizItemID>\n    <Address>0.0.4</Address>",
+                              "<WizItemID>WizPB3</WizItemID>\n    <Address>0.0.40</Address>"));
     BusWizardModel model(Member("wizprofibus"));
     ASSERT_TRUE(model.open());
     EXPECT_EQ(model.text("PBAddress"), "3");

@@ -75,9 +75,11 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
         Request(0x06, 0x0D14, StartSendCommand), // start of the send
         Request(0x06, 0xE4FF, 0x0203),           // bus header: 2 read words, 3 in all
         // Bus module class 0 (EtherNet/IP): address assignment "Fixed" (0),
-        // address 192.168 / 1.20, mask 255.255 / 255.0, timeout 1000 ms.
+        // address 192.168 / 1.20, mask 255.255 / 255.0, timeout 1000 ms,
+        // watchdog 1 s (code 10; its record stands after class 1's, but the
+        // send goes class by class).
         oneRegister(0xE000, 0), oneRegister(0xE001, 0xC0A8), oneRegister(0xE002, 0x0114), oneRegister(0xE003, 0xFFFF),
-        oneRegister(0xE004, 0xFF00), oneRegister(0xE005, 1000),
+        oneRegister(0xE004, 0xFF00), oneRegister(0xE005, 1000), oneRegister(0xE006, 10),
         // Class 1: scan time 10.0 ms (the two assembly sizes are read-only).
         oneRegister(0xE102, 100),
         // Word map: Setpoint 0x1201, bit-populated word 0, Range High 0x1002;

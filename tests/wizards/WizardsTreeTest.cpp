@@ -6,6 +6,7 @@
 #include "platform/Failure.h"
 #include "wizards/support/WizardFixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(WizardsTree, FullSampleTreeAndWhatEachNodeOpens)
         "    9WIZ_BCM | EtherNet/IP Settings | 5 | bus settings | slot 9",
         "    9WIZ_SR | Send the configuration to the device | 5 | send | slot 9",
         "    9WIZ_RR | Read the configuration from the device | 5 | read | slot 9",
-        "    9WIZ_PLC | PLC Details | 5 | PLC details | slot 9",
+        // the gateway has no device description file: no PLC details node
         // one loop, last character 0: no heater-current node
         "  1_Mod_TCMSGL100000 | Furnace Zone 1 [ TCMSGL100000 ] | 11 | - | slot 1",
         "    TCMSGL100000_WIZ_LOOPCONFIG-1 | Loop Configuration | 5 | loop configuration | slot 1",
@@ -90,6 +91,27 @@ TEST_F(WizardsTree, FullSampleTreeAndWhatEachNodeOpens)
         "  8_Mod | No Module | 4 | - | slot 8",
     };
     EXPECT_EQ(table(nodes).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_TRUE(sample.prompter.shown.isEmpty());
+}
+
+// The PLC details node stands under the bus modules whose device
+// description file the program can make.
+TEST_F(WizardsTree, PlcNodeOnlyUnderABusModuleWithADeviceFile)
+{
+    const struct {
+        const char* file;
+        bool plc;
+    } rows[] = {{"full-system.qrv", false},    {"full-system-dn.qrv", true}, {"full-system-ei.qrv", true},
+                {"full-system-pb.qrv", true},  {"full-system-co.qrv", true}, {"full-system-mb.qrv", false},
+                {"full-system-mt.qrv", false}, {"every-module.qrv", false}};
+    for (const auto& r : rows) {
+        ASSERT_TRUE(sample.open(r.file)) << r.file;
+        QVector<WizardNode> nodes;
+        BuildWizardNodes(nodes);
+        const bool plc =
+            std::any_of(nodes.begin(), nodes.end(), [](const WizardNode& n) { return n.key == "9WIZ_PLC"; });
+        EXPECT_EQ(plc, r.plc) << r.file;
+    }
     EXPECT_TRUE(sample.prompter.shown.isEmpty());
 }
 

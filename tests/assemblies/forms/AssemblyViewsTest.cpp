@@ -64,7 +64,8 @@ TEST_F(Views, DataAssembliesShowTheTablesThroughTheirModels)
     const QModelIndex word3 = read->index(2, 0, area);
     EXPECT_EQ(read->data(word3, AssemblyModelRoles::KeyRole).toString(), "BitWord 002");
     EXPECT_EQ(read->rowCount(word3), 16);
-    EXPECT_EQ(read->data(read->index(1, 0, word3), Qt::DisplayRole).toString(), "Quench Tank Autotune Request");
+    EXPECT_EQ(read->data(read->index(1, 0, word3), Qt::DisplayRole).toString(),
+              "Autotune Request<Quench Tank,Control-1>");
     EXPECT_EQ(read->data(read->index(0, 0, area), AssemblyModelRoles::ImageRole).toInt(), 7);
     EXPECT_EQ(view.writeModel->data(view.writeModel->indexOf(NodeRef::wordSlot(254)), AssemblyModelRoles::ImageRole),
               4);
@@ -81,6 +82,7 @@ TEST_F(Views, DataAssembliesShowTheTablesThroughTheirModels)
     inst.prompter.answer(Prompt::Yes);
     auto mime = dragged(view.parameterModel, "4-Par-51-Control-1#F-Autotune Request-RW");
     host.action("Toolbar1_15")->setEnabled(false);
+    Slots().SlotModuleType[9] = "c5793-ei"; // a bus module with a device description file
     read->dropMimeData(mime.get(), Qt::CopyAction, -1, 0, read->indexOf(NodeRef::wordSlot(5)));
     EXPECT_EQ(inst.prompter.boxTexts(), QStringList({LangText("MAIN13")}));
     EXPECT_EQ(read->rowCount(read->indexOf(NodeRef::wordSlot(5))), 16);

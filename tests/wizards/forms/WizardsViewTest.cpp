@@ -90,10 +90,10 @@ TEST_F(WizardsViewFixture, TreeAsBuiltAndTheSummaryAfterABuild)
                     .arg(ImageOf(*it))
                     .arg((*it)->isExpanded() ? "+" : "")
                     .arg((*it)->text(0));
-    EXPECT_EQ(rows.size(), 28);
+    EXPECT_EQ(rows.size(), 27);
     EXPECT_EQ(rows.first(), "Top 1 +System"); // only the root is expanded
     EXPECT_EQ(rows[1], "9_Mod_GWENETIP 10 Line Gateway [ GWENETIP ]");
-    EXPECT_EQ(rows[14], "TCMPRO100011_WIZ_HEATCONFIG-2 5 Heater Current Configuration");
+    EXPECT_EQ(rows[13], "TCMPRO100011_WIZ_HEATCONFIG-2 5 Heater Current Configuration");
     EXPECT_EQ(tree()->currentItem(), nullptr); // nothing selected
     // Built while another view is in front: the product variant in the name label.
     EXPECT_EQ(summary(), "QRV6827Plus |  | ");
@@ -172,7 +172,6 @@ TEST_F(WizardsViewFixture, TheLauncherOpensTheNodesWizardWithItsSlot)
         {"9WIZ_BCM", "EtherNet/IP settings 9WIZ_BCM slot 9"},
         {"9WIZ_SR", "send"},
         {"9WIZ_RR", "read"},
-        {"9WIZ_PLC", "PLC details"},
         {"TCMSGL100000_WIZ_LOOPCONFIG-1", "kind4 TCMSGL100000_WIZ_LOOPCONFIG-1 slot 1"},
         {"TCMPRO100011_WIZ_OUTPUTCONFIG-2", "kind6 TCMPRO100011_WIZ_OUTPUTCONFIG-2 slot 2"},
         {"TCMPRO100011_WIZ_HEATCONFIG-2", "kind5 TCMPRO100011_WIZ_HEATCONFIG-2 slot 2"},
@@ -197,6 +196,21 @@ TEST_F(WizardsViewFixture, TheLauncherOpensTheNodesWizardWithItsSlot)
     tree()->setCurrentItem(view->node("TCMTRI300000_WIZ_HEATCONFIG-4"));
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(opened, QStringList {"kind5 TCMTRI300000_WIZ_HEATCONFIG-4 slot 4"});
+}
+
+// The gateway has no device description file, so no PLC node; a bus module
+// with one has it, and it opens the PLC product wizard.
+TEST_F(WizardsViewFixture, ThePlcNodeOpensThePlcWizardWhereAFileCanBeMade)
+{
+    EXPECT_EQ(view->node("9WIZ_PLC"), nullptr);
+    ASSERT_TRUE(sample.open("full-system-co.qrv"));
+    view->LoadViewWizards();
+    QApplication::processEvents();
+    ASSERT_NE(view->node("9WIZ_PLC"), nullptr);
+    opened.clear();
+    tree()->setCurrentItem(view->node("9WIZ_PLC"));
+    QTest::keyClick(tree(), Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList {"PLC details"});
 }
 
 TEST_F(WizardsViewFixture, ABusModuleWithoutAnInstalledSettingsWizardOpensNothing)
