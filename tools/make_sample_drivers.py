@@ -84,9 +84,9 @@ WIZARD_ITEMS = [
     ("WizLC1", "0.0.0"), ("WizLC2", "0.0.6"), ("WizLC3", "0.0.2"), ("WizLC4", "0.0.3"),
     ("WizLC5", "4.0.0"), ("WizLC6", "4.0.3"), ("WizLC7", "4.1.0"), ("WizLC8", "4.1.3"),
     ("WizLC9", "4.0.1"), ("WizLC10", "4.0.2"), ("WizLC11", "4.1.1"), ("WizLC12", "4.1.2"),
-    ("WizLC13", "2.0.10.1"), ("WizLC14", "2.0.10.2"), ("WizLC15", "2.0.10.3"), ("WizLC16", "2.0.11"),
-    ("WizLC17", "2.0.10.4"), ("WizLC18", "2.0.12"), ("WizLC19", "2.0.1"), ("WizLC20", "2.0.13"),
-    ("WizLC21", "2.0.2"), ("WizLC22", "2.0.10.5"), ("WizLC23", "2.0.10.6"), ("WizLC24", "2.0.3"),
+    ("WizLC13", "2.0.10.10"), ("WizLC14", "2.0.10.11"), ("WizLC15", "2.0.10.12"), ("WizLC16", "2.0.11"),
+    ("WizLC17", "2.0.10.13"), ("WizLC18", "2.0.12"), ("WizLC19", "2.0.1"), ("WizLC20", "2.0.13"),
+    ("WizLC21", "2.0.2"), ("WizLC22", "2.0.10.14"), ("WizLC23", "2.0.10.15"), ("WizLC24", "2.0.3"),
     ("WizLC25", "2.0.14"), ("WizLC26", "2.0.4"), ("WizLC27", "2.0.5"), ("WizLC28", "2.0.15"),
     # output configuration wizard (every loop module): usage, loop served,
     # cycle time, the first of four alarm words, output type
@@ -312,7 +312,9 @@ def loop_module(module_id, info):
 def loop_options(b, i, high, low, outputs=("Output 1", "Output 2")):
     """The loop's option bits and further control records: six bits of its
     option word (the output it drives, on/off or PID control, the output on
-    a sensor break, the loop alarm, the two automatic tunings), power-fail
+    a sensor break, the loop alarm, the two automatic tunings; bits 10 to 15,
+    so that their coils, numbered by bit, open their run with the zero write
+    on the option word's own register and never on a word parameter's), power-fail
     output, setpoint choice, second setpoint, cool band and bias. `high` and
     `low` are the loop's range records, which bound the second setpoint."""
     for bit, (text, default, values) in enumerate([
@@ -321,8 +323,9 @@ def loop_options(b, i, high, low, outputs=("Output 1", "Output 2")):
             ("Sensor Break Output", "Outputs Off", (["Outputs Off", "Hold Output"], ["0", "1"])),
             ("Loop Alarm", "Disabled", (["Disabled", "Enabled"], ["0", "1"])),
             ("Auto Pretune", "Disabled", (["Disabled", "Enabled"], ["0", "1"])),
-            ("Auto Easy Tune", "Off", (["Off", "On"], ["0", "1"]))], start=1):
-        b.add(2, i, 10, text, data_type="BIT", bit_offset=bit, bits=1, attrib="BIT", default=default,
+            ("Auto Easy Tune", "Off", (["Off", "On"], ["0", "1"]))], start=10):
+        # Read and written like any setting, so a read-back brings them back.
+        b.add(2, i, 10, text, data_type="BIT", bit_offset=bit, bits=1, attrib="RW", default=default,
               control="COMBO", maximum="1", values=values)
     b.add(2, i, 11, "Power Fail Output", units="%", dp="1", default="0", maximum="100", minimum="0")
     b.add(2, i, 12, "Setpoint Select", default="Setpoint 1", control="COMBO",
