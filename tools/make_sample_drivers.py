@@ -86,9 +86,9 @@ WIZARD_ITEMS = [
     ("WizLC1", "0.0.0"), ("WizLC2", "0.0.6"), ("WizLC3", "0.0.2"), ("WizLC4", "0.0.3"),
     ("WizLC5", "4.0.0"), ("WizLC6", "4.0.3"), ("WizLC7", "4.1.0"), ("WizLC8", "4.1.3"),
     ("WizLC9", "4.0.1"), ("WizLC10", "4.0.2"), ("WizLC11", "4.1.1"), ("WizLC12", "4.1.2"),
-    ("WizLC13", "2.0.10.1"), ("WizLC14", "2.0.10.2"), ("WizLC15", "2.0.10.3"), ("WizLC16", "2.0.11"),
-    ("WizLC17", "2.0.10.4"), ("WizLC18", "2.0.12"), ("WizLC19", "2.0.1"), ("WizLC20", "2.0.13"),
-    ("WizLC21", "2.0.2"), ("WizLC22", "2.0.10.5"), ("WizLC23", "2.0.10.6"), ("WizLC24", "2.0.3"),
+    ("WizLC13", "2.0.10.10"), ("WizLC14", "2.0.10.11"), ("WizLC15", "2.0.10.12"), ("WizLC16", "2.0.11"),
+    ("WizLC17", "2.0.10.13"), ("WizLC18", "2.0.12"), ("WizLC19", "2.0.1"), ("WizLC20", "2.0.13"),
+    ("WizLC21", "2.0.2"), ("WizLC22", "2.0.10.14"), ("WizLC23", "2.0.10.15"), ("WizLC24", "2.0.3"),
     ("WizLC25", "2.0.14"), ("WizLC26", "2.0.4"), ("WizLC27", "2.0.5"), ("WizLC28", "2.0.15"),
     # output configuration wizard (every loop module): usage, loop served,
     # cycle time, the first of four alarm words, output type
@@ -256,26 +256,7 @@ def loop_module(module_id, info):
         b.add(2, i, 8, "Autotune Request", data_type="BIT", bit_offset=0, bits=1, attrib="BIT", default="No",
               control="COMBO", maximum="1", values=(["No", "Yes"], ["0", "1"]), storage="VOLATILE")
         if info.get("loopwizard"):
-            # The loop wizard's further fields: six bits of the loop's option
-            # word, power-fail output, setpoint choice, second setpoint,
-            # cool band and bias.
-            for bit, (text, default, values) in enumerate([
-                    ("Control Output", "Output 1", (["Output 1", "Output 2"], ["0", "1"])),
-                    ("Control Type", "PID", (["On/Off", "PID"], ["0", "1"])),
-                    ("Sensor Break Output", "Outputs Off", (["Outputs Off", "Hold Output"], ["0", "1"])),
-                    ("Loop Alarm", "Disabled", (["Disabled", "Enabled"], ["0", "1"])),
-                    ("Auto Pretune", "Disabled", (["Disabled", "Enabled"], ["0", "1"])),
-                    ("Auto Easy Tune", "Off", (["Off", "On"], ["0", "1"]))], start=1):
-                b.add(2, i, 10, text, data_type="BIT", bit_offset=bit, bits=1, attrib="BIT", default=default,
-                      control="COMBO", maximum="1", values=values)
-            b.add(2, i, 11, "Power Fail Output", units="%", dp="1", default="0", maximum="100", minimum="0")
-            b.add(2, i, 12, "Setpoint Select", default="Setpoint 1", control="COMBO",
-                  values=(["Setpoint 1", "Setpoint 2"], ["0", "1"]))
-            b.add(2, i, 13, "Setpoint 2", units="degC", dp="#%d{S}Decimal_Points" % high, default="50",
-                  maximum="#%d{S}Maximum_Value" % high, minimum="#%d{S}Minimum_Value" % low)
-            b.add(2, i, 14, "Cool Proportional Band", units="%", dp="1", default="5", maximum="999{D}9",
-                  minimum="0{D}1")
-            b.add(2, i, 15, "Output Bias", units="%", default="0", maximum="100", minimum="-100")
+            loop_options(b, i, high, low)
     # Alarms class: two alarms for each loop.
     kinds = (["Off", "Process High", "Process Low", "Deviation High", "Deviation Low"], ["0", "1", "2", "3", "4"])
     for a in range(2 * loops):
@@ -290,7 +271,7 @@ def loop_module(module_id, info):
               minimum="0")
         b.set_relations(kind, [spt])
         if info.get("loopwizard"):
-            b.add(4, a, 3, "Alarm Inhibit", default="Off", control="COMBO", values=(["Off", "On"], ["0", "1"]))
+            alarm_inhibit(b, a)
     # Heater-break alarms for each loop.
     if hb:
         for i in range(loops):
@@ -324,7 +305,61 @@ def loop_module(module_id, info):
           values=(["Input Zero", "Input Span", "Cold Junction", "Output Trim"], ["1", "2", "3", "10"]),
           attrib="NA", storage="VOLATILE", expert="NA", assembly="NA", maximum="", minimum="")
     output_wizard_records(b, loops, outputs)
+    if not info.get("loopwizard"):
+        loop_wizard_records(b, info, ranges)
     return b
+
+
+def loop_options(b, i, high, low, outputs=("Output 1", "Output 2")):
+    """The loop's option bits and further control records: six bits of its
+    option word (the output it drives, on/off or PID control, the output on
+    a sensor break, the loop alarm, the two automatic tunings; bits 10 to 15,
+    so that their coils, numbered by bit, open their run with the zero write
+    on the option word's own register and never on a word parameter's), power-fail
+    output, setpoint choice, second setpoint, cool band and bias. `high` and
+    `low` are the loop's range records, which bound the second setpoint."""
+    for bit, (text, default, values) in enumerate([
+            ("Control Output", outputs[0], (list(outputs), ["0", "1"])),
+            ("Control Type", "PID", (["On/Off", "PID"], ["0", "1"])),
+            ("Sensor Break Output", "Outputs Off", (["Outputs Off", "Hold Output"], ["0", "1"])),
+            ("Loop Alarm", "Disabled", (["Disabled", "Enabled"], ["0", "1"])),
+            ("Auto Pretune", "Disabled", (["Disabled", "Enabled"], ["0", "1"])),
+            ("Auto Easy Tune", "Off", (["Off", "On"], ["0", "1"]))], start=10):
+        # Read and written like any setting, so a read-back brings them back.
+        b.add(2, i, 10, text, data_type="BIT", bit_offset=bit, bits=1, attrib="RW", default=default,
+              control="COMBO", maximum="1", values=values)
+    b.add(2, i, 11, "Power Fail Output", units="%", dp="1", default="0", maximum="100", minimum="0")
+    b.add(2, i, 12, "Setpoint Select", default="Setpoint 1", control="COMBO",
+          values=(["Setpoint 1", "Setpoint 2"], ["0", "1"]))
+    b.add(2, i, 13, "Setpoint 2", units="degC", dp="#%d{S}Decimal_Points" % high, default="50",
+          maximum="#%d{S}Maximum_Value" % high, minimum="#%d{S}Minimum_Value" % low)
+    b.add(2, i, 14, "Cool Proportional Band", units="%", dp="1", default="5", maximum="999{D}9",
+          minimum="0{D}1")
+    b.add(2, i, 15, "Output Bias", units="%", default="0", maximum="100", minimum="-100")
+
+
+def alarm_inhibit(b, a):
+    b.add(4, a, 3, "Alarm Inhibit", default="Off", control="COMBO", values=(["Off", "On"], ["0", "1"]))
+
+
+def loop_wizard_records(b, info, ranges):
+    """The loop configuration wizard's items that the module's first records
+    lack, appended after all the others so that no record number moves (a
+    stored configuration names its values by record number). For each loop:
+    the temperature units (fixed in degrees Celsius, read-only, on a module
+    without selectable units) and the option and control records; then the
+    inhibit of each alarm. The two outputs a loop drives are its own pair on
+    a module with an output pair for each loop."""
+    loops, outputs = info["loops"], info["outputs"]
+    for i in range(loops):
+        sensor, res, high, low = ranges[i]
+        if not info.get("units"):
+            b.add(0, i, 6, "Temperature Units", default="Degrees Celsius", control="COMBO", attrib="RO",
+                  expert="RO", wizard="RO", assembly="RO", maximum="0", values=(["Degrees Celsius"], ["0"]))
+        first = 2 * i + 1 if outputs >= 2 * loops else 1
+        loop_options(b, i, high, low, ("Output %d" % first, "Output %d" % (first + 1)))
+    for a in range(2 * loops):
+        alarm_inhibit(b, a)
 
 
 OUTPUT_TYPES = (["Relay", "Logic", "Analogue"], ["0", "1", "2"])

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Screenshots of the ten screens of the loop configuration wizard under Xvfb:
 # the sample four-loop module with loops 1 and 3 chosen, the range in
-# Fahrenheit, screen 10 at the end of the pass.
+# Fahrenheit, screen 10 at the end of the pass; and the full sample's
+# three-loop module (TCMTRI300000-1.png to -10.png), loop 1 as it stands.
 # Usage: tools/shot-loop-wizard.sh <build dir> <out folder>
 set -e
 build=$(cd "${1:-build}" && pwd)

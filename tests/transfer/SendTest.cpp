@@ -110,11 +110,19 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
         // (read-only, volatile).
         oneRegister(0x1200, 1), oneRegister(0x1201, 100), oneRegister(0x1202, 0), oneRegister(0x1203, 50),
         oneRegister(0x1204, 240), oneRegister(0x1205, 60), oneRegister(0x1206, 5),
+        // Then the loop wizard's records: the option bits 10 to 15 as coils,
+        // their run opened by a zero on the option word (output 1, PID, the
+        // rest off), power-fail output 0.0, setpoint 1 chosen, setpoint 2 50,
+        // cool band 5.0, bias 0. The fixed units are read-only.
+        Request(0x06, 0x120A, 0), Request(0x05, 0x120A, 0), Request(0x05, 0x120B, 0xFF00), Request(0x05, 0x120C, 0),
+        Request(0x05, 0x120D, 0), Request(0x05, 0x120E, 0), Request(0x05, 0x120F, 0), oneRegister(0x120B, 0),
+        oneRegister(0x120C, 0), oneRegister(0x120D, 50), oneRegister(0x120E, 50), oneRegister(0x120F, 0),
         // Class 4, two alarms: process high at the range high 1370 (the
         // driver's last matching condition), deviation low at 10, hysteresis
-        // 2.0.
-        oneRegister(0x1400, 1), oneRegister(0x1401, 1370), oneRegister(0x1402, 20), oneRegister(0x1420, 4),
-        oneRegister(0x1421, 10), oneRegister(0x1422, 20), Request(0x06, 0x0D14, EndSendCommand), // end of the send
+        // 2.0, neither inhibited.
+        oneRegister(0x1400, 1), oneRegister(0x1401, 1370), oneRegister(0x1402, 20), oneRegister(0x1403, 0),
+        oneRegister(0x1420, 4), oneRegister(0x1421, 10), oneRegister(0x1422, 20), oneRegister(0x1423, 0),
+        Request(0x06, 0x0D14, EndSendCommand), // end of the send
     };
     EXPECT_EQ(framesWithoutCrc(), expected);
 

@@ -55,18 +55,16 @@ TEST_P(SampleAddressFile, ItemsNameTheRecordsTheirWizardsEdit)
     for (const char* id : {"WizHC6", "WizHC7", "WizHC8", "WizHC9", "WizHC10", "WizHC11"})
         EXPECT_EQ(modulesWith(id), QStringList {"TCMTRI300000"}) << id;
 
-    // The loop configuration wizard: the four-loop module holds all 28
-    // items; among the loop modules the units item is on those with
-    // selectable units only.
+    // The loop configuration wizard: every loop module holds all 28 items
+    // (the units too, fixed on the modules without a choice of units).
     for (int n = 1; n <= 28; ++n) {
         const QString id = QStringLiteral("WizLC%1").arg(n);
-        EXPECT_TRUE(modulesWith(id).contains("TCMWQD400000")) << id.toStdString();
+        QStringList withItem;
+        for (const QString& m : modulesWith(id))
+            if (loops.contains(m))
+                withItem << m;
+        EXPECT_EQ(withItem, loops) << id.toStdString();
     }
-    QStringList withUnits;
-    for (const QString& id : modulesWith("WizLC2"))
-        if (loops.contains(id))
-            withUnits << id;
-    EXPECT_EQ(withUnits, (QStringList {"TCMUNT100001", "TCMWQD400000"}));
 
     // Whatever other wizards add: no item of the file names nothing.
     pugi::xml_document doc;

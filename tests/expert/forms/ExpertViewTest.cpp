@@ -150,7 +150,9 @@ TEST_F(ExpertViewFixture, AGridPerNodeWithShowAll)
     clickNode("9_Ins0");
     EXPECT_TRUE(model().cell(0, ColAddress).startsWith("14.0.0.")) << "the bus module's rows show module 14";
     clickNode("4_Cls0");
-    EXPECT_EQ(model().rowCount(), 3 * 6) << "a class node shows every instance";
+    // Each loop's input: sensor, resolution, range high and low, offset,
+    // filter and its fixed units.
+    EXPECT_EQ(model().rowCount(), 3 * 7) << "a class node shows every instance";
 }
 
 TEST_F(ExpertViewFixture, TheTextEditorChecksAndStores)

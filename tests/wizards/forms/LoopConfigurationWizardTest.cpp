@@ -207,7 +207,7 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
 
     // A send carries the Fahrenheit range and the loop-alarm bit: registers
     // of slot 3, class 0 (input) and class 2 (control), instance loop - 1;
-    // the loop alarm is bit 4 of parameter 10, a coil.
+    // the loop alarm is bit 13 of parameter 10, a coil.
     ScriptedDevice device;
     const SendResult sent = SendToScriptedDevice(device);
     ASSERT_EQ(sent.outcome, SendOutcome::Sent) << sent.skipped.join('\n').toStdString();
@@ -225,7 +225,7 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
         EXPECT_EQ(device.reg(0x60, reg(0, s.loop, 6)), s.units);
         EXPECT_EQ(device.reg(0x60, reg(0, s.loop, 2)), s.high);
         EXPECT_EQ(device.reg(0x60, reg(0, s.loop, 3)), s.low);
-        EXPECT_EQ(device.coil(0x60, reg(2, s.loop, 4)), s.loopAlarm);
+        EXPECT_EQ(device.coil(0x60, reg(2, s.loop, 13)), s.loopAlarm);
     }
 }
 
@@ -309,6 +309,28 @@ TEST_F(LoopWizardShots, EveryScreen)
             next(*w);
     }
     click(w->cmdCalibCancel);
+}
+
+// The full sample's three-loop module (slot 4), loop 1 as the module holds
+// it: every screen with every field filled.
+TEST_F(LoopWizardShots, ThreeLoopModule)
+{
+    ASSERT_TRUE(sample.open("full-system.qrv"));
+    constexpr int slot = 4;
+    State().CurrentSlot = slot;
+    WizLConfiguration1 w(nullptr);
+    ASSERT_TRUE(w.Form_Load(Slots().SlotModuleType[slot] + "_WIZ_LOOPCONFIG-" + QString::number(slot)));
+    w.move(40, 40);
+    w.show();
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(EmptyFields(w), QStringList());
+        shot(QString("%1-%2").arg(Slots().SlotModuleType[slot]).arg(n));
+        if (n < 10)
+            next(w);
+    }
+    EXPECT_EQ(w.model().ScreenNumber, 10);
+    click(w.cmdCalibCancel);
 }
 
 } // namespace
