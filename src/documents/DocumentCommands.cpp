@@ -28,10 +28,13 @@ void openRecipe()
     const auto& r = Documents().routines;
     r.OpenRecipe ? r.OpenRecipe() : ::OpenRecipe();
 }
-void loadXMLRecipe()
+QStringList loadXMLRecipe()
 {
     const auto& r = Documents().routines;
-    r.LoadXMLRecipe ? r.LoadXMLRecipe() : (void)::LoadXMLRecipe();
+    if (!r.LoadXMLRecipe)
+        return ::LoadXMLRecipe();
+    r.LoadXMLRecipe();
+    return {};
 }
 void reloadChangedRecipe()
 {
@@ -224,15 +227,9 @@ void Open()
     try {
         CallHook(host().takeOffline, "takeOffline");
         // Opening another file leaves this configuration: unsaved changes are
-        // offered for saving first (as File > Save), as New and the close
-        // request do.
-        if (Flags().ConfigurationModified) {
-            const Prompt::Answer answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
-            if (answer == Prompt::Cancel)
-                return;
-            if (answer == Prompt::Yes && saveConfiguration(SaveKind::Save) != SaveOutcome::Saved)
-                return;
-        }
+        // offered for saving first, as New and the close request do.
+        if (!MayReplaceConfiguration())
+            return;
         Documents().ProductVariant = QStringLiteral("QRV6827Plus");
         CallHook(host().setConfigurationItemsEnabled, "setConfigurationItemsEnabled", true);
         CommandStatus status;
@@ -242,8 +239,10 @@ void Open()
             return;
         ReDeclareVars();
         CallHook(host().showSystemConfigurationPage, "showSystemConfigurationPage");
-        DocumentOps::loadXMLRecipe();
+        const QStringList skipped = DocumentOps::loadXMLRecipe();
         CallHook(host().loadAllViews, "loadAllViews");
+        // The configuration is the file's unless the open left something out.
+        Flags().ConfigurationModified = !skipped.isEmpty() || !Documents().OpenLeftOutModules.isEmpty();
         status.done();
         CallHook(host().setStatusText, "setStatusText", LangText(QStringLiteral("SBAR9")));
         CallHook(host().enableViewButtons, "enableViewButtons", true);
@@ -269,6 +268,16 @@ void SaveAs()
         Documents().SaveAsCancelled = 1;
         report("ErrMainmnuSaveAsClickHandler");
     }
+}
+
+bool MayReplaceConfiguration()
+{
+    if (!Flags().ConfigurationModified)
+        return true;
+    const Prompt::Answer answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
+    if (answer == Prompt::Yes)
+        return saveConfiguration(SaveKind::Save) == SaveOutcome::Saved;
+    return answer == Prompt::No;
 }
 
 bool MayClose()

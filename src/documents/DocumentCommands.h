@@ -11,6 +11,7 @@
 // status text a command sets are given back on every way out, failures
 // included.
 #include <QString>
+#include <QStringList>
 
 namespace DocumentCommands {
 
@@ -25,6 +26,12 @@ void Save();
 // File > Save As: always asks for a name. Documents().SaveAsCancelled is 1
 // afterwards unless a file was written.
 void SaveAs();
+// Before the configuration in memory is replaced by another (File > Open, a
+// read from the device): when it is modified, the question MA5 with Yes, No
+// and Cancel. Yes saves as File > Save does, No goes on; Cancel (Esc, the
+// close box), a save dialog left without a name or a failed save stop. True
+// when the caller may go on.
+bool MayReplaceConfiguration();
 // The close request's question: true when the program may go on to end
 // (nothing to save, No, or saved); false keeps the window (Cancel, no name,
 // a failed save).
@@ -38,6 +45,6 @@ namespace DocumentOps {
 bool saveRecipe(const QString& path);
 void openExistingRecipeFile();
 void openRecipe();
-void loadXMLRecipe();
+QStringList loadXMLRecipe(); // what was skipped
 void reloadChangedRecipe();
 } // namespace DocumentOps

@@ -69,6 +69,9 @@ struct DocumentState {
     std::weak_ptr<pugi::xml_document> OpenedDocument;
     QStringList OpenedLoopDrivers;
     bool OpenSucceeded = false;
+    // The loop modules the latest open left out of their slots (no driver
+    // installed for them): the configuration is then not the file's.
+    QStringList OpenLeftOutModules;
     // The start dialog's open dialog; its settings persist between uses.
     Prompt::FileDialog cboLoadRecipe;
     // Product-variant label shown by the wizards view; set by every open and
@@ -90,3 +93,8 @@ DocumentState& Documents();
 // file's name, and the window's caption keeps its part before the first
 // " - " followed by that suffix.
 void ShowFileInCaption(const QString& path);
+
+// The configuration belongs to no file any more (it came from the device):
+// ConfigurationPath and CaptionFileSuffix are emptied and the caption keeps
+// its part before the first " - ", so the next Save asks for a name.
+void ForgetConfigurationFile();

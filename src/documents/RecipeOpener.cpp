@@ -139,12 +139,14 @@ OpenResult openFile(const QString& path, const QString& statusName)
     Documents().ConfigurationDocument = doc;
     Documents().OpenedDocument = doc;
     Documents().OpenedLoopDrivers = loopDrivers;
+    Documents().OpenLeftOutModules.clear();
     for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
         const QString id = t.SlotModuleType[s];
         if (id == Null || loopDrivers.contains(id))
             continue;
         Prompt::msgBox(sel21 + QLatin1Char(' ') + id, Prompt::OKOnly);
         t.SlotModuleType[s] = Null;
+        Documents().OpenLeftOutModules.push_back(id);
     }
 
     const auto& host = Documents().host;

@@ -7,8 +7,11 @@
 // cannot be opened shows the text "START9" in an exclamation box, runs
 // nothing and leaves panel 2 as the online state says.
 //
-// After a completed read the configuration counts as modified, every view
-// is rebuilt and the System Configuration view comes to the front. Once the
+// After a completed read the configuration counts as modified and belongs
+// to no file (the caption names none, Save asks for a name), every view is
+// rebuilt and the System Configuration view comes to the front; both bars
+// are full. A read that failed or was cancelled leaves the bars where it
+// stopped. Once the
 // device has confirmed the end of a read (whether the read completed or not:
 // the configuration is then the one held before), the view buttons are
 // enabled, the description-file button as the bus module allows.

@@ -169,8 +169,9 @@ void frmProjectWizard::cmdGo_Click()
                 return;
             }
             host_->showPage(ViewPage::SystemConfiguration);
-            DocumentOps::loadXMLRecipe();
+            const QStringList skipped = DocumentOps::loadXMLRecipe();
             host_->loadAllViews();
+            Flags().ConfigurationModified = !skipped.isEmpty() || !Documents().OpenLeftOutModules.isEmpty();
             host_->setStatusText(1, LangText(QStringLiteral("SBAR9")));
             accept();
             busy_ = false;

@@ -1,6 +1,7 @@
 #include "transfer/forms/TransferDialogs.h"
 
 #include "app/forms/MainHooks.h"
+#include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "link/LinkState.h"
@@ -604,6 +605,10 @@ void ShowSendRecipe(ViewHost& host)
 
 void ShowReadRecipe(ViewHost& host)
 {
+    // A read replaces the configuration in memory: unsaved work is offered
+    // for saving first. The start dialog's read comes after New has asked.
+    if (!OpenStartDialog() && !DocumentCommands::MayReplaceConfiguration())
+        return;
     TransferDialog dialog(TransferKind::Read, host);
     dialog.exec();
 }
