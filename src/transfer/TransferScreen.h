@@ -46,3 +46,15 @@ struct TransferScreenResult {
 };
 
 TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& progress, const TransferScreenHost& host);
+
+// The send and the read-back as user operations, one call each (the screen
+// above for that kind). The result says whether the port opened, whether
+// the transfer completed and, in `send` or `read`, what happened.
+inline TransferScreenResult SendConfiguration(TransferProgress& progress, const TransferScreenHost& host)
+{
+    return RunTransferScreen(TransferKind::Send, progress, host);
+}
+inline TransferScreenResult ReadBackConfiguration(TransferProgress& progress, const TransferScreenHost& host)
+{
+    return RunTransferScreen(TransferKind::Read, progress, host);
+}

@@ -383,7 +383,7 @@ void TransferDialog::runTransferScreen()
     };
     if (!send)
         UploadError = false;
-    const TransferScreenResult r = RunTransferScreen(kind_, progress, h);
+    const TransferScreenResult r = send ? SendConfiguration(progress, h) : ReadBackConfiguration(progress, h);
     hourglass.reset();
     progress.changed = nullptr;
     progress_ = nullptr;
