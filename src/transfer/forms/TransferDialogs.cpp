@@ -1,6 +1,5 @@
 #include "transfer/forms/TransferDialogs.h"
 
-#include "app/forms/MainHooks.h"
 #include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
 #include "documents/forms/frmProjectWizard.h"
@@ -12,6 +11,7 @@
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
+#include "platform/forms/MainHooks.h"
 #include "platform/forms/ViewHost.h"
 #include "transfer/TransferState.h"
 

@@ -2,7 +2,7 @@
 // from the sample installation and sent to the scripted device: unsaved work
 // is offered for saving before anything is sent, and the configuration read
 // belongs to no file afterwards.
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "app/forms/frmMain.h"
 #include "documents/DocumentState.h"
 #include "app/AppState.h"

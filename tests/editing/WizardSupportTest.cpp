@@ -1,7 +1,7 @@
 // The routines every wizard shares: the address buffer and its file, the
 // WizardItem rule, the value-list walks, the bit strings, the keystroke
 // filters and the number-box check.
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
