@@ -5,7 +5,7 @@
 #include "platform/forms/MainHooks.h"
 #include "app/forms/frmMain.h"
 #include "documents/DocumentState.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "support/EscapeDriver.h"
