@@ -255,7 +255,8 @@ OpenResult OpenConfiguration(const OpenSource& source)
     CallHook(host().loadAllViews, "loadAllViews");
     // The configuration is the file's unless the open left something out.
     Flags().ConfigurationModified = !result.whole();
-    CallHook(host().setStatusText, "setStatusText", LangText(QStringLiteral("SBAR9")));
+    if (host().setStatusText) // a window to tell
+        host().setStatusText(LangText(QStringLiteral("SBAR9")));
     CallHook(host().enableViewButtons, "enableViewButtons", true);
     return result;
 }
