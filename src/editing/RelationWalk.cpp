@@ -86,11 +86,12 @@ public:
             } else {
                 // One decimal for a value without one, where the record has
                 // decimal places (a chain that settled on none keeps the
-                // record's own). A list parameter's code stays the code of
-                // the entry.
+                // record's own). A list parameter shows an entry of its
+                // list, never one with a decimal added ("Off.0"), and its
+                // code stays the code of that entry.
                 const qint16 places = dp.value.isEmpty() ? target.decimal_points : ToInt16(dp.value);
                 shownForCode = target.default_value;
-                if (!value.value.contains(sep) && places > 0)
+                if (!combo && !value.value.contains(sep) && places > 0)
                     target.default_value = value.value + sep + QLatin1Char('0');
             }
         }

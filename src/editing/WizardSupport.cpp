@@ -328,6 +328,23 @@ bool OctetKeyFilter(QChar typed)
            || (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'));
 }
 
+QChar NumberBoxKey(QChar typed, const QString& decimalSeparator, const QString& text, int selectionStart,
+                   int selectionLength)
+{
+    const QChar key =
+        typed == QLatin1Char('.') && decimalSeparator == QLatin1String(",") ? QChar(QLatin1Char(',')) : typed;
+    if (!NumericKeyFilter(key, decimalSeparator))
+        return QChar();
+    if (decimalSeparator.size() == 1 && key == decimalSeparator[0]) {
+        QString kept = text;
+        if (selectionStart >= 0 && selectionLength > 0)
+            kept.remove(selectionStart, selectionLength);
+        if (kept.contains(key))
+            return QChar();
+    }
+    return key;
+}
+
 namespace {
 
 // A limit as the value-edit path reads it: empty counts as 0; false when it

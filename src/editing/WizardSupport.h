@@ -159,6 +159,16 @@ bool NumericKeyFilter(QChar typed, const QString& decimalSeparator);
 // Octet boxes: Backspace, "+", "-" and the digits pass.
 bool OctetKeyFilter(QChar typed);
 
+// The character a key typed into a number box enters, given the box's text
+// and its selection (start -1 or length 0: none), which the key replaces.
+// Under a "," separator the "." key enters "," (as a keypad's decimal key
+// does), so 3.5 is never taken as 35. Otherwise the key itself when
+// NumericKeyFilter lets it pass. A null character drops the key: one the
+// filter refuses, or a separator when the text outside the selection holds
+// one already.
+QChar NumberBoxKey(QChar typed, const QString& decimalSeparator, const QString& text, int selectionStart,
+                   int selectionLength);
+
 // The leave check of a wizard number box: the typed text stays when it is
 // wholly a number in the locale and lies within the descriptor's limits, read
 // as the value-edit path reads them (in the locale, both ends included, an

@@ -29,6 +29,14 @@ bool TextEditorKeyPasses(QChar typed, const QString& decimalSeparator, bool engi
     return engineeringUnits || NumericKeyFilter(typed, decimalSeparator);
 }
 
+QChar TextEditorKey(QChar typed, const QString& decimalSeparator, bool engineeringUnits, const QString& text,
+                    int selectionStart, int selectionLength)
+{
+    if (engineeringUnits)
+        return typed;
+    return NumberBoxKey(typed, decimalSeparator, text, selectionStart, selectionLength);
+}
+
 QVector<ValueListEntry> ListEditorEntries(qint16 slot, const QString& recordNumber)
 {
     QVector<ValueListEntry> out;

@@ -31,6 +31,13 @@ bool RowEditable(const QString& access);
 // dropped; with another separator, or for a parameter whose value at the
 // opening was marked "Engineering_Units", everything passes.
 bool TextEditorKeyPasses(QChar typed, const QString& decimalSeparator, bool engineeringUnits);
+// The character a key typed into the text editor enters, given the editor's
+// text and selection; null when the key is dropped. Every key for an
+// engineering-units parameter; otherwise as a wizard's number box takes it
+// (NumberBoxKey): the "." key enters a comma locale's separator, and a
+// second separator is dropped.
+QChar TextEditorKey(QChar typed, const QString& decimalSeparator, bool engineeringUnits, const QString& text,
+                    int selectionStart, int selectionLength);
 
 // The list editor's entries for record `recordNumber` (its text, matched
 // exactly) of the slot: the value-list entries whose code, a 16-bit whole

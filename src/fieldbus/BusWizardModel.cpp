@@ -87,7 +87,6 @@ QString JoinIpHalf(const QString& first, const QString& second) { return first +
 
 namespace {
 
-const QString OctetRefusal = QStringLiteral("Each part of the IP address must be a whole number from 0 to 254.");
 const QString PortRefusal = QStringLiteral("The TCP port must be a whole number.");
 
 } // namespace
@@ -198,6 +197,43 @@ QString BusWizardModel::leaveAddress(const QString& control, const QString& type
     }
 }
 
+QString BusWizardModel::fieldName(const BusItem& item) const
+{
+    if (item.screen >= 1 && item.screen <= screenCount())
+        if (const QString name = LangTextOr(d_.screens.at(item.screen - 1).nameKey).trimmed(); !name.isEmpty())
+            return name;
+    return item.control; // no text for the screen's name: the field's own
+}
+
+QString BusWizardModel::addressRefusal(const QString& control, const QString& typed) const
+{
+    const BusItem* item = d_.itemOfControl(control);
+    if (!item || !item->addressBox)
+        return QString();
+    try {
+        const WizardItemMatch m = FindWizardItem(item->id, BusSlot);
+        if (!m)
+            return QString();
+        const clsDescriptor& d = *m.descriptor;
+        const QString shown =
+            CheckAddressText(typed, d.minimum_value, d.maximum_value, d.default_value, d_.addressLimitsInLocale);
+        // Taken as typed, or the very text that is stored already.
+        if (shown == typed && IsNumber(typed, LocaleSeparator()))
+            return QString();
+        return QStringLiteral("The %1 must be a number from %2 to %3.")
+            .arg(fieldName(*item), d.minimum_value.trimmed(), d.maximum_value.trimmed());
+    } catch (const std::exception&) {
+        return QString(); // the opening found the item; Finish checks again
+    }
+}
+
+QString BusWizardModel::octetRefusal(const QString& control) const
+{
+    const BusItem* item = d_.itemOfControl(control);
+    const QString name = item ? fieldName(*item) : control;
+    return QStringLiteral("Each part of the %1 must be a whole number from 0 to 254.").arg(name);
+}
+
 QString BusWizardModel::leaveOctet(const QString& control, const QString& typed) const
 {
     if (typed.isEmpty() || WizardOctetAccepted(typed))
@@ -233,7 +269,7 @@ std::optional<BusFinishOutcome> BusWizardModel::refusal(const BusItem& item)
     if (item.kind == BusItemKind::IpHalf) {
         for (const QString& box : {item.control, item.secondControl})
             if (!WizardOctetAccepted(text(box)))
-                return BusFinishOutcome {false, box, OctetRefusal};
+                return BusFinishOutcome {false, box, octetRefusal(box)};
     }
     if (item.wholePort) {
         qint64 port = 0;
@@ -250,10 +286,19 @@ BusFinishOutcome BusWizardModel::finish(const BusWizardSeams& seams)
     WizardBusyPointer busy;
     FileScope scope;
     try {
-        // The address boxes are left: their check runs again.
-        for (const BusItem& item : d_.items)
-            if (item.addressBox && found_.contains(item.id))
-                texts_[item.control] = leaveAddress(item.control, text(item.control));
+        // The address boxes are left: their check runs again. A refused
+        // text is put back and refused with its message, never dropped.
+        for (const BusItem& item : d_.items) {
+            if (!item.addressBox || !found_.contains(item.id))
+                continue;
+            const QString typed = text(item.control);
+            const QString why = addressRefusal(item.control, typed);
+            texts_[item.control] = leaveAddress(item.control, typed);
+            if (!why.isEmpty()) {
+                showScreenOf(item.control);
+                return {false, item.control, why};
+            }
+        }
         for (const BusItem& item : d_.items) {
             if (std::optional<BusFinishOutcome> refused = refusal(item)) {
                 showScreenOf(refused->control);

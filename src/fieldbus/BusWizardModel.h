@@ -97,22 +97,29 @@ public:
 
     // The leave check of an address box: the text it shows afterwards.
     QString leaveAddress(const QString& control, const QString& typed) const;
+    // Why an address box refuses a text: the field, by its screen's name,
+    // and the range it takes. Empty when the text is taken.
+    QString addressRefusal(const QString& control, const QString& typed) const;
+    // Why an octet box refuses its text (empty, or no whole number from 0
+    // to 254): the field by its screen's name, and the range.
+    QString octetRefusal(const QString& control) const;
     // The leave check of an octet box with text: the text it shows
     // afterwards (the stored octet back for a refused one, as the table of
     // restores gives; the refused text when nothing can be put back). An
     // empty box is not checked here: it keeps the focus.
     QString leaveOctet(const QString& control, const QString& typed) const;
 
-    // Finish: the address boxes checked again, the octets and the port
-    // checked, then every item stored through the value-edit path, all or
-    // nothing. A refusal shows its field's screen and names it; a failure is
-    // reported with the member's Finish location; either way slot 9's
-    // descriptors and the flags are as before.
+    // Finish: the address boxes checked again (a refused text is put back
+    // and refused with its message), the octets and the port checked, then
+    // every item stored through the value-edit path, all or nothing. A refusal shows its field's screen and names it; a
+    // failure is reported with the member's Finish location; either way slot 9's descriptors and the flags are as
+    // before.
     BusFinishOutcome finish(const BusWizardSeams& seams = {});
 
 private:
     void openItem(const BusItem& item);
     QString storedValue(const QString& itemId) const;
+    QString fieldName(const BusItem& item) const;
     std::optional<BusFinishOutcome> refusal(const BusItem& item);
 
     const BusWizardDescription& d_;

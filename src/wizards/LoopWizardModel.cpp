@@ -415,28 +415,38 @@ void LoopWizardModel::loopClicked(int loop, bool ticked)
 
 // Stores `text` into the field's item of every selected loop through the
 // value-edit path (range, normalisation, list code, relation update).
-void LoopWizardModel::editLoops(LoopField f, const QString& text)
+// Answers the loop whose value the control shows afterwards: one the text
+// was stored to (the shown loop when it is one of them); when every loop
+// refused it, one the control edits; when it edits none, the shown loop.
+int LoopWizardModel::editLoops(LoopField f, const QString& text)
 {
     const LoopFieldInfo& info = InfoOf(f);
     ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
+    int stored = 0, refused = 0;
     for (int k = 1; k <= 4; ++k) {
         if (LoopSelected[k] != 1)
             continue;
         const WizardItemMatch m = findItem(info, k);
         if (!m)
             continue;
-        if (EditParameterValue(context, m.descriptor->Record_number, text).ok())
+        const bool ok = EditParameterValue(context, m.descriptor->Record_number, text).ok();
+        if (ok)
             edited_.insert(m.descriptor.get());
+        int& pick = ok ? stored : refused;
+        if (pick == 0 || k == CurrentLoop)
+            pick = k;
     }
+    return stored != 0 ? stored : refused != 0 ? refused : CurrentLoop;
 }
 
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 {
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
-        editLoops(f, text);
-        // The box shows what the shown loop holds now: the stored text, or
-        // the value put back.
-        if (const DescriptorPtr d = itemOf(f, CurrentLoop))
+        const int shown = editLoops(f, text);
+        // The box shows what was stored, or the value put back, for a loop
+        // it edits: never another loop's value, so that an accepted value
+        // does not look refused.
+        if (const DescriptorPtr d = itemOf(f, shown))
             field(f).text = d->default_value;
     });
 }
@@ -561,7 +571,7 @@ namespace {
 struct FinishCopy {
     DescriptorPtr from, to;
     bool limits;
-    bool copy; // false: the live values stand, only the relations are recomputed
+    bool copy; // false: the live record stands as it is
 };
 
 // The live counterpart of a working record, checked: within the slot's
@@ -668,16 +678,19 @@ bool LoopWizardModel::Finish()
         before << *LiveDescriptors().Item(p);
     ModuleFiles files(Slots().SlotModuleType[slot]);
     try {
-        // Every item's relations are recomputed in turn, so that what a
-        // changed item names follows it.
+        // Each copied record's relations are recomputed right after its
+        // copy, in its own loop, so that what it names follows it. A record
+        // that is not copied keeps the module's value and has nothing
+        // recomputed: a loop ticked and left alone ends as it began (its
+        // input type would otherwise rewrite its range with the sensor's).
         for (const FinishCopy& c : copies) {
-            if (c.copy) {
-                c.to->default_value = c.from->default_value;
-                c.to->raw_Value = c.from->raw_Value;
-                if (c.limits) {
-                    c.to->maximum_value = c.from->maximum_value;
-                    c.to->minimum_value = c.from->minimum_value;
-                }
+            if (!c.copy)
+                continue;
+            c.to->default_value = c.from->default_value;
+            c.to->raw_Value = c.from->raw_Value;
+            if (c.limits) {
+                c.to->maximum_value = c.from->maximum_value;
+                c.to->minimum_value = c.from->minimum_value;
             }
             RecomputeRelations(slot, QString::number(c.to->Record_number), files);
         }

@@ -31,8 +31,11 @@
 //    numbers where both are numbers, so "2" does not replace "2.0"). A
 //    multi-loop module's set is built from the driver's defaults, so an
 //    untouched item would otherwise carry a default over the module's own
-//    value. A Finish that copied marks the configuration modified; a
-//    failure while copying puts the module back.
+//    value. The relations of the copied records alone are recomputed in
+//    the module, each in its own loop right after its copy; a loop ticked
+//    and left alone ends exactly as it began. A Finish that copied marks
+//    the configuration modified; a failure while copying puts the module
+//    back.
 #include "model/Descriptor.h"
 
 #include <QHash>
@@ -162,7 +165,7 @@ private:
     void fillScreen(int screen);
     void endOfPass();
     bool loopCheck();
-    void editLoops(LoopField f, const QString& text);
+    int editLoops(LoopField f, const QString& text);
     void editInputType(const QString& text);
     void editUnits(const QString& text);
     void refill();

@@ -101,7 +101,10 @@ AlarmColumn AlarmColumnOfWord(const QString& word, bool heaterBreakRows)
 bool OutputWizardModel::open(int slot, const QString& nodeKey)
 {
     try {
-        LoadWizardAddressBuffer();
+        // Without the item addresses every page would be empty: the file's
+        // one message (as the loop wizard gives) and no wizard.
+        if (!LoadWizardAddressBuffer())
+            return false;
         outputNumber_ = 1;
         pageNumber_ = 1;
         slot_ = slot;

@@ -85,7 +85,8 @@ public:
     // key, the per-output choices emptied, the working set copied from the
     // slot, and the usage page of output 1 set up. False when the wizard must
     // not be shown: a module whose loop count is not 1, 3 or 4 is reported
-    // (OCWZ30), any other failure with "ErrOutputConfigWizardFormLoad".
+    // (OCWZ30), an address file that does not load by its one message, any
+    // other failure with "ErrOutputConfigWizardFormLoad".
     bool open(int slot, const QString& nodeKey);
 
     int slot() const { return slot_; }

@@ -325,15 +325,25 @@ TEST(BusWizardFinish, TheAddressCheckRunsAgainAtFinish)
 {
     // A text that got past no leave check (an empty stored address the user
     // never touched, a text set directly) is checked at Finish: out of range
-    // or no number gives the stored value back, and an empty stored value is
-    // refused rather than stored.
+    // or no number is refused with the field and its range, the stored value
+    // back in the box and nothing stored; an empty stored value is refused
+    // rather than stored.
     BusWizardInstallation bus(".", "c5793-dn");
+    const QString before = BusWizardInstallation::slotText();
     BusWizardModel model(Member("WizDeviceNet"));
     ASSERT_TRUE(model.open());
     model.setText("Macid", "64");
+    model.setText("DataRate", model.entries("DataRate").value(1));
     model.next();
     model.next();
-    EXPECT_TRUE(model.finish().done);
+    const BusFinishOutcome refused = model.finish();
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.control, "Macid");
+    EXPECT_EQ(refused.message, "The MAC ID must be a number from 0 to 63.");
+    EXPECT_EQ(model.screen(), 1);
+    EXPECT_EQ(model.text("Macid"), "63");
+    EXPECT_EQ(BusWizardInstallation::slotText(), before);
+    EXPECT_TRUE(model.finish().done) << "the value put back is taken";
     EXPECT_EQ(bus.item("WizDN1")->default_value, "63");
 
     bus.item("WizDN1")->default_value = "";

@@ -300,6 +300,34 @@ TEST_F(LoopWizard, TheTypedTextIsTestedAgainstEachLoopsOwnLimits)
     EXPECT_EQ(wizard.field(F::PPOutput).text, "70.0");
 }
 
+// The shown loop is no longer among the loops the box edits: after a commit
+// the box shows what was stored for those loops, after a refusal the value
+// of one of them, never the shown loop's own.
+TEST_F(LoopWizard, ANumberBoxShowsTheValueOfTheLoopsItEdits)
+{
+    for (const char* sep : {".", ","}) {
+        SCOPED_TRACE(sep);
+        open(QString::fromLatin1(sep));
+        nextTo(9);
+        ASSERT_EQ(wizard.CurrentLoop, 1);
+        const QString loop1Reset = item(F::Reset, 1)->default_value;
+        ASSERT_NE(loop1Reset, "70");
+        wizard.loopClicked(1, false);
+        wizard.loopClicked(2, true);
+        wizard.numberLeft(F::Reset, QStringLiteral("70"));
+        EXPECT_EQ(item(F::Reset, 2)->default_value, "70");
+        EXPECT_EQ(item(F::Reset, 1)->default_value, loop1Reset);
+        EXPECT_EQ(wizard.field(F::Reset).text, "70") << "an accepted value must not look refused";
+        // Stored as normalised for the loop it went to.
+        wizard.numberLeft(F::PBand1, QStringLiteral("7"));
+        EXPECT_EQ(wizard.field(F::PBand1).text, "7" + QString::fromLatin1(sep) + "0");
+        // Refused: loop 2's value comes back, not loop 1's.
+        wizard.numberLeft(F::Reset, QStringLiteral("100000"));
+        EXPECT_EQ(item(F::Reset, 2)->default_value, "70");
+        EXPECT_EQ(wizard.field(F::Reset).text, "70");
+    }
+}
+
 // Units and input type: conversions of the range with values and limits.
 TEST_F(LoopWizard, UnitsConvertTheRangeBothWays)
 {

@@ -580,8 +580,18 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
             }
             const QString t = key->text();
             const bool engineering = PresentParameterID.contains(QLatin1String("Engineering_Units"));
-            if (t.size() == 1 && t[0].isPrint() && !TextEditorKeyPasses(t[0], LocaleSeparator(), engineering))
-                return true;
+            if (t.size() == 1 && t[0].isPrint()) {
+                const QChar entered =
+                    TextEditorKey(t[0], LocaleSeparator(), engineering, txtValue_->text(), txtValue_->selectionStart(),
+                                  static_cast<int>(txtValue_->selectedText().size()));
+                if (entered.isNull())
+                    return true;
+                if (entered != t[0]) {
+                    // The "." key in a comma locale: the separator goes in.
+                    txtValue_->insert(QString(entered));
+                    return true;
+                }
+            }
         } else if (event->type() == QEvent::FocusOut) {
             // Another window in front leaves the edit open.
             if (TextEditRow != 0 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)

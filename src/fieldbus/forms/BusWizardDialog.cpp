@@ -204,21 +204,45 @@ void BusWizardDialog::collect()
 void BusWizardDialog::leaveAddress(const QString& name)
 {
     QLineEdit* e = box(name);
+    const QString why = model_.addressRefusal(name, e->text());
     const QString shown = model_.leaveAddress(name, e->text());
     if (shown != e->text()) {
         e->setText(shown);
         e->setCursorPosition(0);
     }
+    // Cancel discards whatever the box holds: nothing to say.
+    if (!why.isEmpty() && QApplication::focusWidget() != cmdCalibCancel)
+        refuse(e, why);
 }
 
 void BusWizardDialog::leaveOctet(QLineEdit* e)
 {
+    const bool refused = !WizardOctetAccepted(e->text());
     const QString shown = model_.leaveOctet(e->objectName(), e->text());
     if (shown != e->text()) {
         // A text put back starts with the caret in front, as a new one does.
         e->setText(shown);
         e->setCursorPosition(0);
     }
+    if (refused)
+        refuse(e, model_.octetRefusal(e->objectName()));
+}
+
+void BusWizardDialog::refuse(QLineEdit* e, const QString& message)
+{
+    if (refused_)
+        return; // one message at a time
+    refused_ = e;
+    QTimer::singleShot(0, this, [this, e = QPointer<QLineEdit>(e), message] {
+        if (isVisible()) {
+            Prompt::msgBox(message, Prompt::OKOnly | Prompt::Exclamation, windowTitle());
+            if (e && e->isVisible() && isVisible()) {
+                e->setFocus(Qt::OtherFocusReason);
+                e->selectAll();
+            }
+        }
+        refused_ = nullptr;
+    });
 }
 
 QWidget* BusWizardDialog::nextInRow(QLineEdit* octet) const
@@ -251,8 +275,12 @@ void BusWizardDialog::commitFocusedOctet()
 
 void BusWizardDialog::onNext()
 {
-    if (holdingFocus())
+    if (refused_)
+        return; // a box was just refused: its message comes, the screen stays
+    if (holdingFocus()) {
+        refuse(held_, model_.octetRefusal(held_->objectName()));
         return;
+    }
     try {
         commitFocusedOctet();
         collect();
@@ -276,8 +304,12 @@ void BusWizardDialog::onBack()
 
 void BusWizardDialog::onFinish()
 {
-    if (holdingFocus())
+    if (refused_)
         return;
+    if (holdingFocus()) {
+        refuse(held_, model_.octetRefusal(held_->objectName()));
+        return;
+    }
     BusFinishOutcome out;
     try {
         commitFocusedOctet();
@@ -355,13 +387,10 @@ bool BusWizardDialog::eventFilter(QObject* watched, QEvent* event)
         if (to == cmdCalibCancel || to == cmdCalibPrev)
             break; // leaving the wizard or the screen: no check, no hold
         if (e->text().isEmpty()) {
-            // An empty box cannot be left: the focus comes back once the
-            // change under way is done.
+            // An empty box cannot be left: the message, and the focus comes
+            // back, once the change under way is done.
             held_ = e;
-            QTimer::singleShot(0, e, [this, e] {
-                if (isVisible() && e->isVisible() && e->text().isEmpty() && held_ == e)
-                    e->setFocus(Qt::OtherFocusReason);
-            });
+            refuse(e, model_.octetRefusal(e->objectName()));
         } else {
             leaveOctet(e);
         }

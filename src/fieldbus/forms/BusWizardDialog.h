@@ -11,7 +11,10 @@
 // characters, selects from its caret to the end when it is entered by the
 // keyboard, and is checked when it is left; an empty octet box keeps the
 // focus (a queued refocus) from the other fields, Next and Finish, never from
-// Cancel, Escape, Back or the close box.
+// Cancel, Escape, Back or the close box. A refused text (out of range, no
+// number, an empty octet) is never dropped in silence: its stored value comes
+// back, a message names the field and its range, the focus returns to the
+// box and Next stays where it is.
 #include "fieldbus/BusWizardModel.h"
 #include "wizards/forms/WizardFrame.h"
 
@@ -59,6 +62,10 @@ private:
     void leaveOctet(QLineEdit* box);
     // True (and the focus put back) while an empty octet box holds it.
     bool holdingFocus();
+    // A box's text refused: `message` is shown once the focus change under
+    // way is done, then the focus goes back into the box with its text
+    // chosen. Next and Finish do nothing until then. One message at a time.
+    void refuse(QLineEdit* box, const QString& message);
     void commitFocusedOctet();
     QWidget* nextInRow(QLineEdit* octet) const;
 
@@ -66,6 +73,7 @@ private:
     QHash<QString, QWidget*> fields_;
     QSet<QLineEdit*> octets_;
     QPointer<QLineEdit> held_;
+    QPointer<QLineEdit> refused_; // a refusal whose message is on its way
     // The keys pressed in each octet box and not yet released there.
     QHash<QLineEdit*, QSet<int>> pressed_;
 };

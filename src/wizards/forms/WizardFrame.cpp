@@ -183,9 +183,25 @@ bool WizardFrame::eventFilter(QObject* watched, QEvent* event)
             const QString typed = static_cast<QKeyEvent*>(event)->text();
             // Characters typed into the box are filtered; keys that type
             // nothing (arrows, Enter, Escape, Tab) keep their meaning.
-            if (typed.size() == 1 && (typed[0].isPrint() || typed[0].unicode() == BackspaceKey)
-                && !NumericKeyFilter(typed[0], State().locale.DecimalSeparator))
-                return true;
+            if (typed.size() == 1 && (typed[0].isPrint() || typed[0].unicode() == BackspaceKey)) {
+                const QString& sep = State().locale.DecimalSeparator;
+                auto* line = qobject_cast<QLineEdit*>(box);
+                if (!line) {
+                    // A list: the filter limits its jump to an entry.
+                    if (!NumericKeyFilter(typed[0], sep))
+                        return true;
+                } else {
+                    const QChar key = NumberBoxKey(typed[0], sep, line->text(), line->selectionStart(),
+                                                   static_cast<int>(line->selectedText().size()));
+                    if (key.isNull())
+                        return true;
+                    if (key != typed[0]) {
+                        // The "." key in a comma locale: the separator goes in.
+                        line->insert(QString(key));
+                        return true;
+                    }
+                }
+            }
         } else if (event->type() == QEvent::FocusOut && isVisible() && box->isVisible()) {
             // The focus leaves the box: its check, unless the window is
             // being cancelled (Escape, Cancel and the close box discard) or

@@ -159,8 +159,9 @@ TEST_F(ExpertViewFixture, TheTextEditorChecksAndStores)
     ASSERT_TRUE(txt->isVisible());
     EXPECT_EQ(txt->text(), value("Proportional Band"));
     EXPECT_EQ(txt->geometry(), view->grid()->visualRect(model().index(row, ColValue)));
-    type(txt, "x2a5"); // letters never reach the text
-    EXPECT_EQ(txt->text(), "25");
+    type(txt, "x2a5.,.1"); // letters, the comma and a second point never reach the text
+    EXPECT_EQ(txt->text(), "25.1");
+    txt->setText("25");
     QTest::keyClick(txt, Qt::Key_Return);
     EXPECT_FALSE(txt->isVisible());
     EXPECT_EQ(value("Proportional Band"), "25.0") << "one decimal place: \".0\" added";
@@ -481,9 +482,16 @@ TEST_F(ExpertViewEu, NumbersWithACommaAndIpHalvesWithAPoint)
 {
     clickNode("1_Ins2-0");
     clickValue("Proportional Band");
-    type(view->textEditor(), "12.5,25"); // the point never reaches the text
+    // The point key enters the comma; a second separator, of either key,
+    // never reaches the text.
+    type(view->textEditor(), "12.5,.25");
+    EXPECT_EQ(view->textEditor()->text(), "12,525");
     QTest::keyClick(view->textEditor(), Qt::Key_Return);
-    EXPECT_EQ(value("Proportional Band"), "125,25");
+    EXPECT_EQ(value("Proportional Band"), "12,525");
+    clickValue("Proportional Band");
+    type(view->textEditor(), "3.5");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    EXPECT_EQ(value("Proportional Band"), "3,5") << "not 35: the point is the decimal key";
 
     // An address half that a file stored with a comma.
     for (const auto& d : LiveDescriptors())

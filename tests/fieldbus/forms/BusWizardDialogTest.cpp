@@ -239,28 +239,32 @@ TEST_F(BusWizardWindow, AddressBoxKeysAndItsCheckWhenLeftByTabOrEnter)
         QLineEdit* box = w->box("modAddress");
         ASSERT_EQ(focused(), "modAddress");
         EXPECT_EQ(box->selectedText(), "1");
-        // Letters never reach the box; digits, signs and the locale's
-        // separator do.
+        // Letters never reach the box; digits, signs and one separator of
+        // the locale's do.
         type(QString("a+b2x-%1.,5").arg(sep));
-        EXPECT_EQ(box->text(), QString("+2-") + sep + sep + "5");
-        // Left by Tab: no number, so the stored value comes back.
+        EXPECT_EQ(box->text(), QString("+2-") + sep + "5");
+        // Left by Tab: no number, so the stored value comes back, said so,
+        // with the focus back in the box.
+        const QString refusal = "The Modbus address must be a number from 1 to 247.";
         QTest::keyClick(box, Qt::Key_Tab);
         settle();
         EXPECT_EQ(box->text(), "1");
-        box->setFocus();
+        EXPECT_EQ(focused(), "modAddress");
+        EXPECT_EQ(bus->inst.prompter.boxTexts(), QStringList {refusal});
         box->selectAll();
         type("12");
         QTest::keyClick(box, Qt::Key_Tab);
         settle();
         EXPECT_EQ(box->text(), "12");
-        // Left by Enter (Next): 248 is above the maximum.
+        // Left by Enter (Next): 248 is above the maximum; the screen stays.
         box->setFocus();
         box->selectAll();
         type("248");
         QTest::keyClick(box, Qt::Key_Return);
         settle();
-        EXPECT_EQ(w->model().screen(), 2);
+        EXPECT_EQ(w->model().screen(), 1);
         EXPECT_EQ(box->text(), "1");
+        EXPECT_EQ(bus->inst.prompter.boxTexts(), QStringList({refusal, refusal}));
     }
 }
 
@@ -285,17 +289,27 @@ TEST_F(BusWizardWindow, OctetBoxesKeysAdvanceAndChecks)
     type("2");
     EXPECT_EQ(focused(), "IP2");
     EXPECT_EQ(ip2->selectedText(), "168");
-    // 255 is refused as the focus leaves: the stored octet comes back.
+    // 255 is refused as the focus leaves: the stored octet comes back, a
+    // message names the field and its range, and the focus returns.
+    const QString refusal = "Each part of the IP address must be a whole number from 0 to 254.";
     type("255");
-    EXPECT_EQ(focused(), "IP3");
     EXPECT_EQ(ip2->text(), "168");
-    // -1 is refused, +12 and 007 stay as typed, 254 stays.
+    EXPECT_EQ(focused(), "IP2");
+    EXPECT_EQ(ip2->selectedText(), "168");
+    EXPECT_EQ(bus->inst.prompter.boxTexts(), QStringList {refusal});
+    // -1 is refused the same way, +12 and 007 stay as typed, 254 stays.
+    ip3->setFocus(Qt::TabFocusReason);
+    settle();
+    ip3->selectAll();
     type("-1");
     QTest::keyClick(ip3, Qt::Key_Tab);
     settle();
     EXPECT_EQ(ip3->text(), "1");
+    EXPECT_EQ(focused(), "IP3");
+    QTest::keyClick(ip3, Qt::Key_Tab);
+    settle();
     EXPECT_EQ(focused(), "IP4");
-    EXPECT_EQ(ip4->selectedText(), "20");
+    ip4->selectAll();
     type("+12");
     EXPECT_EQ(focused(), "cmdCalibNext"); // IP4 moves on to Next
     EXPECT_EQ(ip4->text(), "+12");
@@ -316,17 +330,14 @@ TEST_F(BusWizardWindow, OctetBoxesKeysAdvanceAndChecks)
     type("254");
     EXPECT_EQ(ip3->text(), "254");
     EXPECT_EQ(focused(), "IP4");
-    // A fourth digit moves on at once, and 2549 is refused.
+    // A fourth digit moves on at once, and 2549 is refused: back in IP3.
     ip3->setFocus(Qt::MouseFocusReason);
     ip3->end(false);
     settle();
     type("9");
-    EXPECT_EQ(focused(), "IP4");
+    EXPECT_EQ(focused(), "IP3");
     EXPECT_EQ(ip3->text(), "1");
-    ip3->setFocus(Qt::TabFocusReason);
-    settle();
-    EXPECT_EQ(ip3->selectedText(), "1"); // a text put back has its caret in front
-    ip3->selectAll();
+    EXPECT_EQ(ip3->selectedText(), "1");
     type("254");
     // A lone sign is refused like a value out of range.
     ip4->setFocus();
@@ -335,6 +346,7 @@ TEST_F(BusWizardWindow, OctetBoxesKeysAdvanceAndChecks)
     QTest::keyClick(ip4, Qt::Key_Tab);
     settle();
     EXPECT_EQ(ip4->text(), "20");
+    EXPECT_EQ(bus->inst.prompter.boxTexts(), QStringList(4, refusal));
     // Finish stores the joined halves.
     click(w->cmdCalibNext);
     click(w->cmdCalibFinish);
@@ -375,9 +387,13 @@ TEST_F(BusWizardWindow, AnEmptyOctetBoxHoldsTheFocusButNotFromCancel)
         QTest::keyClick(ip2, Qt::Key_Return);
         settle();
         EXPECT_EQ(w->model().screen(), 1);
-        // Cancel, Escape and the close box close the wizard.
+        // Each try to leave it was told, once.
+        EXPECT_EQ(bus->inst.prompter.boxTexts(),
+                  QStringList(4, "Each part of the IP address must be a whole number from 0 to 254."));
+        // Cancel, Escape and the close box close the wizard, silently.
         r.leave(*this);
         settle();
+        EXPECT_EQ(bus->inst.prompter.boxTexts().size(), 4);
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(w->result(), QDialog::Rejected);
         EXPECT_EQ(BusWizardInstallation::slotText(), before);
@@ -393,6 +409,47 @@ TEST_F(BusWizardWindow, AnEmptyOctetBoxHoldsTheFocusButNotFromCancel)
     QTest::keyClick(ip1, Qt::Key_Tab);
     settle();
     EXPECT_EQ(focused(), "IP2");
+}
+
+// A value out of range is never dropped nor does it stop Next in silence:
+// the message names the field and its range, the screen stays, and the box
+// takes the user back. Both locales.
+TEST_F(BusWizardWindow, AValueOutOfRangeIsRefusedWithItsFieldAndRange)
+{
+    for (const char* sep : {".", ","}) {
+        SCOPED_TRACE(sep);
+        reopen("WizDeviceNet", sep);
+        QLineEdit* mac = w->box("Macid");
+        ASSERT_EQ(focused(), "Macid");
+        const QString stored = mac->text();
+        mac->selectAll();
+        type("99");
+        click(w->cmdCalibNext);
+        EXPECT_EQ(bus->inst.prompter.boxTexts(), QStringList {"The MAC ID must be a number from 0 to 63."});
+        EXPECT_EQ(w->model().screen(), 1);
+        EXPECT_EQ(mac->text(), stored);
+        EXPECT_EQ(focused(), "Macid");
+        type("12");
+        click(w->cmdCalibNext);
+        EXPECT_EQ(w->model().screen(), 2);
+        EXPECT_EQ(bus->inst.prompter.boxTexts().size(), 1);
+        click(w->cmdCalibNext);
+        click(w->cmdCalibFinish);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(bus->item("WizDN1")->default_value, "12");
+    }
+    // An empty address octet: Next says so and stays.
+    reopen("WizEthernetIP");
+    QLineEdit* ip3 = w->box("IP3");
+    ip3->setFocus(Qt::TabFocusReason);
+    settle();
+    QTest::keyClick(ip3, Qt::Key_Backspace);
+    click(w->cmdCalibNext);
+    EXPECT_EQ(bus->inst.prompter.boxTexts(),
+              QStringList {"Each part of the IP address must be a whole number from 0 to 254."});
+    EXPECT_EQ(w->model().screen(), 1);
+    EXPECT_EQ(focused(), "IP3");
+    EXPECT_EQ(BusWizardInstallation::slotText(), before);
 }
 
 TEST_F(BusWizardWindow, CanopenCancelAfterLeavingTheListChangesNothing)

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -188,10 +189,11 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     const QStringList expected = {
         "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2496..-328 | On/1 | Process Low/2 | "
         "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5.0/5.0",
-        // Loop 2, type J in Celsius: alarm 1's value follows the new range
-        // (the module's recomputation), not the driver's default of 1370.
+        // Loop 2, type J in Celsius: the range is the input type's relation
+        // worked out in the module; alarm 1's value, which no change names,
+        // keeps the module's own.
         "Type J/0 | Degrees Celsius/0 | 760/760 760..-210 | -210/-210 759..-210 | Off/0 | Deviation Low/4 | "
-        "760/760 | PID/1 | 0.0/0.0 | Disabled/0 | 100/100 | 240/240 | 7.0/7.0",
+        "1370/1370 | PID/1 | 0.0/0.0 | Disabled/0 | 100/100 | 240/240 | 7.0/7.0",
         "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2496..-328 | On/1 | Process Low/2 | "
         "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5.0/5.0",
         // Loop 4 as the module was loaded (one decimal added to loaded values).
@@ -202,9 +204,6 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     for (int loop = 1; loop <= 4; ++loop)
         actual << row(loop);
     EXPECT_EQ(actual, expected);
-    // Each copy's relations recomputed in the module: alarm 1's value takes
-    // the limits of the Fahrenheit range it names.
-    EXPECT_EQ(limits(F::Alarm1Value, 1), "2498..-328");
 
     // A send carries the Fahrenheit range and the loop-alarm bit: registers
     // of slot 3, class 0 (input) and class 2 (control), instance loop - 1;
@@ -336,6 +335,171 @@ TEST(LoopWizardLookingWindow, WalkingEveryScreenThenFinishStoresNothing)
     EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
     EXPECT_EQ(ChangedValues(before), QStringList());
     EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+} // namespace
+
+namespace {
+
+// The loop a record of a loop module belongs to: the alarms (class 4) have
+// two instances per loop, the other classes one.
+int loopOfRecord(const clsDescriptor& d) { return d.Class == 4 ? d.Instance / 2 + 1 : d.Instance + 1; }
+
+// Every record of the slot, value, raw value and limits, by loop.
+QMap<int, QStringList> recordsByLoop(int slot)
+{
+    QMap<int, QStringList> out;
+    for (qint32 p = Slots().SlotFirstDescriptor[slot]; p <= Slots().SlotLastDescriptor[slot]; ++p) {
+        const clsDescriptor& d = *LiveDescriptors().Item(p);
+        out[loopOfRecord(d)] << QStringLiteral("#%1 %2/%3 %4..%5")
+                                    .arg(d.Record_number)
+                                    .arg(d.default_value, d.raw_Value, d.maximum_value, d.minimum_value);
+    }
+    return out;
+}
+
+// One pass of the wizard: the loops ticked on screen 1, then one number box
+// typed into (none when `text` is empty), then Next to screen 10.
+struct LoopPass {
+    QVector<int> loops;
+    LoopField field;
+    const char* text;
+};
+
+struct FinishCase {
+    const char* name;
+    const char* file; // the sample configuration
+    int slot;         // its slot, or the empty slot the four-loop module is fitted into
+    bool fitQuad;     // fit the sample four-loop module into `slot` first
+    QVector<LoopPass> passes;
+    QVector<int> edited; // the loops the passes typed into: they, and only they, change
+    LoopField field;     // what each edited loop holds afterwards
+    const char* stored;  // "value/raw"
+};
+
+// Finish writes only what the user changed, with the relations of those
+// records alone: a loop ticked and passed through without an edit ends with
+// every value and limit as it began, as does every loop never ticked.
+TEST(LoopWizardFinishWindow, OnlyTheChangesAreWrittenAndALoopLeftAloneEndsAsItBegan)
+{
+    const FinishCase cases[] = {
+        // The three-loop quench tank: loops 1 and 2 get a range high of
+        // 1000; loop 3 (a linear input: its input type's relations would
+        // give the range 9999/-1999) is ticked in a second pass and left.
+        {"three loops, two passes",
+         "full-system.qrv",
+         4,
+         false,
+         {{{1, 2}, F::rangemax, "1000"}, {{3}, F::rangemax, ""}},
+         {1, 2},
+         F::rangemax,
+         "1000/1000"},
+        // The four-loop module: loop 1 alone first, then loops 2 and 4
+        // walked through untouched; loop 3 never ticked.
+        {"four loops, two passes",
+         "empty-system.qrv",
+         3,
+         true,
+         {{{1}, F::Setpoint1, "400"}, {{2, 4}, F::rangemax, ""}},
+         {1},
+         F::Setpoint1,
+         "400/400"},
+        // The one-loop module: its set is the module's own; one change.
+        {"one loop", "full-system.qrv", 1, false, {{{1}, F::rangemax, "700"}}, {1}, F::rangemax, "700.0/700.0"},
+    };
+    for (const FinishCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgramState();
+        SampleConfiguration sample;
+        ASSERT_TRUE(sample.open(c.file));
+        if (c.fitQuad) {
+            ASSERT_TRUE(FitModule(QStringLiteral("GWENETIP"), BusSlot, DriverBus));
+            ASSERT_TRUE(FitModule(QStringLiteral("TCMWQD400000"), c.slot, DriverLoop));
+        }
+        Flags().ConfigurationModified = false;
+        const QMap<int, QStringList> before = recordsByLoop(c.slot);
+        State().CurrentSlot = c.slot;
+        WizLConfiguration1 w(nullptr);
+        ASSERT_TRUE(w.Form_Load(Slots().SlotModuleType[c.slot] + "_WIZ_LOOPCONFIG-" + QString::number(c.slot)));
+        ASSERT_TRUE(ShowActive(w));
+        auto click = [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); };
+        for (qsizetype p = 0; p < c.passes.size(); ++p) {
+            const LoopPass& pass = c.passes[p];
+            ASSERT_EQ(w.model().ScreenNumber, 1);
+            for (int k = 1; k <= 4; ++k)
+                if (w.chkloop(k)->isEnabled() && w.chkloop(k)->isChecked() != pass.loops.contains(k))
+                    click(w.chkloop(k));
+            click(w.cmdCalibNext);
+            ASSERT_EQ(w.model().CurrentLoop, pass.loops.first());
+            if (*pass.text) {
+                while (w.model().ScreenNumber < InfoOf(pass.field).screen)
+                    click(w.cmdCalibNext);
+                auto* box = qobject_cast<QLineEdit*>(w.control(pass.field));
+                ASSERT_TRUE(box);
+                QTest::mouseClick(box, Qt::LeftButton);
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClicks(box, pass.text);
+            }
+            while (w.model().ScreenNumber != 10)
+                click(w.cmdCalibNext);
+            if (p + 1 < c.passes.size())
+                click(w.cmdCalibNext);
+        }
+        click(w.cmdCalibFinish);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+        EXPECT_TRUE(Flags().ConfigurationModified);
+
+        const QMap<int, QStringList> after = recordsByLoop(c.slot);
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            if (!c.edited.contains(it.key()))
+                EXPECT_EQ(after.value(it.key()), it.value()) << "loop " << it.key();
+        const LoopFieldInfo& info = InfoOf(c.field);
+        for (int loop : c.edited) {
+            const WizardItemMatch m = FindWizardItem(info.item, c.slot, LoopItemInstance(info, loop));
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m.descriptor->default_value + "/" + m.descriptor->raw_Value, c.stored) << "loop " << loop;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A number box in both locales: the "." key enters the locale's separator
+// (3.5 is never taken as 35), and a second separator is refused.
+TEST(LoopWizardNumberKeys, ThePointKeyEntersTheLocalesSeparatorOnce)
+{
+    for (const QString sep : {".", ","}) {
+        SCOPED_TRACE(sep.toStdString());
+        ResetProgramState();
+        SampleConfiguration sample(sep);
+        ASSERT_TRUE(sample.open(sep == "." ? "full-system.qrv" : "full-system-eu.qrv"));
+        constexpr int slot = 1; // the one-loop module
+        State().CurrentSlot = slot;
+        WizLConfiguration1 w(nullptr);
+        ASSERT_TRUE(w.Form_Load(Slots().SlotModuleType[slot] + "_WIZ_LOOPCONFIG-" + QString::number(slot)));
+        ASSERT_TRUE(ShowActive(w));
+        while (w.model().ScreenNumber != 9)
+            w.cmdCalibNext->click();
+        auto* band = qobject_cast<QLineEdit*>(w.control(F::PBand1));
+        ASSERT_TRUE(band);
+        ASSERT_TRUE(w.model().itemOf(F::PBand1, 1));
+        band->setFocus();
+        band->selectAll();
+        QTest::keyClicks(band, "3.5.,");
+        EXPECT_EQ(band->text(), "3" + sep + "5");
+        // The separator chosen with the text is replaced, not counted.
+        band->setSelection(1, 1);
+        QTest::keyClick(band, '.');
+        EXPECT_EQ(band->text(), "3" + sep + "5");
+        QTest::keyClick(band, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(w.model().itemOf(F::PBand1, 1)->default_value, "3" + sep + "5");
+        EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    }
 }
 
 } // namespace

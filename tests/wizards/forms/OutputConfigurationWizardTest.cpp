@@ -2,6 +2,7 @@
 // module's walk by keyboard and mouse, Finish, and a send that carries what
 // Finish stored; the one-loop module's type list; Cancel.
 #include "wizards/forms/OutputConfigurationWizard.h"
+#include "wizards/forms/LoopConfigurationWizard.h"
 #include "wizards/forms/WizardWindowSteps.h"
 
 #include "link/support/ScriptedDevice.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -244,6 +246,27 @@ TEST_F(OutputWizardWindow, AnUnknownLoopCountShowsNoWindow)
     WizOConfiguration1 w(nullptr);
     EXPECT_FALSE(w.Form_Load("TCMDUO200000_WIZ_OUTPUTCONFIG-1"));
     EXPECT_EQ(sample.prompter.boxTexts(), QStringList {LangText("OCWZ30")});
+}
+
+// Without the item address file neither the loop nor the output wizard
+// opens: one message each, the same for both, and no window with empty
+// lists.
+TEST_F(OutputWizardWindow, WithoutItsAddressFileTheWizardRefusesToOpenWithOneMessage)
+{
+    ASSERT_TRUE(QFile::remove(sample.install.path("data/core/En/wizard_address_lookup.xml")));
+    State().CurrentSlot = ThreeLoops;
+    WizLConfiguration1 loop(nullptr);
+    EXPECT_FALSE(loop.Form_Load("TCMTRI300000_WIZ_LOOPCONFIG-4"));
+    const QStringList loopBoxes = sample.prompter.boxTexts();
+    ASSERT_EQ(loopBoxes.size(), 1);
+    for (int slot : {ThreeLoops, OneLoop}) {
+        sample.prompter.clear();
+        State().CurrentSlot = static_cast<qint16>(slot);
+        WizOConfiguration1 w(nullptr);
+        EXPECT_FALSE(w.Form_Load(Slots().SlotModuleType[slot] + "_WIZ_OUTPUTCONFIG-" + QString::number(slot)));
+        EXPECT_EQ(sample.prompter.boxTexts(), loopBoxes) << slot;
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
 TEST_F(OutputWizardWindow, TheWizardsViewsOpenerShowsItModallyOrNotAtAll)
