@@ -5,6 +5,8 @@
 // configuration file, the save, and a module dropped onto a slot.
 #include "BenchStats.h"
 
+#include "documents/DocumentCommands.h"
+
 #include "documents/DocumentState.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
@@ -22,7 +24,8 @@ namespace Bench {
 inline void prepareLanguage()
 {
     auto& t = State().LanguageTexts;
-    for (const char* key : {"SAV3", "SBAR29", "SEL20", "SEL21", "DIAG53", "DIAG54", "WZ12", "MAIN44"})
+    for (const char* key :
+         {"SAV3", "SBAR9", "SBAR16", "SBAR29", "SEL20", "SEL21", "DIAG53", "DIAG54", "WZ12", "MAIN44"})
         t.insert(QString::fromLatin1(key), QString::fromLatin1(key));
     t[QStringLiteral("MOP3")] = QStringLiteral("[ No Value ]");
     t[QStringLiteral("MAIN26")] = QStringLiteral("No Module");
@@ -39,6 +42,10 @@ inline void installWindowlessHost()
     host.caption = [] { return QString(); };
     host.setCaption = [](const QString&) {};
     host.rebuildMonitorParameterTree = [] {};
+    host.showSystemConfigurationPage = [] {};
+    host.loadAllViews = [] {};
+    host.enableViewButtons = [](bool) {};
+    host.setBusyPointer = [](bool) {};
 }
 
 // A fresh program with an empty configuration, the way start-up leaves it.
@@ -74,21 +81,21 @@ inline void resetConfiguration()
 inline void openConfiguration(const QString& path)
 {
     State().file.CommandLineFile = path;
-    OpenRecipe();
-    if (!Documents().OpenSucceeded) {
+    const DocumentCommands::OpenResult opened =
+        DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::commandLine());
+    if (!opened.opened()) {
         std::fprintf(stderr, "%s did not open\n", qPrintable(path));
         std::exit(1);
     }
-    const QStringList skipped = LoadXMLRecipe();
-    if (!skipped.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(skipped.join(QStringLiteral("; "))));
+    if (!opened.skipped.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(opened.skipped.join(QStringLiteral("; "))));
         std::exit(1);
     }
 }
 
 inline void saveConfiguration(const QString& path)
 {
-    if (!SaveRecipe(path)) {
+    if (!DocumentCommands::SaveAs(path).saved()) {
         std::fprintf(stderr, "saving %s failed\n", qPrintable(path));
         std::exit(1);
     }

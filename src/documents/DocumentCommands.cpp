@@ -28,10 +28,13 @@ void openRecipe()
     const auto& r = Documents().routines;
     r.OpenRecipe ? r.OpenRecipe() : ::OpenRecipe();
 }
-void loadXMLRecipe()
+QStringList loadXMLRecipe()
 {
     const auto& r = Documents().routines;
-    r.LoadXMLRecipe ? r.LoadXMLRecipe() : (void)::LoadXMLRecipe();
+    if (!r.LoadXMLRecipe)
+        return ::LoadXMLRecipe();
+    r.LoadXMLRecipe();
+    return {};
 }
 void reloadChangedRecipe()
 {
@@ -120,37 +123,35 @@ enum class SaveKind {
     Save,          // File > Save: the known path at once
     SaveAs,        // File > Save As and the close request: always a name
     BeforeLeaving, // New's "save first": the known path, or a name
+    Given,         // Save As with the name given: no dialog, no question
 };
-enum class SaveOutcome {
-    Saved,
-    NotSaved
-};
+using SaveOutcome = SaveResult::Outcome;
 
 // The one save path. Save without a path asks like Save As; an existing file
 // is replaced only after Yes (Save As asks again after No, Save turns into
 // Save As, New stops). A write that fails leaves path, caption and the
 // modified mark as they were.
-SaveOutcome saveConfiguration(SaveKind kind)
+SaveResult saveConfiguration(SaveKind kind, const QString& given = QString())
 {
     auto& docs = Documents();
     auto& file = State().file;
     const QString previousPath = file.ConfigurationPath;
     CommandStatus status(LangText(QStringLiteral("SBAR16")));
-    if (kind == SaveKind::SaveAs)
+    if (kind == SaveKind::SaveAs || kind == SaveKind::Given)
         docs.SaveAsCancelled = 0;
-    QString path = kind == SaveKind::SaveAs ? QString() : file.ConfigurationPath;
+    QString path = kind == SaveKind::Given ? given : kind == SaveKind::SaveAs ? QString() : file.ConfigurationPath;
     while (path.isEmpty()) {
         path = askSaveName();
-        if (kind == SaveKind::SaveAs)
+        if (kind == SaveKind::SaveAs || kind == SaveKind::Given)
             file.ConfigurationPath = path; // a cancelled Save As forgets the path
         if (path.isEmpty()) {
-            if (kind == SaveKind::SaveAs)
+            if (kind == SaveKind::SaveAs || kind == SaveKind::Given)
                 docs.SaveAsCancelled = 1;
-            return SaveOutcome::NotSaved;
+            return {SaveOutcome::NoName, {}};
         }
         if (!mayReplace(path)) {
             if (kind == SaveKind::BeforeLeaving)
-                return SaveOutcome::NotSaved;
+                return {SaveOutcome::NotReplaced, {}};
             // Save turns into Save As, Save As starts over.
             kind = SaveKind::SaveAs;
             docs.SaveAsCancelled = 0;
@@ -164,24 +165,25 @@ SaveOutcome saveConfiguration(SaveKind kind)
     status.busy();
     if (!DocumentOps::saveRecipe(path)) {
         file.ConfigurationPath = previousPath;
-        if (kind == SaveKind::SaveAs)
+        if (kind == SaveKind::SaveAs || kind == SaveKind::Given)
             docs.SaveAsCancelled = 1; // the shutdown does not go on
-        return SaveOutcome::NotSaved;
+        return {SaveOutcome::Failed, {}};
     }
     file.ConfigurationPath = path;
     if (kind != SaveKind::BeforeLeaving) {
         ShowFileInCaption(path);
         Flags().ConfigurationModified = false;
     }
-    return SaveOutcome::Saved;
+    return {SaveOutcome::Saved, path};
 }
 
 void report(const char* location) { ReportError(Flags().ShowErrorMessages, QString::fromLatin1(location)); }
 
 } // namespace
 
-void New()
+NewResult New()
 {
+    using Outcome = NewResult::Outcome;
     try {
         CallHook(host().takeOffline, "takeOffline");
         const bool modified = Flags().ConfigurationModified;
@@ -190,9 +192,9 @@ void New()
                 ? Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel, LangText(QStringLiteral("MA6")))
                 : Prompt::msgBox(LangText(QStringLiteral("MA7")), Prompt::YesNo, LangText(QStringLiteral("MA6")));
         if ((modified && answer == Prompt::Cancel) || (!modified && answer != Prompt::Yes))
-            return;
-        if (modified && answer == Prompt::Yes && saveConfiguration(SaveKind::BeforeLeaving) != SaveOutcome::Saved)
-            return; // nothing is discarded that was not saved
+            return {Outcome::Kept};
+        if (modified && answer == Prompt::Yes && !saveConfiguration(SaveKind::BeforeLeaving).saved())
+            return {Outcome::NotSaved}; // nothing is discarded that was not saved
         if (modified) {
             // Every descriptor goes, all at once.
             LiveDescriptors().RemoveFrom(1);
@@ -214,61 +216,110 @@ void New()
         }
         CallHook(host().clearWorkOnline, "clearWorkOnline");
         CallHook(host().showSystemConfiguration, "showSystemConfiguration");
+        return {choiceMade ? Outcome::Started : Outcome::StartDialogClosed};
     } catch (const std::exception&) {
         report("ErrMainmnuNewClickHandler");
     }
+    return {Outcome::Kept};
 }
 
-void Open()
+OpenResult OpenConfiguration(const OpenSource& source)
+{
+    using Outcome = OpenResult::Outcome;
+    auto& docs = Documents();
+    docs.LastOpenOutcome = OpenOutcome::Cancelled;
+    docs.OpenLeftOutModules.clear();
+    switch (source.kind) {
+    case OpenSource::Kind::ChosenByUser: DocumentOps::openExistingRecipeFile(); break;
+    case OpenSource::Kind::CommandLine: DocumentOps::openRecipe(); break;
+    case OpenSource::Kind::File: OpenNamedFile(source.path); break;
+    case OpenSource::Kind::Memory: OpenNamedBytes(source.bytes, source.path); break;
+    }
+    OpenResult result;
+    if (!docs.OpenSucceeded) {
+        switch (docs.LastOpenOutcome) {
+        case OpenOutcome::Cancelled: result.outcome = Outcome::Cancelled; break;
+        case OpenOutcome::Incompatible: result.outcome = Outcome::Incompatible; break;
+        case OpenOutcome::NotXml: result.outcome = Outcome::NotXml; break;
+        case OpenOutcome::Opened:
+        case OpenOutcome::Failed: result.outcome = Outcome::Failed; break;
+        }
+        return result;
+    }
+    result.outcome = Outcome::Opened;
+    result.path = State().file.ConfigurationPath;
+    result.leftOutModules = docs.OpenLeftOutModules;
+    ReDeclareVars();
+    CallHook(host().showSystemConfigurationPage, "showSystemConfigurationPage");
+    result.skipped = DocumentOps::loadXMLRecipe();
+    CallHook(host().loadAllViews, "loadAllViews");
+    // The configuration is the file's unless the open left something out.
+    Flags().ConfigurationModified = !result.whole();
+    if (host().setStatusText) // a window to tell
+        host().setStatusText(LangText(QStringLiteral("SBAR9")));
+    CallHook(host().enableViewButtons, "enableViewButtons", true);
+    return result;
+}
+
+OpenResult Open()
 {
     try {
         CallHook(host().takeOffline, "takeOffline");
         // Opening another file leaves this configuration: unsaved changes are
-        // offered for saving first (as File > Save), as New and the close
-        // request do.
-        if (Flags().ConfigurationModified) {
-            const Prompt::Answer answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
-            if (answer == Prompt::Cancel)
-                return;
-            if (answer == Prompt::Yes && saveConfiguration(SaveKind::Save) != SaveOutcome::Saved)
-                return;
-        }
+        // offered for saving first, as New and the close request do.
+        if (!MayReplaceConfiguration())
+            return {OpenResult::Outcome::NotLeft, {}, {}, {}};
         Documents().ProductVariant = QStringLiteral("QRV6827Plus");
         CallHook(host().setConfigurationItemsEnabled, "setConfigurationItemsEnabled", true);
         CommandStatus status;
         status.busy();
-        DocumentOps::openExistingRecipeFile();
-        if (!Documents().OpenSucceeded)
-            return;
-        ReDeclareVars();
-        CallHook(host().showSystemConfigurationPage, "showSystemConfigurationPage");
-        DocumentOps::loadXMLRecipe();
-        CallHook(host().loadAllViews, "loadAllViews");
-        status.done();
-        CallHook(host().setStatusText, "setStatusText", LangText(QStringLiteral("SBAR9")));
-        CallHook(host().enableViewButtons, "enableViewButtons", true);
+        return OpenConfiguration(OpenSource::chosenByUser());
     } catch (const std::exception&) {
         report("ErrMainmnuOpenClickHandler");
     }
+    return {OpenResult::Outcome::Failed, {}, {}, {}};
 }
 
-void Save()
+SaveResult Save()
 {
     try {
-        saveConfiguration(SaveKind::Save);
+        return saveConfiguration(SaveKind::Save);
     } catch (const std::exception&) {
         report("ErrMainmnuSaveClickHandler");
     }
+    return {SaveResult::Outcome::Failed, {}};
 }
 
-void SaveAs()
+SaveResult SaveAs()
 {
     try {
-        saveConfiguration(SaveKind::SaveAs);
+        return saveConfiguration(SaveKind::SaveAs);
     } catch (const std::exception&) {
         Documents().SaveAsCancelled = 1;
         report("ErrMainmnuSaveAsClickHandler");
     }
+    return {SaveResult::Outcome::Failed, {}};
+}
+
+SaveResult SaveAs(const QString& path)
+{
+    try {
+        return saveConfiguration(SaveKind::Given, path);
+    } catch (const std::exception&) {
+        Documents().SaveAsCancelled = 1;
+        report("ErrMainmnuSaveAsClickHandler");
+    }
+    return {SaveResult::Outcome::Failed, {}};
+}
+
+bool MayReplaceConfiguration()
+{
+    if (!Flags().ConfigurationModified)
+        return true;
+    const Prompt::Answer answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
+    if (answer == Prompt::Yes)
+        return saveConfiguration(SaveKind::Save).saved();
+    return answer == Prompt::No;
 }
 
 bool MayClose()
@@ -278,10 +329,8 @@ bool MayClose()
     const Prompt::Answer answer = Prompt::msgBox(LangText(QStringLiteral("MA5")), Prompt::YesNoCancel);
     if (answer == Prompt::Cancel)
         return false;
-    if (answer == Prompt::Yes) {
-        SaveAs();
-        return Documents().SaveAsCancelled == 0;
-    }
+    if (answer == Prompt::Yes)
+        return SaveAs().saved();
     return answer == Prompt::No;
 }
 

@@ -8,14 +8,26 @@
 
 DocumentState& Documents() { return LayerState<DocumentState>(); }
 
-void ShowFileInCaption(const QString& path)
+namespace {
+
+// The caption's part before the first " - ", followed by the suffix.
+void setCaptionSuffix(const QString& suffix)
 {
-    auto& file = State().file;
-    file.CaptionFileSuffix = QStringLiteral(" - ") + QFileInfo(path).fileName();
+    State().file.CaptionFileSuffix = suffix;
     const auto& host = Documents().host;
     QString caption = CallHook(host.caption, "caption");
     const int cut = caption.indexOf(QLatin1String(" - "));
     if (cut >= 0)
         caption.truncate(cut);
-    CallHook(host.setCaption, "setCaption", caption + file.CaptionFileSuffix);
+    CallHook(host.setCaption, "setCaption", caption + suffix);
+}
+
+} // namespace
+
+void ShowFileInCaption(const QString& path) { setCaptionSuffix(QStringLiteral(" - ") + QFileInfo(path).fileName()); }
+
+void ForgetConfigurationFile()
+{
+    State().file.ConfigurationPath.clear();
+    setCaptionSuffix(QString());
 }

@@ -16,6 +16,15 @@ namespace pugi {
 class xml_document;
 } // namespace pugi
 
+// What an open of a configuration file came to.
+enum class OpenOutcome {
+    Opened,
+    Cancelled,    // no file chosen or named
+    Incompatible, // the version line names an older format
+    NotXml,       // the document is not well-formed XML
+    Failed,       // missing, unreadable, or not a configuration
+};
+
 struct DocumentHost {
     // Panel 1 of the main window's status bar.
     std::function<void(const QString&)> setStatusText;
@@ -69,6 +78,11 @@ struct DocumentState {
     std::weak_ptr<pugi::xml_document> OpenedDocument;
     QStringList OpenedLoopDrivers;
     bool OpenSucceeded = false;
+    // Why the latest open of the opener routines succeeded or not.
+    OpenOutcome LastOpenOutcome = OpenOutcome::Cancelled;
+    // The loop modules the latest open left out of their slots (no driver
+    // installed for them): the configuration is then not the file's.
+    QStringList OpenLeftOutModules;
     // The start dialog's open dialog; its settings persist between uses.
     Prompt::FileDialog cboLoadRecipe;
     // Product-variant label shown by the wizards view; set by every open and
@@ -90,3 +104,8 @@ DocumentState& Documents();
 // file's name, and the window's caption keeps its part before the first
 // " - " followed by that suffix.
 void ShowFileInCaption(const QString& path);
+
+// The configuration belongs to no file any more (it came from the device):
+// ConfigurationPath and CaptionFileSuffix are emptied and the caption keeps
+// its part before the first " - ", so the next Save asks for a name.
+void ForgetConfigurationFile();

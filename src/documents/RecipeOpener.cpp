@@ -23,13 +23,6 @@
 
 namespace {
 
-enum class OpenResult {
-    Opened,
-    Rejected,
-    NotXml,
-    Failed
-};
-
 const QString NoModule = QStringLiteral("No Module");
 const QString Null = QStringLiteral("NULL");
 
@@ -90,23 +83,18 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries)
     return true;
 }
 
-// The shared body of both open variants. `statusName` follows SBAR29 in the
-// status bar.
-OpenResult openFile(const QString& path, const QString& statusName)
+// The shared body of every open variant, once the file's bytes are in
+// `file`. `statusName` follows SBAR29 in the status bar.
+OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QString& path, const QString& statusName)
 {
-    // Regular files only: a FIFO, folder or device is refused at once. The
-    // document is parsed in place in the bytes it keeps.
-    auto file = std::make_shared<XmlFileDocument>();
     QByteArray& bytes = file->bytes;
-    if (path.isEmpty() || !WholeFile::read(Paths::resolve(path), bytes))
-        return OpenResult::Failed;
 
     const std::optional<QString> versionLine = SecondLine(bytes);
     if (!versionLine)
-        return OpenResult::Failed;
+        return OpenOutcome::Failed;
     if (VersionDigit(*versionLine) <= 2) {
         showIncompatible();
-        return OpenResult::Rejected;
+        return OpenOutcome::Incompatible;
     }
 
     const pugi::xml_parse_result parsed =
@@ -116,7 +104,7 @@ OpenResult openFile(const QString& path, const QString& statusName)
     const bool inPlace = parsed.encoding == pugi::encoding_utf8;
     if (!parsed || !file->doc.document_element()
         || !(inPlace ? Xml::withinDepth(file->doc, begin, begin + bytes.size()) : Xml::withinDepth(file->doc)))
-        return OpenResult::NotXml;
+        return OpenOutcome::NotXml;
     const std::shared_ptr<pugi::xml_document> doc(file, &file->doc);
 
     const QString status = LangText(QStringLiteral("SBAR29")) + QLatin1Char(' ') + statusName;
@@ -125,7 +113,7 @@ OpenResult openFile(const QString& path, const QString& statusName)
 
     std::array<SlotEntry, 9> read;
     if (!readSlots(*doc, read))
-        return OpenResult::Failed;
+        return OpenOutcome::Failed;
 
     // Only installed modules are taken: a loop slot needs one of the
     // installed loop drivers, the bus slot a driver folder of its own name.
@@ -139,12 +127,14 @@ OpenResult openFile(const QString& path, const QString& statusName)
     Documents().ConfigurationDocument = doc;
     Documents().OpenedDocument = doc;
     Documents().OpenedLoopDrivers = loopDrivers;
+    Documents().OpenLeftOutModules.clear();
     for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
         const QString id = t.SlotModuleType[s];
         if (id == Null || loopDrivers.contains(id))
             continue;
         Prompt::msgBox(sel21 + QLatin1Char(' ') + id, Prompt::OKOnly);
         t.SlotModuleType[s] = Null;
+        Documents().OpenLeftOutModules.push_back(id);
     }
 
     const auto& host = Documents().host;
@@ -152,16 +142,45 @@ OpenResult openFile(const QString& path, const QString& statusName)
     CallHook(host.showSystemConfiguration, "showSystemConfiguration");
     setStatus(status);
     ShowFileInCaption(path);
-    return OpenResult::Opened;
+    return OpenOutcome::Opened;
 }
 
-OpenResult openTrapped(const QString& path, const QString& statusName)
+// The document read from the file at path, or taken from `bytes` when given.
+OpenOutcome openTrapped(const QString& path, const QString& statusName, const QByteArray* bytes = nullptr)
 {
     try {
-        return openFile(path, statusName);
+        // Regular files only: a FIFO, folder or device is refused at once.
+        // The document is parsed in place in the bytes it keeps.
+        auto file = std::make_shared<XmlFileDocument>();
+        if (bytes)
+            file->bytes = *bytes;
+        else if (path.isEmpty() || !WholeFile::read(Paths::resolve(path), file->bytes))
+            return OpenOutcome::Failed;
+        return openDocument(file, path, statusName);
     } catch (const std::exception&) {
-        return OpenResult::Failed;
+        return OpenOutcome::Failed;
     }
+}
+
+// An open of a file already named: failures shown, the path forgotten.
+void openNamed(const QString& path, const QByteArray* bytes)
+{
+    auto& docs = Documents();
+    auto& f = State().file;
+    f.ConfigurationPath = path;
+    docs.OpenSucceeded = false;
+    docs.LastOpenOutcome = OpenOutcome::Cancelled;
+    if (path.isEmpty())
+        return;
+    const OpenOutcome r = openTrapped(path, QFileInfo(path).fileName(), bytes);
+    docs.LastOpenOutcome = r;
+    if (r == OpenOutcome::NotXml || r == OpenOutcome::Failed)
+        showOpenFailure();
+    if (r != OpenOutcome::Opened) {
+        f.ConfigurationPath.clear();
+        return;
+    }
+    docs.OpenSucceeded = true;
 }
 
 } // namespace
@@ -264,29 +283,19 @@ bool IsInstalledDriver(const QString& id)
 
 void OpenExistingRecipeFile()
 {
-    auto& docs = Documents();
-    auto& f = State().file;
-    Prompt::FileDialog& dialog = docs.cboLoadRecipe;
+    Prompt::FileDialog& dialog = Documents().cboLoadRecipe;
     dialog.title = QStringLiteral("Load The Configuration File");
     dialog.filter = QStringLiteral("Configuration Files(*.qrv)|*.qrv");
     dialog.initialFolder = Paths::appFile(QStringLiteral("\\Data\\"));
     dialog.fileName.clear();
     dialog.fileMustExist = true;
     Prompt::current().showOpen(dialog);
-    f.ConfigurationPath = dialog.fileName;
-    docs.OpenSucceeded = false;
-    if (f.ConfigurationPath.isEmpty())
-        return;
-
-    const OpenResult r = openTrapped(f.ConfigurationPath, QFileInfo(f.ConfigurationPath).fileName());
-    if (r == OpenResult::NotXml || r == OpenResult::Failed)
-        showOpenFailure();
-    if (r != OpenResult::Opened) {
-        f.ConfigurationPath.clear();
-        return;
-    }
-    docs.OpenSucceeded = true;
+    openNamed(dialog.fileName, nullptr);
 }
+
+void OpenNamedFile(const QString& path) { openNamed(path, nullptr); }
+
+void OpenNamedBytes(const QByteArray& bytes, const QString& path) { openNamed(path, &bytes); }
 
 void OpenRecipe()
 {
@@ -301,17 +310,19 @@ void OpenRecipe()
     }
     f.ConfigurationPath = path;
     docs.OpenSucceeded = false;
+    docs.LastOpenOutcome = OpenOutcome::Cancelled;
     if (path.isEmpty())
         return;
 
-    const OpenResult r = openTrapped(path, f.CommandLineFile);
-    if (r == OpenResult::Opened) {
+    const OpenOutcome r = openTrapped(path, f.CommandLineFile);
+    docs.LastOpenOutcome = r;
+    if (r == OpenOutcome::Opened) {
         docs.OpenSucceeded = true;
         return;
     }
     f.ConfigurationPath.clear();
-    if (r != OpenResult::Rejected)
+    if (r != OpenOutcome::Incompatible)
         showOpenFailure();
-    if (r != OpenResult::NotXml)
+    if (r != OpenOutcome::NotXml)
         CallHook(docs.host.closeProgram, "closeProgram");
 }

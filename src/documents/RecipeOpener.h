@@ -29,10 +29,21 @@ int VersionDigit(const QString& line);
 // ConfigurationPath empty, the slot tables and document as they were.
 void OpenExistingRecipeFile();
 
+// Each open routine leaves the reason in Documents().LastOpenOutcome.
+//
 // Opens the command-line file (CommandLineFile, with surrounding double
 // quotes removed) the same way. A rejected version or a failure other than a
 // document that is not XML ends the program through the host's closeProgram.
 void OpenRecipe();
+
+// Opens the configuration file at path as OpenExistingRecipeFile does once
+// the file is chosen (the same test, messages and state).
+void OpenNamedFile(const QString& path);
+
+// The same for a document held in memory: bytes are the file's contents,
+// path names it in the status text, the caption and ConfigurationPath.
+// Every step after the file read is the one of OpenNamedFile.
+void OpenNamedBytes(const QByteArray& bytes, const QString& path);
 
 // The installed loop-module ids: driver folders whose names end in two
 // digits, sorted by name, at most 15.

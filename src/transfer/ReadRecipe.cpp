@@ -588,8 +588,10 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
         progress.setStatus(TransferText("DIAG44"));
     } else {
         before.restore();
-        if (result.outcome == ReadOutcome::Cancelled)
+        if (result.outcome == ReadOutcome::Cancelled) {
             FlushPort();
+            result.detail = QStringLiteral("The read was cancelled.");
+        }
         QString status = TransferText("DIAG55");
         if (!result.detail.isEmpty())
             status += QLatin1Char(' ') + result.detail;

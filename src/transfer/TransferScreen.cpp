@@ -1,5 +1,6 @@
 #include "transfer/TransferScreen.h"
 
+#include "documents/DocumentState.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "model/Delay.h"
@@ -54,6 +55,9 @@ TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& prog
         result.completed = result.read.ok();
         if (result.completed) {
             Flags().ConfigurationModified = true;
+            // The configuration is the device's now, not the file's: a
+            // plain Save must not put it over that file.
+            ForgetConfigurationFile();
             if (host.loadAllViewSimple)
                 host.loadAllViewSimple();
             if (host.showSystemConfiguration)
@@ -61,7 +65,9 @@ TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& prog
         }
         if (result.read.endAcknowledged && host.enableViewButtons)
             host.enableViewButtons();
-        progress.fill();
+        // A read that stopped leaves the bars where it stopped.
+        if (result.completed)
+            progress.fill();
     }
 
     if (!online(host)) {

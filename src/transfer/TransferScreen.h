@@ -7,8 +7,11 @@
 // cannot be opened shows the text "START9" in an exclamation box, runs
 // nothing and leaves panel 2 as the online state says.
 //
-// After a completed read the configuration counts as modified, every view
-// is rebuilt and the System Configuration view comes to the front. Once the
+// After a completed read the configuration counts as modified and belongs
+// to no file (the caption names none, Save asks for a name), every view is
+// rebuilt and the System Configuration view comes to the front; both bars
+// are full. A read that failed or was cancelled leaves the bars where it
+// stopped. Once the
 // device has confirmed the end of a read (whether the read completed or not:
 // the configuration is then the one held before), the view buttons are
 // enabled, the description-file button as the bus module allows.
@@ -43,3 +46,15 @@ struct TransferScreenResult {
 };
 
 TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& progress, const TransferScreenHost& host);
+
+// The send and the read-back as user operations, one call each (the screen
+// above for that kind). The result says whether the port opened, whether
+// the transfer completed and, in `send` or `read`, what happened.
+inline TransferScreenResult SendConfiguration(TransferProgress& progress, const TransferScreenHost& host)
+{
+    return RunTransferScreen(TransferKind::Send, progress, host);
+}
+inline TransferScreenResult ReadBackConfiguration(TransferProgress& progress, const TransferScreenHost& host)
+{
+    return RunTransferScreen(TransferKind::Read, progress, host);
+}

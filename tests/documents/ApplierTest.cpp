@@ -1,6 +1,7 @@
 // Applying an opened configuration: driver loads per slot, stored values,
 // limits, data assemblies and the monitor list; the sample files; the round
 // trip through the writer; and elements that cannot be applied.
+#include "documents/DocumentCommands.h"
 #include "documents/RecipeApplier.h"
 #include "documents/DocumentState.h"
 #include "documents/RecipeOpener.h"
@@ -75,13 +76,7 @@ protected:
     // The start dialog's way: reset, open, apply.
     bool openAndApply(const QString& path)
     {
-        State().file.CommandLineFile = path;
-        ReDeclareVars();
-        OpenRecipe();
-        if (!Documents().OpenSucceeded)
-            return false;
-        LoadXMLRecipe();
-        return true;
+        return DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).opened();
     }
 
     DescriptorPtr record(int slot, int r)

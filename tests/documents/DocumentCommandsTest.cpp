@@ -325,7 +325,7 @@ TEST_F(DocumentCommandsTest, DecisionTable)
          false,
          {"MA5", "open"},
          {},
-         true,
+         false, // the file's configuration, whole
          "plant.qrv",
          false,
          false,

@@ -156,26 +156,17 @@ void frmProjectWizard::cmdGo_Click()
             cmdGo->setEnabled(false);
             busy_ = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (App().HasCommandLineFile)
-                DocumentOps::openRecipe();
-            else
-                DocumentOps::openExistingRecipeFile();
-            const bool opened = Documents().OpenSucceeded;
-            if (!opened) {
+            const DocumentCommands::OpenResult opened = DocumentCommands::OpenConfiguration(
+                App().HasCommandLineFile ? DocumentCommands::OpenSource::commandLine()
+                                         : DocumentCommands::OpenSource::chosenByUser());
+            busy_ = false;
+            QApplication::restoreOverrideCursor();
+            if (!opened.opened()) {
                 cmdGo->setEnabled(true);
-                busy_ = false;
-                QApplication::restoreOverrideCursor();
                 handlingButton_ = false;
                 return;
             }
-            host_->showPage(ViewPage::SystemConfiguration);
-            DocumentOps::loadXMLRecipe();
-            host_->loadAllViews();
-            host_->setStatusText(1, LangText(QStringLiteral("SBAR9")));
             accept();
-            busy_ = false;
-            QApplication::restoreOverrideCursor();
-            host_->enableViewButtons(true);
         }
     } catch (const std::exception&) {
         if (busy_) {

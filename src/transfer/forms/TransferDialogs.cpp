@@ -1,6 +1,6 @@
 #include "transfer/forms/TransferDialogs.h"
 
-#include "platform/forms/MainHooks.h"
+#include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "link/LinkState.h"
@@ -11,6 +11,7 @@
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
+#include "platform/forms/MainHooks.h"
 #include "platform/forms/ViewHost.h"
 #include "transfer/TransferState.h"
 
@@ -382,7 +383,7 @@ void TransferDialog::runTransferScreen()
     };
     if (!send)
         UploadError = false;
-    const TransferScreenResult r = RunTransferScreen(kind_, progress, h);
+    const TransferScreenResult r = send ? SendConfiguration(progress, h) : ReadBackConfiguration(progress, h);
     hourglass.reset();
     progress.changed = nullptr;
     progress_ = nullptr;
@@ -604,6 +605,10 @@ void ShowSendRecipe(ViewHost& host)
 
 void ShowReadRecipe(ViewHost& host)
 {
+    // A read replaces the configuration in memory: unsaved work is offered
+    // for saving first. The start dialog's read comes after New has asked.
+    if (!OpenStartDialog() && !DocumentCommands::MayReplaceConfiguration())
+        return;
     TransferDialog dialog(TransferKind::Read, host);
     dialog.exec();
 }

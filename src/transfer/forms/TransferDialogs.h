@@ -91,7 +91,9 @@ private:
 };
 
 // Loads the dialog over the host's window and shows it modally; returns when
-// it has closed.
+// it has closed. Outside the start dialog a read of a modified configuration
+// asks first whether to save it (DocumentCommands::MayReplaceConfiguration);
+// Cancel there opens nothing.
 void ShowSendRecipe(ViewHost& host);
 void ShowReadRecipe(ViewHost& host);
 

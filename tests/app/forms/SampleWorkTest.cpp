@@ -105,11 +105,67 @@ TEST_F(SampleWork, CommandLineOpenOfTheFullSampleAndItsFiveViews)
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
 }
 
+// An open that applied the whole file leaves the configuration as the file
+// has it: unmodified, so the next File > Open asks nothing. An open that left
+// part of the file out keeps the mark, and the next Open asks.
+TEST_F(SampleWork, AnOpenThatAppliedTheWholeFileLeavesTheConfigurationUnmodified)
+{
+    openFull(); // the start dialog's way
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    App().HasCommandLineFile = false;
+    for (const char* name : {"full-system.qrv", "empty-system.qrv", "full-system-dn.qrv", "full-system-ei.qrv",
+                             "full-system-pb.qrv", "full-system-co.qrv"}) {
+        prompts.clear();
+        prompts.answerFile(inst.path(QStringLiteral("data/") + name));
+        window->mnuOpen_Click();
+        ASSERT_TRUE(Documents().OpenSucceeded) << name;
+        EXPECT_TRUE(prompts.boxTexts().isEmpty()) << name << ": " << prompts.boxTexts().join('|').toStdString();
+        EXPECT_FALSE(Flags().ConfigurationModified) << name;
+    }
+
+    QFile sample(inst.path("data/full-system.qrv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray full = sample.readAll();
+    const QByteArray firstLoop = "<Module Name=\"TCMSGL100000\"";
+    ASSERT_TRUE(full.contains(firstLoop));
+    const struct {
+        const char* what;
+        QByteArray file;
+    } leftOut[] = {
+        {"a parameter the module does not have",
+         QByteArray(full).replace("<Record_Number>6</Record_Number>", "<Record_Number>9999</Record_Number>")},
+        {"a loop module that is not installed", QByteArray(full).replace(firstLoop, "<Module Name=\"TCMXXX990099\"")},
+    };
+    for (const auto& c : leftOut) {
+        const QString path = inst.write("data/left-out.qrv", c.file);
+        prompts.clear();
+        prompts.answerFile(path);
+        window->mnuOpen_Click();
+        ASSERT_TRUE(Documents().OpenSucceeded) << c.what;
+        EXPECT_EQ(prompts.boxTexts().size(), 1) << c.what; // the one report
+        EXPECT_TRUE(Flags().ConfigurationModified) << c.what;
+        // So the next Open asks; Cancel keeps this configuration.
+        prompts.clear();
+        prompts.answer(Prompt::Cancel);
+        window->mnuOpen_Click();
+        EXPECT_EQ(prompts.boxTexts(), QStringList {LangText("MA5")}) << c.what;
+        EXPECT_EQ(State().file.ConfigurationPath, path) << c.what;
+        // An unmodified configuration again for the next case.
+        prompts.clear();
+        prompts.answer(Prompt::No);
+        prompts.answerFile(inst.path("data/empty-system.qrv"));
+        window->mnuOpen_Click();
+        ASSERT_FALSE(Flags().ConfigurationModified);
+    }
+}
+
 TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
 {
     openFull();
     ASSERT_TRUE(Documents().OpenSucceeded);
-    EXPECT_TRUE(Flags().ConfigurationModified); // driver loading marks it
+    EXPECT_FALSE(Flags().ConfigurationModified); // the file's configuration
+    Flags().ConfigurationModified = true;        // as after an edit
     const QString target = inst.path("data/copy.qrv");
     prompts.answerFile(target);
     window->mnuSaveAs_Click();
@@ -127,6 +183,7 @@ TEST_F(SampleWork, SaveThatCannotBeWrittenKeepsEverything)
 {
     openFull();
     ASSERT_TRUE(Documents().OpenSucceeded);
+    Flags().ConfigurationModified = true; // as after an edit
     // A "folder" that is a file: nothing can be written below it, not even by root.
     const QString blocked = inst.write("blocked", "a file") + "/x.qrv";
     const QString before = window->windowTitle();
@@ -165,6 +222,7 @@ TEST_F(SampleWork, NewAfterOpenEmptiesTheDescriptorsAndStartsANewSystem)
 {
     openFull();
     ASSERT_TRUE(Documents().OpenSucceeded);
+    Flags().ConfigurationModified = true; // as after an edit
     prompts.answer(Prompt::No); // MA5: do not save
     QTimer::singleShot(0, [] {
         if (auto* d = qobject_cast<frmProjectWizard*>(QApplication::activeModalWidget()))

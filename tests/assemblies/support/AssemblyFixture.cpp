@@ -1,3 +1,4 @@
+#include "documents/DocumentCommands.h"
 #include "assemblies/support/AssemblyFixture.h"
 
 #include "assemblies/DataAssemblies.h"
@@ -34,12 +35,8 @@ void AssemblyInstallation::writeParameterList(const QString& moduleId,
 
 bool AssemblyInstallation::open(const QString& path)
 {
-    State().file.CommandLineFile = path;
-    ReDeclareVars();
-    OpenRecipe();
-    if (!Documents().OpenSucceeded)
+    if (!DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).opened())
         return false;
-    LoadXMLRecipe();
     BuildDataAssemblyTrees();
     return true;
 }

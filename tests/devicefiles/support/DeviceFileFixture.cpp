@@ -1,3 +1,4 @@
+#include "documents/DocumentCommands.h"
 #include "devicefiles/support/DeviceFileFixture.h"
 
 #include "app/Settings.h"
@@ -95,13 +96,8 @@ void DeviceFileInstallation::fitBus(const QString& id, qint16 read, qint16 write
 
 bool DeviceFileInstallation::openSample(const QString& file)
 {
-    State().file.CommandLineFile = install.path("data/" + file);
-    ReDeclareVars();
-    OpenRecipe();
-    if (!Documents().OpenSucceeded)
-        return false;
-    LoadXMLRecipe();
-    return true;
+    return DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(install.path("data/" + file)))
+        .opened();
 }
 
 QString DeviceFileInstallation::vendorFile() const { return VendorDetailsFile(); }

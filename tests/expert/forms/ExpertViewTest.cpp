@@ -2,6 +2,7 @@
 // sample installation with the full sample configuration open: the tree,
 // the grid, each editor, range rejections, the units switch both ways, and
 // online writes against the scripted device over a pty.
+#include "documents/DocumentCommands.h"
 #include "expert/forms/ExpertView.h"
 
 #include "app/Settings.h"
@@ -54,11 +55,7 @@ protected:
         LoadDataFromAccess();
         SetCommunicationDefaults();
         const QString file = separator == "." ? "data/full-system.qrv" : "data/full-system-eu.qrv";
-        State().file.CommandLineFile = inst.path(file);
-        ReDeclareVars();
-        OpenRecipe();
-        ASSERT_TRUE(Documents().OpenSucceeded);
-        LoadXMLRecipe();
+        ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(inst.path(file))).opened());
         // The module with selectable units in the empty slot 3.
         Slots().SlotModuleType[3] = "TCMUNT100001";
         Slots().SlotModuleName[3] = "Annealer";

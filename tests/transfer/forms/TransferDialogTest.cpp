@@ -314,6 +314,52 @@ TEST_F(Dialog, AReadThatFailsInTheReadPhaseEnablesTheButtonsOnly)
     EXPECT_FALSE(dlg.isVisible());
 }
 
+// A read that stops leaves both bars where it stopped, short of full: no
+// answer at all, a module type without a driver, and Cancel while the
+// modules are read, which the status line calls cancelled.
+TEST_F(Dialog, AReadThatStopsShowsWhereItStopped)
+{
+    smallConfiguration();
+    ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
+    ASSERT_EQ(send().outcome, SendOutcome::Sent);
+    ClosePort();
+    enum class Stop {
+        Silent,
+        UnknownModule,
+        Cancel
+    };
+    for (const Stop stop : {Stop::Silent, Stop::UnknownModule, Stop::Cancel}) {
+        SCOPED_TRACE(static_cast<int>(stop));
+        device.setAlways({});
+        device.setReg(0x60, 0x1F09, stop == Stop::UnknownModule ? 77 : SingleLoopCode);
+        if (stop == Stop::Silent)
+            device.setAlways({DeviceFault::Silent});
+        TransferDialog dlg(TransferKind::Read, host);
+        dlg.show();
+        // Cancel once a module is being read.
+        QTimer canceller;
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            if (stop == Stop::Cancel && dlg.lblStatus->text() == lang("DIAG58") + "1" + lang("DIAG59")) {
+                canceller.stop();
+                dlg.cmdCancel->click();
+            }
+        });
+        canceller.start(0);
+        dlg.cmdNext->click();
+        canceller.stop();
+        EXPECT_TRUE(dlg.UploadError);
+        EXPECT_LT(dlg.pbarOverall->value(), dlg.pbarOverall->maximum());
+        if (stop == Stop::Cancel) {
+            EXPECT_TRUE(dlg.lblStatus->text().contains("cancelled")) << dlg.lblStatus->text().toStdString();
+            EXPECT_GT(dlg.pbarOverall->value(), 0) << "the bus module was read";
+        } else {
+            EXPECT_FALSE(dlg.lblStatus->text().contains("cancelled")) << dlg.lblStatus->text().toStdString();
+        }
+        EXPECT_EQ(Slots().SlotModuleName[1], "Zone 1");
+        dlg.cmdNext->click();
+    }
+}
+
 TEST_F(Dialog, HelpAndF1)
 {
     TransferDialog send(TransferKind::Send, host);

@@ -1,3 +1,4 @@
+#include "documents/DocumentCommands.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include "app/Settings.h"
@@ -25,12 +26,8 @@ SampleConfiguration::SampleConfiguration(const QString& separator)
 
 bool SampleConfiguration::open(const QString& file)
 {
-    State().file.CommandLineFile = install.path("data/" + file);
-    ReDeclareVars();
-    OpenRecipe();
-    if (!Documents().OpenSucceeded)
+    if (!DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(install.path("data/" + file))).opened())
         return false;
-    LoadXMLRecipe();
     Flags().ConfigurationModified = false; // each test starts from a saved configuration
     return true;
 }
