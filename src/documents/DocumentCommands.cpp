@@ -6,7 +6,9 @@
 #include "documents/RecipeWriter.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
+#include "model/FileOp.h"
 #include "model/ProgramState.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 
@@ -87,13 +89,15 @@ private:
     bool busy_ = false;
 };
 
-// The save dialog, the same settings every time it is shown.
-QString askSaveName()
+// The save dialog, the same settings every time it is shown; it proposes
+// `proposed`, the configuration's own file where it has one (in that file's
+// folder).
+QString askSaveName(const QString& proposed)
 {
     auto& d = State().dialogs.cdlgSaveRecipeFile;
     d.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
     d.filter = QStringLiteral("Configuration Files(*.qrv)|*.qrv");
-    d.fileName.clear();
+    d.fileName = proposed;
     d.title.clear();
     d.overwritePrompt = false;
     d.fileMustExist = false;
@@ -110,10 +114,7 @@ bool mayReplace(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    const QString text = LangText(QStringLiteral("SAVE1")) + QFileInfo(path).fileName()
-                         + LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n")
-                         + LangText(QStringLiteral("SAVE3"));
-    return Prompt::msgBox(text, Prompt::YesNo) == Prompt::Yes;
+    return AskReplaceFile(path);
 }
 
 enum class SaveKind {
@@ -140,7 +141,7 @@ SaveOutcome saveConfiguration(SaveKind kind)
         docs.SaveAsCancelled = 0;
     QString path = kind == SaveKind::SaveAs ? QString() : file.ConfigurationPath;
     while (path.isEmpty()) {
-        path = askSaveName();
+        path = askSaveName(previousPath);
         if (kind == SaveKind::SaveAs)
             file.ConfigurationPath = path; // a cancelled Save As forgets the path
         if (path.isEmpty()) {
@@ -235,6 +236,9 @@ void Open()
         }
         Documents().ProductVariant = QStringLiteral("QRV6827Plus");
         CallHook(host().setConfigurationItemsEnabled, "setConfigurationItemsEnabled", true);
+        // The open and the views it rebuilds are one operation: a bad driver
+        // file is read once and reported once.
+        const FileScope operation;
         CommandStatus status;
         status.busy();
         DocumentOps::openExistingRecipeFile();

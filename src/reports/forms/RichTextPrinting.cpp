@@ -12,7 +12,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QFontMetricsF>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -134,6 +136,15 @@ std::unique_ptr<QTextDocument> LogDocument(const QString& text)
     font.setPointSizeF(9);
     doc->setDefaultFont(font);
     doc->setPlainText(text);
+    // A line longer than the page is wide goes on indented by four
+    // characters, so its continuation never reads as a line of its own.
+    const qreal indent = 4 * QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+    QTextCursor cursor(doc.get());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat hanging;
+    hanging.setLeftMargin(indent);
+    hanging.setTextIndent(-indent);
+    cursor.mergeBlockFormat(hanging);
     return doc;
 }
 
