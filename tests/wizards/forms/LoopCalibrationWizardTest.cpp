@@ -157,8 +157,10 @@ TEST_F(CalibrationWindow, OfflineSaysWorkOnlineIsNeeded)
     EXPECT_FALSE(logText().contains(LangText("DIAG4")));
     EXPECT_TRUE(logText().contains(LangText("LCBWZ40")));
     const QString shots = qEnvironmentVariable("CONFIGURATOR_SHOTS");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
+        QApplication::processEvents();
         wizard->grab().save(shots + "/calibration-offline.png");
+    }
     wizard->cmdCalibPrev->click();
     EXPECT_EQ(screen(), "screen2");
     EXPECT_EQ(wizard->CalibPassword->text(), "1");
