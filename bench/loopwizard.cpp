@@ -13,7 +13,7 @@
 #include "ConfigurationSteps.h"
 
 #include "app/Settings.h"
-#include "expert/RelationWalk.h"
+#include "editing/RelationWalk.h"
 #include "platform/Paths.h"
 #include "wizards/LoopWizardModel.h"
 

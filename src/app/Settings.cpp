@@ -1,5 +1,5 @@
 #include "app/Settings.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"

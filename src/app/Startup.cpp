@@ -1,5 +1,5 @@
 #include "app/Startup.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "link/LinkState.h"
 
 #include "app/Settings.h"

@@ -6,7 +6,7 @@
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 ExpertEditor EditorFor(const QString& controlType, const QString& value)
 {

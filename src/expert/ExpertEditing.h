@@ -3,7 +3,7 @@
 // which editor a row opens, which keys the text editor takes, which entries
 // the list editor offers, the alarm word's boxes and the IP editor's row pair
 // and octets. What an accepted value does is the value-edit path's
-// (expert/ValueEdit.h).
+// (editing/ValueEdit.h).
 #include "drivers/ValueLists.h"
 
 #include <QString>

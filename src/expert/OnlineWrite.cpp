@@ -5,7 +5,7 @@
 #include "model/Conversions.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 // loop-back test, 50 after it, 75 before the write, 100 at the end; the
 // loop-back test and each request add to it while they try. It is left at 0
 // after a success and at 100 after a failure.
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 
 #include <QString>
 #include <functional>

@@ -2,13 +2,13 @@
 
 #include "drivers/NumberText.h"
 #include "expert/ExpertEditing.h"
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/FileScope.h"
 #include "wizards/WizardState.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 // ---------------------------------------------------------------------------
 // Numbers of the boxes

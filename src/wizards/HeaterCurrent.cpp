@@ -1,9 +1,9 @@
 #include "wizards/HeaterCurrent.h"
 
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/WizardsTree.h"
 
 #include <utility>

@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Failure.h"
 #include "wizards/WizardState.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/WizardsTree.h"
 
 #include <algorithm>

@@ -2,15 +2,15 @@
 
 #include "drivers/DriverDocument.h"
 #include "drivers/NumberText.h"
-#include "expert/RelationWalk.h"
-#include "expert/UnitConversion.h"
-#include "expert/ValueEdit.h"
+#include "editing/RelationWalk.h"
+#include "editing/UnitConversion.h"
+#include "editing/ValueEdit.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Prompt.h"
 #include "wizards/WizardState.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/WorkingSet.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "wizards/OutputWizard.h"
 
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Prompt.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/WorkingSet.h"
 
 const char* const AlarmRowKey[AlarmRowCount] = {"OCWZ8", "OCWZ9", "OCWZ10", "OCWZ12", "OCWZ11", "OCWZ13"};

@@ -2,7 +2,7 @@
 // What the wizards keep program-wide: the wizard address buffer, the
 // wizards view's last clicked node text and the busy-pointer hook of the
 // wizards' logic. Reset with the program state.
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 #include <QString>
 #include <functional>

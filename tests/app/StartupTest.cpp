@@ -1,5 +1,5 @@
 #include "app/Settings.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "link/LinkState.h"
 #include "app/Startup.h"
 #include "model/ProgramState.h"

@@ -2,7 +2,7 @@
 #include "expert/ExpertEditing.h"
 
 #include "model/ProgramState.h"
-#include "support/ExpertFixture.h"
+#include "editing/support/ExpertFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "expert/ExpertGrid.h"
 
 #include "model/ProgramState.h"
-#include "support/ExpertFixture.h"
+#include "editing/support/ExpertFixture.h"
 
 #include <gtest/gtest.h>
 

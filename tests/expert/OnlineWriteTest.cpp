@@ -8,7 +8,7 @@
 #include "link/support/ScriptedDevice.h"
 #include "link/Crc16.h"
 #include "model/ProgramState.h"
-#include "support/ExpertFixture.h"
+#include "editing/support/ExpertFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "drivers/NumberText.h"
 #include "fieldbus/BusWizardModel.h"
 #include "model/ProgramState.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 #include <gtest/gtest.h>
 

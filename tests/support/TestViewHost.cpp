@@ -1,6 +1,6 @@
 #include "support/TestViewHost.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 
 #include <QAction>
 #include <QMenu>

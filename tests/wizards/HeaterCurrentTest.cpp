@@ -4,7 +4,7 @@
 
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "model/ProgramState.h"
 #include "link/support/LinkTestSetup.h"
 #include "link/support/ScriptedDevice.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QRegularExpression>

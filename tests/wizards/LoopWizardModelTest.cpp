@@ -4,7 +4,7 @@
 #include "model/ProgramState.h"
 #include "system/ModuleDrop.h"
 #include "wizards/LoopWizardModel.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/WorkingSet.h"
 #include "wizards/WizardsTree.h"
 #include "wizards/support/WizardFixtures.h"

@@ -6,7 +6,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "system/ModuleDrop.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/WorkingSet.h"
 #include "wizards/support/WizardFixtures.h"
 

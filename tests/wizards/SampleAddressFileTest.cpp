@@ -3,7 +3,7 @@
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/XmlFile.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QDir>

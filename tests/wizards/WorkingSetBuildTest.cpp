@@ -11,7 +11,7 @@
 //    plain text writes nothing, a chain that matches nothing keeps the value.
 #include "support/WorkingSetFixture.h"
 
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 #include "model/ProgramState.h"
 #include "wizards/WizardState.h"
 #include "wizards/WorkingSet.h"

@@ -1,11 +1,11 @@
 #include "app/forms/frmMain.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
 
 #include "app/LinkAccess.h"
 #include "app/Startup.h"
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "app/forms/frmAbout.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"

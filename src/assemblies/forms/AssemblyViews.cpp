@@ -1,6 +1,6 @@
 #include "assemblies/forms/AssemblyViews.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "assemblies/DataAssemblies.h"
 #include "assemblies/Freeing.h"
 #include "assemblies/MonitorParameters.h"

@@ -1,6 +1,6 @@
 #include "devicefiles/forms/WizPLCDetails.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "devicefiles/VendorDetails.h"
 #include "devicefiles/forms/frmGSDEdit.h"
 #include "model/Delay.h"

@@ -1,7 +1,7 @@
 #include "documents/forms/frmProjectWizard.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
 #include "model/ErrorReporting.h"

@@ -1,10 +1,10 @@
 #include "expert/forms/ExpertView.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "expert/ExpertEditing.h"
 #include "expert/ExpertTree.h"
 #include "expert/OnlineWrite.h"
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 #include "expert/forms/frmCheckBox.h"
 #include "expert/forms/frmIPAddress.h"
 #include "expert/forms/frmWonlineDload.h"

@@ -8,7 +8,7 @@
 //
 // One view object belongs to each host (a child of the host's expert page).
 #include "expert/ExpertGrid.h"
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,11 +1,11 @@
 #include "expert/forms/frmIPAddress.h"
 
 #include "expert/ExpertEditing.h"
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 #include "model/ErrorReporting.h"
 #include "expert/forms/DialogParts.h"
 #include "model/ProgramState.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -4,7 +4,7 @@
 #include "model/ProgramState.h"
 #include "platform/Prompt.h"
 #include "platform/forms/ViewHost.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/WizardsTree.h"
 #include "wizards/forms/WizardLaunchers.h"
 

@@ -1,6 +1,6 @@
 #include "reports/forms/InstallReports.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "reports/forms/frmPageSetup.h"
 #include "reports/forms/frmPreview.h"
 #include "reports/forms/frmShowSummary.h"

@@ -1,7 +1,7 @@
 #include "system/forms/SystemConfigurationView.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"

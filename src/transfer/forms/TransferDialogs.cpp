@@ -1,6 +1,6 @@
 #include "transfer/forms/TransferDialogs.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "documents/DocumentState.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "link/LinkState.h"

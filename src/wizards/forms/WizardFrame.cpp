@@ -1,7 +1,7 @@
 #include "wizards/forms/WizardFrame.h"
 
 #include "model/ProgramState.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "wizards/forms/WizardsView.h"
 
 #include "documents/DocumentState.h"
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"

@@ -2,10 +2,10 @@
 // sample installation.
 #include "app/Settings.h"
 #include "documents/DocumentState.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 #include "link/LinkState.h"
 #include "app/Startup.h"
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "app/forms/frmMain.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "model/Lookups.h"

@@ -2,7 +2,7 @@
 // trees shown through their models (checked by Qt's model tester while they
 // change), drops through the models' mime path, Delete and the popups, and
 // the monitor poll driven through the host's timer and Work Online item.
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "assemblies/DataAssemblies.h"
 #include "assemblies/MonitorParameters.h"
 #include "assemblies/MonitorPoll.h"

@@ -6,7 +6,7 @@
 #include "devicefiles/forms/frmGSDEdit.h"
 #include "devicefiles/support/DeviceFileFixture.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "model/ProgramState.h"
 #include "reports/PrintState.h"
 #include "reports/forms/A4Pdf.h"

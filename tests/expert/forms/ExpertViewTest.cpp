@@ -6,7 +6,7 @@
 
 #include "app/Settings.h"
 #include "app/Startup.h"
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "documents/DocumentState.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"

@@ -3,7 +3,7 @@
 // keys and clicks, the CANopen list, Finish's refusals, failed openings.
 #include "fieldbus/support/BusWizardFixture.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "model/ProgramState.h"
 #include "support/TestViewHost.h"

@@ -2,7 +2,7 @@
 
 #include "app/Settings.h"
 #include "model/ProgramState.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A copy of the sample installation with one of its bus modules fitted into
 // slot 9, the language texts loaded and trapped failures shown (so a test
 // sees their boxes in the prompter).
-#include "expert/support/ExpertFixture.h"
+#include "editing/support/ExpertFixture.h"
 
 #include "fieldbus/BusWizards.h"
 #include "model/Descriptor.h"

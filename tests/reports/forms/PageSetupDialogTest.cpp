@@ -3,7 +3,7 @@
 // status bar turns bold, OK keeps header and footer, closing releases it;
 // and the main window's hook loads it hidden, at the set-up only when the
 // page setup, its margins or the printer are first needed.
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "model/ProgramState.h"
 #include "reports/PrintState.h"
 #include "reports/forms/InstallReports.h"

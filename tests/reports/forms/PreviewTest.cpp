@@ -1,7 +1,7 @@
 // The print preview of the diagnostics log: its preparation, the page and
 // zoom commands, and the print of a chosen range into a PDF file, from the
 // window and from File > Print on a window that is never shown.
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "model/ProgramState.h"
 #include "reports/PrintState.h"
 #include "reports/forms/InstallReports.h"

@@ -2,7 +2,7 @@
 // and shown; a page file that cannot be written reported while the page is
 // still shown, saved and printed; Save through the prompts; Print into a PDF
 // that holds the rows; Esc and Exit close it; toolbar button 14's hook.
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "model/ProgramState.h"
 #include "reports/Summary.h"
 #include "reports/forms/InstallReports.h"

@@ -4,7 +4,7 @@
 // Cancel, which changes nothing either.
 #include "system/support/SystemFixture.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "app/forms/frmMain.h"
 #include "assemblies/DataAssemblies.h"
 #include "assemblies/MonitorParameters.h"

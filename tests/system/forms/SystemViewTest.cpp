@@ -3,9 +3,9 @@
 // popup, rename (F2), delete (Del) and the clone wizard, with the saved file
 // after each command.
 #include "system/support/SystemFixture.h"
-#include "app/AppState.h"
+#include "model/AppState.h"
 
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeWriter.h"
 #include "system/SystemSlots.h"

@@ -2,7 +2,7 @@
 // a send through screen 3 offline and working online, a port that will not
 // open, Cancel, Esc and the close box during a send, the read dialog's
 // honest "not available", help, and the commands that open them.
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"

@@ -12,7 +12,7 @@
 #include "system/ModuleDrop.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "support/TestViewHost.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 #include "wizards/forms/WizardLaunchers.h"
 #include "wizards/support/WizardFixtures.h"
 #include "support/WizardWalk.h"

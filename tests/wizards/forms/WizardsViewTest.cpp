@@ -1,7 +1,7 @@
 // The Configuration Wizards view in a test host: the tree as built, the
 // summary after mouse and keyboard choices, the right-button mark, and what
 // the launcher opens from each node with which CurrentSlot.
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "documents/DocumentState.h"
 #include "model/ProgramState.h"
 #include "support/TestViewHost.h"

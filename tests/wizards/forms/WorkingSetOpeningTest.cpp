@@ -1,7 +1,7 @@
 // A loop wizard opened from the wizards view builds its working set with the
 // busy pointer of the view's host on while it runs: a one-loop module from
 // its current values, a three-loop module from its driver's.
-#include "app/forms/MainHooks.h"
+#include "platform/forms/MainHooks.h"
 #include "model/ProgramState.h"
 #include "support/TestViewHost.h"
 #include "wizards/WizardState.h"

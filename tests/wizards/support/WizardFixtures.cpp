@@ -8,7 +8,7 @@
 #include "link/support/LinkTestSetup.h"
 #include "model/ProgramState.h"
 #include "wizards/LoopCalibration.h"
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 SampleConfiguration::SampleConfiguration(const QString& separator)
 {

@@ -1,4 +1,4 @@
-#include "wizards/WizardSupport.h"
+#include "editing/WizardSupport.h"
 
 #include "drivers/NumberText.h"
 #include "model/ErrorReporting.h"

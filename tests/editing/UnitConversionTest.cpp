@@ -1,5 +1,5 @@
 // Celsius to Fahrenheit and back: the decimals follow the input text.
-#include "expert/UnitConversion.h"
+#include "editing/UnitConversion.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 

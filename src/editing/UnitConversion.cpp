@@ -1,4 +1,4 @@
-#include "expert/UnitConversion.h"
+#include "editing/UnitConversion.h"
 
 #include "drivers/NumberText.h"
 

@@ -1,6 +1,6 @@
 // The recomputation of related records: one listed record's driver texts per
 // row, the live set it reads, and what the walk leaves in that record.
-#include "expert/RelationWalk.h"
+#include "editing/RelationWalk.h"
 
 #include "model/ProgramState.h"
 #include "platform/Failure.h"

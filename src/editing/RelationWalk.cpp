@@ -1,4 +1,4 @@
-#include "expert/RelationWalk.h"
+#include "editing/RelationWalk.h"
 
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/ExpressionEngine.h"

@@ -1,8 +1,8 @@
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
-#include "expert/RelationWalk.h"
+#include "editing/RelationWalk.h"
 #include "model/Conversions.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"

@@ -1,7 +1,7 @@
 // The one value-edit path, without a window: every control type, in range and
 // out, in both locale variants; then what a store does (modified flag,
 // related records), online and offline, on the live set and a working set.
-#include "expert/ValueEdit.h"
+#include "editing/ValueEdit.h"
 
 #include "model/ProgramState.h"
 #include "support/ExpertFixture.h"
