@@ -192,8 +192,7 @@ StartupResult RunStartup(const QString& commandLine, const QLocale& locale, Inst
 
     try {
         if (another) {
-            Prompt::msgBox(LangText(QStringLiteral("MAIN45")) + QStringLiteral("  ")
-                               + LangText(QStringLiteral("START1")),
+            Prompt::msgBox(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("START1")),
                            Prompt::Information);
             return StartupResult::SecondInstance;
         }

@@ -2,6 +2,7 @@
 
 #include "devicefiles/VendorDetails.h"
 #include "model/ErrorReporting.h"
+#include "model/FileOp.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
@@ -133,25 +134,22 @@ QByteArray DeviceFileBytes(const QString& text)
     return bytes;
 }
 
-bool SaveDeviceDescription(Prompt::FileDialog& dialog, const QString& text)
+bool SaveDeviceDescription(Prompt::FileDialog& dialog, const QString& text, const QString& proposedName)
 {
     QString path;
     for (;;) {
         dialog.initialFolder = Paths::appFile(QStringLiteral("\\Data\\"));
         const QString type = DeviceFileType();
         dialog.filter = QStringLiteral("*.") + type + QStringLiteral("|*.") + type;
-        dialog.fileName.clear();
+        dialog.fileName = proposedName;
         dialog.overwritePrompt = false;
         Prompt::current().showSave(dialog);
         path = dialog.fileName;
         if (path.isEmpty() || !QFileInfo(path).isFile())
             break;
-        const QString question = LangText(QStringLiteral("SAVE1")) + QFileInfo(path).fileName()
-                                 + LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n")
-                                 + LangText(QStringLiteral("SAVE3"));
-        if (Prompt::msgBox(question, Prompt::YesNo) == Prompt::Yes)
+        if (AskReplaceFile(path))
             break;
-        // No: the dialog opens again with an empty name.
+        // No: the dialog opens again.
     }
     if (path.isEmpty())
         return false;

@@ -42,13 +42,14 @@ DeviceDescription BuildDeviceDescription(const QDateTime& now);
 QByteArray DeviceFileBytes(const QString& text);
 
 // The dialog's Save, on its save dialog's settings (kept between uses): the
-// dialog opens in <app>\Data\ with the filter "*.<type>|*.<type>" and an
-// empty name; an existing file is replaced only when the user answers Yes to
-// "SAVE1" name "SAVE2" / "SAVE3", and No opens the dialog again; Cancel
+// dialog opens in <app>\Data\ with the filter "*.<type>|*.<type>" and the
+// proposed name (the file name the dialog's caption shows); an existing file
+// is replaced only when the user answers Yes to "SAVE1" name "SAVE2" /
+// "SAVE3" (No being the default), and No opens the dialog again; Cancel
 // writes nothing. The file is replaced whole or not at all (never through a
 // protection, a link stays a link); a failure is reported with its reason
 // and gives false. True when the file was written.
-bool SaveDeviceDescription(Prompt::FileDialog& dialog, const QString& text);
+bool SaveDeviceDescription(Prompt::FileDialog& dialog, const QString& text, const QString& proposedName = QString());
 
 // The settings of the dialog's save dialog, kept between uses for the
 // program's run.

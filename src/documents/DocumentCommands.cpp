@@ -6,7 +6,9 @@
 #include "documents/RecipeWriter.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
+#include "model/FileOp.h"
 #include "model/ProgramState.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 
@@ -90,13 +92,15 @@ private:
     bool busy_ = false;
 };
 
-// The save dialog, the same settings every time it is shown.
-QString askSaveName()
+// The save dialog, the same settings every time it is shown; it proposes
+// `proposed`, the configuration's own file where it has one (in that file's
+// folder).
+QString askSaveName(const QString& proposed)
 {
     auto& d = State().dialogs.cdlgSaveRecipeFile;
     d.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
     d.filter = QStringLiteral("Configuration Files(*.qrv)|*.qrv");
-    d.fileName.clear();
+    d.fileName = proposed;
     d.title.clear();
     d.overwritePrompt = false;
     d.fileMustExist = false;
@@ -113,10 +117,7 @@ bool mayReplace(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    const QString text = LangText(QStringLiteral("SAVE1")) + QFileInfo(path).fileName()
-                         + LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n")
-                         + LangText(QStringLiteral("SAVE3"));
-    return Prompt::msgBox(text, Prompt::YesNo) == Prompt::Yes;
+    return AskReplaceFile(path);
 }
 
 enum class SaveKind {
@@ -141,7 +142,7 @@ SaveResult saveConfiguration(SaveKind kind, const QString& given = QString())
         docs.SaveAsCancelled = 0;
     QString path = kind == SaveKind::Given ? given : kind == SaveKind::SaveAs ? QString() : file.ConfigurationPath;
     while (path.isEmpty()) {
-        path = askSaveName();
+        path = askSaveName(previousPath);
         if (kind == SaveKind::SaveAs || kind == SaveKind::Given)
             file.ConfigurationPath = path; // a cancelled Save As forgets the path
         if (path.isEmpty()) {
@@ -271,6 +272,9 @@ OpenResult Open()
             return {OpenResult::Outcome::NotLeft, {}, {}, {}};
         Documents().ProductVariant = QStringLiteral("QRV6827Plus");
         CallHook(host().setConfigurationItemsEnabled, "setConfigurationItemsEnabled", true);
+        // The open and the views it rebuilds are one operation: a bad driver
+        // file is read once and reported once.
+        const FileScope operation;
         CommandStatus status;
         status.busy();
         return OpenConfiguration(OpenSource::chosenByUser());

@@ -60,7 +60,7 @@ std::shared_ptr<const DriverDocument> DriverDocument::open(const QString& module
         return made;
     });
     if (!driver->loaded() && report)
-        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        Xml::reportLoadFailure(DriverFile(moduleId));
     return driver;
 }
 
@@ -79,7 +79,7 @@ bool DriverDocument::load(const QString& moduleId, bool report)
     indexed_ = false;
     if (!file_->loaded()) {
         if (report)
-            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+            Xml::reportLoadFailure(DriverFile(moduleId));
         return false;
     }
     index();

@@ -69,7 +69,7 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
     XmlFileDocument file;
     if (!Paths::isPlainName(moduleId) || !file.load(ParameterListFile(moduleId))) {
         if (report)
-            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+            Xml::reportLoadFailure(ParameterListFile(moduleId));
         return false;
     }
     const std::string name = ParameterListRecordName(moduleId).toStdString();

@@ -38,7 +38,7 @@ std::shared_ptr<const ValueListIndex> ValueListIndex::open(const QString& module
             return made;
         });
     if (!lists->loaded() && report)
-        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        Xml::reportLoadFailure(ValueListFile(moduleId));
     return lists;
 }
 
@@ -47,7 +47,7 @@ bool ValueListIndex::load(const QString& moduleId, bool report)
     // Within an operation, the operation's index of the file.
     records_ = ValueListRecords::open(moduleId);
     if (!records_->loaded() && report)
-        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        Xml::reportLoadFailure(ValueListFile(moduleId));
     return records_->loaded();
 }
 

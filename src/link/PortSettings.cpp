@@ -18,6 +18,7 @@ int ProgressPercent() { return std::clamp<int>(SerialLink().ProgressBarCounter, 
 
 QStringList AvailablePortEntries()
 {
+    RefreshPortListing();
     QStringList entries;
     for (qint16 n = 1; n <= 9; ++n)
         if (PortExists(n) == 1)

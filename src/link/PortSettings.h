@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // "Com" n for each port 1 to 9 that exists, in order; "No Ports Available"
-// alone when none does.
+// alone when none does. The system's ports are listed afresh for it, so a
+// port plugged in since the last listing is offered.
 QStringList AvailablePortEntries();
 extern const QString NoPortsAvailable;
 

@@ -340,6 +340,18 @@ qint16 PortExists(qint16 portNumber)
     return l.listedPorts.contains(path) ? 1 : 0;
 }
 
+void RefreshPortListing()
+{
+    auto& l = link();
+    if (l.listingUnderWay.valid()) {
+        l.listingUnderWay.wait();
+        l.listingUnderWay = {};
+    }
+    l.listedPorts = listSystemPorts(l.listSystemPorts);
+    l.portsListedAtMs = programClock().nowMs();
+    l.portsListed = true;
+}
+
 void StartPortListing()
 {
     auto& l = link();

@@ -38,6 +38,10 @@ qint16 PortExists(qint16 portNumber);
 // listing is kept. The start-up starts it first thing, so that its probe of
 // COM1 to COM9 finds it done and the window comes up without the wait.
 void StartPortListing();
+// Lists the system's serial ports now, whatever an earlier listing found: an
+// adapter plugged in since then is seen. A listing under way is awaited
+// first and then set aside, so it cannot replace this one.
+void RefreshPortListing();
 
 // "Com" n ":" for port n.
 QString PortName(int portNumber);

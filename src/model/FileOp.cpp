@@ -35,6 +35,14 @@ void SaveFileAs()
     }
 }
 
+bool AskReplaceFile(const QString& path)
+{
+    const QString question = LangText(QStringLiteral("SAVE1")) + QFileInfo(path).fileName()
+                             + LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n")
+                             + LangText(QStringLiteral("SAVE3"));
+    return Prompt::msgBox(question, Prompt::YesNo | Prompt::DefaultButton2) == Prompt::Yes;
+}
+
 QString DriverManagementFolder() { return Paths::appFile(QStringLiteral("\\Device_Drivers\\")); }
 
 bool KillAllFolder(QString path)

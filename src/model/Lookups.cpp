@@ -336,7 +336,7 @@ std::pair<const char*, const char*> ValueListRecords::listsAsStored(qsizetype i)
 ValueListDocument::ValueListDocument(const QString& moduleId, bool report) : records_(ValueListRecords::open(moduleId))
 {
     if (!records_->loaded() && report)
-        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        Xml::reportLoadFailure(ValueListFile(moduleId));
 }
 
 std::shared_ptr<const ValueListDocument> ValueListDocument::open(const QString& moduleId)
@@ -344,7 +344,7 @@ std::shared_ptr<const ValueListDocument> ValueListDocument::open(const QString& 
     auto lists = FileScope::shared<ValueListDocument>(
         moduleId + QLatin1Char('\n') + folder(), [&] { return std::make_shared<ValueListDocument>(moduleId, false); });
     if (!lists->loaded())
-        Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+        Xml::reportLoadFailure(ValueListFile(moduleId));
     return lists;
 }
 

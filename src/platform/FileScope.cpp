@@ -1,6 +1,7 @@
 #include "platform/FileScope.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <map>
 #include <utility>
@@ -10,6 +11,7 @@ namespace {
 struct Kept {
     int depth = 0;
     std::map<std::type_index, QHash<QString, std::shared_ptr<void>>> made;
+    QSet<QString> reported;
 };
 
 Kept& kept()
@@ -24,11 +26,24 @@ FileScope::FileScope() { ++kept().depth; }
 
 FileScope::~FileScope()
 {
-    if (--kept().depth == 0)
+    if (--kept().depth == 0) {
         kept().made.clear();
+        kept().reported.clear();
+    }
 }
 
 bool FileScope::active() { return kept().depth > 0; }
+
+bool FileScope::firstReport(const QString& key)
+{
+    Kept& k = kept();
+    if (k.depth == 0)
+        return true;
+    if (k.reported.contains(key))
+        return false;
+    k.reported.insert(key);
+    return true;
+}
 
 std::shared_ptr<void> FileScope::find(std::type_index type, const QString& key)
 {

@@ -26,6 +26,13 @@ public:
     // True while a scope is open.
     static bool active();
 
+    // Whether the failure known by `key` (the path of a file that did not
+    // load) is to be reported now: always outside a scope; inside, only the
+    // first time within the outermost scope. An operation that meets one bad
+    // file in several places (the slot load, the trees of the views) says
+    // so once; the next operation says so again.
+    static bool firstReport(const QString& key);
+
     // The T for `key` (a module id and variant, say): made by `make` at the
     // first request within the open scope and shared until it closes; made
     // afresh at every request outside a scope.

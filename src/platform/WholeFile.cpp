@@ -1,5 +1,6 @@
 #include "platform/WholeFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -89,9 +90,18 @@ QByteArray followLinks(const QByteArray& path)
 }
 
 // The temporary files of a target "name" are ".name.saving-" and six
-// letters or digits, beside the target. Long names are cut so that the
-// temporary name stays within the system's limit.
-QByteArray tempPrefix(const QByteArray& name) { return '.' + name.left(200) + ".saving-"; }
+// letters or digits, beside the target. A long name is cut so that the
+// temporary name stays within the system's limit, and a digest of the whole
+// name follows the cut: two long names that begin alike never share a
+// pattern, so a save never takes another file's temporary file for its own.
+constexpr qsizetype LongName = 200;
+QByteArray tempPrefix(const QByteArray& name)
+{
+    if (name.size() <= LongName)
+        return '.' + name + ".saving-";
+    const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Sha256).toHex().left(16);
+    return '.' + name.left(LongName - 20) + '~' + digest + ".saving-";
+}
 
 bool isTempOf(const char* entry, const QByteArray& prefix)
 {

@@ -68,6 +68,12 @@ namespace Xml {
 
 QString loadFailureText() { return QStringLiteral("Failed to load xml data from file."); }
 
+void reportLoadFailure(const QString& path)
+{
+    if (FileScope::firstReport(QStringLiteral("load failure\n") + Paths::resolve(path)))
+        Prompt::msgBox(loadFailureText(), Prompt::OKOnly);
+}
+
 bool withinDepth(const pugi::xml_document& doc)
 {
     // pugixml's own walk (no recursion, one call per node); it counts the
@@ -127,7 +133,7 @@ bool loadOrReport(pugi::xml_document& doc, const QString& path, unsigned options
 {
     if (load(doc, path, options))
         return true;
-    Prompt::msgBox(loadFailureText(), Prompt::OKOnly);
+    reportLoadFailure(path);
     return false;
 }
 

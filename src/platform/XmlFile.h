@@ -16,6 +16,9 @@ constexpr unsigned LoadOptions = pugi::parse_default | pugi::parse_ws_pcdata_sin
 
 // The message shown for a file that does not load.
 QString loadFailureText();
+// Shows loadFailureText for the file at path that did not load: once per
+// operation (FileScope::firstReport), however often the operation meets it.
+void reportLoadFailure(const QString& path);
 
 // How deep elements may nest in a file the program reads. The program's own
 // files nest a few levels; a deeper file is taken as one that does not load,

@@ -1,5 +1,6 @@
 #include "reports/SaveCopy.h"
 
+#include "model/FileOp.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/WholeFile.h"
@@ -7,24 +8,20 @@
 #include <QDir>
 #include <QFileInfo>
 
-SavedCopy SaveGeneratedCopy(const QByteArray& bytes, const QString& extension, Prompt::FileDialog& dialog)
+SavedCopy SaveGeneratedCopy(const QByteArray& bytes, const QString& extension, Prompt::FileDialog& dialog,
+                            const QString& proposedName)
 {
     SavedCopy out;
     for (;;) {
         dialog.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
         dialog.filter = QStringLiteral("*.") + extension + QStringLiteral("|*.") + extension;
-        dialog.fileName.clear();
+        dialog.fileName = proposedName;
         Prompt::current().showSave(dialog);
         const QString chosen = dialog.fileName;
         if (chosen.isEmpty())
             return out;
-        if (QFileInfo::exists(chosen)) {
-            const QString question = LangText(QStringLiteral("SAVE1")) + QFileInfo(chosen).fileName()
-                                     + LangText(QStringLiteral("SAVE2")) + QStringLiteral("\r\n")
-                                     + LangText(QStringLiteral("SAVE3"));
-            if (Prompt::msgBox(question, Prompt::YesNo, Prompt::appTitle()) != Prompt::Yes)
-                continue;
-        }
+        if (QFileInfo::exists(chosen) && !AskReplaceFile(chosen))
+            continue;
         out.path = chosen;
         const WholeFile::Outcome written = WholeFile::write(chosen, bytes);
         out.written = written.ok;

@@ -20,7 +20,8 @@ bool DeleteModule(int slot)
     if (slot < FirstSlot || slot > BusSlot)
         throw Failure::subscriptOutOfRange();
     const QString question = LangText(QStringLiteral("MAIN53"));
-    if (Prompt::msgBox(question, Prompt::YesNo) != Prompt::Yes)
+    // Enter keeps the module: No is the default button.
+    if (Prompt::msgBox(question, Prompt::YesNo | Prompt::DefaultButton2) != Prompt::Yes)
         return false;
     const QString diag54 = LangText(QStringLiteral("DIAG54"));
     LangText(QStringLiteral("MAIN26")); // the node's text afterwards

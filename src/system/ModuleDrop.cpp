@@ -41,19 +41,22 @@ ReplaceAnswer AskReplace(const QString& moduleId, int slot, const QString& nodeT
 {
     if (SystemSlots::IsEmptySlotText(slot, nodeText))
         return ReplaceAnswer::Fit;
+    // Replacing a module removes its settings: No is the default button of
+    // every question here, so Enter keeps the module.
+    constexpr int style = Prompt::YesNo | Prompt::DefaultButton2;
     const QString question = LangText(QStringLiteral("SYS11")) + QStringLiteral(" '") + moduleId + QStringLiteral("' ")
                              + LangText(QStringLiteral("SYS12")) + QStringLiteral(" '") + nodeText
-                             + QStringLiteral("' ");
+                             + QStringLiteral("'");
     if (slot == BusSlot) {
-        const auto a = Prompt::msgBox(question, Prompt::YesNo, QStringLiteral("Adding A Bus Module"));
+        const auto a = Prompt::msgBox(question + QLatin1Char('?'), style, QStringLiteral("Adding A Bus Module"));
         return a == Prompt::Yes ? ReplaceAnswer::Fit : ReplaceAnswer::No;
     }
-    const auto a =
-        Prompt::msgBox(question + LangText(QStringLiteral("SYS13")) + QLatin1Char(' ') + QString::number(slot),
-                       Prompt::YesNo, QStringLiteral("Adding A Loop Module"));
+    const auto a = Prompt::msgBox(question + QLatin1Char(' ') + LangText(QStringLiteral("SYS13")) + QLatin1Char(' ')
+                                      + QString::number(slot) + QLatin1Char('?'),
+                                  style, QStringLiteral("Adding A Loop Module"));
     if (a != Prompt::Yes)
         return ReplaceAnswer::No;
-    if (Prompt::msgBox(LangText(QStringLiteral("MAIN53")), Prompt::YesNo) != Prompt::Yes)
+    if (Prompt::msgBox(LangText(QStringLiteral("MAIN53")), style) != Prompt::Yes)
         return ReplaceAnswer::NoToConfirm;
     return ReplaceAnswer::Fit;
 }

@@ -70,6 +70,9 @@ CalibrationEnding sequence(const CalibrationRun& run, const std::function<bool()
     using E = CalibrationEnding;
     const CalibrationTiming& t = CalibrationTimes();
     const qint16 address = moduleAddress(run.slot);
+    // Only Work Online opens the port; a closed port is no silent device.
+    if (!SerialLink().PortOpen)
+        return E::Offline;
     if (!wait(t.startPauseMs, cancelled))
         return E::Cancelled;
     log(LangText(QStringLiteral("DIAG26")));
@@ -179,6 +182,7 @@ CalibrationEnding RunCalibration(const CalibrationRun& run, const std::function<
     case CalibrationEnding::EchoMismatch: log(text("LCBWZ11") + QLatin1Char(' ') + time); break;
     case CalibrationEnding::TimedOut: log(text("LCBWZ38") + QLatin1Char(' ') + time); break;
     case CalibrationEnding::Cancelled: log(text("LCBWZ39") + QLatin1Char(' ') + time); break;
+    case CalibrationEnding::Offline: log(text("LCBWZ40") + QLatin1Char(' ') + time); break;
     default: log(time + QLatin1Char(' ') + text("DIAG4")); break;
     }
     return ending;
@@ -240,6 +244,10 @@ void LoopCalibrationModel::endWith(CalibrationEnding e)
         break;
     case E::LinkDown:
         statusKey = QStringLiteral("DIAG4");
+        back = true, finish = false, cancel = true;
+        break;
+    case E::Offline:
+        statusKey = QStringLiteral("LCBWZ40");
         back = true, finish = false, cancel = true;
         break;
     case E::TimedOut:
@@ -307,7 +315,7 @@ void LoopCalibrationModel::backScreen()
     if (running_ || !back)
         return;
     if (counter_ == 3)
-        counter_ = ending == CalibrationEnding::LinkDown ? 2 : 1;
+        counter_ = ending == CalibrationEnding::LinkDown || ending == CalibrationEnding::Offline ? 2 : 1;
     else
         counter_ = std::max(1, counter_ - 1);
     const bool keepCancel = cancel;

@@ -8,8 +8,10 @@
 //   echo checked), access-code write, then polls of the status word in the
 //   loop's code register until it reads 0xFFFF (done) or 0x0000 (failed);
 //   0xCAFE (running) logs a busy line.
-// The polling has a time bound, the whole sequence can be cancelled, and
-// while it runs the link is held (the monitor tick skips). The sequence
+// The sequence talks over the port that Work Online keeps open; without it
+// nothing is sent and the wizard says that Work Online is needed. The
+// polling has a time bound, the whole sequence can be cancelled, and while
+// it runs the link is held (the monitor tick skips). The sequence
 // changes no descriptor and marks nothing modified.
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,7 @@ enum class CalibrationEnding {
     LinkDown,      // the loop-back test failed
     TimedOut,      // the status never ended within the bound
     Cancelled,     // the user cancelled while it ran
+    Offline,       // not working online: the port is closed, nothing was sent
 };
 
 // The waits of the sequence, in milliseconds. The program keeps these;
@@ -99,7 +102,7 @@ public:
     // Runs the sequence of screen 3 and sets the ending's buttons and text.
     void runCalibration(const std::function<bool()>& cancelled = {});
     // Back: from 2 to 1; from an ending to screen 1, or to screen 2 after the
-    // link-down ending (the access code still typed).
+    // link-down and offline endings (the access code still typed).
     void backScreen();
     bool running() const { return running_; }
 

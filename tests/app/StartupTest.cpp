@@ -442,7 +442,7 @@ TEST_F(StartupFixture, SecondInstanceShowsOnlyTheMessage)
     EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), &second, run.hooks),
               StartupResult::SecondInstance);
     EXPECT_TRUE(run.calls.isEmpty()); // the splash never shows
-    EXPECT_EQ(prompts.boxTexts(), QStringList {LangText("MAIN45") + "  " + LangText("START1")});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {LangText("MAIN45") + " " + LangText("START1")});
     EXPECT_EQ(prompts.shown[0].style, Prompt::Information);
 }
 

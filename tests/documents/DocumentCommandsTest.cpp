@@ -112,7 +112,7 @@ protected:
                 out << s.kind;
             } else if (s.text.startsWith("[SAVE1]")) {
                 out << "replace " + s.text.mid(7).section("[SAVE2]", 0, 0);
-                EXPECT_EQ(s.style, Prompt::YesNo);
+                EXPECT_EQ(s.style, Prompt::YesNo | Prompt::DefaultButton2); // Enter keeps the file
             } else {
                 out << s.text.mid(1, s.text.size() - 2);
             }

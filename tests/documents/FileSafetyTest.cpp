@@ -216,6 +216,24 @@ TEST_F(FileSafety, SaveAndOpenCases)
              EXPECT_EQ(entries(t.folder),
                        (QStringList {".killed.qrv.saving-notmine", ".other.qrv.saving-abc123", "killed.qrv"}));
          }},
+        {"two long names alike in their first 200 characters: each save removes only its own leftover",
+         [&](FileSafety& t, ScriptedPrompter&) {
+             const QString alike(200, QLatin1Char('n'));
+             const QString a = t.old(alike + "-a.qrv"), b = t.old(alike + "-b.qrv");
+             for (const QString& p : {a, b}) {
+                 const ChildEnd end = inChild(
+                     false, [&] { return QByteArray(SaveRecipe(p) ? "saved" : "failed"); }, 64);
+                 ASSERT_EQ(end.signal, SIGXFSZ) << end.output.constData();
+             }
+             ASSERT_EQ(entries(t.folder).size(), 4) << entries(t.folder).join(' ').toStdString();
+             ASSERT_TRUE(SaveRecipe(a));
+             QStringList left = entries(t.folder);
+             ASSERT_EQ(left.size(), 3) << "b's leftover stays";
+             EXPECT_TRUE(left[0].startsWith('.') && left[0].contains("saving-"));
+             ASSERT_TRUE(SaveRecipe(b));
+             left = entries(t.folder);
+             EXPECT_EQ(left, (QStringList {QFileInfo(a).fileName(), QFileInfo(b).fileName()}));
+         }},
         {"a FIFO or a folder in the file's place is not replaced",
          [&](FileSafety& t, ScriptedPrompter& prompter) {
              const QString fifo = t.path("fifo.qrv");

@@ -142,6 +142,34 @@ TEST_F(PortSettings, AListingStartedInTheBackgroundServesTheProbe)
     EXPECT_EQ(listings, 3);
 }
 
+// An adapter plugged in after the start-up's probe: the ports offered for a
+// choice are listed again at once, even while the last listing is young.
+TEST_F(PortSettings, ThePortsOfferedAreListedAfreshEachTime)
+{
+    unmapAllPorts();
+    FakeClock clock(1000);
+    QStringList system {"/dev/ttyS0"};
+    int listings = 0;
+    SerialLink().listSystemPorts = [&] {
+        ++listings;
+        return system;
+    };
+    StartPortListing(); // as the start-up does
+    EXPECT_EQ(PortExists(1), 1);
+    EXPECT_EQ(PortExists(5), 0);
+    system << "/dev/ttyUSB0";    // plugged in
+    EXPECT_EQ(PortExists(5), 0); // the probe's listing is still young
+    EXPECT_EQ(AvailablePortEntries(), QStringList({"Com1", "Com5"}));
+    EXPECT_EQ(PortExists(5), 1); // and serves the checks that follow
+
+    // A background listing that began before the refresh never replaces it.
+    system = {"/dev/ttyS0"};
+    StartPortListing();
+    system << "/dev/ttyACM0";
+    EXPECT_EQ(AvailablePortEntries(), QStringList({"Com1", "Com8"}));
+    EXPECT_EQ(PortExists(8), 1);
+}
+
 TEST_F(PortSettings, OpenPortOutcomes)
 {
     ScriptedDevice device;

@@ -83,6 +83,32 @@ inline QVector<BoxSeen> EscOnEveryBox(const std::function<void()>& command,
     return seen;
 }
 
+// Runs `command`; Enter on the focused button of each box it shows, as a
+// user who only presses Enter would. A box that Enter did not end is ended
+// without a choice. The boxes' texts, in order.
+inline QStringList EnterOnEveryBox(const std::function<void()>& command)
+{
+    QStringList texts;
+    QPointer<QMessageBox> last;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == last || !box->isVisible())
+            return;
+        last = box;
+        texts << box->text();
+        QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key_Return);
+        QApplication::processEvents();
+        if (last && last->isVisible())
+            box->done(QDialog::Rejected);
+    });
+    poll.start(5);
+    command();
+    poll.stop();
+    return texts;
+}
+
 // Each box showed the text that begins with `texts` in order, and stayed
 // open after Esc and the close request.
 inline void ExpectStayedOpen(const QVector<BoxSeen>& seen, const QStringList& texts)

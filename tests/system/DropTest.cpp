@@ -66,7 +66,7 @@ TEST(DropKindRules, ReplaceQuestions)
     EXPECT_TRUE(inst.prompter.shown.isEmpty());
 
     // The bus slot: one question.
-    const QString busQuestion = text("SYS11") + " 'GWPROFIB' " + text("SYS12") + " 'Bus Module [ GWENETIP ]' ";
+    const QString busQuestion = text("SYS11") + " 'GWPROFIB' " + text("SYS12") + " 'Bus Module [ GWENETIP ]'?";
     for (auto [answer, expected] : {std::pair {Prompt::Yes, ReplaceAnswer::Fit}, {Prompt::No, ReplaceAnswer::No}}) {
         inst.prompter.clear();
         inst.prompter.answer(answer);
@@ -74,12 +74,12 @@ TEST(DropKindRules, ReplaceQuestions)
         ASSERT_EQ(inst.prompter.shown.size(), 1);
         EXPECT_EQ(inst.prompter.shown[0].text, busQuestion);
         EXPECT_EQ(inst.prompter.shown[0].title, "Adding A Bus Module");
-        EXPECT_EQ(inst.prompter.shown[0].style, Prompt::YesNo);
+        EXPECT_EQ(inst.prompter.shown[0].style, Prompt::YesNo | Prompt::DefaultButton2); // Enter keeps it
     }
 
     // A loop slot: the question, then the confirmation.
     const QString loopQuestion = text("SYS11") + " '" + Samples::ThreeLoop + "' " + text("SYS12") + " 'Zone 2 [ "
-                                 + Samples::SingleLoop + " ]' " + text("SYS13") + " 2";
+                                 + Samples::SingleLoop + " ]' " + text("SYS13") + " 2?";
     struct Case {
         std::vector<Prompt::Answer> answers;
         ReplaceAnswer expected;
@@ -98,6 +98,7 @@ TEST(DropKindRules, ReplaceQuestions)
         if (c.boxes == 2) {
             EXPECT_EQ(inst.prompter.shown[1].text, text("MAIN53"));
             EXPECT_EQ(inst.prompter.shown[1].title, Prompt::appTitle());
+            EXPECT_EQ(inst.prompter.shown[1].style, Prompt::YesNo | Prompt::DefaultButton2);
         }
     }
 }

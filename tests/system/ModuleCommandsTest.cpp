@@ -86,7 +86,7 @@ TEST_F(Commands, DeleteFreesWhatBelongsToTheSlot)
     ASSERT_TRUE(DeleteModule(3));
     ASSERT_EQ(inst.prompter.shown.size(), 1);
     EXPECT_EQ(inst.prompter.shown[0].text, text("MAIN53"));
-    EXPECT_EQ(inst.prompter.shown[0].style, Prompt::YesNo);
+    EXPECT_EQ(inst.prompter.shown[0].style, Prompt::YesNo | Prompt::DefaultButton2); // Enter keeps the module
 
     EXPECT_EQ(Slots().SlotModuleType[3], "NULL");
     EXPECT_EQ(Slots().SlotModuleName[3], "NULL");

@@ -19,8 +19,8 @@ using namespace LinkTestSetup;
 
 void PrintTo(CalibrationEnding e, std::ostream* os)
 {
-    static const char* names[] = {"None",    "Success",  "DeviceFailure", "EchoMismatch",
-                                  "Failure", "LinkDown", "TimedOut",      "Cancelled"};
+    static const char* names[] = {"None",     "Success",  "DeviceFailure", "EchoMismatch", "Failure",
+                                  "LinkDown", "TimedOut", "Cancelled",     "Offline"};
     *os << names[int(e)];
 }
 
@@ -309,6 +309,19 @@ TEST_F(Calibration, ScreensListsAndBackAfterEachEnding)
     m.backScreen();
     EXPECT_EQ(buttons(m), "2 B1 N1 F0 C1 DIAG4");
     EXPECT_EQ(m.accessCode, "1");
+
+    // Not working online (the port closed): nothing is sent, the status
+    // says Work Online is needed, and Back goes to screen 2 as well.
+    ClosePort();
+    const int sent = device.requestCount();
+    m.nextScreen();
+    m.runCalibration();
+    EXPECT_EQ(m.ending, CalibrationEnding::Offline);
+    EXPECT_EQ(buttons(m), "3 B1 N0 F0 C1 LCBWZ40");
+    EXPECT_EQ(device.requestCount(), sent);
+    m.backScreen();
+    EXPECT_EQ(buttons(m), "2 B1 N1 F0 C1 LCBWZ40");
+    ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
 
     // Success: only Finish leaves.
     device.scriptReads(0x64, CodeRegister(3), {0xFFFF});

@@ -215,6 +215,11 @@ void frmMain::buildMenus()
     mnuOpen = item(mnuFile, "mnuOpen", "&Open", [this] { mnuOpen_Click(); });
     mnuSave = item(mnuFile, "mnuSave", "&Save", [this] { mnuSave_Click(); });
     mnuSaveAs = item(mnuFile, "mnuSaveAs", "Save &As", [this] { mnuSaveAs_Click(); });
+    // The platform's own keys for the three file commands (Ctrl+N, Ctrl+O,
+    // Ctrl+S here), beside the menu's access keys.
+    mnuNew->setShortcuts(QKeySequence::New);
+    mnuOpen->setShortcuts(QKeySequence::Open);
+    mnuSave->setShortcuts(QKeySequence::Save);
     mnuFile->addSeparator();
     mnuPrintPreview = item(mnuFile, "mnuPrintPreview", "Print P&review", [this] { cmdPrint_Click(); });
     mnuPrint = item(mnuFile, "mnuPrint", "&Print", [this] { call(Hooks().PrintLog, "PrintLog"); });

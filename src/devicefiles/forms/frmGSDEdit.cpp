@@ -105,7 +105,8 @@ QString frmGSDEdit::text() const { return rtfProfiBusGSD->toPlainText(); }
 void frmGSDEdit::cmdSave_Click()
 {
     try {
-        SaveDeviceDescription(DeviceFileSaveDialog(), text());
+        // The caption names the file: the save dialog proposes that name.
+        SaveDeviceDescription(DeviceFileSaveDialog(), text(), windowTitle());
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrGSDEdirSaveClickHandler"));
     }

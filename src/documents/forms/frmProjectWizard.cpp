@@ -7,6 +7,7 @@
 #include "model/ErrorReporting.h"
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/forms/Pictures.h"
@@ -152,6 +153,9 @@ void frmProjectWizard::cmdGo_Click()
             cmdGo->setEnabled(true);
             CallHook(Hooks().ShowReadRecipe, "ShowReadRecipe", *host_);
         } else if (optRecipe->isChecked()) {
+            // The open and the views it rebuilds are one operation: a bad
+            // driver file is read once and reported once.
+            const FileScope operation;
             host_->setConfigurationItemsEnabled(true);
             cmdGo->setEnabled(false);
             busy_ = true;

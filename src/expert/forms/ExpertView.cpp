@@ -239,6 +239,7 @@ void ExpertView::LoadViewExpert()
         model_->clear();
         header_->setText(text("ML5"));
         gridHeader_->clear();
+        const QSet<QString> expanded = ExpandedNodes(trvExpert_);
         trvExpert_->clear();
         highlight_ = nullptr;
         const ExpertTree tree = LoadExpertTree(host_.currentView() == ViewPage::DataAssemblies);
@@ -257,6 +258,9 @@ void ExpertView::LoadViewExpert()
             for (auto it = items.cbegin(); it != items.cend(); ++it)
                 if (it.key().contains(QLatin1String("Mod")))
                     it.value()->setExpanded(true);
+        ExpandAgain(trvExpert_, expanded);
+        if (!expanded.isEmpty())
+            refreshNodeImages();
         layoutColumns();
         grid_->hide();
     } catch (const std::exception&) {

@@ -12,11 +12,18 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QFontMetricsF>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
 PrintingSeams& PrintSeams() { return LayerState<PrintingSeams>(); }
+
+namespace {
+// Block property: a hanging indent of this many characters when printed.
+constexpr int HangingIndentCharacters = QTextFormat::UserProperty + 1;
+} // namespace
 
 QDateTime PrintingNow()
 {
@@ -37,6 +44,19 @@ PagedText::PagedText(const QTextDocument& text, QPrinter& printer, MarginsTwips 
         return;
     doc_->documentLayout()->setPaintDevice(&printer);
     doc_->setDocumentMargin(0);
+    // A hanging indent asked for in characters, in the printer's units: the
+    // first line of a block at the margin, the lines it wraps onto indented.
+    const QVariant hangingChars = doc_->begin().blockFormat().property(HangingIndentCharacters);
+    if (hangingChars.isValid()) {
+        const qreal indent =
+            hangingChars.toInt() * QFontMetricsF(doc_->defaultFont(), &printer).horizontalAdvance(QLatin1Char('0'));
+        QTextCursor cursor(doc_.get());
+        cursor.select(QTextCursor::Document);
+        QTextBlockFormat hanging;
+        hanging.setLeftMargin(indent);
+        hanging.setTextIndent(-indent);
+        cursor.mergeBlockFormat(hanging);
+    }
     doc_->setPageSize(body_.size());
     // Every line has to fit on a page, or pages would come out with nothing
     // new on them.
@@ -134,6 +154,14 @@ std::unique_ptr<QTextDocument> LogDocument(const QString& text)
     font.setPointSizeF(9);
     doc->setDefaultFont(font);
     doc->setPlainText(text);
+    // A line longer than the page is wide goes on indented by four
+    // characters, so its continuation never reads as a line of its own. The
+    // indent is measured on the printer when the pages are laid out.
+    QTextCursor cursor(doc.get());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat hanging;
+    hanging.setProperty(HangingIndentCharacters, 4);
+    cursor.mergeBlockFormat(hanging);
     return doc;
 }
 

@@ -64,7 +64,8 @@ bool PrintRichText(const QTextDocument& text, QPrinter& printer, MarginsTwips ma
 // printed when the user cancels the choice of a PDF file.
 void PrintRichText(const QTextDocument& text, qint32 leftTwips, qint32 topTwips, qint32 rightTwips, qint32 bottomTwips);
 
-// The diagnostics log as a document for printing (a fixed-pitch font).
+// The diagnostics log as a document for printing (a fixed-pitch font; a line
+// too long for the page goes on indented on the next).
 std::unique_ptr<QTextDocument> LogDocument(const QString& text);
 
 // Prints the diagnostics log with the page-setup margins; a margin above

@@ -8,6 +8,7 @@
 #include "reports/forms/RichTextPrinting.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -26,6 +27,9 @@ frmShowSummary::frmShowSummary(ViewHost& host, QWidget* parent) : QDialog(parent
     DAsummary->setObjectName(QStringLiteral("DAsummary"));
     DAsummary->setGeometry(0, 0, pixels(10815), pixels(7095));
     DAsummary->setOpenLinks(false);
+    // Lines break between words only: a narrow column ("Decimal" in the
+    // printed page) widens to its longest word instead of splitting it.
+    DAsummary->setWordWrapMode(QTextOption::WordWrap);
     cmdSave = new QPushButton(LangText(QStringLiteral("GSD3")), this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
     cmdSave->setGeometry(pixels(7920), pixels(7320), pixels(850), pixels(375));
@@ -71,7 +75,9 @@ QString SummaryViewHtml(const QString& page)
 
 void frmShowSummary::cmdSave_Click()
 {
-    SaveGeneratedCopy(SummaryFileBytes(page_), QStringLiteral("htm"), cdlgSavesummaryFile);
+    // The copy is proposed under the page file's own name.
+    SaveGeneratedCopy(SummaryFileBytes(page_), QStringLiteral("htm"), cdlgSavesummaryFile,
+                      QFileInfo(QString(SummaryFilePath()).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName());
 }
 
 void frmShowSummary::cmdPrint_Click()

@@ -13,6 +13,7 @@
 #include "system/SystemSlots.h"
 #include "system/forms/SystemTreeImages.h"
 
+#include <tuple>
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCursor>
@@ -111,9 +112,8 @@ void SystemConfigurationView::buildPage()
     };
     trvMain_ = tree("trvMain");
     ksdTree_ = tree("ksdTree");
-    header_ = BuildTwoColumnPage(host_.page(ViewPage::SystemConfiguration), "splitSysConfig", "lblSysConfig1", trvMain_,
-                                 "lblSysConfig2", ksdTree_)
-                  .first;
+    std::tie(header_, slotsHeader_) = BuildTwoColumnPage(host_.page(ViewPage::SystemConfiguration), "splitSysConfig",
+                                                         "lblSysConfig1", trvMain_, "lblSysConfig2", ksdTree_);
 }
 
 // ------------------------------------------------------------------ building
@@ -126,6 +126,9 @@ void SystemConfigurationView::LoadViewSystemConfiguration()
     try {
         const AppState& app = App();
         header_->setText(LangText(QStringLiteral("ML2")));
+        // A language file without the slots' own heading names the system.
+        const QString slotsTitle = LangTextOr(QStringLiteral("SYSCO6"));
+        slotsHeader_->setText(slotsTitle.isEmpty() ? LangTextOr(QStringLiteral("MAIN40")) : slotsTitle);
         trvMain_->clear();
         QTreeWidgetItem* top =
             addNode(trvMain_, nullptr, QStringLiteral("Top"), LangText(QStringLiteral("SYSCO1")), 1, 1);

@@ -80,7 +80,8 @@ private:
     void editEnded();
 
     ViewHost& host_;
-    QLabel* header_ = nullptr;
+    QLabel* header_ = nullptr;      // over the installed drivers
+    QLabel* slotsHeader_ = nullptr; // over the system's slots
     QTreeWidget* trvMain_ = nullptr;
     QTreeWidget* ksdTree_ = nullptr;
     // The trees' viewports, as the event filter tells them apart: it may see

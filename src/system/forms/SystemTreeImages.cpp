@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 
 namespace SystemTree {
 
@@ -133,6 +135,28 @@ void SetImages(QTreeWidgetItem* node, int image, int selectedImage)
     if (selectedImage > 0)
         icon.addPixmap(Image(selectedImage).pixmap(16, 16), QIcon::Selected);
     node->setIcon(0, icon);
+}
+
+namespace {
+QString identityOf(const QTreeWidgetItem* node) { return KeyOf(node) + QLatin1Char('\n') + node->text(0); }
+} // namespace
+
+QSet<QString> ExpandedNodes(const QTreeWidget* tree)
+{
+    QSet<QString> out;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+        if ((*it)->isExpanded())
+            out.insert(identityOf(*it));
+    return out;
+}
+
+void ExpandAgain(QTreeWidget* tree, const QSet<QString>& expanded)
+{
+    if (expanded.isEmpty())
+        return;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->childCount() > 0 && expanded.contains(identityOf(*it)))
+            (*it)->setExpanded(true);
 }
 
 } // namespace SystemTree

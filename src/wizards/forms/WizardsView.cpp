@@ -170,6 +170,7 @@ void WizardsView::LoadViewWizards()
     if (host_.currentView() != ViewPage::ConfigurationWizards)
         lblZoneName_->setText(Documents().ProductVariant);
     const QSignalBlocker block(trvWizards_);
+    const QSet<QString> expanded = ExpandedNodes(trvWizards_);
     trvWizards_->clear();
     QVector<WizardNode> nodes;
     const auto show = [&] {
@@ -183,6 +184,7 @@ void WizardsView::LoadViewWizards()
         }
         if (!items.isEmpty())
             items.first()->setExpanded(true);
+        ExpandAgain(trvWizards_, expanded);
         trvWizards_->setCurrentItem(nullptr);
     };
     try {

@@ -632,6 +632,42 @@ TEST_F(MainWindowFixture, SaveWithKnownPathWritesAtOnce)
     EXPECT_EQ(m.statusText(1), "Ready"); // "saving" was shown while it wrote
 }
 
+// The platform's keys for New, Open and Save run the menu commands.
+TEST_F(MainWindowFixture, StandardKeysForNewOpenAndSave)
+{
+    frmMain& m = main();
+    EXPECT_EQ(m.mnuNew->shortcuts(), QKeySequence::keyBindings(QKeySequence::New));
+    EXPECT_EQ(m.mnuOpen->shortcuts(), QKeySequence::keyBindings(QKeySequence::Open));
+    EXPECT_EQ(m.mnuSave->shortcuts(), QKeySequence::keyBindings(QKeySequence::Save));
+    m.show();
+    QApplication::setActiveWindow(&m);
+    m.activateWindow();
+    QApplication::processEvents();
+    auto press = [&](QKeySequence::StandardKey key) {
+        const QKeySequence keys = QKeySequence::keyBindings(key).value(0);
+        ASSERT_FALSE(keys.isEmpty());
+        QTest::keySequence(&m, keys);
+        QApplication::processEvents();
+    };
+
+    const QString path = inst.write("data/plant.qrv", "old");
+    State().file.ConfigurationPath = path;
+    Flags().ConfigurationModified = true;
+    press(QKeySequence::Save);
+    EXPECT_TRUE(calls.contains("save plant.qrv")) << calls.join('|').toStdString();
+    EXPECT_FALSE(Flags().ConfigurationModified);
+
+    calls.clear();
+    prompts.answerFile(QString()); // the open dialog, cancelled
+    press(QKeySequence::Open);
+    EXPECT_TRUE(calls.contains("open file")) << calls.join('|').toStdString();
+
+    prompts.clear();
+    prompts.answer(Prompt::No); // "start a new configuration?"
+    press(QKeySequence::New);
+    EXPECT_EQ(prompts.boxTexts(), QStringList {text("MA7")});
+}
+
 TEST_F(MainWindowFixture, SaveCases)
 {
     const QString existing = inst.write("data/old.qrv", "x");

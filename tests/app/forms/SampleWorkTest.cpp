@@ -12,6 +12,9 @@
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "assemblies/forms/AssemblyViews.h"
+#include "expert/forms/ExpertView.h"
+#include "wizards/forms/WizardsView.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
@@ -179,6 +182,31 @@ TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
+// Save As proposes the configuration's own file; after a No to replacing
+// it, the same proposal; a configuration without a file proposes nothing.
+TEST_F(SampleWork, SaveAsProposesTheCurrentFile)
+{
+    openFull();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    const QString own = inst.path("data/full-system.qrv");
+    prompts.answerFile(own);
+    prompts.answer(Prompt::No);
+    prompts.answerFile(QString());
+    window->mnuSaveAs_Click();
+    QStringList proposed;
+    for (const auto& s : prompts.shown)
+        if (s.kind == "save")
+            proposed << s.dialog.fileName;
+    EXPECT_EQ(proposed, QStringList({own, own}));
+
+    prompts.clear();
+    State().file.ConfigurationPath.clear(); // as after a read from the device
+    prompts.answerFile(QString());
+    window->mnuSaveAs_Click();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].dialog.fileName, "");
+}
+
 TEST_F(SampleWork, SaveThatCannotBeWrittenKeepsEverything)
 {
     openFull();
@@ -235,6 +263,38 @@ TEST_F(SampleWork, NewAfterOpenEmptiesTheDescriptorsAndStartsANewSystem)
     EXPECT_EQ(window->windowTitle(), LangText("MAIN45") + " " + LangText("ML2"));
     EXPECT_FALSE(window->button(5)->isEnabled());
     EXPECT_FALSE(window->mnuSave->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// One bad driver file, one message per operation: the open, and the views it
+// rebuilds (wizards, expert and data-assembly trees), all meet the broken
+// file, and the user hears of it once (and once more for the next open).
+TEST_F(SampleWork, ABadDriverFileIsReportedOncePerOpen)
+{
+    InstallWizardsView();
+    InstallExpertView();
+    InstallDataAssemblyViews();
+    window = std::make_unique<frmMain>(); // with every view in place
+    window->endProgram = [this] { ended = true; };
+    const QString failed = QStringLiteral("Failed to load xml data from file.");
+    for (const char* kind : {"prmv", "drv"}) {
+        SCOPED_TRACE(kind);
+        inst.write(QString("data/Drivers/TCMPRO100011/En/TCMPRO100011_%1_En.xml").arg(kind), "not xml");
+        prompts.clear();
+        openFull();
+        EXPECT_EQ(prompts.boxCount(failed), 1) << prompts.boxTexts().join("\n").toStdString();
+        ASSERT_TRUE(Documents().OpenSucceeded);
+
+        // File > Open of the same file: once again, and once only.
+        prompts.clear();
+        Flags().ConfigurationModified = false;
+        prompts.answerFile(inst.path("data/full-system.qrv"));
+        window->mnuOpen_Click();
+        EXPECT_EQ(prompts.boxCount(failed), 1) << prompts.boxTexts().join("\n").toStdString();
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "reports/PrintState.h"
 #include "reports/forms/A4Pdf.h"
 #include "reports/forms/RichTextPrinting.h"
+#include "reports/support/PdfFile.h"
 #include "support/EscapeDriver.h"
 #include "support/TestViewHost.h"
 
@@ -131,6 +132,29 @@ TEST_F(DeviceFileWindows, SaveWritesTheEditedText)
     ExpectStayedOpen(EscOnEveryBox([&] { dialog.cmdSave->click(); }, {QMessageBox::No}), {LangText("SAVE1")});
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
+    f.close();
+
+    // Enter alone on the replace question keeps the file too.
+    boxes.answerFile(path);
+    boxes.answerFile(QString());
+    EXPECT_EQ(EnterOnEveryBox([&] { dialog.cmdSave->click(); }).size(), 1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+}
+
+// The save dialog proposes the file name that the dialog's caption shows.
+TEST_F(DeviceFileWindows, SaveProposesTheNameInTheCaption)
+{
+    DeviceFileInstallation::fitBus("c5793-dn", 0, 0);
+    State().PLCProductName = "NW-500 Controller";
+    frmGSDEdit dialog(nullptr);
+    dialog.Form_Load();
+    ASSERT_EQ(dialog.windowTitle(), "5793 (C5793-DN).eds");
+    fixture.prompter.answerFile(QString()); // cancelled
+    dialog.cmdSave->click();
+    ASSERT_EQ(fixture.prompter.shown.size(), 1);
+    EXPECT_EQ(fixture.prompter.shown[0].kind, "save");
+    EXPECT_EQ(fixture.prompter.shown[0].dialog.fileName, "5793 (C5793-DN).eds");
 }
 
 TEST_F(DeviceFileWindows, EscapeAndExitClose)
@@ -299,6 +323,48 @@ TEST_F(DeviceFileWindows, PrintGoesToThePrinterWithTheMargins)
     dialog.cmdPrint->click();
     EXPECT_EQ(fixture.prompter.boxTexts(), QStringList({"Error In ErrGSDEditPrintClickHandler"}));
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A line longer than the page is wide goes on indented on the next printed
+// line, never back at the left margin where it would read as a line of its
+// own.
+TEST_F(DeviceFileWindows, ALongLineContinuesIndentedInThePrint)
+{
+    QTemporaryDir out;
+    const QString shots = qEnvironmentVariable("CONFIGURATOR_SHOTS");
+    const QString pdf = shots.isEmpty() ? out.filePath("long.pdf") : shots + "/device-file-long-line.pdf";
+    PrintSeams().makePrinter = [&] { return a4PdfPrinter(pdf); };
+    PrintState& p = Printing();
+    p.MarginLeft = p.MarginRight = p.MarginTop = p.MarginBottom = 20;
+    DeviceFileInstallation::fitBus("c5793-pb", 70, 6);
+    frmGSDEdit dialog(nullptr);
+    dialog.Form_Load();
+    QStringList tokens;
+    for (int i = 1; i <= 19; ++i)
+        tokens << QString("t%1").arg(i, 3, 10, QChar('0'));
+    const QString longLine = tokens.join(' '); // 94 characters
+    ASSERT_EQ(longLine.size(), 94);
+    dialog.rtfProfiBusGSD->setPlainText("#Profibus_DP\n" + longLine + "\nEndModule\n");
+    dialog.cmdPrint->click();
+    const QVector<PdfFile::Page> pages = PdfFile::words(pdf);
+    ASSERT_FALSE(pages.isEmpty());
+    QHash<QString, QRectF> box;
+    for (const PdfFile::Word& w : pages[0].words)
+        box.insert(w.text, w.box);
+    ASSERT_TRUE(box.contains("#Profibus_DP") && box.contains("t001") && box.contains("t019"));
+    const double left = box["#Profibus_DP"].left();
+    const double charWidth = box["t001"].width() / 4;
+    EXPECT_NEAR(box["t001"].left(), left, 1.0);
+    EXPECT_NEAR(box["EndModule"].left(), left, 1.0);
+    // The first token on a printed line of its own after t001's.
+    QString continuation;
+    for (const QString& t : tokens)
+        if (box[t].top() > box["t001"].top() + 1) {
+            continuation = t;
+            break;
+        }
+    ASSERT_FALSE(continuation.isEmpty()) << "the 94-character line fits the page: no continuation to look at";
+    EXPECT_NEAR(box[continuation].left(), left + 4 * charWidth, charWidth / 2) << continuation.toStdString();
 }
 
 // Screenshots under X: the PLC product wizard's three screens, and the

@@ -1,6 +1,7 @@
 // The communication-properties dialog, driven offscreen.
 #include "link/IniFile.h"
 #include "link/LinkState.h"
+#include "link/SerialPort.h"
 #include "link/forms/PropertiesDialog.h"
 #include "model/ProgramState.h"
 #include "link/support/LinkTestSetup.h"
@@ -46,6 +47,22 @@ protected:
     TempInstallation install;
     QTemporaryFile present;
 };
+
+// A USB adapter plugged in after start-up appears when the dialog opens.
+TEST_F(PropertiesDialog, APortPluggedInLaterIsListedWhenTheDialogOpens)
+{
+    unmapAllPorts();
+    QStringList system {"/dev/ttyS1"};
+    SerialLink().listSystemPorts = [&] { return system; };
+    EXPECT_EQ(PortExists(2), 1); // the start-up's probe
+    system << "/dev/ttyUSB0";
+    frmProperties d;
+    QStringList ports;
+    for (int i = 0; i < d.cboPort->count(); ++i)
+        ports << d.cboPort->itemText(i);
+    EXPECT_EQ(ports, QStringList({"Com2", "Com5"}));
+    SerialLink().listSystemPorts = {};
+}
 
 TEST_F(PropertiesDialog, ListsThePortsOfThePortMapAndOpensOnTheCurrentOne)
 {

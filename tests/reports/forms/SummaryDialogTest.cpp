@@ -94,6 +94,9 @@ TEST_F(SummaryDialog, APageFileThatCannotBeWrittenIsReportedAndThePageStillWorks
 
 TEST_F(SummaryDialog, PrintsThePageWithItsRows)
 {
+    State().LanguageTexts.remove("NewSum6");
+    State().LanguageTexts.insert("NewSum6", "Decimal"); // the sample's heading of the narrowest column
+    ASSERT_EQ(LangText("NewSum6"), "Decimal");
     frmShowSummary dialog(host);
     dialog.cmdPrint->click();
     const QString pdf = out.filePath(QStringLiteral("summary.pdf"));
@@ -101,6 +104,13 @@ TEST_F(SummaryDialog, PrintsThePageWithItsRows)
     const QString text = PdfFile::text(pdf);
     for (const char* cell : {"Hi & Lo <Limit>", "+4.3", "Reset", "0x0604", "1540", "+25", "1817", "TCMTRI300000"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(cell))) << cell << "\n" << text.toStdString();
+    // The headings of the narrow columns are printed whole, never split
+    // inside a word.
+    QStringList printed;
+    for (const PdfFile::Page& page : PdfFile::words(pdf))
+        for (const PdfFile::Word& w : page.words)
+            printed << w.text;
+    EXPECT_TRUE(printed.contains("Decimal")) << printed.join(' ').toStdString();
 
     // A cancelled printer dialog prints nothing.
     QFile::remove(pdf);
@@ -131,6 +141,22 @@ TEST_F(SummaryDialog, EscOnTheReplaceQuestionReplacesNothing)
     boxes.answerFile(QString()); // the dialog again: cancelled
     ExpectStayedOpen(EscOnEveryBox([&] { dialog.cmdSave->click(); }, {QMessageBox::No}), {LangText("SAVE1")});
     EXPECT_EQ(readFile(copy), QByteArray("old"));
+
+    // Enter alone keeps the file as well.
+    boxes.answerFile(copy);
+    boxes.answerFile(QString());
+    EXPECT_EQ(EnterOnEveryBox([&] { dialog.cmdSave->click(); }).size(), 1);
+    EXPECT_EQ(readFile(copy), QByteArray("old"));
+}
+
+TEST_F(SummaryDialog, SaveProposesSummaryHtm)
+{
+    frmShowSummary dialog(host);
+    prompter.answerFile(QString());
+    dialog.cmdSave->click();
+    ASSERT_EQ(prompter.shown.size(), 1);
+    EXPECT_EQ(prompter.shown[0].kind, QStringLiteral("save"));
+    EXPECT_EQ(prompter.shown[0].dialog.fileName, QStringLiteral("Summary.htm"));
 }
 
 TEST_F(SummaryDialog, OpenedByTheToolbarHookAndClosedByEscOrExit)

@@ -79,6 +79,55 @@ TEST_F(EscapeOnQuestions, SystemCommands)
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
+// Enter alone on every question that destroys something (delete a module,
+// replace the bus or a loop module, replace a file) chooses No: nothing goes.
+TEST_F(EscapeOnQuestions, EnterOnADestructiveQuestionDestroysNothing)
+{
+    const QStringList before = system();
+    const qint32 count = LiveDescriptors().Count();
+    auto startsWith = [](const QStringList& seen, const QStringList& texts) {
+        if (seen.size() != texts.size())
+            return false;
+        for (int i = 0; i < seen.size(); ++i)
+            if (!seen[i].startsWith(texts[i]))
+                return false;
+        return true;
+    };
+
+    bool deleted = true;
+    EXPECT_TRUE(startsWith(EnterOnEveryBox([&] { deleted = DeleteModule(1); }), {text("MAIN53")}));
+    EXPECT_FALSE(deleted);
+
+    ReplaceAnswer answer = ReplaceAnswer::Fit;
+    const QString busNode = Slots().SlotModuleName[9] + " [ " + Samples::EtherNetIP + " ]";
+    const QStringList busBoxes = EnterOnEveryBox([&] { answer = AskReplace(Samples::Profibus, 9, busNode); });
+    ASSERT_EQ(busBoxes.size(), 1);
+    EXPECT_TRUE(busBoxes[0].startsWith(text("SYS11")));
+    EXPECT_TRUE(busBoxes[0].endsWith("?")) << busBoxes[0].toStdString();
+    EXPECT_EQ(answer, ReplaceAnswer::No);
+
+    const QString loopNode = Slots().SlotModuleName[1] + " [ " + Samples::SingleLoop + " ]";
+    EXPECT_TRUE(
+        startsWith(EnterOnEveryBox([&] { answer = AskReplace(Samples::ThreeLoop, 1, loopNode); }), {text("SYS11")}));
+    EXPECT_EQ(answer, ReplaceAnswer::No);
+
+    // Save As onto an existing file: Enter keeps the file, and the dialog,
+    // shown again, is cancelled.
+    frmMain m;
+    m.show();
+    const QString existing = inst.install.write("data/kept.qrv", "kept");
+    boxes.answerFile(existing);
+    boxes.answerFile(QString());
+    EXPECT_TRUE(startsWith(EnterOnEveryBox([&] { m.mnuSaveAs_Click(); }), {text("SAVE1")}));
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+
+    EXPECT_EQ(system(), before);
+    EXPECT_EQ(LiveDescriptors().Count(), count);
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
 TEST_F(EscapeOnQuestions, FileCommandsAndTheStartDialog)
 {
     frmMain m;

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
@@ -161,6 +162,14 @@ TEST_F(SystemView, TheTwoTreesShareTheWidthAsDesigned)
         const double share = double(sizes[0]) / (sizes[0] + sizes[1]);
         EXPECT_NEAR(share, 3180.0 / (3180 + 8580), 0.02) << sizes[0] << " : " << sizes[1];
     }
+    // Each tree has its heading.
+    auto* left = window->findChild<QLabel*>("lblSysConfig1");
+    auto* right = window->findChild<QLabel*>("lblSysConfig2");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->text(), LangText("ML2"));
+    EXPECT_EQ(right->text(), LangText("SYSCO6"));
+    EXPECT_FALSE(right->text().isEmpty());
 }
 
 TEST_F(SystemView, DoubleClicksBuildASystem)

@@ -140,6 +140,32 @@ TEST_F(CalibrationWindow, AFailureThenBackToScreenOne)
     EXPECT_EQ(buttons(), "-N-C");
 }
 
+// Without Work Online the port is closed: the wizard says that Work Online is
+// needed (not that the device gave no answer), sends nothing, and Back
+// returns to the access code.
+TEST_F(CalibrationWindow, OfflineSaysWorkOnlineIsNeeded)
+{
+    ClosePort();
+    wizard->cmdCalibNext->click();
+    wizard->CalibPassword->setText("1");
+    wizard->cmdCalibNext->click();
+    EXPECT_EQ(screen(), "Screen3");
+    EXPECT_EQ(wizard->Screen3lbl1->text(), LangText("LCBWZ40"));
+    EXPECT_TRUE(wizard->Screen3lbl1->text().contains("Work Online"));
+    EXPECT_EQ(buttons(), "B--C");
+    EXPECT_EQ(device.requestCount(), 0);
+    EXPECT_FALSE(logText().contains(LangText("DIAG4")));
+    EXPECT_TRUE(logText().contains(LangText("LCBWZ40")));
+    const QString shots = qEnvironmentVariable("CONFIGURATOR_SHOTS");
+    if (!shots.isEmpty()) {
+        QApplication::processEvents();
+        wizard->grab().save(shots + "/calibration-offline.png");
+    }
+    wizard->cmdCalibPrev->click();
+    EXPECT_EQ(screen(), "screen2");
+    EXPECT_EQ(wizard->CalibPassword->text(), "1");
+}
+
 TEST_F(CalibrationWindow, LookingAtTheScreensKeepsTheChoicesAndStoresNothing)
 {
     // The screens walked by Enter and the mouse with nothing chosen: the

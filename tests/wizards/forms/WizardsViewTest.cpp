@@ -5,6 +5,7 @@
 #include "documents/DocumentState.h"
 #include "model/ProgramState.h"
 #include "support/TestViewHost.h"
+#include "system/ModuleCommands.h"
 #include "system/forms/SystemTreeImages.h"
 #include "wizards/forms/WizardLaunchers.h"
 #include "wizards/forms/WizardsView.h"
@@ -100,6 +101,36 @@ TEST_F(WizardsViewFixture, TreeAsBuiltAndTheSummaryAfterABuild)
     // The switch to the view empties the summary.
     host->switchToView(ViewPage::ConfigurationWizards);
     EXPECT_EQ(summary(), " |  | ");
+}
+
+// A clone rebuilds the tree: the nodes the user had opened stay open, the
+// clone's node (another module in its slot now) starts closed.
+TEST_F(WizardsViewFixture, AClonedModuleLeavesTheOpenedNodesOpen)
+{
+    QTreeWidgetItem* top = tree()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    auto slotNode = [&](int slot) -> QTreeWidgetItem* {
+        QTreeWidgetItem* root = tree()->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (KeyOf(root->child(i)).startsWith(QString("%1_Mod").arg(slot)))
+                return root->child(i);
+        return nullptr;
+    };
+    ASSERT_NE(slotNode(2), nullptr);
+    ASSERT_NE(slotNode(4), nullptr);
+    slotNode(2)->setExpanded(true);
+    slotNode(4)->setExpanded(true);
+    const QString slot3Before = slotNode(3) ? slotNode(3)->text(0) : QString();
+
+    CloneModule(1, 3);
+    view->LoadViewWizards();
+    EXPECT_TRUE(tree()->topLevelItem(0)->isExpanded());
+    EXPECT_TRUE(slotNode(2)->isExpanded());
+    EXPECT_TRUE(slotNode(4)->isExpanded());
+    ASSERT_NE(slotNode(3), nullptr);
+    EXPECT_NE(slotNode(3)->text(0), slot3Before);
+    EXPECT_FALSE(slotNode(3)->isExpanded());
+    EXPECT_FALSE(slotNode(1)->isExpanded());
 }
 
 // A narrow tree scrolls sideways rather than cutting the long wizard names
