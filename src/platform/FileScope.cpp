@@ -10,6 +10,7 @@ namespace {
 struct Kept {
     int depth = 0;
     std::map<std::type_index, QHash<QString, std::shared_ptr<void>>> made;
+    QHash<QString, QByteArray> given;
 };
 
 Kept& kept()
@@ -24,8 +25,10 @@ FileScope::FileScope() { ++kept().depth; }
 
 FileScope::~FileScope()
 {
-    if (--kept().depth == 0)
+    if (--kept().depth == 0) {
         kept().made.clear();
+        kept().given.clear();
+    }
 }
 
 bool FileScope::active() { return kept().depth > 0; }
@@ -46,4 +49,20 @@ void FileScope::keep(std::type_index type, const QString& key, std::shared_ptr<v
     Kept& k = kept();
     if (k.depth > 0)
         k.made[type].insert(key, std::move(made));
+}
+
+void FileScope::give(const QString& path, const QByteArray& bytes)
+{
+    Kept& k = kept();
+    if (k.depth > 0)
+        k.given.insert(path, bytes);
+}
+
+const QByteArray* FileScope::given(const QString& path)
+{
+    Kept& k = kept();
+    if (k.depth == 0 || k.given.isEmpty())
+        return nullptr;
+    const auto it = k.given.constFind(path);
+    return it == k.given.constEnd() ? nullptr : &it.value();
 }

@@ -10,11 +10,13 @@
 //
 // The program runs its operations on one thread; scopes are not shared
 // between threads.
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <typeindex>
+#include <utility>
 
 class FileScope {
 public:
@@ -38,6 +40,24 @@ public:
         keep(typeid(T), key, made);
         return made;
     }
+
+    // Puts `made` into the open scope as the T for `key`, as if the scope had
+    // made it: the operation's later requests share it. Nothing outside a
+    // scope. For what was made from memory or kept from an earlier operation
+    // (the fuzz targets hold the installation's parsed files so).
+    template <class T>
+    static void hold(const QString& key, std::shared_ptr<T> made)
+    {
+        keep(typeid(T), key, std::move(made));
+    }
+
+    // Bytes a read of the file at `path` (as the readers name it: resolved
+    // by the program's rules) gets within the open scope in place of the
+    // file's, through WholeFile::read and so every XML load and parse of it.
+    // Nothing outside a scope. For a reader fed from memory.
+    static void give(const QString& path, const QByteArray& bytes);
+    // The bytes given for path in the open scope, or null.
+    static const QByteArray* given(const QString& path);
 
 private:
     static std::shared_ptr<void> find(std::type_index type, const QString& key);
