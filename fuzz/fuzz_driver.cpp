@@ -29,14 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Slots().SlotModuleType[1] = Module;
     // A driver the loader refuses is reported by a failure; the caller
     // shows it. Only what happens on the way counts here.
+    std::shared_ptr<XmlFileDocument> parse;
     try {
         const Fuzz::Operation load(DriverPath, input);
+        parse = load.parsed();
         if (LoadDriverValues(Module, 1))
             ReloadDriverLimits(Module, 1);
     } catch (const std::exception&) {
     }
     try {
-        const Fuzz::Operation drop(DriverPath, input);
+        const Fuzz::Operation drop(DriverPath, input, parse);
         FitModule(Module, 2, DriverLoop);
     } catch (const std::exception&) {
     }

@@ -12,13 +12,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QHash>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace Fuzz {
 namespace {
@@ -28,13 +29,10 @@ std::unique_ptr<FakeClock> clock;
 QHash<QString, QString> languageTexts;
 
 // The installation's files as the readers name them: their bytes, and the
-// parse of each XML file.
-struct HeldFile {
-    QString path;
-    QByteArray bytes;
-    std::shared_ptr<XmlFileDocument> parsed; // null for a file that is no XML
-};
-std::vector<HeldFile> held;
+// parse of each XML file; per fed file, the parses of every other file.
+QHash<QString, QByteArray> heldBytes;
+QHash<QString, std::shared_ptr<XmlFileDocument>> heldParses;
+QHash<QString, QHash<QString, std::shared_ptr<void>>> parsesBesides;
 
 void readInstallation()
 {
@@ -42,16 +40,29 @@ void readInstallation()
     QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        HeldFile h;
-        h.path = path(QDir(data).relativeFilePath(file));
-        if (!WholeFile::read(h.path, h.bytes))
+        const QString named = path(QDir(data).relativeFilePath(file));
+        QByteArray bytes;
+        if (!WholeFile::read(named, bytes))
             continue;
+        heldBytes.insert(named, bytes);
         if (file.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
             const FileScope scope;
-            h.parsed = Xml::parsedFile(h.path);
+            heldParses.insert(named, Xml::parsedFile(named));
         }
-        held.push_back(std::move(h));
     }
+}
+
+const QHash<QString, std::shared_ptr<void>>& parsesBeside(const QString& fed)
+{
+    auto it = parsesBesides.find(fed);
+    if (it == parsesBesides.end()) {
+        QHash<QString, std::shared_ptr<void>> parses;
+        for (auto p = heldParses.constBegin(); p != heldParses.constEnd(); ++p)
+            if (p.key() != fed)
+                parses.insert(p.key(), p.value());
+        it = parsesBesides.insert(fed, parses);
+    }
+    return it.value();
 }
 
 // Emptied as a new configuration empties them (ReDeclareVars), with what it
@@ -118,20 +129,37 @@ Operation::Operation(const QString& relative, const QByteArray& input)
 {
     if (!relative.isEmpty())
         fed_ = path(relative);
-    for (const HeldFile& h : held) {
-        if (h.path == fed_)
-            continue;
-        FileScope::give(h.path, h.bytes);
-        if (h.parsed)
-            FileScope::hold(h.path, h.parsed);
-    }
+    FileScope::give(heldBytes);
+    FileScope::holdAll<XmlFileDocument>(parsesBeside(fed_));
     if (!fed_.isEmpty())
         FileScope::give(fed_, input);
 }
 
+Operation::Operation(const QString& relative, const QByteArray& input, std::shared_ptr<XmlFileDocument> parse)
+    : Operation(relative, input)
+{
+    if (parse && !fed_.isEmpty())
+        FileScope::holdAll<XmlFileDocument>({{fed_, std::move(parse)}});
+}
+
+std::shared_ptr<XmlFileDocument> Operation::parsed() const { return Xml::parsedFile(fed_); }
+
 QString write(const QString& relative, const QByteArray& content)
 {
     return installation->write(QStringLiteral("data/") + relative, content);
+}
+
+QString writeInMemory(const QString& name, const QByteArray& content)
+{
+    static QTemporaryDir* const folder =
+        QDir(QStringLiteral("/dev/shm")).exists() ? new QTemporaryDir(QStringLiteral("/dev/shm/fuzz-XXXXXX")) : nullptr;
+    if (!folder || !folder->isValid())
+        return write(name, content);
+    const QString file = folder->filePath(name);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        return write(name, content);
+    return file;
 }
 
 } // namespace Fuzz

@@ -4,12 +4,14 @@
 // program state before every input. Boxes go to the quiet prompter (every box
 // answers with its default button), so no input ever waits on a person.
 #include "platform/FileScope.h"
+#include "platform/XmlFile.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Fuzz {
 
@@ -35,10 +37,15 @@ QString path(const QString& relative);
 class Operation {
 public:
     explicit Operation(const QString& relative = QString(), const QByteArray& input = QByteArray());
+    // The same, the fed file parsed as an earlier operation of the input
+    // parsed it (parsed()), so that an input is parsed once.
+    Operation(const QString& relative, const QByteArray& input, std::shared_ptr<XmlFileDocument> parse);
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
     // The fed file's path (path(relative)).
     const QString& fedPath() const { return fed_; }
+    // The fed file as the readers parse it (parsed now if no reader has).
+    std::shared_ptr<XmlFileDocument> parsed() const;
 
 private:
     FileScope scope_;
@@ -50,9 +57,15 @@ private:
 // file (the INI file).
 QString write(const QString& relative, const QByteArray& content);
 
+// The input without a copy: valid while the input is being run.
+// A file for a reader that also writes its file (the INI file), in a
+// folder held in memory (/dev/shm) where the system has one, else in the
+// installation: its writes then cost no disk flush. Returns its path.
+QString writeInMemory(const QString& name, const QByteArray& content);
+
 inline QByteArray bytes(const uint8_t* data, size_t size)
 {
-    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
 } // namespace Fuzz

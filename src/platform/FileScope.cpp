@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <map>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 struct Kept {
     int depth = 0;
     std::map<std::type_index, QHash<QString, std::shared_ptr<void>>> made;
-    QHash<QString, QByteArray> given;
+    std::vector<QHash<QString, QByteArray>> given; // later gifts last
 };
 
 Kept& kept()
@@ -51,18 +52,38 @@ void FileScope::keep(std::type_index type, const QString& key, std::shared_ptr<v
         k.made[type].insert(key, std::move(made));
 }
 
-void FileScope::give(const QString& path, const QByteArray& bytes)
+void FileScope::keepAll(std::type_index type, const QHash<QString, std::shared_ptr<void>>& made)
+{
+    Kept& k = kept();
+    if (k.depth == 0)
+        return;
+    QHash<QString, std::shared_ptr<void>>& into = k.made[type];
+    if (into.isEmpty()) {
+        into = made;
+        return;
+    }
+    for (auto it = made.constBegin(); it != made.constEnd(); ++it)
+        into.insert(it.key(), it.value());
+}
+
+void FileScope::give(const QString& path, const QByteArray& bytes) { give(QHash<QString, QByteArray> {{path, bytes}}); }
+
+void FileScope::give(const QHash<QString, QByteArray>& files)
 {
     Kept& k = kept();
     if (k.depth > 0)
-        k.given.insert(path, bytes);
+        k.given.push_back(files);
 }
 
 const QByteArray* FileScope::given(const QString& path)
 {
     Kept& k = kept();
-    if (k.depth == 0 || k.given.isEmpty())
+    if (k.depth == 0)
         return nullptr;
-    const auto it = k.given.constFind(path);
-    return it == k.given.constEnd() ? nullptr : &it.value();
+    for (auto layer = k.given.crbegin(); layer != k.given.crend(); ++layer) {
+        const auto it = layer->constFind(path);
+        if (it != layer->constEnd())
+            return &it.value();
+    }
+    return nullptr;
 }
