@@ -55,6 +55,9 @@ void turnBackIntoWord(Side& side, int w, const QString& wordKey, const QString& 
     side.wordValue[w + 1] = display;
 }
 
+// One drop of a parameter onto a word or bit of one side. Each case of
+// what is dropped onto what is a step of its own; a step returns whether
+// the unavailable slots are greyed again afterwards.
 class Drop {
 public:
     Drop(Area area, NodeRef target, const QString& parameterKey) : side_(Side::of(area)), t_(target), key_(parameterKey)
@@ -62,172 +65,226 @@ public:
 
     DropOutcome run()
     {
-        DropOutcome out;
-        AssemblyTree& tree = side_.tree;
+        if (!accept())
+            return out_;
+        const bool onWord = t_.kind == NodeRef::Word;
+        const bool onBit = t_.kind == NodeRef::Bit;
+        if (onWord && targetKind_ == WordKind::Free && word_) {
+            if (wordOntoFreeWord()) {
+                Flags().ConfigurationModified = true;
+                GreyUnavailableSlots();
+            }
+            return out_;
+        }
+        Flags().ConfigurationModified = true;
+
+        bool grey = true;
+        if (onWord && targetKind_ == WordKind::Word && word_)
+            grey = wordOntoWord();
+        else if (onWord && targetKind_ != WordKind::BitWord && !word_)
+            grey = bitOntoWord();
+        else if (onBit && word_)
+            grey = wordOntoBit();
+        else if (onWord && targetKind_ == WordKind::BitWord && word_)
+            grey = wordOntoBitWord();
+        else if (onBit && !word_)
+            grey = bitOntoBit();
+        if (grey)
+            GreyUnavailableSlots();
+        return out_;
+    }
+
+private:
+    // The target can take a drop, the user agrees to replace what it holds,
+    // and the parameter key reads; what the cases need is worked out.
+    bool accept()
+    {
+        const AssemblyTree& tree = side_.tree;
         if (!tree.exists(t_) || t_.kind == NodeRef::Root || tree.imageOf(t_) == AssemblyImages::Unavailable)
-            return out;
-        out.ignored = false;
-        out.deviceDescriptionChecked = true;
-        const int w = t_.kind == NodeRef::Word || t_.kind == NodeRef::Bit ? t_.word : 0;
-        const QString nnn = ThreeDigits(w);
-        const bool usedWord = t_.kind == NodeRef::Word && tree.word(w).kind == WordKind::Word;
-        const bool usedBit = t_.kind == NodeRef::Bit && tree.word(w).bits[t_.bit].used;
+            return false;
+        out_.ignored = false;
+        out_.deviceDescriptionChecked = true;
+        w_ = t_.kind == NodeRef::Word || t_.kind == NodeRef::Bit ? t_.word : 0;
+        nnn_ = ThreeDigits(w_);
+        const bool usedWord = t_.kind == NodeRef::Word && tree.word(w_).kind == WordKind::Word;
+        const bool usedBit = t_.kind == NodeRef::Bit && tree.word(w_).bits[t_.bit].used;
         if (usedWord && !askYesNo("MAIN19", "MAIN20"))
-            return out;
+            return false;
         if (usedBit && !askYesNo("MAIN19", "MAIN20"))
-            return out;
+            return false;
         replacing_ = usedWord || usedBit;
 
         const auto parts = ParseParameterKey(key_);
         if (!parts) {
             ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainParametersWordHandler"));
-            return out;
+            return false;
         }
-        const bool word = !parts->bit;
+        word_ = !parts->bit;
         readOnly_ = IsReadOnlyParameterKey(key_);
         display_ = AssemblyDisplayText(*parts, Slots().SlotModuleName[parts->slot]);
-        const QString s = QString::number(parts->slot);
-        const QString k = ParameterIdentifier(key_);
-        const bool writeSide = side_.area == Area::Write;
-        DataAssemblyTables& a = Assemblies();
-        const WordKind targetKind = t_.kind == NodeRef::Word ? tree.word(w).kind : WordKind::Free;
-
-        // Case A: a word parameter onto a free word.
-        if (t_.kind == NodeRef::Word && targetKind == WordKind::Free && word) {
-            if (writeSide && readOnly_) {
-                Prompt::msgBox(text("MAIN18"));
-                return out;
-            }
-            qint16 length = side_.length, highWater = side_.highWater;
-            if (w >= side_.highWater)
-                length = highWater = qint16(w + 1);
-            else if (w == 0 && side_.length == 0)
-                length = highWater = 1;
-            if (!writeSide && a.DAWordSlots - length < a.WDALength && a.WDALength != 0) {
-                Prompt::msgBox(text("MAIN12"));
-                return out;
-            }
-            if (a.DAWordsUsed >= MaxWordsUsed) {
-                Prompt::msgBox(text("DA11"));
-            } else {
-                side_.length = length;
-                side_.highWater = highWater;
-                placeWord(w, s + QLatin1Char('_') + k + QStringLiteral("_ChangedWord") + nnn);
-                ++a.DAWordsUsed;
-                out.placed = true;
-            }
-            Flags().ConfigurationModified = true;
-            GreyUnavailableSlots();
-            return out;
-        }
-        Flags().ConfigurationModified = true;
-
-        if (t_.kind == NodeRef::Word && targetKind == WordKind::Word && word) {
-            // Case B: the parameter replaces the word's parameter; the count
-            // of used words stays, so the limit does not apply.
-            if (writeSide && readOnly_) {
-                Prompt::msgBox(text("MAIN18"));
-                return out;
-            }
-            placeWord(w, s + QLatin1Char('_') + k + QStringLiteral("_ChangedWord") + nnn);
-            out.placed = true;
-        } else if (t_.kind == NodeRef::Word && targetKind != WordKind::BitWord && !word) {
-            // Case C: the word becomes bit-populated, the parameter on bit 00.
-            if (writeSide && readOnly_) {
-                Prompt::msgBox(text("MAIN18"));
-                return out;
-            }
-            if (a.DABitWordCount >= MaxBitWords) {
-                Prompt::msgBox(text("MAIN47"), Prompt::OKOnly | Prompt::Information);
-                return out;
-            }
-            if (!askYesNo("MAIN13", "MAIN14"))
-                return out;
-            if (w >= side_.highWater)
-                side_.length = side_.highWater = qint16(w + 1);
-            QVector<BitNode> bits(AssemblyTree::BitsPerWord);
-            for (int b = 0; b < AssemblyTree::BitsPerWord; ++b)
-                bits[b] = {QStringLiteral("FreshBit") + nnn + QLatin1Char(' ') + TwoDigits(b),
-                           QStringLiteral("Bit Parameter ") + TwoDigits(b), AssemblyImages::Bit, false};
-            const QString bitKey = nnn + QLatin1Char('_') + s + QLatin1Char('_') + k + QStringLiteral("_ChangedBit_")
-                                   + nnn + QStringLiteral("00");
-            bits[0] = {bitKey, display_, AssemblyImages::Bit, true};
-            ++a.DABitWordCount;
-            if (!replacing_)
-                ++a.DAWordsUsed;
-            tree.setWord(w, WordKind::BitWord, QStringLiteral("BitWord") + nnn, QStringLiteral("Bit Populated Word"),
-                         AssemblyImages::BitWord);
-            tree.setBits(w, bits);
-            side_.wordValue[w + 1] = display_;
-            side_.wordKey[w + 1] = side_.wordSource[w + 1] = bitKey;
-            out.placed = true;
-        } else if (t_.kind == NodeRef::Bit && word) {
-            // Case D: the bit's word turns back into a word.
-            if (writeSide && readOnly_) {
-                Prompt::msgBox(text("MAIN18"));
-                return out;
-            }
-            if (askYesNo("MAIN15", "MAIN16")) {
-                turnBackIntoWord(side_, w, s + QLatin1Char('_') + k + QStringLiteral("_ChangedWord_") + nnn, display_);
-                out.placed = true;
-                return out;
-            }
-        } else if (t_.kind == NodeRef::Word && targetKind == WordKind::BitWord && word) {
-            // Case E: the bit-populated word turns back into a word.
-            if (writeSide && readOnly_) {
-                Prompt::msgBox(QStringLiteral("You cannot write to a ReadOnly Parameter"));
-                return out;
-            }
-            const bool yes =
-                writeSide ? Prompt::msgBox(QStringLiteral("Do you want to convert this register back into Word?"),
-                                           Prompt::YesNo, QStringLiteral("Bit populated word into word"))
-                                == Prompt::Yes
-                          : askYesNo("MAIN15", "MAIN16");
-            if (yes) {
-                turnBackIntoWord(side_, w, s + QLatin1Char('_') + k + QStringLiteral("_ChangedWord_") + nnn, display_);
-                out.placed = true;
-                return out;
-            }
-        } else if (t_.kind == NodeRef::Bit && !word) {
-            // Case F: the bit holds the parameter.
-            if (writeSide && readOnly_) {
-                Prompt::msgBox(QStringLiteral("You cannot write to a ReadOnly Parameter"));
-                return out;
-            }
-            const int b = t_.bit;
-            const QString bitKey =
-                nnn + QLatin1Char('_') + s + QLatin1Char('_') + k + QStringLiteral("_ChangedBit_") + nnn + TwoDigits(b);
-            BitNode bit = tree.word(w).bits[b];
-            bit.key = bitKey;
-            bit.text = display_;
-            bit.used = true;
-            tree.setBit(w, b, bit);
-            side_.bitKey[(w + 1) * 100 + b] = bitKey;
-            side_.bitValue[(w + 1) * 100 + b] = display_;
-            if (b == 0) {
-                side_.wordKey[w + 1] = bitKey;
-                side_.wordValue[w + 1] = display_;
-            }
-            out.placed = true;
-            return out;
-        }
-        GreyUnavailableSlots();
-        return out;
+        s_ = QString::number(parts->slot);
+        k_ = ParameterIdentifier(key_);
+        writeSide_ = side_.area == Area::Write;
+        targetKind_ = t_.kind == NodeRef::Word ? tree.word(w_).kind : WordKind::Free;
+        return true;
     }
 
-private:
-    void placeWord(int w, const QString& key)
+    // A read-only parameter never goes onto the write side: true, with the
+    // message shown, when this drop would put one there.
+    bool readOnlyRefused(const QString& message) const
     {
-        side_.tree.setWord(w, WordKind::Word, key, display_, AssemblyImages::Word);
-        side_.wordKey[w + 1] = side_.wordSource[w + 1] = key;
-        side_.wordValue[w + 1] = display_;
+        if (!writeSide_ || !readOnly_)
+            return false;
+        Prompt::msgBox(message);
+        return true;
+    }
+
+    // Case A: a word parameter onto a free word. False when refused.
+    bool wordOntoFreeWord()
+    {
+        if (readOnlyRefused(text("MAIN18")))
+            return false;
+        DataAssemblyTables& a = Assemblies();
+        qint16 length = side_.length, highWater = side_.highWater;
+        if (w_ >= side_.highWater)
+            length = highWater = qint16(w_ + 1);
+        else if (w_ == 0 && side_.length == 0)
+            length = highWater = 1;
+        if (!writeSide_ && a.DAWordSlots - length < a.WDALength && a.WDALength != 0) {
+            Prompt::msgBox(text("MAIN12"));
+            return false;
+        }
+        if (a.DAWordsUsed >= MaxWordsUsed) {
+            Prompt::msgBox(text("DA11"));
+        } else {
+            side_.length = length;
+            side_.highWater = highWater;
+            placeWord(s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedWord") + nnn_);
+            ++a.DAWordsUsed;
+            out_.placed = true;
+        }
+        return true;
+    }
+
+    // Case B: the parameter replaces the word's parameter; the count of used
+    // words stays, so the limit does not apply.
+    bool wordOntoWord()
+    {
+        if (readOnlyRefused(text("MAIN18")))
+            return false;
+        placeWord(s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedWord") + nnn_);
+        out_.placed = true;
+        return true;
+    }
+
+    // Case C: the word becomes bit-populated, the parameter on bit 00.
+    bool bitOntoWord()
+    {
+        if (readOnlyRefused(text("MAIN18")))
+            return false;
+        DataAssemblyTables& a = Assemblies();
+        if (a.DABitWordCount >= MaxBitWords) {
+            Prompt::msgBox(text("MAIN47"), Prompt::OKOnly | Prompt::Information);
+            return false;
+        }
+        if (!askYesNo("MAIN13", "MAIN14"))
+            return false;
+        if (w_ >= side_.highWater)
+            side_.length = side_.highWater = qint16(w_ + 1);
+        QVector<BitNode> bits(AssemblyTree::BitsPerWord);
+        for (int b = 0; b < AssemblyTree::BitsPerWord; ++b)
+            bits[b] = {QStringLiteral("FreshBit") + nnn_ + QLatin1Char(' ') + TwoDigits(b),
+                       QStringLiteral("Bit Parameter ") + TwoDigits(b), AssemblyImages::Bit, false};
+        const QString bitKey = nnn_ + QLatin1Char('_') + s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedBit_")
+                               + nnn_ + QStringLiteral("00");
+        bits[0] = {bitKey, display_, AssemblyImages::Bit, true};
+        ++a.DABitWordCount;
+        if (!replacing_)
+            ++a.DAWordsUsed;
+        side_.tree.setWord(w_, WordKind::BitWord, QStringLiteral("BitWord") + nnn_,
+                           QStringLiteral("Bit Populated Word"), AssemblyImages::BitWord);
+        side_.tree.setBits(w_, bits);
+        side_.wordValue[w_ + 1] = display_;
+        side_.wordKey[w_ + 1] = side_.wordSource[w_ + 1] = bitKey;
+        out_.placed = true;
+        return true;
+    }
+
+    // Case D: the bit's word turns back into a word.
+    bool wordOntoBit()
+    {
+        if (readOnlyRefused(text("MAIN18")))
+            return false;
+        if (!askYesNo("MAIN15", "MAIN16"))
+            return true;
+        turnBack();
+        return false;
+    }
+
+    // Case E: the bit-populated word turns back into a word.
+    bool wordOntoBitWord()
+    {
+        if (readOnlyRefused(QStringLiteral("You cannot write to a ReadOnly Parameter")))
+            return false;
+        const bool yes = writeSide_
+                             ? Prompt::msgBox(QStringLiteral("Do you want to convert this register back into Word?"),
+                                              Prompt::YesNo, QStringLiteral("Bit populated word into word"))
+                                   == Prompt::Yes
+                             : askYesNo("MAIN15", "MAIN16");
+        if (!yes)
+            return true;
+        turnBack();
+        return false;
+    }
+
+    // Case F: the bit holds the parameter.
+    bool bitOntoBit()
+    {
+        if (readOnlyRefused(QStringLiteral("You cannot write to a ReadOnly Parameter")))
+            return false;
+        const int b = t_.bit;
+        const QString bitKey =
+            nnn_ + QLatin1Char('_') + s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedBit_") + nnn_ + TwoDigits(b);
+        BitNode bit = side_.tree.word(w_).bits[b];
+        bit.key = bitKey;
+        bit.text = display_;
+        bit.used = true;
+        side_.tree.setBit(w_, b, bit);
+        side_.bitKey[(w_ + 1) * 100 + b] = bitKey;
+        side_.bitValue[(w_ + 1) * 100 + b] = display_;
+        if (b == 0) {
+            side_.wordKey[w_ + 1] = bitKey;
+            side_.wordValue[w_ + 1] = display_;
+        }
+        out_.placed = true;
+        return false;
+    }
+
+    void turnBack()
+    {
+        turnBackIntoWord(side_, w_, s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedWord_") + nnn_, display_);
+        out_.placed = true;
+    }
+
+    void placeWord(const QString& key)
+    {
+        side_.tree.setWord(w_, WordKind::Word, key, display_, AssemblyImages::Word);
+        side_.wordKey[w_ + 1] = side_.wordSource[w_ + 1] = key;
+        side_.wordValue[w_ + 1] = display_;
     }
 
     Side side_;
     NodeRef t_;
     QString key_;
+    DropOutcome out_;
+    int w_ = 0;     // the word dropped on (or the bit's word)
+    QString nnn_;   // its number in three digits
+    QString s_, k_; // the parameter's slot and identifier
+    WordKind targetKind_ = WordKind::Free;
     QString display_;
+    bool word_ = false; // a word parameter (not a bit)
     bool readOnly_ = false;
+    bool writeSide_ = false;
     bool replacing_ = false;
 };
 

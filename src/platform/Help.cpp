@@ -30,6 +30,10 @@ QString pageFor(const QString& helpFile, const QString& topic)
     return info.isFile() ? info.absoluteFilePath() : QString();
 }
 
+QString contentsPage() { return pageFor(QStringLiteral("\\QRVManual.chm"), QStringLiteral("index.htm")); }
+
+QString pagesFolder() { return Paths::appFile(QStringLiteral("/data/help")); }
+
 void setOpener(std::function<void(const QString&)> opener) { g_opener = std::move(opener); }
 
 QString open(const QString& helpFile, const QString& topic)

@@ -2,7 +2,8 @@
 // Opening help topics. A help file and a topic ("<app>\KSDManual.chm",
 // "General\Startup.html") map to an installed HTML page
 // "<app>/data/help/KSDManual/General/Startup.html"; when the page exists the
-// installed opener shows it, otherwise nothing visible happens.
+// installed opener shows it (the program's own help window), otherwise
+// nothing visible happens and nothing is said.
 #include <QString>
 #include <functional>
 
@@ -10,6 +11,13 @@ namespace Help {
 
 // The page for a help file and topic, or the empty text when not installed.
 QString pageFor(const QString& helpFile, const QString& topic);
+
+// The program's contents page (the one Help > Contents opens, which links to
+// every page), or the empty text when not installed.
+QString contentsPage();
+
+// The folder the help pages are installed in.
+QString pagesFolder();
 
 // The function that shows a page (set by the windows; none in the logic).
 void setOpener(std::function<void(const QString& page)> opener);

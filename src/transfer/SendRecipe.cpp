@@ -142,205 +142,281 @@ int LoopClassInstances(const QString& moduleId, const QString& classNumber)
     return 1;
 }
 
-SendResult SendDeviceRecipe(TransferProgress& progress)
-{
-    SendResult result;
-    if (SerialLink().TransferRunning) {
-        result.outcome = SendOutcome::Busy;
-        return result;
-    }
-    RunningTransfer running;
-    FileScope files;
-    SendSession session(progress);
-    auto& a = Assemblies();
+namespace {
 
-    auto finish = [&](SendOutcome outcome, const QString& status) {
-        result.outcome = outcome;
-        result.skipped = session.skipped;
+// One send, step by step. Each step returns true to go on, or false once
+// the send has ended, with its outcome in result.
+class Send {
+public:
+    explicit Send(TransferProgress& progress) : progress_(progress), session_(progress) {}
+
+    SendResult run();
+
+private:
+    void start();
+    bool testLink();
+    bool prepare(QVector<SlotPlan>* plan);
+    bool checkIdentity();
+    bool signalStart();
+    bool sendModule(const SlotPlan& slot);
+    bool sendMaps();
+    bool sendMapBlocks(const IndexedArray<qint32, 1, 518>& map, quint16 (*firstRegister)(int), bool stepFirst);
+    bool signalEnd();
+
+    // The send ends with outcome, and status on the status line unless null.
+    bool end(SendOutcome outcome, const QString& status)
+    {
+        result_.outcome = outcome;
+        result_.skipped = session_.skipped;
         if (!status.isNull())
-            progress.setStatus(status);
-        return result;
-    };
-    auto failed = [&](SendOutcome outcome, const ModbusReply& reply) {
-        result.failedReply = reply;
-        return finish(outcome, TransferText("DIAG4"));
-    };
-    auto notPrepared = [&](const QString& why) {
-        result.detail = why;
+            progress_.setStatus(status);
+        return false;
+    }
+    bool failed(SendOutcome outcome, const ModbusReply& reply)
+    {
+        result_.failedReply = reply;
+        return end(outcome, TransferText("DIAG4"));
+    }
+    bool notPrepared(const QString& why)
+    {
+        result_.detail = why;
         const QString status = QStringLiteral("The configuration was not sent: ") + why + QLatin1Char('.');
         log(CrLf + CrLf + status);
-        return finish(SendOutcome::NotPrepared, status);
-    };
-    auto cancelled = [&] {
-        if (!session.cancelled())
-            return false;
+        return end(SendOutcome::NotPrepared, status);
+    }
+    // False, the send ended as Cancelled, when the dialog's Cancel was
+    // pressed.
+    bool notCancelled()
+    {
+        if (!session_.cancelled())
+            return true;
         FlushPort();
-        return true;
-    };
-    auto cancel = [&] { return finish(SendOutcome::Cancelled, QString()); };
-    auto writeMapBlock = [&](const IndexedArray<qint32, 1, 518>& map, int block, quint16 firstRegister) {
-        for (int k = 1; k <= MapBlockRegisters; ++k)
-            SerialLink().BlockWriteValues[k] = map[MapBlockRegisters * (block - 1) + k];
-        return SendModBusString(10, BusAddress, firstRegister, MapBlockRegisters, QStringLiteral("temp"));
-    };
+        return end(SendOutcome::Cancelled, QString());
+    }
 
+    TransferProgress& progress_;
+    SendSession session_;
+    SendResult result_;
+};
+
+SendResult Send::run()
+{
     try {
-        progress.setStatus(TransferText("DIAG6"));
-        int usedLoops = 0;
-        for (int s = FirstSlot; s <= LastLoopSlot; ++s)
-            usedLoops += Slots().SlotModuleType[s] != QLatin1String("NULL");
-        progress.setOverallMaximum(30 + 10 * usedLoops);
-        progress.setStepMaximum(3);
-
-        // The link.
-        if (cancelled())
-            return cancel();
-        if (!LoopBackTest()) {
-            log(CrLf + CrLf + TransferText("DIAG4"));
-            progress.setCancelEnabled(true);
-            return finish(SendOutcome::LoopBackFailed, TransferText("DIAG4"));
-        }
-        progress.addStep(1);
-
-        // Everything the writes need, before the first of them.
-        const RegisterMapResult maps = SaveDataAssemblies();
-        if (!maps.ok)
-            return notPrepared(QStringLiteral("the data-assembly maps could not be built (%1)").arg(maps.failure));
-        RecipeHeaderTables& headers = Transfer().headers;
-        const HeaderGathering gathered = CalculateRecipeHeader(headers);
-        if (!gathered.ok)
-            return notPrepared(QStringLiteral("the module headers could not be gathered (%1)").arg(gathered.failure));
-        log(CrLf + TransferText("DIAG8"));
+        start();
         QVector<SlotPlan> plan;
-        QString why;
-        if (!makePlan(&plan, &why))
-            return notPrepared(why);
-
-        // The connected bus module must be the configured one.
-        if (cancelled())
-            return cancel();
-        const ModbusReply identity = ModbusRequest(BusAddress, 3, DeviceCommands::BusModuleIdentityRegister, 1);
-        if (!identity.ok())
-            return failed(SendOutcome::IdentityNoAnswer, identity);
-        const qint32 expected = headers.HeaderParam9Table[BusSlot][1];
-        const bool same =
-            expected != NoHeaderRegister
-            && (identity.value == expected || (!identity.registers.isEmpty() && identity.registers[0] == expected));
-        if (!same) {
-            log(CrLf + CrLf + TransferText("DIAG9"));
-            return finish(SendOutcome::IdentityMismatch, TransferText("DIAG9"));
-        }
-        progress.addStep(1);
-
-        log(CrLf + CrLf + TransferText("MAIN49"));
-        if (cancelled())
-            return cancel();
-        const ModbusReply start =
-            ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::StartSendCommand);
-        if (!start.ok())
-            return failed(SendOutcome::NoAnswer, start);
-        progress.addStep(1);
-        progress.addOverall(10);
-        progress.setStatus(TransferText("DIAG61"));
-        progress.setStepValue(0);
-
+        if (!testLink() || !prepare(&plan) || !checkIdentity() || !signalStart())
+            return result_;
         // Every module: its header, then its classes instance by instance;
         // the maps follow the bus module.
-        for (const SlotPlan& slot : plan) {
-            const qint16 s = slot.slot;
-            const bool bus = s == BusSlot;
-            const QString loopStatus = TransferText("DIAG63") + QString::number(s) + TransferText("DIAG59");
-            if (!bus) {
-                progress.setStepValue(0);
-                progress.setStepMaximum(descriptorsOf(s));
-                progress.setStatus(loopStatus);
-                if (cancelled())
-                    return cancel();
-                log(CrLf + CrLf + TransferText("DIAG12") + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" - ")
-                    + Slots().SlotModuleType[s]);
-            }
-            if (cancelled())
-                return cancel();
-            const ModbusReply header = SendHeader(s, headers);
-            if (!header.ok())
-                return failed(SendOutcome::NoAnswer, header);
-            if (bus) {
-                progress.setStepValue(0);
-                progress.setStepMaximum(descriptorsOf(s));
-            }
-            for (const ClassPlan& c : slot.classes) {
-                if (cancelled())
-                    return cancel();
-                if (!bus)
-                    Delay(1);
-                for (int k = 1; k <= c.instances; ++k) {
-                    if (!bus)
-                        progress.setStatus(loopStatus);
-                    const StepResult r = SendCurrentInstance(session, s, c.classNumber, static_cast<qint16>(k));
-                    if (r.end == StepResult::End::Cancelled)
-                        return cancel();
-                    if (r.end == StepResult::End::Failed)
-                        return failed(SendOutcome::NoAnswer, r.reply);
-                }
-            }
-            if (cancelled())
-                return cancel();
-            progress.addOverall(10);
-            if (!bus)
-                continue;
-
-            // The word and bit maps, the assembly header word as entry 256.
-            a.DAWordMap[256] = AssemblyHeaderWordOf(a.RDALength, a.WDALength);
-            log(CrLf + CrLf + QStringLiteral("Sending : Module -> Bus Module Class -> 4 Instance -> 0"));
-            progress.setStepMaximum(2 * MapBlocks);
-            progress.setStepValue(0);
-            progress.setStatus(TransferText("DIAG62"));
-            for (int b = 1; b <= MapBlocks; ++b) {
-                if (cancelled())
-                    return cancel();
-                const ModbusReply r = writeMapBlock(a.DAWordMap, b, WordMapBlockRegister(b));
-                if (!r.ok())
-                    return failed(SendOutcome::NoAnswer, r);
-                progress.addStep(1);
-            }
-            log(CrLf + CrLf + QStringLiteral("Sending : Module -> Bus Module Class -> 5 Instance -> 0"));
-            for (int b = 1; b <= MapBlocks; ++b) {
-                if (cancelled())
-                    return cancel();
-                const ModbusReply r = writeMapBlock(a.DABitMap, b, BitMapBlockRegister(b));
-                progress.addStep(1);
-                if (!r.ok())
-                    return failed(SendOutcome::NoAnswer, r);
-            }
-            progress.addOverall(10);
-        }
-
-        // The end: only a send that wrote everything tells the device so.
-        progress.setStepValue(progress.step.maximum);
-        if (!session.skipped.isEmpty()) {
-            const int n = static_cast<int>(session.skipped.size());
-            const QString status =
-                QStringLiteral("The configuration was not completely sent: %1 could not be sent and %2 left out "
-                               "(listed in the session log), so the device was not told that the configuration is "
-                               "complete. %3")
-                    .arg(n == 1 ? QStringLiteral("1 parameter") : QStringLiteral("%1 parameters").arg(n),
-                         n == 1 ? QStringLiteral("was") : QStringLiteral("were"), session.skipped.first());
-            log(CrLf + CrLf + status);
-            return finish(SendOutcome::ParametersSkipped, status);
-        }
-        log(CrLf + TransferText("MAIN50"));
-        if (cancelled())
-            return cancel();
-        const ModbusReply end =
-            ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::EndSendCommand);
-        if (!end.ok())
-            return failed(SendOutcome::NoAnswer, end);
-        progress.setCancelEnabled(false);
-        return finish(SendOutcome::Sent, TransferText("DIAG43"));
+        for (const SlotPlan& slot : plan)
+            if (!sendModule(slot) || (slot.slot == BusSlot && !sendMaps()))
+                return result_;
+        signalEnd();
     } catch (const std::exception&) {
         ShowTrappedError(QStringLiteral("Error In SendRecipeSendDeviceRecipeHandler"));
         const QString status = QStringLiteral("The configuration was not completely sent: a failure stopped the send.");
         log(CrLf + CrLf + status);
-        return finish(SendOutcome::Error, status);
+        end(SendOutcome::Error, status);
     }
+    return result_;
+}
+
+void Send::start()
+{
+    progress_.setStatus(TransferText("DIAG6"));
+    int usedLoops = 0;
+    for (int s = FirstSlot; s <= LastLoopSlot; ++s)
+        usedLoops += Slots().SlotModuleType[s] != QLatin1String("NULL");
+    progress_.setOverallMaximum(30 + 10 * usedLoops);
+    progress_.setStepMaximum(3);
+}
+
+bool Send::testLink()
+{
+    if (!notCancelled())
+        return false;
+    if (!LoopBackTest()) {
+        log(CrLf + CrLf + TransferText("DIAG4"));
+        progress_.setCancelEnabled(true);
+        return end(SendOutcome::LoopBackFailed, TransferText("DIAG4"));
+    }
+    progress_.addStep(1);
+    return true;
+}
+
+// Everything the writes need, before the first of them.
+bool Send::prepare(QVector<SlotPlan>* plan)
+{
+    const RegisterMapResult maps = SaveDataAssemblies();
+    if (!maps.ok)
+        return notPrepared(QStringLiteral("the data-assembly maps could not be built (%1)").arg(maps.failure));
+    const HeaderGathering gathered = CalculateRecipeHeader(Transfer().headers);
+    if (!gathered.ok)
+        return notPrepared(QStringLiteral("the module headers could not be gathered (%1)").arg(gathered.failure));
+    log(CrLf + TransferText("DIAG8"));
+    QString why;
+    if (!makePlan(plan, &why))
+        return notPrepared(why);
+    return true;
+}
+
+// The connected bus module must be the configured one.
+bool Send::checkIdentity()
+{
+    if (!notCancelled())
+        return false;
+    const ModbusReply identity = ModbusRequest(BusAddress, 3, DeviceCommands::BusModuleIdentityRegister, 1);
+    if (!identity.ok())
+        return failed(SendOutcome::IdentityNoAnswer, identity);
+    const qint32 expected = Transfer().headers.HeaderParam9Table[BusSlot][1];
+    const bool same =
+        expected != NoHeaderRegister
+        && (identity.value == expected || (!identity.registers.isEmpty() && identity.registers[0] == expected));
+    if (!same) {
+        log(CrLf + CrLf + TransferText("DIAG9"));
+        return end(SendOutcome::IdentityMismatch, TransferText("DIAG9"));
+    }
+    progress_.addStep(1);
+    return true;
+}
+
+bool Send::signalStart()
+{
+    log(CrLf + CrLf + TransferText("MAIN49"));
+    if (!notCancelled())
+        return false;
+    const ModbusReply start =
+        ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::StartSendCommand);
+    if (!start.ok())
+        return failed(SendOutcome::NoAnswer, start);
+    progress_.addStep(1);
+    progress_.addOverall(10);
+    progress_.setStatus(TransferText("DIAG61"));
+    progress_.setStepValue(0);
+    return true;
+}
+
+// One module's header, then its classes instance by instance.
+bool Send::sendModule(const SlotPlan& slot)
+{
+    const qint16 s = slot.slot;
+    const bool bus = s == BusSlot;
+    const QString loopStatus = TransferText("DIAG63") + QString::number(s) + TransferText("DIAG59");
+    if (!bus) {
+        progress_.setStepValue(0);
+        progress_.setStepMaximum(descriptorsOf(s));
+        progress_.setStatus(loopStatus);
+        if (!notCancelled())
+            return false;
+        log(CrLf + CrLf + TransferText("DIAG12") + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" - ")
+            + Slots().SlotModuleType[s]);
+    }
+    if (!notCancelled())
+        return false;
+    const ModbusReply header = SendHeader(s, Transfer().headers);
+    if (!header.ok())
+        return failed(SendOutcome::NoAnswer, header);
+    if (bus) {
+        progress_.setStepValue(0);
+        progress_.setStepMaximum(descriptorsOf(s));
+    }
+    for (const ClassPlan& c : slot.classes) {
+        if (!notCancelled())
+            return false;
+        if (!bus)
+            Delay(1);
+        for (int k = 1; k <= c.instances; ++k) {
+            if (!bus)
+                progress_.setStatus(loopStatus);
+            const StepResult r = SendCurrentInstance(session_, s, c.classNumber, static_cast<qint16>(k));
+            if (r.end == StepResult::End::Cancelled)
+                return end(SendOutcome::Cancelled, QString());
+            if (r.end == StepResult::End::Failed)
+                return failed(SendOutcome::NoAnswer, r.reply);
+        }
+    }
+    if (!notCancelled())
+        return false;
+    progress_.addOverall(10);
+    return true;
+}
+
+// The word and bit maps, the assembly header word as entry 256.
+bool Send::sendMaps()
+{
+    auto& a = Assemblies();
+    a.DAWordMap[256] = AssemblyHeaderWordOf(a.RDALength, a.WDALength);
+    log(CrLf + CrLf + QStringLiteral("Sending : Module -> Bus Module Class -> 4 Instance -> 0"));
+    progress_.setStepMaximum(2 * MapBlocks);
+    progress_.setStepValue(0);
+    progress_.setStatus(TransferText("DIAG62"));
+    if (!sendMapBlocks(a.DAWordMap, WordMapBlockRegister, false))
+        return false;
+    log(CrLf + CrLf + QStringLiteral("Sending : Module -> Bus Module Class -> 5 Instance -> 0"));
+    if (!sendMapBlocks(a.DABitMap, BitMapBlockRegister, true))
+        return false;
+    progress_.addOverall(10);
+    return true;
+}
+
+// A map in blocks of 64 registers, a step on the bar for each block (made
+// before the reply is looked at where stepFirst, after it otherwise).
+bool Send::sendMapBlocks(const IndexedArray<qint32, 1, 518>& map, quint16 (*firstRegister)(int), bool stepFirst)
+{
+    for (int b = 1; b <= MapBlocks; ++b) {
+        if (!notCancelled())
+            return false;
+        for (int k = 1; k <= MapBlockRegisters; ++k)
+            SerialLink().BlockWriteValues[k] = map[MapBlockRegisters * (b - 1) + k];
+        const ModbusReply r =
+            SendModBusString(10, BusAddress, firstRegister(b), MapBlockRegisters, QStringLiteral("temp"));
+        if (stepFirst)
+            progress_.addStep(1);
+        if (!r.ok())
+            return failed(SendOutcome::NoAnswer, r);
+        if (!stepFirst)
+            progress_.addStep(1);
+    }
+    return true;
+}
+
+// The end: only a send that wrote everything tells the device so.
+bool Send::signalEnd()
+{
+    progress_.setStepValue(progress_.step.maximum);
+    if (!session_.skipped.isEmpty()) {
+        const int n = static_cast<int>(session_.skipped.size());
+        const QString status =
+            QStringLiteral("The configuration was not completely sent: %1 could not be sent and %2 left out "
+                           "(listed in the session log), so the device was not told that the configuration is "
+                           "complete. %3")
+                .arg(n == 1 ? QStringLiteral("1 parameter") : QStringLiteral("%1 parameters").arg(n),
+                     n == 1 ? QStringLiteral("was") : QStringLiteral("were"), session_.skipped.first());
+        log(CrLf + CrLf + status);
+        return end(SendOutcome::ParametersSkipped, status);
+    }
+    log(CrLf + TransferText("MAIN50"));
+    if (!notCancelled())
+        return false;
+    const ModbusReply endSend =
+        ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::EndSendCommand);
+    if (!endSend.ok())
+        return failed(SendOutcome::NoAnswer, endSend);
+    progress_.setCancelEnabled(false);
+    end(SendOutcome::Sent, TransferText("DIAG43"));
+    return true;
+}
+
+} // namespace
+
+SendResult SendDeviceRecipe(TransferProgress& progress)
+{
+    if (SerialLink().TransferRunning) {
+        SendResult busy;
+        busy.outcome = SendOutcome::Busy;
+        return busy;
+    }
+    RunningTransfer running;
+    FileScope files;
+    return Send(progress).run();
 }

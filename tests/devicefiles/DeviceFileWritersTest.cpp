@@ -6,6 +6,7 @@
 #include "model/Descriptor.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "support/Descriptors.h"
 
 #include <QDir>
 #include <QFile>
@@ -440,8 +441,20 @@ TEST(CanopenCobIds, NodeAddressDescriptor)
     ResetProgramState();
     coll_Descriptor set;
     auto add = [&](qint16 cls, qint16 inst, qint16 addr, const QString& value) {
-        set.Add(9, 0, cls, inst, addr, "BUS", 1, 0, "Bus Module", "INT", 0, 16, "", "", "", "", "", "100", "0", value,
-                0, "TEXT", "", "", value);
+        AddDescriptor(set, {.Module = 9,
+                            .Class = cls,
+                            .Instance = inst,
+                            .parameter_address = addr,
+                            .module_name = "BUS",
+                            .version_major = 1,
+                            .module_type = "Bus Module",
+                            .data_type = "INT",
+                            .number_of_bits = 16,
+                            .maximum_value = "100",
+                            .minimum_value = "0",
+                            .default_value = value,
+                            .control_type = "TEXT",
+                            .raw_Value = value});
     };
     add(2, 0, 2, "7");
     add(2, 1, 3, "8");

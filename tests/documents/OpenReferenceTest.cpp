@@ -25,6 +25,7 @@
 #include "support/MadeUpModule.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
+#include "support/Descriptors.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -177,13 +178,30 @@ void referenceLoad(const QString& id, int slot)
             if (!list)
                 raw = value;
         }
-        live.Add(qint16(slot), number(r, "Record_Number"), number(r, "Class"), number(r, "Instance"),
-                 number(r, "Parameter_Address"), RequiredChild(r, "Module_Name"), number(r, "Version_Major"),
-                 number(r, "Version_Minor"), RequiredChild(r, "Module_Type"), RequiredChild(r, "Data_Type"),
-                 number(r, "Bit_Offset"), number(r, "Number_of_Bits"), RequiredChild(r, "Attribute"),
-                 RequiredChild(r, "Storage_Location"), RequiredChild(r, "Expert_View_Access"),
-                 RequiredChild(r, "Configuration_Wizard_Access"), RequiredChild(r, "Data_Assembly_Access"), maximum,
-                 minimum, value, decimals, control, QString(), RequiredChild(r, "Help_Index"), raw);
+        AddDescriptor(live, {.Module = qint16(slot),
+                             .Record_number = number(r, "Record_Number"),
+                             .Class = number(r, "Class"),
+                             .Instance = number(r, "Instance"),
+                             .parameter_address = number(r, "Parameter_Address"),
+                             .module_name = RequiredChild(r, "Module_Name"),
+                             .version_major = number(r, "Version_Major"),
+                             .version_minor = number(r, "Version_Minor"),
+                             .module_type = RequiredChild(r, "Module_Type"),
+                             .data_type = RequiredChild(r, "Data_Type"),
+                             .bit_offset = number(r, "Bit_Offset"),
+                             .number_of_bits = number(r, "Number_of_Bits"),
+                             .attrib = RequiredChild(r, "Attribute"),
+                             .storage_location = RequiredChild(r, "Storage_Location"),
+                             .expert_view_access = RequiredChild(r, "Expert_View_Access"),
+                             .configuration_wizard_access = RequiredChild(r, "Configuration_Wizard_Access"),
+                             .data_assembly_access = RequiredChild(r, "Data_Assembly_Access"),
+                             .maximum_value = maximum,
+                             .minimum_value = minimum,
+                             .default_value = value,
+                             .decimal_points = decimals,
+                             .control_type = control,
+                             .help_index = RequiredChild(r, "Help_Index"),
+                             .raw_Value = raw});
     }
     Slots().SlotLastDescriptor[slot] = qint16(live.Count());
 }

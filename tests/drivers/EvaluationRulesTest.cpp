@@ -6,6 +6,7 @@
 // written, in order ("a>b"), empty when nothing is written.
 #include "drivers/ExpressionEngine.h"
 #include "model/ProgramState.h"
+#include "support/Descriptors.h"
 
 #include <gtest/gtest.h>
 #include <array>
@@ -157,14 +158,45 @@ EvaluationRules rulesFor(Caller c, DriverField f)
     return {};
 }
 
+// Record 1 of slot 1 in the live set: 7 at one decimal place (raw 70),
+// limits 150 and -40.
+void addFirstRecord()
+{
+    AddDescriptor(LiveDescriptors(), {.Module = 1,
+                                      .Record_number = 1,
+                                      .number_of_bits = 16,
+                                      .maximum_value = "150",
+                                      .minimum_value = "-40",
+                                      .default_value = "7",
+                                      .decimal_points = 1,
+                                      .control_type = "TEXT",
+                                      .raw_Value = "70"});
+}
+
 TEST(EvaluationRules, TheCallersDifferOnlyInTheirRules)
 {
     SetDecimalSeparator(".");
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
     auto& live = LiveDescriptors();
-    live.Add(1, 1, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "150", "-40", "7", 1, "TEXT", "", "", "70");
-    live.Add(1, 2, 0, 0, 1, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "A#B", "-9", "9", 0, "TEXT", "", "", "99");
-    live.Add(1, 3, 0, 0, 2, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "100", "0", "10", 0, "TEXT", "", "", "10");
+    addFirstRecord();
+    AddDescriptor(live, {.Module = 1,
+                         .Record_number = 2,
+                         .parameter_address = 1,
+                         .number_of_bits = 16,
+                         .maximum_value = "A#B",
+                         .minimum_value = "-9",
+                         .default_value = "9",
+                         .control_type = "TEXT",
+                         .raw_Value = "99"});
+    AddDescriptor(live, {.Module = 1,
+                         .Record_number = 3,
+                         .parameter_address = 2,
+                         .number_of_bits = 16,
+                         .maximum_value = "100",
+                         .minimum_value = "0",
+                         .default_value = "10",
+                         .control_type = "TEXT",
+                         .raw_Value = "10"});
     Slots().SlotFirstDescriptor[1] = 1;
     Slots().SlotLastDescriptor[1] = 3;
 
@@ -196,8 +228,7 @@ TEST(EvaluationRules, WriteThroughCallersSeeEveryValueSet)
 {
     SetDecimalSeparator(".");
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-    LiveDescriptors().Add(1, 1, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "150", "-40", "7", 1, "TEXT", "",
-                          "", "70");
+    addFirstRecord();
     Slots().SlotFirstDescriptor[1] = 1;
     auto doc = std::make_shared<pugi::xml_document>();
     ASSERT_TRUE(doc->load_string(DriverXml));
@@ -224,8 +255,7 @@ TEST(EvaluationRules, ATextReadOnceFollowsTheLocaleAndTheDocument)
 {
     SetDecimalSeparator(".");
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-    LiveDescriptors().Add(1, 1, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "150", "-40", "7", 1, "TEXT", "",
-                          "", "70");
+    addFirstRecord();
     Slots().SlotFirstDescriptor[1] = 1;
     Slots().SlotLastDescriptor[1] = 1;
     auto docA = std::make_shared<pugi::xml_document>();

@@ -3,7 +3,9 @@
 // the later slots may take copies of the first slot's load and its limits,
 // but never its stored values or limits that follow them, never where an
 // evaluation reads outside its own slot, and never without the messages a
-// load of their own would show.
+// load of their own would show. Each slot on its own, with the limits'
+// inputs kept from its load, comes out as the plain load that keeps
+// nothing.
 #include "support/DriverFixture.h"
 
 #include "drivers/DriverLoader.h"
@@ -43,8 +45,9 @@ struct Outcome {
 // Slot 1 holds `Other`, slots 2 to 4 hold `Module`. Each slot is loaded,
 // given its stored value of record 1 (slots 2 and 4 the same, slot 3
 // another) and has its limits worked out again, in turn. An open fills the
-// slot tables first; other callers load into tables not filled yet.
-Outcome loadSlots(I& env, bool oneOperation, bool tablesFilled)
+// slot tables first; other callers load into tables not filled yet. Without
+// keepInputs, the re-evaluation gets nothing kept from the load.
+Outcome loadSlots(I& env, bool oneOperation, bool tablesFilled, bool keepInputs = true)
 {
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
     env.prompter.clear();
@@ -58,7 +61,7 @@ Outcome loadSlots(I& env, bool oneOperation, bool tablesFilled)
         Slots().SlotModuleType[s] = tablesFilled && s <= 4 ? modules[s - 1] : QStringLiteral("NULL");
     for (qint16 s = 1; s <= 4; ++s) {
         SlotLimitInputs inputs;
-        EXPECT_TRUE(LoadDriverValues(modules[s - 1], s, &inputs));
+        EXPECT_TRUE(LoadDriverValues(modules[s - 1], s, keepInputs ? &inputs : nullptr));
         for (const SlotLimitInputs::Record& r : inputs.records)
             o.limitInputs << QStringLiteral("%1:%2+%3%4")
                                  .arg(r.descriptor->Record_number)
@@ -69,7 +72,7 @@ Outcome loadSlots(I& env, bool oneOperation, bool tablesFilled)
             o.limitInputs
                 << QStringLiteral("%1/%2=%3").arg(r.descriptor->Module).arg(r.descriptor->Record_number).arg(r.value);
         SlotView {s}.record(1)->default_value = stored[s - 1];
-        EXPECT_TRUE(ReloadDriverLimits(modules[s - 1], s, &inputs));
+        EXPECT_TRUE(ReloadDriverLimits(modules[s - 1], s, keepInputs ? &inputs : nullptr));
     }
     for (const auto& d : LiveDescriptors())
         o.descriptors << describe(*d);
@@ -107,6 +110,9 @@ TEST(SameModuleInOneOperation, EverySlotComesOutAsItsOwnLoad)
         env.writeModule(Module, c.records);
         const Outcome separate = loadSlots(env, false, true);
         EXPECT_EQ(separate.descriptors.size(), 2 + 3 * 3);
+        const Outcome plain = loadSlots(env, false, true, false);
+        EXPECT_EQ(plain.descriptors.join('\n').toStdString(), separate.descriptors.join('\n').toStdString());
+        EXPECT_EQ(plain.messages, separate.messages);
         for (const bool tablesFilled : {true, false}) {
             SCOPED_TRACE(tablesFilled ? "slot tables filled first" : "slot tables not filled");
             const Outcome together = loadSlots(env, true, tablesFilled);

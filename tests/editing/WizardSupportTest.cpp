@@ -8,6 +8,7 @@
 #include "support/MadeUpModule.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
+#include "support/Descriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +125,23 @@ TEST_F(WizardSupport, WizardItemTakesTheFirstMatchWithinTheSlotOnly)
     ASSERT_TRUE(LoadWizardAddressBuffer());
     auto& live = LiveDescriptors();
     auto add = [&](qint16 slot, qint16 rec, qint16 cls, qint16 inst, qint16 par, const QString& v) {
-        return live.Add(slot, rec, cls, inst, par, "M", 1, 2, "LCM", "WORD", 0, 16, "RW", "", "", "", "", "100", "0", v,
-                        0, "TEXT", "", "", v);
+        return AddDescriptor(live, {.Module = slot,
+                                    .Record_number = rec,
+                                    .Class = cls,
+                                    .Instance = inst,
+                                    .parameter_address = par,
+                                    .module_name = "M",
+                                    .version_major = 1,
+                                    .version_minor = 2,
+                                    .module_type = "LCM",
+                                    .data_type = "WORD",
+                                    .number_of_bits = 16,
+                                    .attrib = "RW",
+                                    .maximum_value = "100",
+                                    .minimum_value = "0",
+                                    .default_value = v,
+                                    .control_type = "TEXT",
+                                    .raw_Value = v});
     };
     add(1, 1, 6, 1, 3, "slot 1"); // position 1: slot 1
     add(2, 1, 0, 0, 2, "first");  // positions 2-4: slot 2
@@ -201,8 +217,20 @@ TEST_F(WizardSupport, OutputWizardFilterOffersCodesWithinTheWorkingSetLimits)
     lists();
     coll_Descriptor set;
     for (qint16 r = 10; r <= 13; ++r)
-        set.Add(1, r, 1, 0, r, "M", 1, 2, "LCM", "WORD", 0, 16, "RW", "", "", "", "", r == 12 ? "3" : "9",
-                r == 12 ? "1" : "0", "", 0, "COMBO", "", "", "");
+        AddDescriptor(set, {.Module = 1,
+                            .Record_number = r,
+                            .Class = 1,
+                            .parameter_address = r,
+                            .module_name = "M",
+                            .version_major = 1,
+                            .version_minor = 2,
+                            .module_type = "LCM",
+                            .data_type = "WORD",
+                            .number_of_bits = 16,
+                            .attrib = "RW",
+                            .maximum_value = r == 12 ? "3" : "9",
+                            .minimum_value = r == 12 ? "1" : "0",
+                            .control_type = "COMBO"});
     QStringList list;
     WizLoadCombo(list, "TESTMOD000011", "12", WorkingSetLimitFilter(set, 12));
     EXPECT_EQ(list, (QStringList {"Heat", "Cool", "Alarm"})); // both limits offered, one beyond either not

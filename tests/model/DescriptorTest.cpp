@@ -4,6 +4,7 @@
 #include "platform/Failure.h"
 #include "support/MadeUpModule.h"
 #include "support/TempInstallation.h"
+#include "support/Descriptors.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -12,8 +13,20 @@ namespace {
 
 DescriptorPtr addNumbered(coll_Descriptor& c, qint16 record)
 {
-    return c.Add(1, record, 2, 0, 3, "Loop", 1, 0, "LCM", "INT", 0, 16, "", "", "", "", "", "100", "0", "25", 0, "TEXT",
-                 "", "", "25");
+    return AddDescriptor(c, {.Module = 1,
+                             .Record_number = record,
+                             .Class = 2,
+                             .parameter_address = 3,
+                             .module_name = "Loop",
+                             .version_major = 1,
+                             .module_type = "LCM",
+                             .data_type = "INT",
+                             .number_of_bits = 16,
+                             .maximum_value = "100",
+                             .minimum_value = "0",
+                             .default_value = "25",
+                             .control_type = "TEXT",
+                             .raw_Value = "25"});
 }
 
 TEST(Descriptor, NewDescriptorHoldsZerosAndEmptyTexts)

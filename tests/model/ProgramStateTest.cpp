@@ -2,6 +2,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Descriptors.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -57,8 +58,9 @@ TEST(ProgramState, ReDeclareVarsResetsTheAssemblyTablesOnly)
         Slots().SlotLastDescriptor[s] = static_cast<qint16>(s * 10 + 5);
     }
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-    const auto d = LiveDescriptors().Add(1, 1, 2, 0, 0, "", 0, 0, "", "", 0, 0, "", "", "", "", "", "", "", "5", 0,
-                                         "TEXT", "", "", "5");
+    const auto d = AddDescriptor(
+        LiveDescriptors(),
+        {.Module = 1, .Record_number = 1, .Class = 2, .default_value = "5", .control_type = "TEXT", .raw_Value = "5"});
     Flags().ConfigurationModified = true;
     SetCommunicationDefaults();
 

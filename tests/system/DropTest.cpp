@@ -8,6 +8,7 @@
 #include "platform/Failure.h"
 #include "system/ModuleDrop.h"
 #include "system/SystemSlots.h"
+#include "support/Descriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -377,7 +378,7 @@ TEST(FitModule, PositionsBeyondTheSixteenBitRangeFailCleanly)
     SystemInstallation inst;
     coll_Descriptor& live = LiveDescriptors();
     for (int i = 0; i < MaxDescriptorPosition - 2; ++i)
-        live.Add(8, 1, 0, 0, 0, "", 0, 0, "", "", 0, 0, "", "", "", "", "", "", "", "", 0, "", "", "", "");
+        AddDescriptor(live, {.Module = 8, .Record_number = 1});
     inst.writeModule(TestId, SystemInstallation::record(TestId, 1, "0", "5")
                                  + SystemInstallation::record(TestId, 2, "0", "5")
                                  + SystemInstallation::record(TestId, 3, "0", "5"));
@@ -385,8 +386,8 @@ TEST(FitModule, PositionsBeyondTheSixteenBitRangeFailCleanly)
     EXPECT_EQ(live.Count(), MaxDescriptorPosition - 2);
     EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
     EXPECT_EQ(Slots().SlotFirstDescriptor[1], 0);
-    live.Add(8, 1, 0, 0, 0, "", 0, 0, "", "", 0, 0, "", "", "", "", "", "", "", "", 0, "", "", "", "");
-    live.Add(8, 1, 0, 0, 0, "", 0, 0, "", "", 0, 0, "", "", "", "", "", "", "", "", 0, "", "", "", "");
+    AddDescriptor(live, {.Module = 8, .Record_number = 1});
+    AddDescriptor(live, {.Module = 8, .Record_number = 1});
     EXPECT_THROW(Fit(TestId, 1), Failure); // no room for the first record
     EXPECT_EQ(live.Count(), MaxDescriptorPosition);
 }

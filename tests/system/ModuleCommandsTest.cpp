@@ -6,6 +6,7 @@
 #include "platform/Failure.h"
 #include "system/ModuleCommands.h"
 #include "system/ModuleDrop.h"
+#include "support/Descriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ TEST_F(Commands, CloneFailureLeavesTheTargetAsItWas)
     Slots().SlotLastDescriptor[3] = sourceLast;
     // Copies that would take the set past the 16-bit positions.
     while (live.Count() < MaxDescriptorPosition - 10)
-        live.Add(8, 1, 0, 0, 0, "", 0, 0, "", "", 0, 0, "", "", "", "", "", "", "", "", 0, "", "", "", "");
+        AddDescriptor(live, {.Module = 8, .Record_number = 1});
     EXPECT_THROW(CloneModule(3, 5), Failure);
     EXPECT_EQ(live.Count(), MaxDescriptorPosition - 10);
     EXPECT_EQ(Slots().SlotFirstDescriptor[5], first);

@@ -7,6 +7,7 @@
 #include "model/ProgramState.h"
 #include "wizards/WizardState.h"
 #include "wizards/WorkingSet.h"
+#include "support/Descriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,11 @@ TEST_F(WorkingSetCopy, RecordNumbersFromAHundredSitByThePositionRuleWhereverTheS
     coll_Descriptor& live = LiveDescriptors();
     const qint16 first = static_cast<qint16>(live.Count() + 1);
     for (int r = 100; r <= 160; ++r)
-        live.Add(3, r, 0, 0, 0, "", 0, 0, "", "", 0, 16, "", "", "", "", "", "", "", QString::number(r), 0, "TEXT", "",
-                 "", "");
+        AddDescriptor(live, {.Module = 3,
+                             .Record_number = qint16(r),
+                             .number_of_bits = 16,
+                             .default_value = QString::number(r),
+                             .control_type = "TEXT"});
     Slots().SlotFirstDescriptor[3] = first;
     Slots().SlotLastDescriptor[3] = static_cast<qint16>(live.Count());
     ASSERT_TRUE(LCLoadCurrentValues("3"));

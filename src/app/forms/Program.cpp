@@ -4,8 +4,8 @@
 #include "app/forms/frmMain.h"
 #include "app/forms/frmSplash.h"
 #include "model/ProgramState.h"
-#include "platform/Help.h"
 #include "platform/Prompt.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/Pictures.h"
 #include "platform/forms/WidgetPrompter.h"
 #include "assemblies/forms/AssemblyViews.h"
@@ -21,13 +21,11 @@
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
-#include <QUrl>
 #include <memory>
 #include <thread>
 
@@ -51,7 +49,7 @@ int RunProgram(QApplication& app)
 
     WidgetPrompter prompter;
     Prompt::install(&prompter);
-    Help::setOpener([](const QString& page) { QDesktopServices::openUrl(QUrl::fromLocalFile(page)); });
+    InstallHelpWindow();
 
     InstallSystemConfigurationView();
     InstallWizardsView();
@@ -106,6 +104,7 @@ int RunProgram(QApplication& app)
     if (result == StartupResult::Running && main && main->isVisible())
         rc = app.exec();
     main.reset();
+    delete HelpWindow::current();
     State().diagnosticsLog.close();
     Prompt::install(nullptr);
     return rc;

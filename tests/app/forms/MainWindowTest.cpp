@@ -14,6 +14,7 @@
 #include "support/FakeClock.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
+#include "support/Descriptors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,8 +153,20 @@ protected:
     void addDescriptors(int n)
     {
         for (int i = 1; i <= n; ++i)
-            LiveDescriptors().Add(1, i, 1, 0, i, "Loop", 1, 0, "LCM", "INT", 0, 16, "", "", "", "", "", "100", "0",
-                                  "25", 0, "TEXT", "", "", "25");
+            AddDescriptor(LiveDescriptors(), {.Module = 1,
+                                              .Record_number = qint16(i),
+                                              .Class = 1,
+                                              .parameter_address = qint16(i),
+                                              .module_name = "Loop",
+                                              .version_major = 1,
+                                              .module_type = "LCM",
+                                              .data_type = "INT",
+                                              .number_of_bits = 16,
+                                              .maximum_value = "100",
+                                              .minimum_value = "0",
+                                              .default_value = "25",
+                                              .control_type = "TEXT",
+                                              .raw_Value = "25"});
     }
 
     TempInstallation inst;

@@ -6,6 +6,7 @@
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
 #include "support/MadeUpModule.h"
+#include "support/Descriptors.h"
 
 AssemblyInstallation::AssemblyInstallation(const QString& separator) : SystemInstallation(separator) {}
 
@@ -64,9 +65,27 @@ void FitByHand(int slot, const QString& id, const QString& name, const QVector<H
     coll_Descriptor& live = LiveDescriptors();
     const qint16 first = qint16(live.Count() + 1);
     for (const HandRecord& h : records)
-        live.Add(qint16(slot), qint16(h.record), qint16(h.cls), qint16(h.instance), qint16(h.address), name, 1, 0,
-                 "LCM", h.dataType, qint16(h.bitOffset), 16, "RW", "EEPROM", "RW", "RW", "RW", "100", "0", "0", 0,
-                 "TEXT", "", "", "0");
+        AddDescriptor(live, {.Module = qint16(slot),
+                             .Record_number = qint16(h.record),
+                             .Class = qint16(h.cls),
+                             .Instance = qint16(h.instance),
+                             .parameter_address = qint16(h.address),
+                             .module_name = name,
+                             .version_major = 1,
+                             .module_type = "LCM",
+                             .data_type = h.dataType,
+                             .bit_offset = qint16(h.bitOffset),
+                             .number_of_bits = 16,
+                             .attrib = "RW",
+                             .storage_location = "EEPROM",
+                             .expert_view_access = "RW",
+                             .configuration_wizard_access = "RW",
+                             .data_assembly_access = "RW",
+                             .maximum_value = "100",
+                             .minimum_value = "0",
+                             .default_value = "0",
+                             .control_type = "TEXT",
+                             .raw_Value = "0"});
     Slots().SlotModuleType[slot] = id;
     Slots().SlotModuleName[slot] = name;
     Slots().SlotFirstDescriptor[slot] = first;

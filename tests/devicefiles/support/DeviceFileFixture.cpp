@@ -8,6 +8,7 @@
 #include "documents/RecipeOpener.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
+#include "support/Descriptors.h"
 
 #include <QFile>
 #include <pugixml.hpp>
@@ -64,8 +65,22 @@ void DeviceFileInstallation::fitBus(const QString& id, qint16 read, qint16 write
     Slots().SlotModuleName[9] = QStringLiteral("Bus");
     auto live = std::make_shared<coll_Descriptor>();
     auto add = [&](qint16 cls, qint16 inst, qint16 addr, const QString& value) {
-        live->Add(9, static_cast<qint16>(live->Count() + 1), cls, inst, addr, id, 1, 2, "Bus Module", "INT", 0, 16, "",
-                  "", "", "", "", "255", "0", value, 0, "TEXT", "", "", value);
+        AddDescriptor(*live, {.Module = 9,
+                              .Record_number = static_cast<qint16>(live->Count() + 1),
+                              .Class = cls,
+                              .Instance = inst,
+                              .parameter_address = addr,
+                              .module_name = id,
+                              .version_major = 1,
+                              .version_minor = 2,
+                              .module_type = "Bus Module",
+                              .data_type = "INT",
+                              .number_of_bits = 16,
+                              .maximum_value = "255",
+                              .minimum_value = "0",
+                              .default_value = value,
+                              .control_type = "TEXT",
+                              .raw_Value = value});
     };
     add(2, 0, 1, "0");
     if (node)

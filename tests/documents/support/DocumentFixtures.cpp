@@ -2,6 +2,7 @@
 
 #include "documents/RecipeApplier.h"
 #include "model/ProgramState.h"
+#include "support/Descriptors.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,8 +46,22 @@ void newConfiguration()
 DescriptorPtr addDescriptor(qint16 slot, qint16 record, qint16 cls, qint16 instance, qint16 address,
                             const QString& attrib, const QString& value, const QString& controlType)
 {
-    return LiveDescriptors().Add(slot, record, cls, instance, address, "Module", 1, 0, "LCM", "INT", 0, 16, attrib, "",
-                                 "", "", "", "100", "0", value, 0, controlType, "", "", value);
+    return AddDescriptor(LiveDescriptors(), {.Module = slot,
+                                             .Record_number = record,
+                                             .Class = cls,
+                                             .Instance = instance,
+                                             .parameter_address = address,
+                                             .module_name = "Module",
+                                             .version_major = 1,
+                                             .module_type = "LCM",
+                                             .data_type = "INT",
+                                             .number_of_bits = 16,
+                                             .attrib = attrib,
+                                             .maximum_value = "100",
+                                             .minimum_value = "0",
+                                             .default_value = value,
+                                             .control_type = controlType,
+                                             .raw_Value = value});
 }
 
 void fitSlot(int slot, const QString& id, const QString& name, qint16 first, qint16 last)

@@ -2,6 +2,7 @@
 
 #include "drivers/DriverLoader.h"
 #include "model/ProgramState.h"
+#include "support/Descriptors.h"
 
 #include <QFile>
 
@@ -96,12 +97,29 @@ void ExpertInstallation::place(qint16 slot, const QString& moduleId, const QVect
     Slots().SlotModuleName[slot] = moduleId;
     Slots().SlotFirstDescriptor[slot] = static_cast<qint16>(live.Count() + 1);
     for (const FixtureRecord& r : records)
-        live.Add(slot, static_cast<qint16>(r.number), static_cast<qint16>(r.cls), static_cast<qint16>(r.instance),
-                 static_cast<qint16>(r.address < 0 ? r.number : r.address),
-                 r.moduleName.isEmpty() ? moduleId : r.moduleName, 1, 0, QStringLiteral("LCM"), r.dataType,
-                 static_cast<qint16>(r.bitOffset), 16, QStringLiteral("RW"), QStringLiteral("EEPROM"), r.access,
-                 QStringLiteral("RW"), QStringLiteral("RW"), filled(r.max), filled(r.min), filled(r.def),
-                 static_cast<qint16>(r.dp.toInt()), r.control, QString(), QStringLiteral("1"), filled(r.def));
+        AddDescriptor(live, {.Module = slot,
+                             .Record_number = static_cast<qint16>(r.number),
+                             .Class = static_cast<qint16>(r.cls),
+                             .Instance = static_cast<qint16>(r.instance),
+                             .parameter_address = static_cast<qint16>(r.address < 0 ? r.number : r.address),
+                             .module_name = r.moduleName.isEmpty() ? moduleId : r.moduleName,
+                             .version_major = 1,
+                             .module_type = QStringLiteral("LCM"),
+                             .data_type = r.dataType,
+                             .bit_offset = static_cast<qint16>(r.bitOffset),
+                             .number_of_bits = 16,
+                             .attrib = QStringLiteral("RW"),
+                             .storage_location = QStringLiteral("EEPROM"),
+                             .expert_view_access = r.access,
+                             .configuration_wizard_access = QStringLiteral("RW"),
+                             .data_assembly_access = QStringLiteral("RW"),
+                             .maximum_value = filled(r.max),
+                             .minimum_value = filled(r.min),
+                             .default_value = filled(r.def),
+                             .decimal_points = static_cast<qint16>(r.dp.toInt()),
+                             .control_type = r.control,
+                             .help_index = QStringLiteral("1"),
+                             .raw_Value = filled(r.def)});
     Slots().SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
 }
 

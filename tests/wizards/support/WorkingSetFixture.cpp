@@ -3,6 +3,7 @@
 #include "model/ProgramState.h"
 #include "support/MadeUpModule.h"
 #include "wizards/WorkingSet.h"
+#include "support/Descriptors.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -106,15 +107,52 @@ void WorkingSetFixture::setLive() const
         Slots().SlotLastDescriptor[s] = 0;
     }
     for (int r = 1; r <= 3; ++r)
-        live.Add(1, r, 1, 0, r, "Other", 1, 0, "LCM", "WORD", 0, 16, "RW", "EEPROM", "RW", "RW", "RW", "9", "0", "1", 0,
-                 "TEXT", "", "", "1");
+        AddDescriptor(live, {.Module = 1,
+                             .Record_number = qint16(r),
+                             .Class = 1,
+                             .parameter_address = qint16(r),
+                             .module_name = "Other",
+                             .version_major = 1,
+                             .module_type = "LCM",
+                             .data_type = "WORD",
+                             .number_of_bits = 16,
+                             .attrib = "RW",
+                             .storage_location = "EEPROM",
+                             .expert_view_access = "RW",
+                             .configuration_wizard_access = "RW",
+                             .data_assembly_access = "RW",
+                             .maximum_value = "9",
+                             .minimum_value = "0",
+                             .default_value = "1",
+                             .control_type = "TEXT",
+                             .raw_Value = "1"});
     Slots().SlotModuleType[1] = OtherModule;
     Slots().SlotFirstDescriptor[1] = 1;
     Slots().SlotLastDescriptor[1] = 3;
     for (const RecordValues& r : liveStart())
-        live.Add(Slot, r.record, 3, r.record % 4, r.record - 100, "Fixture", 2, 1, "LCM", "WORD", 0, 16, "RW", "EEPROM",
-                 "RW", "RW", "RW", r.maximum, r.minimum, r.value, r.decimals, r.record <= 102 ? "COMBO" : "TEXT", "",
-                 "H", r.raw);
+        AddDescriptor(live, {.Module = Slot,
+                             .Record_number = qint16(r.record),
+                             .Class = 3,
+                             .Instance = qint16(r.record % 4),
+                             .parameter_address = qint16(r.record - 100),
+                             .module_name = "Fixture",
+                             .version_major = 2,
+                             .version_minor = 1,
+                             .module_type = "LCM",
+                             .data_type = "WORD",
+                             .number_of_bits = 16,
+                             .attrib = "RW",
+                             .storage_location = "EEPROM",
+                             .expert_view_access = "RW",
+                             .configuration_wizard_access = "RW",
+                             .data_assembly_access = "RW",
+                             .maximum_value = r.maximum,
+                             .minimum_value = r.minimum,
+                             .default_value = r.value,
+                             .decimal_points = r.decimals,
+                             .control_type = r.record <= 102 ? "COMBO" : "TEXT",
+                             .help_index = "H",
+                             .raw_Value = r.raw});
     Slots().SlotModuleType[Slot] = Module;
     Slots().SlotFirstDescriptor[Slot] = 4;
     Slots().SlotLastDescriptor[Slot] = static_cast<qint16>(live.Count());
