@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::freshState();
-    const Fuzz::Operation open(QStringLiteral("fuzz.qrv"), Fuzz::bytes(data, size));
+    // Fed as a file the installation holds, which the opener finds without
+    // a folder search.
+    const Fuzz::Operation open(QStringLiteral("full-system.qrv"), Fuzz::bytes(data, size));
     State().file.CommandLineFile = open.fedPath();
     OpenRecipe();
     if (!Documents().OpenSucceeded)

@@ -94,6 +94,9 @@ void start(int* argc, char*** argv, bool instantClock)
     if (instantClock)
         clock = std::make_unique<FakeClock>();
     Prompt::install(nullptr);
+    // Warnings meant for a person (a hook no window installed here) would
+    // be printed at every input.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     ResetProgramState();
     SetDecimalSeparator(QStringLiteral("."));
     LoadSecondaryConfiguratorDriver();
@@ -122,7 +125,12 @@ void freshState()
 
 QString path(const QString& relative)
 {
-    return Paths::resolve(QDir(installation->root()).filePath(QStringLiteral("data/") + relative));
+    static QHash<QString, QString> named;
+    auto it = named.constFind(relative);
+    if (it == named.constEnd())
+        it = named.insert(relative,
+                          Paths::resolve(QDir(installation->root()).filePath(QStringLiteral("data/") + relative)));
+    return it.value();
 }
 
 Operation::Operation(const QString& relative, const QByteArray& input)
