@@ -1,6 +1,7 @@
 // Fuzz target: a configuration file opened from the command line and applied
 // to the sample installation's modules, then written back out. The input is
-// the file's bytes.
+// the file's bytes, fed from memory to the opener; the installation is read
+// once.
 #include "documents/DocumentState.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
@@ -19,7 +20,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::freshState();
-    State().file.CommandLineFile = Fuzz::write(QStringLiteral("fuzz.qrv"), Fuzz::bytes(data, size));
+    // Fed as a file the installation holds, which the opener finds without
+    // a folder search.
+    const Fuzz::Operation open(QStringLiteral("full-system.qrv"), Fuzz::bytes(data, size));
+    State().file.CommandLineFile = open.fedPath();
     OpenRecipe();
     if (!Documents().OpenSucceeded)
         return 0;

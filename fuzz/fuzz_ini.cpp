@@ -1,6 +1,6 @@
-// Fuzz target: the INI file. The input is the file; the port is read, set
-// and read again. What was set must read back, and a value of another
-// section must read as it did before.
+// Fuzz target: the INI file. The input is the file (in a folder held in
+// memory); the port is read, set and read again. What was set must read
+// back, and a value of another section must read as it did before.
 #include "link/IniFile.h"
 #include "support/FuzzSupport.h"
 
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = Fuzz::write(QStringLiteral("core/Protected/Kilnyard.ini"), Fuzz::bytes(data, size));
+    const QString path = Fuzz::writeInMemory(QStringLiteral("Kilnyard.ini"), Fuzz::bytes(data, size));
     const QString connection = QStringLiteral("Connection");
     const QString port = QStringLiteral("Port");
     const QString portMap = QStringLiteral("PortMap");

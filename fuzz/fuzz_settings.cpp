@@ -1,6 +1,6 @@
 // Fuzz target: the files read at start-up and by the lookups. The input is
-// written as the general settings file, the language file and the driver
-// lookup file in turn, and each is read by its reader.
+// fed from memory as the general settings file, the language file and the
+// driver lookup file in turn, and each is read by its reader.
 #include "app/Settings.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
@@ -18,15 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = Fuzz::bytes(data, size);
     Fuzz::freshState();
-
-    Fuzz::write(QStringLiteral("core/config_gen.xml"), bytes);
-    (void)LoadInitialConfiguratorDriver();
-
-    Fuzz::write(QStringLiteral("core/En/config_language.xml"), bytes);
-    State().LanguageTexts.clear();
-    LoadSecondaryConfiguratorDriver();
-
-    Fuzz::write(QStringLiteral("core/En/driver_lookup.xml"), bytes);
+    {
+        const Fuzz::Operation read(QStringLiteral("core/config_gen.xml"), bytes);
+        (void)LoadInitialConfiguratorDriver();
+    }
+    {
+        const Fuzz::Operation read(QStringLiteral("core/En/config_language.xml"), bytes);
+        State().LanguageTexts.clear();
+        LoadSecondaryConfiguratorDriver();
+    }
+    const Fuzz::Operation read(QStringLiteral("core/En/driver_lookup.xml"), bytes);
     try {
         (void)GetModuleNameFromLookup(1, true);
         (void)GetModuleNameFromLookup(-1, false);

@@ -17,6 +17,9 @@ seed(fuzz_configuration ${qrv})
 file(GLOB drivers ${DATA}/Drivers/*/*/*_drv_*.xml)
 seed(fuzz_driver ${drivers})
 
+file(GLOB valuelists ${DATA}/Drivers/*/*/*_prmv_*.xml)
+seed(fuzz_valuelist ${valuelists})
+
 seed(fuzz_settings ${DATA}/core/config_gen.xml ${DATA}/core/En/config_language.xml ${DATA}/core/En/driver_lookup.xml)
 
 file(GLOB ini ${DATA}/core/Protected/*.ini)

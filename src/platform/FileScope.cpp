@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <map>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -12,6 +13,7 @@ struct Kept {
     int depth = 0;
     std::map<std::type_index, QHash<QString, std::shared_ptr<void>>> made;
     QSet<QString> reported;
+    std::vector<QHash<QString, QByteArray>> given; // later gifts last
 };
 
 Kept& kept()
@@ -29,6 +31,7 @@ FileScope::~FileScope()
     if (--kept().depth == 0) {
         kept().made.clear();
         kept().reported.clear();
+        kept().given.clear();
     }
 }
 
@@ -61,4 +64,40 @@ void FileScope::keep(std::type_index type, const QString& key, std::shared_ptr<v
     Kept& k = kept();
     if (k.depth > 0)
         k.made[type].insert(key, std::move(made));
+}
+
+void FileScope::keepAll(std::type_index type, const QHash<QString, std::shared_ptr<void>>& made)
+{
+    Kept& k = kept();
+    if (k.depth == 0)
+        return;
+    QHash<QString, std::shared_ptr<void>>& into = k.made[type];
+    if (into.isEmpty()) {
+        into = made;
+        return;
+    }
+    for (auto it = made.constBegin(); it != made.constEnd(); ++it)
+        into.insert(it.key(), it.value());
+}
+
+void FileScope::give(const QString& path, const QByteArray& bytes) { give(QHash<QString, QByteArray> {{path, bytes}}); }
+
+void FileScope::give(const QHash<QString, QByteArray>& files)
+{
+    Kept& k = kept();
+    if (k.depth > 0)
+        k.given.push_back(files);
+}
+
+const QByteArray* FileScope::given(const QString& path)
+{
+    Kept& k = kept();
+    if (k.depth == 0)
+        return nullptr;
+    for (auto layer = k.given.crbegin(); layer != k.given.crend(); ++layer) {
+        const auto it = layer->constFind(path);
+        if (it != layer->constEnd())
+            return &it.value();
+    }
+    return nullptr;
 }

@@ -10,11 +10,14 @@
 //
 // The program runs its operations on one thread; scopes are not shared
 // between threads.
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <typeindex>
+#include <utility>
 
 class FileScope {
 public:
@@ -46,7 +49,30 @@ public:
         return made;
     }
 
+    // Puts what was made elsewhere into the open scope (key -> a T), as if
+    // the scope had made it: the operation's later requests share it. The
+    // table is shared with the caller's, not copied. Nothing outside a
+    // scope. For what was made from memory or kept from an earlier operation
+    // (the fuzz targets hold the installation's parsed files so).
+    template <class T>
+    static void holdAll(const QHash<QString, std::shared_ptr<void>>& made)
+    {
+        keepAll(typeid(T), made);
+    }
+
+    // Bytes a read of the file at `path` (as the readers name it: resolved
+    // by the program's rules) gets within the open scope in place of the
+    // file's, through WholeFile::read and so every XML load and parse of it.
+    // A later gift for a path wins over an earlier one. Nothing outside a
+    // scope. For a reader fed from memory.
+    static void give(const QString& path, const QByteArray& bytes);
+    // Many files at once (path -> bytes), shared with the caller's table.
+    static void give(const QHash<QString, QByteArray>& files);
+    // The bytes given for path in the open scope, or null.
+    static const QByteArray* given(const QString& path);
+
 private:
     static std::shared_ptr<void> find(std::type_index type, const QString& key);
     static void keep(std::type_index type, const QString& key, std::shared_ptr<void> made);
+    static void keepAll(std::type_index type, const QHash<QString, std::shared_ptr<void>>& made);
 };

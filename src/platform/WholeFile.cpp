@@ -1,5 +1,7 @@
 #include "platform/WholeFile.h"
 
+#include "platform/FileScope.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
@@ -226,6 +228,16 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
     size = 0;
     if (path.isEmpty())
         return failed(QStringLiteral("no file name"));
+    // Bytes given for the file within the running operation are read in
+    // place of the file's.
+    if (const QByteArray* given = FileScope::given(path)) {
+        char* buffer = resize(size_t(given->size()) + 1);
+        if (!buffer)
+            return failedErrno(ENOMEM);
+        std::memcpy(buffer, given->constData(), size_t(given->size()));
+        size = size_t(given->size());
+        return Outcome {true, QString()};
+    }
     // Without O_NONBLOCK the open of a FIFO would wait for a writer.
     const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)

@@ -3,7 +3,10 @@
 // loaders and the dialogs its commands open. Each subsystem installs its own;
 // one that a caller needs but nobody installed is reported (ReportMissingHook)
 // and does nothing else (a view stays an empty page, a command opens nothing).
-// Program-wide state: ResetProgramState empties them.
+// Program-wide state: ResetProgramState empties them. The table lies below
+// every window folder so that a view installs itself without including the
+// main window; the main window defines Hooks() and the default of
+// ShowCommsProperties.
 #include <QString>
 #include <functional>
 
