@@ -1,10 +1,8 @@
-// Fuzz target: a configuration file opened from the command line and applied
-// to the sample installation's modules, then written back out. The input is
-// the file's bytes, fed from memory to the opener; the installation is read
-// once.
-#include "documents/DocumentState.h"
-#include "documents/RecipeApplier.h"
-#include "documents/RecipeOpener.h"
+// Fuzz target: a configuration file opened by the program's one open
+// operation and applied to the sample installation's modules, then written
+// back out. The input is the file's bytes, fed from memory to the opener; the
+// installation is read once.
+#include "documents/DocumentCommands.h"
 #include "documents/RecipeWriter.h"
 #include "model/ProgramState.h"
 #include "support/FuzzSupport.h"
@@ -23,11 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Fed as a file the installation holds, which the opener finds without
     // a folder search.
     const Fuzz::Operation open(QStringLiteral("full-system.qrv"), Fuzz::bytes(data, size));
-    State().file.CommandLineFile = open.fedPath();
-    OpenRecipe();
-    if (!Documents().OpenSucceeded)
+    using namespace DocumentCommands;
+    if (OpenConfiguration(OpenSource::file(open.fedPath())).outcome != OpenResult::Outcome::Opened)
         return 0;
-    LoadXMLRecipe();
     try {
         (void)BuildRecipeDocument(QDate(2026, 3, 14));
     } catch (const std::exception&) {
