@@ -251,7 +251,7 @@ TEST_F(SampleWork, NewAfterOpenEmptiesTheDescriptorsAndStartsANewSystem)
     openFull();
     ASSERT_TRUE(Documents().OpenSucceeded);
     Flags().ConfigurationModified = true; // as after an edit
-    prompts.answer(Prompt::No); // MA5: do not save
+    prompts.answer(Prompt::No);           // MA5: do not save
     QTimer::singleShot(0, [] {
         if (auto* d = qobject_cast<frmProjectWizard*>(QApplication::activeModalWidget()))
             d->cmdGo_Click(); // new system
