@@ -1,6 +1,7 @@
 // Fuzz target: the Modbus client's handling of what comes back on the line.
-// A pseudo-terminal stands in for the port; on every frame the client writes,
-// the input's reply bytes are written back at once. The first input byte
+// A line held in memory stands in for the port and the program clock is
+// instant; on every frame the client writes, the input's reply bytes come
+// back at once. The first input byte
 // picks the request and how the reply is made:
 //   bits 0-2  the request: a single request of function 1, 2, 3, 4, 5, 6 or
 //             8, or (7) by the next byte a block write, a one-register
@@ -12,75 +13,57 @@
 #include "link/Modbus.h"
 #include "link/SerialPort.h"
 #include "link/support/LinkTestSetup.h"
-#include "link/support/Pty.h"
 #include "model/ProgramState.h"
 #include "support/FuzzSupport.h"
+#include "support/MemoryLine.h"
 
-#include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
-std::unique_ptr<PtyPair> pty;
-std::unique_ptr<QSocketNotifier> notifier;
 QByteArray body;       // the reply as the input gives it
 bool echoHead = false; // begin with the request's slave id and function
 bool withCrc = false;  // end with an intact CRC
 
 // The device: each frame the client writes is answered with the reply.
-void answer()
+QByteArray answer(const QByteArray& request)
 {
-    char buf[512];
-    QByteArray request;
-    for (;;) {
-        const ssize_t n = ::read(pty->master(), buf, sizeof buf);
-        if (n <= 0)
-            break;
-        request.append(buf, n);
-    }
-    if (request.isEmpty())
-        return;
     QByteArray reply = echoHead ? request.left(2) + body : body;
     if (withCrc)
         reply = WithCrc(reply);
-    if (!reply.isEmpty() && ::write(pty->master(), reply.constData(), size_t(reply.size())) < 0)
-        std::perror("write");
-}
-
-void shortTimings()
-{
-    auto& t = SerialLink().timing;
-    t.sendPauseMs = 0;
-    t.readTotalMs = 3;
-    t.readIntervalMs = 0;
-    t.readIntervalSlowMs = 0;
+    return reply;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // The link waits on the real clock: the device answers during the waits.
-    Fuzz::start(argc, argv, false);
+    // The clock is instant; without the pauses around every frame, an
+    // exchange waits on it only when the reply is short or missing.
+    Fuzz::start(argc, argv);
     Fuzz::freshState();
     LinkTestSetup::installLanguageTexts();
     SetCommunicationDefaults();
-    pty = std::make_unique<PtyPair>();
-    if (!pty->ok()) {
-        std::fprintf(stderr, "No pseudo-terminal\n");
-        std::exit(1);
-    }
-    LinkTestSetup::mapPort(1, pty->slavePath());
-    shortTimings();
+    auto line = std::make_shared<MemoryLine>();
+    line->answer = answer;
+    SerialLink().timing.sendPauseMs = 0;
+    SerialLink().standInLine = line;
     if (!OpenPort(PortName(1), QStringLiteral("57600,N,8,1"))) {
-        std::fprintf(stderr, "The pseudo-terminal does not open as a port\n");
+        std::fprintf(stderr, "The line in memory does not open as a port\n");
         std::exit(1);
     }
-    notifier = std::make_unique<QSocketNotifier>(pty->master(), QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] { answer(); });
+    // The line must carry an exchange, or every input would only meet
+    // silence: one register of 0x1234 read back.
+    echoHead = true;
+    withCrc = true;
+    body = QByteArray::fromHex("021234");
+    const ModbusReply check = ModbusRequest(60, 3, 0x1000, 1);
+    if (!check.ok() || check.value != 0x1234) {
+        std::fprintf(stderr, "The line in memory does not carry an exchange\n");
+        std::exit(1);
+    }
     return 0;
 }
 

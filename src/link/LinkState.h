@@ -11,7 +11,7 @@
 #include <future>
 #include <memory>
 
-class QSerialPort;
+class QIODevice;
 
 // Every pause and timeout of the link, in milliseconds. The program keeps
 // these values; tests shorten them.
@@ -50,7 +50,12 @@ struct LinkState {
     SerialSettingsHolder GNVComm;
 
     // Port layer.
-    std::shared_ptr<QSerialPort> port; // created at the first open, kept until reset
+    // The line: a serial port created at the first open and kept until
+    // reset, or the stand-in below.
+    std::shared_ptr<QIODevice> port;
+    // When set, the port opens this device in place of the serial line and
+    // takes no line settings (a fuzz target answers from memory through it).
+    std::shared_ptr<QIODevice> standInLine;
     bool PortOpen = false;
     QString LastSentText;
     qint16 CrcRetryCount = 0;

@@ -23,7 +23,7 @@ constexpr int InvalidParameterCode = 87;
 
 LinkState& link() { return SerialLink(); }
 
-QSerialPort* openPort()
+QIODevice* openPort()
 {
     auto& l = link();
     if (!l.PortOpen || !l.port || !l.port->isOpen())
@@ -31,11 +31,42 @@ QSerialPort* openPort()
     return l.port.get();
 }
 
+// Drops what is waiting in the input.
+void discardInput(QIODevice* port)
+{
+    if (auto* serial = qobject_cast<QSerialPort*>(port))
+        serial->clear(QSerialPort::Input);
+    port->readAll();
+}
+
+// Pushes out what is waiting in the output (a serial port buffers it).
+void pushOutput(QIODevice* port)
+{
+    if (auto* serial = qobject_cast<QSerialPort*>(port))
+        serial->flush();
+}
+
+// Applies the line settings to a serial port; false when one is refused.
+bool applyLineSettings(QSerialPort& port, const LineSettings& s)
+{
+    const QSerialPort::Parity parity = s.parity == 'E'   ? QSerialPort::EvenParity
+                                       : s.parity == 'O' ? QSerialPort::OddParity
+                                       : s.parity == 'M' ? QSerialPort::MarkParity
+                                       : s.parity == 'S' ? QSerialPort::SpaceParity
+                                                         : QSerialPort::NoParity;
+    const QSerialPort::StopBits stop = s.stopBits == 2    ? QSerialPort::TwoStop
+                                       : s.stopBits == 15 ? QSerialPort::OneAndHalfStop
+                                                          : QSerialPort::OneStop;
+    return port.setBaudRate(s.baud) && port.setParity(parity)
+           && port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) && port.setStopBits(stop)
+           && port.setFlowControl(QSerialPort::NoFlowControl);
+}
+
 void releasePort()
 {
     auto& l = link();
     if (l.port && l.port->isOpen()) {
-        l.port->flush();
+        pushOutput(l.port.get());
         l.port->close();
     }
     l.PortOpen = false;
@@ -139,13 +170,17 @@ bool OpenPort(const QString& portName, const QString& settings)
             l.PortOpen = false;
             return false;
         }
-        if (!l.port)
+        if (l.standInLine)
+            l.port = l.standInLine;
+        else if (!qobject_cast<QSerialPort*>(l.port.get()))
             l.port = std::make_shared<QSerialPort>();
-        QSerialPort& port = *l.port;
+        QIODevice& port = *l.port;
+        auto* serial = qobject_cast<QSerialPort*>(&port);
         auto attempt = [&] {
             if (port.isOpen())
                 return false; // held already: the exclusive open fails
-            port.setPortName(path);
+            if (serial)
+                serial->setPortName(path);
             return port.open(QIODevice::ReadWrite);
         };
         if (!attempt()) {
@@ -161,23 +196,13 @@ bool OpenPort(const QString& portName, const QString& settings)
                           InvalidParameterCode);
             return false;
         }
-        const QSerialPort::Parity parity = s.parity == 'E'   ? QSerialPort::EvenParity
-                                           : s.parity == 'O' ? QSerialPort::OddParity
-                                           : s.parity == 'M' ? QSerialPort::MarkParity
-                                           : s.parity == 'S' ? QSerialPort::SpaceParity
-                                                             : QSerialPort::NoParity;
-        const QSerialPort::StopBits stop = s.stopBits == 2    ? QSerialPort::TwoStop
-                                           : s.stopBits == 15 ? QSerialPort::OneAndHalfStop
-                                                              : QSerialPort::OneStop;
-        const bool set = port.setBaudRate(s.baud) && port.setParity(parity)
-                         && port.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) && port.setStopBits(stop)
-                         && port.setFlowControl(QSerialPort::NoFlowControl);
-        if (!set) {
+        if (serial && !applyLineSettings(*serial, s)) {
             configFailure(QStringLiteral("Unable to set Comm DCB...Exceptional Case.. "), settings,
-                          static_cast<int>(port.error()));
+                          static_cast<int>(serial->error()));
             return false;
         }
-        port.clear();
+        if (serial)
+            serial->clear();
         l.PortOpen = true;
         return true;
     } catch (const std::exception&) {
@@ -196,12 +221,11 @@ void ClosePort()
 
 void FlushPort()
 {
-    QSerialPort* port = openPort();
+    QIODevice* port = openPort();
     if (!port)
         return;
-    port->flush();
-    port->clear(QSerialPort::Input);
-    port->readAll();
+    pushOutput(port);
+    discardInput(port);
 }
 
 bool WritePort(const QString& hex)
@@ -213,13 +237,13 @@ bool WritePort(const QString& hex)
         const QByteArray bytes = HexToBytes(hex, &ok);
         if (!ok)
             return false;
-        QSerialPort* port = openPort();
+        QIODevice* port = openPort();
         if (!port)
             return false;
         const QByteArray frame = WithCrc(bytes);
         if (port->write(frame) != frame.size())
             return false;
-        port->flush();
+        pushOutput(port);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -237,7 +261,7 @@ QString ReadPort()
         }
         // Held for the read: a handler run during a wait may close the port
         // but never destroys it under the read.
-        const std::shared_ptr<QSerialPort> held = l.port;
+        const std::shared_ptr<QIODevice> held = l.port;
         const LinkTiming& t = l.timing;
         const int interval = State().comm.BaudRate < 4800 ? t.readIntervalSlowMs : t.readIntervalMs;
         Clock& clock = programClock();
@@ -250,7 +274,7 @@ QString ReadPort()
         quint32 lastByte = start;
         QByteArray got;
         for (;;) {
-            QSerialPort* port = openPort();
+            QIODevice* port = openPort();
             if (!port)
                 break;
             const QByteArray chunk = port->read(ReadChunk - got.size());
@@ -297,10 +321,8 @@ bool SendPortString(const QString& hex)
     Delay(static_cast<float>(l.timing.sendPauseMs));
     l.LastSentText = hex;
     // What is still waiting in the input belongs to an earlier exchange.
-    if (QSerialPort* port = openPort()) {
-        port->clear(QSerialPort::Input);
-        port->readAll();
-    }
+    if (QIODevice* port = openPort())
+        discardInput(port);
     const bool written = WritePort(hex);
     Delay(static_cast<float>(l.timing.sendPauseMs));
     return written;
