@@ -11,6 +11,7 @@
 #include "link/SerialPort.h"
 #include "link/support/ScriptedDevice.h"
 #include "platform/Paths.h"
+#include "transfer/TransferScreen.h"
 
 #include <cstdio>
 
@@ -42,6 +43,15 @@ inline int startSampleOnDevice(ScriptedDevice& device)
     for (int s = FirstSlot; s <= LastLoopSlot; ++s)
         usedLoops += Slots().SlotModuleType[s] != QLatin1String("NULL");
     return usedLoops;
+}
+
+// The host of the send and read operations as the dialogs run them,
+// working online: the port the bench opened stays open between rounds.
+inline TransferScreenHost onlineHost()
+{
+    TransferScreenHost host;
+    host.workOnline = [] { return true; };
+    return host;
 }
 
 } // namespace Bench

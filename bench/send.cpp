@@ -2,7 +2,8 @@
 // a pseudo-terminal, with the program's own pauses and timeouts: the wall
 // time beside the floor that the pauses set (the pause before and after
 // every frame, the silence that ends each read, the 1 ms wait before each
-// class of a loop module), and the processor time used. Goals: wall time
+// class of a loop module, the 2 ms as the send starts), and the processor
+// time used, through the operation the send dialog runs. Goals: wall time
 // within 5 % of the floor, processor time under 5 % of the wall time.
 //
 // Usage: bench_send [rounds]   (one round takes about half a minute)
@@ -35,9 +36,9 @@ int main(int argc, char** argv)
     const LinkTiming& t = SerialLink().timing;
     const double perExchange = 2.0 * t.sendPauseMs + t.readIntervalMs;
     std::printf("send of the full sample configuration (%d loop modules) over a pseudo-terminal\n", usedLoops);
-    std::printf(
-        "pause %d ms before and after each frame, read ends %d ms after the last byte, 1 ms before each loop class\n",
-        t.sendPauseMs, t.readIntervalMs);
+    std::printf("pause %d ms before and after each frame, read ends %d ms after the last byte, 2 ms as the send "
+                "starts, 1 ms before each loop class\n",
+                t.sendPauseMs, t.readIntervalMs);
     std::printf("%-6s %9s %10s %10s %8s %10s %8s %12s %10s\n", "round", "requests", "wall ms", "floor ms", "over %",
                 "cpu ms", "cpu %", "process cpu", "outcome");
     int failures = 0;
@@ -47,18 +48,20 @@ int main(int argc, char** argv)
         QElapsedTimer wall;
         const double cpu0 = threadCpuMs(), proc0 = processCpuMs();
         wall.start();
-        const SendResult result = SendDeviceRecipe(progress);
+        const TransferScreenResult screen = SendConfiguration(progress, Bench::onlineHost());
+        const SendResult& result = screen.send;
         const double wallMs = double(wall.nsecsElapsed()) / 1e6;
         const double cpu = threadCpuMs() - cpu0, proc = processCpuMs() - proc0;
         const int requests = device.requestCount();
-        const double floor = requests * perExchange + usedLoops * loopClassesPerModule * 1.0;
-        failures += !result.ok();
+        const double floor = 2.0 + requests * perExchange + usedLoops * loopClassesPerModule * 1.0;
+        failures += !screen.completed;
         std::printf("%-6d %9d %10.1f %10.1f %8.2f %10.1f %8.2f %12.1f %10s\n", r, requests, wallMs, floor,
                     100.0 * (wallMs - floor) / floor, cpu, 100.0 * cpu / wallMs, proc, SendOutcomeName(result.outcome));
     }
     ClosePort();
-    std::printf("floor: requests x (%.0f ms of pauses + %d ms closing silence) + the waits before loop classes\n",
-                2.0 * t.sendPauseMs, t.readIntervalMs);
+    std::printf(
+        "floor: requests x (%.0f ms of pauses + %d ms closing silence) + 2 ms + the waits before loop classes\n",
+        2.0 * t.sendPauseMs, t.readIntervalMs);
     std::printf("cpu: the sending thread; process cpu includes the test device's thread\n");
     return failures ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 // On the sample configurations (both variants, one with every slot filled)
 // and on the largest made-up installation written into the build folder.
 // Also: a driver file changed on disk between two opens is read afresh.
+#include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
@@ -277,10 +278,10 @@ void referenceOpen(const QString& path)
 
 void programOpen(const QString& path)
 {
-    State().file.CommandLineFile = path;
-    OpenRecipe();
-    ASSERT_TRUE(Documents().OpenSucceeded);
-    EXPECT_TRUE(LoadXMLRecipe().isEmpty());
+    const DocumentCommands::OpenResult open =
+        DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path));
+    ASSERT_TRUE(open.opened());
+    EXPECT_TRUE(open.skipped.isEmpty());
 }
 
 // A fresh program (the variant's separator), opened by one of the two.

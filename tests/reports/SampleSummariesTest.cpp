@@ -3,9 +3,8 @@
 // every sample fills each entry's module and loop cells.
 #include "app/Settings.h"
 #include "assemblies/ParameterKey.h"
+#include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
-#include "documents/RecipeApplier.h"
-#include "documents/RecipeOpener.h"
 #include "model/ProgramState.h"
 #include "platform/XmlFile.h"
 #include "reports/Summary.h"
@@ -105,11 +104,11 @@ TEST(SampleEntries, SummaryOfEveryBusSampleHasModuleAndLoopCells)
             SetDecimalSeparator(sep);
             Flags().ShowErrorMessages = 1;
             LoadSecondaryConfiguratorDriver();
-            State().file.CommandLineFile = install.path("data/" + file);
             ReDeclareVars();
-            OpenRecipe();
-            ASSERT_TRUE(Documents().OpenSucceeded);
-            LoadXMLRecipe();
+            const DocumentCommands::OpenResult open =
+                DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(install.path("data/" + file)));
+            ASSERT_TRUE(open.opened());
+            EXPECT_TRUE(open.whole());
             EXPECT_EQ(prompter.boxTexts(), QStringList());
             if (Slots().SlotModuleType[BusSlot] == QLatin1String("NULL"))
                 continue;

@@ -23,6 +23,7 @@ void setLanguage()
     auto& t = State().LanguageTexts;
     t.insert("SAV3", "Configuration saved");
     t.insert("SBAR29", "Loading configuration file");
+    t.insert("SBAR9", "Ready");
     t.insert("SEL20", "The configuration file could not be opened.");
     t.insert("SEL21", "This configuration uses a loop module that is not installed:");
     t.insert("MAIN26", "No Module");
