@@ -13,7 +13,11 @@
 
 namespace {
 
-constexpr int WatchdogLimitMs = 5000;
+// Long enough for a dialog that runs a whole transfer over a pseudo-terminal
+// while it is open (some seconds of the link's pauses, longer on a loaded
+// machine); a window that waits on nobody is still closed well before the
+// test's own time limit.
+constexpr int WatchdogLimitMs = 20000;
 
 void startModalWatchdog()
 {
