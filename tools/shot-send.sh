@@ -2,12 +2,12 @@
 # Screenshots of the send dialog's three screens during and after a send of
 # the full sample configuration to the scripted test device, and of the read
 # dialog's first screen and its third screen during and after reading that
-# configuration back and after a read that fails, taken under Xvfb by the
-# dialog tests' shot mode.
+# configuration back, after a read that fails and after one cancelled, taken
+# under Xvfb by the dialog tests' shot mode.
 # Usage: tools/shot-send.sh <build dir> <out prefix>
 #   writes <out prefix>-send-1.png, -send-2.png, -send-3-sending.png,
-#   -send-3-sent.png, -read-1.png, -read-3-reading.png, -read-3-read.png
-#   and -read-3-failed.png
+#   -send-3-sent.png, -read-1.png, -read-3-reading.png, -read-3-read.png,
+#   -read-3-failed.png and -read-3-cancelled.png
 set -e
 build=$(cd "${1:-build}" && pwd)
 out=$(realpath -m "${2:-transfer}")

@@ -403,8 +403,9 @@ TEST_F(Dialog, TheCommandsOpenTheDialogsModally)
 
 // Screenshots of the three screens during and after a send of the full
 // sample configuration, and of the read dialog during and after reading it
-// back and after a read that fails, for a person to look at: run under Xvfb with
-// TRANSFER_SHOTS set to a file prefix (tools/shot-send.sh). Skipped otherwise.
+// back, after a read that fails and after one cancelled, for a person to look
+// at: run under Xvfb with TRANSFER_SHOTS set to a file prefix
+// (tools/shot-send.sh). Skipped otherwise.
 TEST_F(Dialog, Screenshots)
 {
     const QString prefix = qEnvironmentVariable("TRANSFER_SHOTS");
@@ -452,6 +453,25 @@ TEST_F(Dialog, Screenshots)
     failed.show();
     failed.cmdNext->click();
     shot("read-3-failed");
+    failed.cmdNext->click();
+
+    // A read cancelled while the first loop module is read.
+    device.setReg(0x60, 0x3F09, SingleLoopCode);
+    device.setAlways({DeviceFault::Delay, 15});
+    TransferDialog cancelled(TransferKind::Read, host);
+    cancelled.setModal(false);
+    cancelled.show();
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (cancelled.lblStatus->text() == lang("DIAG58") + "1" + lang("DIAG59")) {
+            canceller.stop();
+            cancelled.cmdCancel->click();
+        }
+    });
+    canceller.start(0);
+    cancelled.cmdNext->click();
+    canceller.stop();
+    shot("read-3-cancelled");
 }
 
 } // namespace
