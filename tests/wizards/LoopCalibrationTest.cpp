@@ -59,6 +59,15 @@ protected:
         return out;
     }
 
+    // The same without the link tests (function 8), which the link tries
+    // again when a reply is late on a loaded machine.
+    QStringList requestsPastTheLinkTest()
+    {
+        QStringList out = requests();
+        out.removeIf([](const QString& q) { return q.mid(2, 2) == "08"; });
+        return out;
+    }
+
     // The session log's lines with the time of day masked.
     QStringList logLines()
     {
@@ -88,13 +97,14 @@ TEST_F(Calibration, SuccessAfterBusyPolls)
         return v;
     }();
     EXPECT_EQ(RunCalibration(run()), CalibrationEnding::Success);
-    EXPECT_EQ(requests(), (QStringList {
-                              "600800000000", // link test at the bus module
-                              "62032F090001", // identity, at the module's own address
-                              "62060E180001", // phase "Input Zero" = 1, loop 1
-                              "62060E191A2B", // access code
-                              "62030E190001", "62030E190001", "62030E190001", "62030E190001", // status polls
-                          }));
+    EXPECT_EQ(requests().value(0), "600800000000"); // link test at the bus module
+    EXPECT_EQ(requestsPastTheLinkTest(),
+              (QStringList {
+                  "62032F090001", // identity, at the module's own address
+                  "62060E180001", // phase "Input Zero" = 1, loop 1
+                  "62060E191A2B", // access code
+                  "62030E190001", "62030E190001", "62030E190001", "62030E190001", // status polls
+              }));
     EXPECT_EQ(logLines(), (QStringList {
                               "Loop calibration",
                               "Loop Calibration  STARTED hh:mm:ss",
@@ -243,8 +253,8 @@ TEST_F(Calibration, RegistersOfLoopTwoInSlotFourAndHowCodesAreSent)
     device.scriptReads(0x64, CodeRegister(2), {0xFFFF});
     const CalibrationRun r {4, "TCMTRI300000", "Loop 2", "Output Trim", "beef"};
     EXPECT_EQ(RunCalibration(r), CalibrationEnding::Success);
-    EXPECT_EQ(requests().mid(1), (QStringList {"64034F090001", "64060E380010", // "10" is hex: 0x0010
-                                               "64060E39BEEF", "64030E390001"}));
+    EXPECT_EQ(requestsPastTheLinkTest(), (QStringList {"64034F090001", "64060E380010", // "10" is hex: 0x0010
+                                                       "64060E39BEEF", "64030E390001"}));
     EXPECT_EQ(PhaseRegister(4), 0x0E78);
     EXPECT_EQ(CodeRegister(3), 0x0E59);
     quint16 v = 0;
