@@ -8,10 +8,13 @@
 #include "support/WizardWalk.h"
 
 #include "link/support/ScriptedDevice.h"
+#include "documents/DocumentCommands.h"
 #include "model/ProgramState.h"
 #include "system/ModuleDrop.h"
+#include "transfer/ParameterValue.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
+#include "transfer/TransferScreen.h"
 #include "editing/WizardSupport.h"
 #include "wizards/support/WizardFixtures.h"
 
@@ -399,6 +402,44 @@ struct FinishCase {
     const char* stored;  // "value/raw"
 };
 
+// The loop wizard of a slot opened offscreen and walked pass by pass as a
+// user does with the mouse and keys, then Finish; false when it did not
+// open or end accepted.
+bool RunLoopWizard(int slot, const QVector<LoopPass>& passes)
+{
+    State().CurrentSlot = slot;
+    WizLConfiguration1 w(nullptr);
+    if (!w.Form_Load(Slots().SlotModuleType[slot] + "_WIZ_LOOPCONFIG-" + QString::number(slot)) || !ShowActive(w))
+        return false;
+    auto click = [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); };
+    for (qsizetype p = 0; p < passes.size(); ++p) {
+        const LoopPass& pass = passes[p];
+        EXPECT_EQ(w.model().ScreenNumber, 1);
+        for (int k = 1; k <= 4; ++k)
+            if (w.chkloop(k)->isEnabled() && w.chkloop(k)->isChecked() != pass.loops.contains(k))
+                click(w.chkloop(k));
+        click(w.cmdCalibNext);
+        EXPECT_EQ(w.model().CurrentLoop, pass.loops.first());
+        if (*pass.text) {
+            while (w.model().ScreenNumber < InfoOf(pass.field).screen)
+                click(w.cmdCalibNext);
+            auto* box = qobject_cast<QLineEdit*>(w.control(pass.field));
+            if (!box)
+                return false;
+            QTest::mouseClick(box, Qt::LeftButton);
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, pass.text);
+        }
+        while (w.model().ScreenNumber != 10)
+            click(w.cmdCalibNext);
+        if (p + 1 < passes.size())
+            click(w.cmdCalibNext);
+    }
+    click(w.cmdCalibFinish);
+    return w.result() == QDialog::Accepted;
+}
+
 // Finish writes only what the user changed, with the relations of those
 // records alone: a loop ticked and passed through without an edit ends with
 // every value and limit as it began, as does every loop never ticked.
@@ -440,36 +481,7 @@ TEST(LoopWizardFinishWindow, OnlyTheChangesAreWrittenAndALoopLeftAloneEndsAsItBe
         }
         Flags().ConfigurationModified = false;
         const QMap<int, QStringList> before = recordsByLoop(c.slot);
-        State().CurrentSlot = c.slot;
-        WizLConfiguration1 w(nullptr);
-        ASSERT_TRUE(w.Form_Load(Slots().SlotModuleType[c.slot] + "_WIZ_LOOPCONFIG-" + QString::number(c.slot)));
-        ASSERT_TRUE(ShowActive(w));
-        auto click = [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); };
-        for (qsizetype p = 0; p < c.passes.size(); ++p) {
-            const LoopPass& pass = c.passes[p];
-            ASSERT_EQ(w.model().ScreenNumber, 1);
-            for (int k = 1; k <= 4; ++k)
-                if (w.chkloop(k)->isEnabled() && w.chkloop(k)->isChecked() != pass.loops.contains(k))
-                    click(w.chkloop(k));
-            click(w.cmdCalibNext);
-            ASSERT_EQ(w.model().CurrentLoop, pass.loops.first());
-            if (*pass.text) {
-                while (w.model().ScreenNumber < InfoOf(pass.field).screen)
-                    click(w.cmdCalibNext);
-                auto* box = qobject_cast<QLineEdit*>(w.control(pass.field));
-                ASSERT_TRUE(box);
-                QTest::mouseClick(box, Qt::LeftButton);
-                box->selectAll();
-                QTest::keyClick(box, Qt::Key_Backspace);
-                QTest::keyClicks(box, pass.text);
-            }
-            while (w.model().ScreenNumber != 10)
-                click(w.cmdCalibNext);
-            if (p + 1 < c.passes.size())
-                click(w.cmdCalibNext);
-        }
-        click(w.cmdCalibFinish);
-        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(RunLoopWizard(c.slot, c.passes));
         EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
         EXPECT_TRUE(Flags().ConfigurationModified);
 
@@ -484,6 +496,73 @@ TEST(LoopWizardFinishWindow, OnlyTheChangesAreWrittenAndALoopLeftAloneEndsAsItBe
             EXPECT_EQ(m.descriptor->default_value + "/" + m.descriptor->raw_Value, c.stored) << "loop " << loop;
         }
     }
+}
+
+// What the send puts on the device, in the slots' current ranges: module,
+// slot and record, and the value, a number as a number ("760.0" is 760).
+QStringList SentValues()
+{
+    QStringList out;
+    for (int slot = FirstSlot; slot <= BusSlot; ++slot) {
+        if (Slots().SlotModuleType[slot] == "NULL")
+            continue;
+        for (qint32 n = Slots().SlotFirstDescriptor[slot]; n <= Slots().SlotLastDescriptor[slot]; ++n) {
+            const clsDescriptor& d = *LiveDescriptors().Item(n);
+            if (!IsSentParameter(d))
+                continue;
+            bool number = false;
+            const double x = QString(d.default_value).replace(',', '.').toDouble(&number);
+            out << QStringLiteral("%1 %2#%3 %4")
+                       .arg(d.module_name)
+                       .arg(slot)
+                       .arg(d.Record_number)
+                       .arg(number ? QString::number(x) : d.default_value);
+        }
+    }
+    return out;
+}
+
+// A whole piece of work on the sample as a user does it: a change in the
+// loop wizard, Save As, the file opened again, the configuration sent to the
+// device, another file opened, and the read from the device. Every value the
+// send puts on the device, the change among them, comes back as it was saved.
+TEST(LoopWizardWholeTask, AChangeSurvivesSaveReopenSendAndReadBack)
+{
+    ResetProgramState();
+    SampleConfiguration sample;
+    ASSERT_TRUE(sample.open("full-system.qrv"));
+    ASSERT_TRUE(RunLoopWizard(4, {{{2}, F::rangemax, "1000"}}));
+    const QString path = sample.install.path("data/walked.qrv");
+    ASSERT_TRUE(DocumentCommands::SaveAs(path).saved());
+    const QStringList saved = SentValues();
+    const LoopFieldInfo& info = InfoOf(F::rangemax);
+    const WizardItemMatch changed = FindWizardItem(info.item, 4, LoopItemInstance(info, 2));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed.descriptor->default_value, "1000");
+
+    using DocumentCommands::OpenConfiguration;
+    using DocumentCommands::OpenSource;
+    ASSERT_TRUE(OpenConfiguration(OpenSource::file(path)).whole());
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_EQ(SentValues(), saved);
+
+    ScriptedDevice device;
+    ASSERT_TRUE(device.ok() && OpenDeviceLink(device.portPath()));
+    device.setRoutesModules(true);
+    device.setReg(0x60, 0xEF09, 33); // the sample EtherNet/IP bus module's identity
+    TransferScreenHost online;
+    online.workOnline = [] { return true; };
+    TransferProgress progress;
+    EXPECT_TRUE(SendConfiguration(progress, online).completed);
+
+    ASSERT_TRUE(OpenConfiguration(OpenSource::file(sample.install.path("data/empty-system.qrv"))).opened());
+    ASSERT_NE(SentValues(), saved);
+    const TransferScreenResult read = ReadBackConfiguration(progress, online);
+    CloseDeviceLink();
+    ASSERT_TRUE(read.completed);
+    EXPECT_EQ(SentValues(), saved);
+    EXPECT_TRUE(State().file.ConfigurationPath.isEmpty()) << "the device's configuration belongs to no file";
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
 }
 
 } // namespace
