@@ -4,6 +4,7 @@
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
+#include "drivers/DriverDocument.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
 #include "model/FileOp.h"
@@ -49,6 +50,25 @@ namespace DocumentCommands {
 namespace {
 
 DocumentHost& host() { return Documents().host; }
+
+// The last descriptor position the slot tables can hold (16-bit).
+constexpr qint32 LastDescriptorPosition = 32767;
+
+// The descriptors the modules the slot tables name take: one per record of
+// each module's driver file (a file that does not load counts none).
+qint32 descriptorsOfSlots()
+{
+    qint32 n = 0;
+    for (int slot = FirstSlot; slot <= BusSlot; ++slot) {
+        const QString& id = Slots().SlotModuleType[slot];
+        if (id.isEmpty() || id == QLatin1String("NULL"))
+            continue;
+        const auto driver = DriverDocument::open(id, false);
+        if (driver->loaded())
+            n += static_cast<qint32>(driver->records().size());
+    }
+    return n;
+}
 
 // Panel 1's text for one command and the busy pointer while it writes or
 // opens: both given back when the command ends, however it ends. A newer text
@@ -250,6 +270,16 @@ OpenResult OpenConfiguration(const OpenSource& source)
     result.outcome = Outcome::Opened;
     result.path = State().file.ConfigurationPath;
     result.leftOutModules = docs.OpenLeftOutModules;
+    // One operation: the driver files the size check reads are those the
+    // load reads.
+    const FileScope operation;
+    // The opened modules' descriptors go behind those held, whose positions
+    // no slot names any more. The slot tables keep positions in 16 bits:
+    // when the new ones would run past that, the held ones go first, or
+    // every slot of the file would fail to load.
+    if (State().descriptors.LiveDescriptors
+        && LiveDescriptors().Count() + descriptorsOfSlots() > LastDescriptorPosition)
+        LiveDescriptors().RemoveFrom(1);
     ReDeclareVars();
     CallHook(host().showSystemConfigurationPage, "showSystemConfigurationPage");
     result.skipped = DocumentOps::loadXMLRecipe();

@@ -211,6 +211,33 @@ TEST_F(Applier, OpeningOverAnOpenConfigurationUsesOnlyTheNewRanges)
                     .contains(QString("<Parameter Name=\"0-%1\"><Record_Number>1</Record_Number>").arg(next).toUtf8()));
 }
 
+// Each open adds its set behind the last; the slot tables hold positions in
+// 16 bits, so once the next set would run past them the held ones (which no
+// slot names) go first. Without that, the 97th open of the full sample in a
+// session, or the second of a 30,000-parameter configuration, loaded none of
+// its modules.
+TEST_F(Applier, OpensPastTheSixteenBitPositionsStartTheCollectionAgain)
+{
+    const QString path = install.path("data/full-system.qrv");
+    const int perOpen = fullSampleRecords();
+    int restartedAt = 0;
+    for (int k = 1; k <= 32767 / perOpen + 3; ++k) {
+        const qint32 held = LiveDescriptors().Count();
+        const DocumentCommands::OpenResult r =
+            DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path));
+        ASSERT_TRUE(r.whole()) << "open " << k << ": " << r.skipped.join('|').toStdString();
+        if (LiveDescriptors().Count() < held) {
+            restartedAt = k;
+            EXPECT_GT(held + perOpen, 32767) << "the held ones go only when the new ones would not fit";
+            EXPECT_EQ(LiveDescriptors().Count(), perOpen);
+        }
+        EXPECT_EQ(Slots().SlotLastDescriptor[BusSlot], LiveDescriptors().Count());
+    }
+    EXPECT_GT(restartedAt, 0);
+    EXPECT_EQ(record(1, 6)->default_value, "760");
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join('|').toStdString();
+}
+
 TEST_F(Applier, StoredTextsGoInUnchanged)
 {
     // A blank or empty text keeps the driver's device value; a list text not
