@@ -6,6 +6,7 @@
 #include "platform/Failure.h"
 #include "platform/WholeFile.h"
 
+#include <algorithm>
 #include <QDir>
 
 namespace {
@@ -151,7 +152,11 @@ void writeSlot(XmlOut& x, int slot)
 template <typename KeyTable, typename ValueTable>
 void writeEntries(XmlOut& x, const char* element, const KeyTable& keys, const ValueTable& values)
 {
-    for (int n = KeyTable::lower; n <= KeyTable::upper; ++n) {
+    // Only where either table was written can an entry be there: a table
+    // of 25,616 bits is walked over the part in use.
+    const int first = std::min(keys.firstReached(), values.firstReached());
+    const int last = std::max(keys.lastReached(), values.lastReached());
+    for (int n = first; n <= last; ++n) {
         const QString& key = keys[n];
         const QString& value = values[n];
         if (key.isEmpty() && value.isEmpty())

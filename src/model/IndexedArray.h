@@ -48,6 +48,11 @@ public:
         lastReached_ = -1;
     }
     static constexpr int size() { return Hi - Lo + 1; }
+    // The indexes between which elements can differ from T's empty value:
+    // those reached for writing since the last reset. First above last when
+    // there are none; every element outside is empty.
+    int firstReached() const { return Lo + firstReached_; }
+    int lastReached() const { return Lo + lastReached_; }
     bool operator==(const IndexedArray& other) const { return data_ == other.data_; }
 
 private:

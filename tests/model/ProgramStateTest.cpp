@@ -113,11 +113,17 @@ TEST(ProgramState, ResetEmptiesEveryElementWrittenSinceTheLastReset)
     t.reset();
     t[300] = "b";
     t[200] = "c";
+    // The span that can hold anything is what was written (what a save walks).
+    EXPECT_EQ(t.firstReached(), 200);
+    EXPECT_EQ(t.lastReached(), 300);
     t.reset();
+    EXPECT_GT(t.firstReached(), t.lastReached());
     for (int i : {1, 200, 300, 12000, 25616})
         EXPECT_TRUE(t[i].isNull()) << i;
 
     t.fill("all");
+    EXPECT_EQ(t.firstReached(), 1);
+    EXPECT_EQ(t.lastReached(), 25616);
     t.reset();
     EXPECT_TRUE(t[7].isNull());
     EXPECT_TRUE(t[25000].isNull());
