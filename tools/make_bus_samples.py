@@ -29,6 +29,8 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
+from make_sample_drivers import SENSOR_MAX, SENSOR_MIN
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "data")
 
@@ -47,11 +49,23 @@ MOVES = [("ReadWord", 4, 10), ("WriteWord", 2, 5)]
 # The class names of data/core/<En|Eu>/Class_Lookup.xml, by class number.
 LOOP_CLASS_NAMES = {}
 
+
+def sensor(loop, name):
+    """The stored values of a loop whose sensor is not the driver's default
+    one: the sensor, its range and the process-high alarm setpoint at the
+    range's top. The open works a record's default out once, from the
+    default sensor, and only its limits again after the stored values: a
+    range left to its default would stand above the stored sensor's
+    maximum."""
+    return {(0, loop, 0): name, (0, loop, 2): SENSOR_MAX[name], (0, loop, 3): SENSOR_MIN[name],
+            (4, 2 * loop, 1): SENSOR_MAX[name]}
+
+
 # data/every-module.qrv: slot -> (module id, display name, stored values
 # changed from the defaults as {(class, instance, parameter): value}).
 EVERY_MODULE = {
-    1: ("TCMSGL100000", "Dryer", {(0, 0, 0): "Type J", (2, 0, 1): "120"}),
-    2: ("TCMPRO100011", "Preheat Zone", {(0, 0, 0): "Pt100", (2, 0, 1): "250"}),
+    1: ("TCMSGL100000", "Dryer", {**sensor(0, "Type J"), (2, 0, 1): "120"}),
+    2: ("TCMPRO100011", "Preheat Zone", {**sensor(0, "Pt100"), (2, 0, 1): "250"}),
     3: ("TCMTRI300000", "Quench Tank", {(2, 1, 1): "60", (2, 2, 1): "80"}),
     4: ("TCMUNT100001", "Tempering Oven", {(0, 0, 6): "Degrees Fahrenheit", (2, 0, 1): "400"}),
     5: ("TCMWQD400000", "Tunnel Kiln", {(2, 0, 1): "900", (2, 1, 1): "950", (2, 2, 1): "1000",

@@ -234,9 +234,11 @@ def loop_module(module_id, info):
     for o in range(outputs):
         default = ["Heat", "Cool", "Alarm"][o % 3] if outputs < 6 else ["Heat", "Cool"][o % 2]
         fn = b.add(1, o, 0, "Output Function", default=default, control="COMBO", values=functions)
-        cyc = b.add(1, o, 1, "Cycle Time", units="s", dp="1", default="20",
+        # An alarm output switches on and off: it has no cycle time (0 to 0).
+        cyc = b.add(1, o, 1, "Cycle Time", units="s", dp="1",
+                    default="#IF(%d{S}Default_Value=Alarm)0#IF(%d{S}Default_Value<>Alarm)20#" % (fn, fn),
                     maximum="#IF(%d{S}Default_Value=Heat)120#IF(%d{S}Default_Value=Cool)60#IF(%d{S}Default_Value=Alarm)0#" % (fn, fn, fn),
-                    minimum="#IF(%d{S}Default_Value<>Off)0{D}1#" % fn)
+                    minimum="#IF(%d{S}Default_Value=Heat)0{D}1#IF(%d{S}Default_Value=Cool)0{D}1#IF(%d{S}Default_Value=Alarm)0#" % (fn, fn, fn))
         b.set_relations(fn, [cyc])
     # Control class: mode, setpoint, PID terms, alarm enable word, latching bit.
     for i in range(loops):

@@ -8,6 +8,7 @@
 #include "model/ProgramState.h"
 #include "platform/XmlFile.h"
 #include "reports/Summary.h"
+#include "support/SampleOpenings.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
@@ -91,35 +92,23 @@ TEST(SampleEntries, SummaryOfEveryBusSampleHasModuleAndLoopCells)
 {
     QStringList opened;
     TempInstallation install;
-    for (const QString& file : sampleFiles()) {
-        // A sample opens in the variant it is written for; the one without
-        // numbers of decimal places in both.
-        QStringList separators {file.endsWith(QLatin1String("-eu.qrv")) ? QStringLiteral(",") : QStringLiteral(".")};
-        if (file == QLatin1String("every-module.qrv"))
-            separators << QStringLiteral(",");
-        for (const QString& sep : separators) {
-            SCOPED_TRACE(file.toStdString() + " " + sep.toStdString());
-            ResetProgramState();
-            ScriptedPrompter prompter;
-            SetDecimalSeparator(sep);
-            Flags().ShowErrorMessages = 1;
-            LoadSecondaryConfiguratorDriver();
-            ReDeclareVars();
-            const DocumentCommands::OpenResult open =
-                DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(install.path("data/" + file)));
-            ASSERT_TRUE(open.opened());
-            EXPECT_TRUE(open.whole());
-            EXPECT_EQ(prompter.boxTexts(), QStringList());
-            if (Slots().SlotModuleType[BusSlot] == QLatin1String("NULL"))
-                continue;
-            opened << file;
-            const QStringList rows = entryRows(buildSummaryHtml(SummaryStamp {}));
-            EXPECT_FALSE(rows.isEmpty());
-            for (const QString& r : rows) {
-                const QStringList cells = r.split(QLatin1Char('|'));
-                EXPECT_FALSE(cells[2].isEmpty()) << r.toStdString();
-                EXPECT_FALSE(cells[3].isEmpty()) << r.toStdString();
-            }
+    for (const SampleOpening& sample : SampleOpenings()) {
+        SCOPED_TRACE(sample.file.toStdString() + " " + sample.separator.toStdString());
+        ResetProgramState();
+        ScriptedPrompter prompter;
+        const DocumentCommands::OpenResult open = OpenSample(install, sample);
+        ASSERT_TRUE(open.opened());
+        EXPECT_TRUE(open.whole());
+        EXPECT_EQ(prompter.boxTexts(), QStringList());
+        if (Slots().SlotModuleType[BusSlot] == QLatin1String("NULL"))
+            continue;
+        opened << sample.file;
+        const QStringList rows = entryRows(buildSummaryHtml(SummaryStamp {}));
+        EXPECT_FALSE(rows.isEmpty());
+        for (const QString& r : rows) {
+            const QStringList cells = r.split(QLatin1Char('|'));
+            EXPECT_FALSE(cells[2].isEmpty()) << r.toStdString();
+            EXPECT_FALSE(cells[3].isEmpty()) << r.toStdString();
         }
     }
     // Every sample but the empty one has a bus module and mapped words.

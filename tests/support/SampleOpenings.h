@@ -1,0 +1,39 @@
+#pragma once
+// The sample configurations of the installation, each with the decimal
+// separators it opens in, and their open as the start-up makes it.
+#include "app/Settings.h"
+#include "documents/DocumentCommands.h"
+#include "model/ProgramState.h"
+#include "support/TempInstallation.h"
+
+#include <QDir>
+#include <QVector>
+
+struct SampleOpening {
+    QString file;      // below data/
+    QString separator; // the locale's decimal separator
+};
+
+// A sample opens in the variant it is written for; the one without numbers
+// of decimal places (every-module.qrv) in both.
+inline QVector<SampleOpening> SampleOpenings()
+{
+    QVector<SampleOpening> out;
+    for (const QString& file : QDir(TempInstallation::sourceData()).entryList({"*.qrv"}, QDir::Files, QDir::Name)) {
+        out.append({file, file.endsWith(QLatin1String("-eu.qrv")) ? QStringLiteral(",") : QStringLiteral(".")});
+        if (file == QLatin1String("every-module.qrv"))
+            out.append({file, QStringLiteral(",")});
+    }
+    return out;
+}
+
+// Opens a sample of `install` in its locale, with error display on and the
+// settings loaded; the program state is reset and a prompter in place.
+inline DocumentCommands::OpenResult OpenSample(const TempInstallation& install, const SampleOpening& sample)
+{
+    SetDecimalSeparator(sample.separator);
+    Flags().ShowErrorMessages = 1;
+    LoadSecondaryConfiguratorDriver();
+    ReDeclareVars();
+    return DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(install.path("data/" + sample.file)));
+}
