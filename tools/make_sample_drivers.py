@@ -451,7 +451,9 @@ def interface_5793(b, fieldbus):
               values=(["125 kbit/s", "250 kbit/s", "500 kbit/s"], ["0", "1", "2"]), **na)
         watchdog_record(b, 0, 2)
     elif fieldbus == "pb":
-        b.add(0, 0, 0, "Station Address", default="3", maximum="126", minimum="1", **na)
+        # A DP slave takes 1 to 125; 126 is the address a station is
+        # delivered with, before it is set.
+        b.add(0, 0, 0, "Station Address", default="3", maximum="125", minimum="1", **na)
         byte_order_record(b)
         watchdog_record(b, 0, 4)
     else:

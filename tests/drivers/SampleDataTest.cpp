@@ -7,6 +7,7 @@
 #include "platform/XmlFile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -111,6 +112,64 @@ TEST_P(SampleData, FilesAgreeWithEachOther)
             EXPECT_EQ(instances["4"].size(), 2 * loops);
             EXPECT_EQ(instances.contains("6"), heaterBreak);
         }
+    }
+}
+
+// The first screen of a bus module's settings wizard tells the range of the
+// address the module takes ("from 1 to 125"): the range of the address
+// record of every bus driver that the wizard serves.
+TEST_P(SampleData, WizardAddressTextsTellTheirDriversLimits)
+{
+    DriverInstallation env(QString::fromLatin1(GetParam()));
+    const QString folder = State().locale.NumberFormatFolder;
+    const QString v = folder.toLower();
+    pugi::xml_document language, lookup, addresses;
+    ASSERT_TRUE(Xml::load(language, Paths::appFile("\\data\\core\\" + folder + "\\config_language.xml")));
+    ASSERT_TRUE(Xml::load(lookup, Paths::appFile("\\data\\core\\" + folder + "\\driver_lookup.xml")));
+    ASSERT_TRUE(Xml::load(addresses, Paths::appFile("\\data\\core\\" + folder + "\\wizard_address_lookup.xml")));
+    const struct {
+        const char* wizard; // Wizard_FileName of the driver lookup
+        const char* text;   // the language key of the address screen's text
+        const char* item;   // the wizard item of the address
+    } wizards[] = {
+        {"wizModbus", "WZMB2", "WizMB1"},
+        {"wizCanopen", "WZCO2", "WizCO1"},
+        {"wizDevicenet", "WZDN2", "WizDN1"},
+        {"wizProfibus", "WZPB2", "WizPB1"},
+    };
+    static const QRegularExpression range(QStringLiteral("from (-?\\d+) to (-?\\d+)"));
+    for (const auto& w : wizards) {
+        SCOPED_TRACE(w.wizard);
+        QString text, address;
+        for (pugi::xml_node n = language.document_element().child("LangItemID"); n; n = n.next_sibling("LangItemID"))
+            if (QString::fromUtf8(n.child_value()) == QLatin1String(w.text))
+                text = QString::fromUtf8(n.next_sibling("LangText").child_value());
+        for (const auto& r : records(addresses, "wizard_address_lookup"))
+            if (child(r, "WizItemID") == QLatin1String(w.item))
+                address = child(r, "Address");
+        const auto told = range.match(text);
+        ASSERT_TRUE(told.hasMatch()) << text.toStdString();
+        ASSERT_FALSE(address.isEmpty());
+        int served = 0;
+        for (const auto& m : records(lookup, "driver_lookup")) {
+            if (child(m, "Wizard_FileName") != QLatin1String(w.wizard))
+                continue;
+            const QString id = child(m, "Module_Name");
+            pugi::xml_document drv;
+            ASSERT_TRUE(Xml::load(drv, file(id, "_drv_")));
+            bool found = false;
+            for (const auto& r : records(drv, id + "_drv_" + v)) {
+                if (child(r, "Class") + '.' + child(r, "Instance") + '.' + child(r, "Parameter_Address") != address)
+                    continue;
+                found = true;
+                EXPECT_EQ((child(r, "Minimum_Value") + " to " + child(r, "Maximum_Value")).toStdString(),
+                          (told.captured(1) + " to " + told.captured(2)).toStdString())
+                    << id.toStdString();
+            }
+            EXPECT_TRUE(found) << id.toStdString();
+            ++served;
+        }
+        EXPECT_GT(served, 0);
     }
 }
 
