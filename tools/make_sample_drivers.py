@@ -112,12 +112,12 @@ WIZARD_ITEMS = [
 
 # The PLC products of data/core/<En|Eu>/vender_details.xml (made up): product,
 # vendor name, catalogue text and the vendor code of each bus type, in the
-# notation its device description file states it. "NW-500 Controller"
-# stands twice: the later record is the one used.
+# notation its device description file states it. The product wizard lists
+# the products by name alone, so no two records share one.
 VENDORS = [
     ("NW-500 Controller", "Northwind Automation", "NW-500-BUS", "612", "612", "0x0264", "0x00000264"),
     ("Kestrel KX-20", "Kestrel Systems", "KX-20-CAT", "1033", "1033", "0x0409", "0x00000409"),
-    ("NW-500 Controller", "Northwind Automation Ltd", "NW-500-BUS-2", "613", "613", "0x0265", "0x00000265"),
+    ("NW-510 Controller", "Northwind Automation Ltd", "NW-510-BUS", "613", "613", "0x0265", "0x00000265"),
     ("Plover PL-7", "Plover Industrial", "PL7-FB", "88", "88", "0x0058", "0x00000058"),
 ]
 

@@ -27,22 +27,21 @@ TEST(DeviceFileSampleData, VendorFileInBothVariants)
         const pugi::xml_document doc = load(TempInstallation::sourceData() + "/core/" + folder + "/vender_details.xml");
         const QStringList products = VendorProductNames(doc.root());
         ASSERT_GE(products.size(), 3);
-        // One product stands twice, and the later record is the one used.
-        QString twice;
-        for (const QString& p : products)
-            if (products.count(p) == 2)
-                twice = p;
-        ASSERT_FALSE(twice.isEmpty());
+        // The product wizard lists products by name alone: every name stands
+        // once, so each one chosen finds its own record.
+        EXPECT_EQ(QSet<QString>(products.begin(), products.end()).size(), products.size())
+            << products.join(", ").toStdString();
         const auto all = Xml::elementsNamed(doc.root(), "vender_details");
-        pugi::xml_node last;
-        for (const pugi::xml_node& r : all)
-            if (Xml::childText(r, "ProductName") == twice)
-                last = r;
-        for (const char* bus : {"c5793-dn", "c5793-ei", "c5793-pb", "c5793-co"}) {
-            const auto record = FindVendorRecord(doc.root(), twice, bus);
-            ASSERT_TRUE(record) << bus;
-            EXPECT_EQ(record->VenderName, Xml::childText(last, "VenderName"));
-            EXPECT_EQ(record->VenderCode, Xml::childText(last, Xml::utf8(VendorCodeElement(bus)).c_str()));
+        ASSERT_EQ(qsizetype(all.size()), products.size());
+        for (const pugi::xml_node& r : all) {
+            const QString product = Xml::childText(r, "ProductName");
+            for (const char* bus : {"c5793-dn", "c5793-ei", "c5793-pb", "c5793-co"}) {
+                const auto record = FindVendorRecord(doc.root(), product, bus);
+                ASSERT_TRUE(record) << bus;
+                EXPECT_EQ(record->VenderName, Xml::childText(r, "VenderName")) << product.toStdString();
+                EXPECT_EQ(record->VenderCode, Xml::childText(r, Xml::utf8(VendorCodeElement(bus)).c_str()))
+                    << product.toStdString() << " " << bus;
+            }
         }
         // Every record has every element.
         for (const QString& p : products)

@@ -84,9 +84,9 @@ TEST_F(DeviceFileWindows, DialogShowsTheFileOfTheBusModule)
     const QStringList lines = dialog.text().split('\n');
     ASSERT_EQ(lines.size(), 47); // 46 line ends
     EXPECT_EQ(lines[0], "$ 5793 DeviceNet Bus Module Electronic Data Sheet");
-    // The later of the two records of the product.
-    EXPECT_EQ(lines[15], "    VendCode    =   613;");
-    EXPECT_EQ(lines[16], "    VendName    =   \"Northwind Automation Ltd\"; ");
+    // The product's record.
+    EXPECT_EQ(lines[15], "    VendCode    =   612;");
+    EXPECT_EQ(lines[16], "    VendName    =   \"Northwind Automation\"; ");
 
     DeviceFileInstallation::fitBus("c5793-dn", 0, 5);
     dialog.Form_Load();
@@ -192,7 +192,7 @@ TEST_F(DeviceFileWindows, WizardListsProductsAndShowsTheVendorOfTheBusType)
     EXPECT_EQ(w.description()->text(), LangText("PLC3"));
     ASSERT_EQ(w.ProductName->count(), 4);
     EXPECT_EQ(w.ProductName->itemText(0), "NW-500 Controller");
-    EXPECT_EQ(w.ProductName->itemText(2), "NW-500 Controller");
+    EXPECT_EQ(w.ProductName->itemText(2), "NW-510 Controller");
     EXPECT_EQ(w.ProductName->currentText(), "Plover PL-7"); // the last one
     EXPECT_EQ(frame(w), "Screen1");
     EXPECT_EQ(buttons(w), "-N-");
@@ -205,10 +205,10 @@ TEST_F(DeviceFileWindows, WizardListsProductsAndShowsTheVendorOfTheBusType)
     EXPECT_EQ(w.VName->text(), "Plover Industrial");
     EXPECT_EQ(buttons(w), "BN-");
 
-    // Back, another product (named twice: the later record), Next.
+    // Back, another product, Next.
     w.cmdCalibPrev->click();
     EXPECT_EQ(frame(w), "Screen1");
-    w.ProductName->setCurrentIndex(0);
+    w.ProductName->setCurrentIndex(2);
     w.cmdCalibNext->click();
     EXPECT_EQ(w.VCode->text(), "0x0265");
     EXPECT_EQ(w.VName->text(), "Northwind Automation Ltd");
