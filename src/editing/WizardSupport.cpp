@@ -31,6 +31,8 @@ std::optional<QString> WizardAddressMap::address(const QString& itemId) const
     return *it;
 }
 
+WizardAddressMap& WizardAddressBuffer() { return LayerState<WizardAddressMap>(); }
+
 QString WizardAddressLookupFile()
 {
     return Paths::appFile(QStringLiteral("\\data\\core\\") + State().locale.NumberFormatFolder

@@ -2,19 +2,9 @@
 
 #include "model/ErrorReporting.h"
 
-#include <vector>
-
 namespace {
 ProgramState* g_state = nullptr;
-
-std::vector<void (*)()>& layerResets()
-{
-    static std::vector<void (*)()> resets;
-    return resets;
-}
 } // namespace
-
-void RegisterStateReset(void (*reset)()) { layerResets().push_back(reset); }
 
 ProgramState& State()
 {
@@ -28,8 +18,7 @@ void ResetProgramState()
     State().diagnosticsLog.close();
     delete g_state;
     g_state = new ProgramState;
-    for (auto reset : layerResets())
-        reset();
+    ResetLayerStates();
 }
 
 QString LangText(const QString& key)

@@ -9,6 +9,7 @@
 #include "model/IndexedArray.h"
 #include "model/MonitorList.h"
 #include "model/ProgramRecordLists.h"
+#include "platform/LayerState.h"
 #include "platform/Prompt.h"
 
 #include <QHash>
@@ -127,30 +128,6 @@ ProgramState& State();
 // Back to the program's start values (everything empty, 0, false, null),
 // the state of the higher layers included.
 void ResetProgramState();
-
-// The higher layers (link, documents, start-up and main window) keep their
-// program-wide state with them, each behind its own accessor. Each registers
-// here how to return it to the start, so ResetProgramState resets the whole
-// program from this one place.
-void RegisterStateReset(void (*reset)());
-
-// One layer's program-wide state of type T: made on first use, reset to a
-// fresh T by ResetProgramState. Each layer defines its accessor with it in
-// one source file.
-template <class T>
-T& LayerState()
-{
-    static T* state = nullptr;
-    static const bool registered = (RegisterStateReset([] {
-                                        delete state;
-                                        state = nullptr;
-                                    }),
-                                    true);
-    (void)registered;
-    if (!state)
-        state = new T;
-    return *state;
-}
 
 // Short names for the state used everywhere.
 inline SlotTables& Slots() { return State().slotTables; }

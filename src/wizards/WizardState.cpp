@@ -4,8 +4,6 @@
 
 WizardState& Wizards() { return LayerState<WizardState>(); }
 
-WizardAddressMap& WizardAddressBuffer() { return Wizards().WizardAddressBuffer; }
-
 WizardBusyPointer::WizardBusyPointer()
 {
     WizardState& w = Wizards();

@@ -1,14 +1,14 @@
 #pragma once
-// What the wizards keep program-wide: the wizard address buffer, the
-// wizards view's last clicked node text and the busy-pointer hook of the
-// wizards' logic. Reset with the program state.
+// What the wizards keep program-wide: the wizards view's last clicked node
+// text and the busy-pointer hook of the wizards' logic. Reset with the
+// program state. (The wizard address buffer lies below, with the editing
+// that every wizard shares.)
 #include "editing/WizardSupport.h"
 
 #include <QString>
 #include <functional>
 
 struct WizardState {
-    WizardAddressMap WizardAddressBuffer;
     // The text of the wizards-tree node clicked last.
     QString SelectedModuleText;
     // The application's busy (hourglass) pointer on or off, installed by the

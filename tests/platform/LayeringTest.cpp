@@ -1,5 +1,5 @@
 // The layer order of the source tree, written once and checked against every
-// include under src/.
+// include under src/ and every call between the program's objects.
 //
 // A file may include its own folder and the folders on lower rows of the
 // table; folders on one row do not include each other. Inside a folder the
@@ -7,16 +7,30 @@
 // window of any folder, a window may include the windows of lower folders.
 // The program's entry (app/main.cpp) is built with the windows. A folder that
 // the table does not name breaks the rules until it is given its row.
+//
+// An include may name its header below src/ ("model/Descriptor.h") or
+// against the including file ("../app/Startup.h", "./Descriptor.h"); both
+// are checked. The same rules hold at link time: an object of a folder uses
+// only what the objects of its own folder or of the folders it may include
+// define, which the symbol tables of the built objects show (a call needs no
+// include to cross upwards: a declaration of its own is enough).
 #include "support/TempInstallation.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -48,30 +62,52 @@ bool IsWindowFile(const QStringList& parts)
            || parts.join(QLatin1Char('/')) == QLatin1String("app/main.cpp");
 }
 
+// Whether the file `from` may include or call into the file `to` (both paths
+// below src/, "system/forms/View.cpp").
+bool MayUse(const QString& from, const QString& to)
+{
+    const QStringList f = from.split(QLatin1Char('/'));
+    const QStringList t = to.split(QLatin1Char('/'));
+    const int row = Row(f.first());
+    const int toRow = Row(t.first());
+    if (row < 0 || toRow < 0 || (t.first() != f.first() && toRow >= row))
+        return false;
+    return !IsWindowFile(t) || IsWindowFile(f);
+}
+
+// The path below src/ of what an include of `file` names, or nothing when it
+// is not the tree's (a Qt or library header, a path that leaves src/). A
+// header whose first folder is one of src/ is found below src/; any other
+// quoted one first beside the including file, as the compiler looks.
+QString IncludedFile(const QString& file, const QString& header, bool quoted, const QStringList& folders)
+{
+    QString path = header;
+    if (!folders.contains(header.section(QLatin1Char('/'), 0, 0))) {
+        if (!quoted)
+            return {};
+        path = QFileInfo(file).path() + QLatin1Char('/') + header;
+    }
+    path = QDir::cleanPath(path);
+    if (!path.contains(QLatin1Char('/')) || !folders.contains(path.section(QLatin1Char('/'), 0, 0)))
+        return {};
+    return path;
+}
+
 // What breaks the order in one file: "<file>: <include>" per offending line.
 // `file` is the path below src/ ("system/forms/View.cpp"); `folders` are the
 // folders of src/ (an include naming another first folder, a Qt or library
 // header, is not the tree's).
 QStringList Violations(const QString& file, const QByteArray& content, const QStringList& folders)
 {
-    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^">]+)[">])"),
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^">]+)[">])"),
                                             QRegularExpression::MultilineOption);
-    const QStringList parts = file.split(QLatin1Char('/'));
-    const QString folder = parts.first();
-    const int row = Row(folder);
-    const bool window = IsWindowFile(parts);
     QStringList out;
     auto it = include.globalMatch(QString::fromUtf8(content));
     while (it.hasNext()) {
-        const QString header = it.next().captured(1);
-        const QStringList h = header.split(QLatin1Char('/'));
-        if (h.size() < 2 || !folders.contains(h.first()))
-            continue;
-        const int headerRow = Row(h.first());
-        bool allowed = row >= 0 && headerRow >= 0 && (h.first() == folder || headerRow < row);
-        if (IsWindowFile(h) && !window)
-            allowed = false;
-        if (!allowed)
+        const QRegularExpressionMatch m = it.next();
+        const QString header = m.captured(2);
+        const QString included = IncludedFile(file, header, m.captured(1) == QLatin1String("\""), folders);
+        if (!included.isEmpty() && !MayUse(file, included))
             out << file + QStringLiteral(": ") + header;
     }
     return out;
@@ -100,6 +136,98 @@ QStringList TreeViolations(const QString& src, int* files = nullptr)
     if (files)
         *files = read;
     return violations;
+}
+
+// One object of the program: the file below src/ it is built from, and the
+// symbols (mangled) it defines and those it uses from other objects.
+struct ObjectSymbols {
+    QString file;
+    QSet<QByteArray> defined;
+    QSet<QByteArray> used;
+};
+
+QString Demangled(const QByteArray& symbol)
+{
+    int status = 0;
+    char* text = abi::__cxa_demangle(symbol.constData(), nullptr, nullptr, &status);
+    const QString out = status == 0 && text ? QString::fromUtf8(text) : QString::fromLatin1(symbol);
+    std::free(text);
+    return out;
+}
+
+// What crosses the order at link time: "<file>: <symbol> (<where defined>)"
+// per symbol that an object uses and that only objects it may not use
+// define. A symbol that no object defines (Qt's, the libraries') is not the
+// tree's; one that several define (an inline function, a template) passes
+// when one of them may be used.
+QStringList CallViolations(const std::vector<ObjectSymbols>& objects)
+{
+    QHash<QByteArray, QStringList> definedIn;
+    for (const ObjectSymbols& o : objects)
+        for (const QByteArray& symbol : o.defined)
+            definedIn[symbol] << o.file;
+    QStringList out;
+    for (const ObjectSymbols& o : objects)
+        for (const QByteArray& symbol : o.used) {
+            const auto it = definedIn.constFind(symbol);
+            if (it == definedIn.constEnd())
+                continue;
+            if (std::none_of(it->begin(), it->end(), [&](const QString& file) { return MayUse(o.file, file); }))
+                out << o.file + QStringLiteral(": ") + Demangled(symbol) + QStringLiteral(" (")
+                           + it->join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+    out.sort();
+    return out;
+}
+
+// The symbols of the objects a file of the build lists (one path a line),
+// read with nm. The file below src/ of an object is the part of its path
+// after `marker` less the ".o" ("CMakeFiles/configurator_logic.dir/src/" +
+// "model/AppState.cpp" + ".o"); an object without it (the moc output of a
+// library) is left out. Fails the calling test when nm does not answer.
+std::vector<ObjectSymbols> ReadObjects(const QString& listFile, const QString& marker)
+{
+    std::vector<ObjectSymbols> objects;
+    QFile list(listFile);
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ADD_FAILURE() << "no list of objects at " << listFile.toStdString();
+        return objects;
+    }
+    QHash<QString, size_t> index; // object path -> its entry
+    QStringList paths;
+    for (const QString& line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype at = line.lastIndexOf(marker);
+        if (at < 0 || !line.endsWith(QLatin1String(".o")))
+            continue;
+        index.insert(line, objects.size());
+        objects.push_back({line.mid(at + marker.size()).chopped(2), {}, {}});
+        paths << line;
+    }
+    QProcess nm;
+    nm.start(QStringLiteral(CONFIGURATOR_NM), QStringList {QStringLiteral("-A"), QStringLiteral("-P")} + paths);
+    if (!nm.waitForFinished(120000) || nm.exitStatus() != QProcess::NormalExit || nm.exitCode() != 0) {
+        ADD_FAILURE() << "nm failed: " << nm.readAllStandardError().toStdString();
+        return {};
+    }
+    // "<object>: <symbol> <type> [<value> <size>]"; U (and w, v: weak) is a
+    // use, a capital letter (and u) a definition, other small letters are
+    // the object's own.
+    for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+        const qsizetype colon = line.indexOf(": ");
+        if (colon < 0)
+            continue;
+        const auto it = index.constFind(QString::fromUtf8(line.left(colon)));
+        const QList<QByteArray> fields = line.mid(colon + 2).split(' ');
+        if (it == index.constEnd() || fields.size() < 2 || fields.at(1).size() != 1)
+            continue;
+        const char type = fields.at(1).at(0);
+        ObjectSymbols& o = objects[*it];
+        if (type == 'U' || type == 'w' || type == 'v')
+            o.used.insert(fields.at(0));
+        else if ((type >= 'A' && type <= 'Z' && type != 'N') || type == 'u')
+            o.defined.insert(fields.at(0));
+    }
+    return objects;
 }
 
 TEST(Layering, TheRulesCatchWhatTheySay)
@@ -143,6 +271,19 @@ TEST(Layering, TheRulesCatchWhatTheySay)
         // A folder the table does not name, on either side.
         {"model/x.cpp", "#include \"monitor/Ticks.h\"\n", 1},
         {"monitor/Ticks.cpp", "#include \"model/Descriptor.h\"\n", 1},
+        // Against the including file: the same rules where the path leads.
+        {"model/x.cpp", "#include \"../app/Startup.h\"\n", 1},
+        {"model/x.cpp", "#include \"forms/../../app/Startup.h\"\n", 1},
+        {"model/x.cpp", "#include \"model/../app/Startup.h\"\n", 1},
+        {"drivers/x.cpp", "#include \"../link/Modbus.h\"\n", 1},
+        {"expert/forms/Grid.h", "#include \"../../app/forms/frmMain.h\"\n", 1},
+        {"system/ModuleDrop.cpp", "#include \"forms/SystemTreeImages.h\"\n", 1},
+        {"model/x.cpp", "#include \"../monitor/Ticks.h\"\n", 1},
+        {"model/x.cpp", "#include \"./Descriptor.h\"\n#include \"../platform/Failure.h\"\n#include \"Lookups.h\"\n", 0},
+        {"system/forms/View.cpp", "#include \"../ModuleDrop.h\"\n#include \"../../platform/forms/ViewHost.h\"\n", 0},
+        {"app/main.cpp", "#include \"forms/Program.h\"\n", 0},
+        {"model/x.cpp", "#include \"../../tests/support/FakeClock.h\"\n#include <../app/Startup.h>\n",
+         0}, // not the tree's
     };
     const QStringList folders = {"app",     "documents",  "link",     "system",  "drivers",  "expert",
                                  "editing", "assemblies", "transfer", "wizards", "fieldbus", "devicefiles",
@@ -178,6 +319,68 @@ TEST(Layering, APlantedIncludeFailsTheTree)
 
     write("monitor/Ticks.cpp", "#include \"model/Descriptor.h\"\n");
     EXPECT_EQ(TreeViolations(dir.path()).size(), 3); // the folder, its include, the planted one
+
+    write("model/Lookups.cpp", "#include \"../app/Startup.h\"\n");
+    EXPECT_TRUE(TreeViolations(dir.path()).contains("model/Lookups.cpp: ../app/Startup.h"));
+    EXPECT_EQ(TreeViolations(dir.path()).size(), 4);
+}
+
+TEST(Layering, TheCallRulesCatchWhatTheySay)
+{
+    // One object uses a symbol that the others define.
+    struct Case {
+        const char* user;
+        QStringList definers;
+        int violations;
+    };
+    const Case cases[] = {
+        {"model/Lookups.cpp", {"model/AppState.cpp"}, 0},
+        {"wizards/WorkingSet.cpp", {"editing/WizardSupport.cpp"}, 0},
+        {"system/forms/View.cpp", {"platform/forms/MainHooks.cpp"}, 0},
+        {"app/forms/frmMain.cpp", {"link/forms/PropertiesDialog.cpp"}, 0},
+        // Upwards, and across a row.
+        {"editing/WizardSupport.cpp", {"wizards/WizardState.cpp"}, 1},
+        {"system/forms/View.cpp", {"app/forms/frmMain.cpp"}, 1},
+        {"model/x.cpp", {"app/LinkAccess.cpp"}, 1},
+        {"expert/x.cpp", {"wizards/y.cpp"}, 1},
+        // Logic into a window, its own folder's or a lower one's.
+        {"system/ModuleDrop.cpp", {"system/forms/SystemTreeImages.cpp"}, 1},
+        {"app/Startup.cpp", {"platform/forms/MainHooks.cpp"}, 1},
+        // Defined in several objects (inline, template): one allowed is enough.
+        {"model/x.cpp", {"app/Startup.cpp", "model/Descriptor.cpp"}, 0},
+        {"model/x.cpp", {"app/Startup.cpp", "transfer/Send.cpp"}, 1},
+        // Defined by no object of the tree: Qt's or a library's.
+        {"model/x.cpp", {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<ObjectSymbols> objects = {{c.user, {}, {"_Z1fv"}}};
+        for (const QString& file : c.definers)
+            objects.push_back({file, {"_Z1fv"}, {}});
+        const QStringList violations = CallViolations(objects);
+        EXPECT_EQ(violations.size(), c.violations) << c.user << " | " << c.definers.join(", ").toStdString();
+        if (!violations.isEmpty())
+            EXPECT_TRUE(violations.first().startsWith(QString::fromLatin1(c.user) + ": f() "))
+                << violations.first().toStdString();
+    }
+}
+
+// The objects the build made: no call crosses the order; a planted object of
+// model/ that calls into app/ with a declaration of its own (no include to
+// see) is caught.
+TEST(Layering, CallsBetweenTheObjectsKeepTheOrder)
+{
+    const std::vector<ObjectSymbols> program =
+        ReadObjects(QStringLiteral(CONFIGURATOR_PROGRAM_OBJECTS), QStringLiteral(".dir/src/"));
+    EXPECT_GT(program.size(), 100u);
+    EXPECT_TRUE(CallViolations(program).isEmpty()) << CallViolations(program).join(QLatin1Char('\n')).toStdString();
+
+    std::vector<ObjectSymbols> planted =
+        ReadObjects(QStringLiteral(CONFIGURATOR_PLANTED_OBJECTS), QStringLiteral("/planted/"));
+    ASSERT_EQ(planted.size(), 1u);
+    EXPECT_EQ(planted.front().file, QStringLiteral("model/UpwardCall.cpp"));
+    planted.insert(planted.end(), program.begin(), program.end());
+    EXPECT_EQ(CallViolations(planted).join(QLatin1Char('\n')).toStdString(),
+              "model/UpwardCall.cpp: Link() (app/LinkAccess.cpp)");
 }
 
 TEST(Layering, TheSourceTreeKeepsTheOrder)

@@ -39,14 +39,14 @@
 #include <QToolBar>
 #include <cmath>
 
-MainHooks& Hooks() { return LayerState<MainHooks>(); }
-
-std::function<void(ViewHost&)> MainHooks::defaultShowCommsProperties()
-{
-    return [](ViewHost& host) { ShowCommunicationProperties(host.window()); };
-}
-
 namespace {
+
+// The communication properties the main window opens unless a subsystem
+// installs others: the link's own dialog. Given when the program loads, so
+// that the hook table has it from its first use on.
+[[maybe_unused]] const bool commsPropertiesDefault =
+    (MainHooks::setDefaultShowCommsProperties([](ViewHost& host) { ShowCommunicationProperties(host.window()); }),
+     true);
 
 // Twips per pixel of the window's screen (15 at 96 dots per inch).
 double twipsPerPixel(const QWidget* w)

@@ -5,7 +5,7 @@
 // and does nothing else (a view stays an empty page, a command opens nothing).
 // Program-wide state: ResetProgramState empties them. The table lies below
 // every window folder so that a view installs itself without including the
-// main window; the main window defines Hooks() and the default of
+// main window, nor calling into it; the main window gives the default of
 // ShowCommsProperties.
 #include <QString>
 #include <functional>
@@ -41,7 +41,11 @@ struct MainHooks {
     std::function<void(ViewHost&)> ShowGSDEditor;    // device-description editor
     std::function<void(ViewHost&)> ShowCommsProperties = defaultShowCommsProperties(); // communication properties
 
+    // The default of ShowCommsProperties that every fresh table (at the
+    // start, after a reset) begins with: empty until the main window gives
+    // it, once, when the program loads; a reset keeps it.
     static std::function<void(ViewHost&)> defaultShowCommsProperties();
+    static void setDefaultShowCommsProperties(std::function<void(ViewHost&)> show);
 };
 
 MainHooks& Hooks();
