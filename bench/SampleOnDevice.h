@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "assemblies/DataAssemblies.h"
 #include "link/SerialPort.h"
+#include "link/support/LinkTestSetup.h"
 #include "link/support/ScriptedDevice.h"
 #include "platform/Paths.h"
 #include "transfer/TransferScreen.h"
@@ -28,14 +29,13 @@ inline int startSampleOnDevice(ScriptedDevice& device)
     }
     device.setRoutesModules(true);
     device.setReg(0x60, 0xEF09, 33); // the sample EtherNet/IP bus module
-    qputenv("CONFIGURATOR_COM3", device.portPath().toLocal8Bit());
 
     startProgram();
     SetCommunicationDefaults();
     LoadSecondaryConfiguratorDriver(); // the sample installation's language texts
     openConfiguration(Paths::appFile(QStringLiteral("data/full-system.qrv")));
     BuildDataAssemblyTrees(); // as the Data Assemblies view's load does
-    if (!OpenPort("Com3:", "57600,N,8,1")) {
+    if (!LinkTestSetup::connect(device.portPath(), LinkTestSetup::Timings::Program)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(device.portPath()));
         return -1;
     }

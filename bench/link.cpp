@@ -11,6 +11,7 @@
 #include "link/LinkState.h"
 #include "link/Modbus.h"
 #include "link/SerialPort.h"
+#include "link/support/LinkTestSetup.h"
 #include "link/support/ScriptedDevice.h"
 #include "model/Delay.h"
 #include "model/ProgramState.h"
@@ -63,11 +64,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    qputenv("CONFIGURATOR_COM3", device.portPath().toLocal8Bit());
     SetCommunicationDefaults();
     State().LanguageTexts.insert("DIAG4", "No response from the device.");
     State().LanguageTexts.insert("DIAG28", "Received:");
-    if (!OpenPort("Com3:", "57600,N,8,1")) {
+    if (!LinkTestSetup::connect(device.portPath(), LinkTestSetup::Timings::Program)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(device.portPath()));
         return 1;
     }

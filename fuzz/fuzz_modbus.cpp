@@ -15,7 +15,7 @@
 #include "link/support/LinkTestSetup.h"
 #include "model/ProgramState.h"
 #include "support/FuzzSupport.h"
-#include "support/MemoryLine.h"
+#include "link/support/MemoryLine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     auto line = std::make_shared<MemoryLine>();
     line->answer = answer;
     SerialLink().timing.sendPauseMs = 0;
-    SerialLink().standInLine = line;
-    if (!OpenPort(PortName(1), QStringLiteral("57600,N,8,1"))) {
+    if (!LinkTestSetup::connect(line, LinkTestSetup::Timings::Program)) {
         std::fprintf(stderr, "The line in memory does not open as a port\n");
         std::exit(1);
     }

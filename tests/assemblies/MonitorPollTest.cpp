@@ -90,9 +90,7 @@ protected:
         ASSERT_TRUE(inst.install.ok());
         ASSERT_TRUE(device.ok());
         LinkTestSetup::installLanguageTexts();
-        LinkTestSetup::shortenTimings();
-        LinkTestSetup::mapPort(3, device.portPath());
-        ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
+        ASSERT_TRUE(LinkTestSetup::connect(device.portPath()));
         Slots().SlotModuleType[9] = Samples::EtherNetIP;
         ASSERT_TRUE(Fit(Samples::SingleLoop, 1));
         Slots().SlotModuleName[1] = "Zone 1";

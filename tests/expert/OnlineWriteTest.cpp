@@ -45,9 +45,7 @@ protected:
         State().LanguageTexts.insert("SBAR3", "Online");
         State().LanguageTexts.insert("MOP2", "Another module answers");
         SetCommunicationDefaults();
-        LinkTestSetup::shortenTimings();
-        LinkTestSetup::mapPort(3, device.portPath());
-        ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
+        ASSERT_TRUE(LinkTestSetup::connect(device.portPath()));
         fixture.writeModule(Module, records());
         fixture.writeAddressLookup();
         ExpertInstallation::place(Loop, Module, records());

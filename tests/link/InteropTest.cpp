@@ -24,7 +24,6 @@ protected:
         ASSERT_TRUE(bridge.ok());
         installLanguageTexts();
         SetCommunicationDefaults();
-        shortenTimings();
         server = std::make_unique<QModbusRtuSerialServer>();
         server->setConnectionParameter(QModbusDevice::SerialPortNameParameter, bridge.pathB());
         server->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, QSerialPort::Baud57600);
@@ -37,8 +36,7 @@ protected:
         map.insert(QModbusDataUnit::Coils, {QModbusDataUnit::Coils, 0, 0x100});
         ASSERT_TRUE(server->setMap(map));
         ASSERT_TRUE(server->connectDevice()) << server->errorString().toStdString();
-        mapPort(3, bridge.pathA());
-        ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
+        ASSERT_TRUE(LinkTestSetup::connect(bridge.pathA()));
     }
     void TearDown() override
     {

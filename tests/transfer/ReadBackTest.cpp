@@ -102,11 +102,12 @@ protected:
         Transfer().ReadCancelled = false;
         return ReadDeviceRecipe(progress);
     }
-    // The full sample configuration sent to the device.
+    // The full sample configuration sent to the device (on a line in
+    // memory: the send over the pty has tests of its own).
     void sendFullSample()
     {
         ASSERT_TRUE(inst.open(inst.install.path("data/full-system.qrv")));
-        ASSERT_EQ(send().outcome, SendOutcome::Sent) << progress.status.toStdString();
+        ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
     }
 };
 
@@ -161,7 +162,7 @@ TEST_F(ReadBack, FullSampleComesBackAsItWasSent)
 
     // The configuration read goes out again frame for frame.
     device.clearRequests();
-    ASSERT_EQ(send().outcome, SendOutcome::Sent) << progress.status.toStdString();
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
     EXPECT_EQ(withoutRetries(framesWithoutCrc()), firstSend);
 }
 

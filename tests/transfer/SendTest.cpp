@@ -7,11 +7,13 @@
 #include "assemblies/MonitorPoll.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
+#include "link/support/LineInMemory.h"
 #include "link/support/LinkTestSetup.h"
 #include "transfer/SendInstance.h"
 #include "transfer/TransferState.h"
 #include "transfer/support/TransferFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -192,6 +194,20 @@ TEST_F(Send, FullSampleConfiguration)
     EXPECT_EQ(device.reg(0x60, 0x2140), 3) << "slot 2, third output: Alarm";
     EXPECT_EQ(device.reg(0x60, 0x4005), 5) << "slot 4: input filter 0.5 s with one decimal place";
     EXPECT_EQ(device.reg(0x60, 0x4221), 85) << "slot 4, setpoint of loop 2";
+
+    // The same send on a line in memory, which the tests of what follows a
+    // send fill the device with, writes the same frames (a frame tried
+    // again over the pty, when a reply came late, counted once).
+    ScriptedDevice inMemory;
+    inMemory.setRoutesModules(true);
+    inMemory.setReg(0x60, 0xEF09, EtherNetIPCode);
+    SendResult again;
+    ASSERT_TRUE(OverLineInMemory(inMemory, [&] { again = send(); }));
+    EXPECT_EQ(again.outcome, SendOutcome::Sent);
+    QStringList overPty = framesWithoutCrc();
+    overPty.erase(std::unique(overPty.begin(), overPty.end()), overPty.end());
+    EXPECT_EQ(FramesWithoutCrc(inMemory), overPty);
+    EXPECT_EQ(inMemory.commandWords(), device.commandWords());
 }
 
 // Every fault of the device's menu at a point of the sequence: no success,

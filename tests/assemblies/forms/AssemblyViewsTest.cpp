@@ -168,9 +168,7 @@ TEST_F(Views, MonitorPollThroughTheHostsTimer)
 {
     ScriptedDevice device;
     ASSERT_TRUE(device.ok());
-    LinkTestSetup::shortenTimings();
-    LinkTestSetup::mapPort(3, device.portPath());
-    ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
+    ASSERT_TRUE(LinkTestSetup::connect(device.portPath()));
     auto* timer = new QTimer(&host);
     timer->setObjectName("tmrMonParameters");
     ASSERT_EQ(MonitorTimer(host), timer);

@@ -376,9 +376,7 @@ protected:
     {
         ExpertViewFixture::SetUp();
         ASSERT_TRUE(device.ok());
-        LinkTestSetup::shortenTimings();
-        LinkTestSetup::mapPort(3, device.portPath());
-        ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
+        ASSERT_TRUE(LinkTestSetup::connect(device.portPath()));
         host->action("mnuWorkOnline")->setChecked(true);
         device.setReg(0x61, 0x1F09, 17); // the identity of the module in slot 1
     }

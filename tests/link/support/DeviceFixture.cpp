@@ -11,9 +11,7 @@ void DeviceFixture::SetUp()
     ASSERT_TRUE(device.ok());
     LinkTestSetup::installLanguageTexts();
     SetCommunicationDefaults();
-    LinkTestSetup::shortenTimings();
-    LinkTestSetup::mapPort(3, device.portPath());
-    ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
+    ASSERT_TRUE(LinkTestSetup::connect(device.portPath()));
 }
 
 void DeviceFixture::TearDown()

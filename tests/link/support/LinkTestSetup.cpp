@@ -1,5 +1,6 @@
 #include "LinkTestSetup.h"
 #include "link/LinkState.h"
+#include "link/SerialPort.h"
 
 #include "model/ProgramState.h"
 
@@ -46,6 +47,29 @@ void unmapAllPorts()
 {
     for (int n = 1; n <= 12; ++n)
         mapPort(n, QString());
+}
+
+namespace {
+
+bool openPort3(Timings timings)
+{
+    if (timings == Timings::Short)
+        shortenTimings();
+    return OpenPort(PortName(3), QStringLiteral("57600,N,8,1"));
+}
+
+} // namespace
+
+bool connect(const QString& path, Timings timings)
+{
+    mapPort(3, path);
+    return openPort3(timings);
+}
+
+bool connect(std::shared_ptr<QIODevice> line, Timings timings)
+{
+    SerialLink().standInLine = std::move(line);
+    return openPort3(timings);
 }
 
 int logCount(const QString& text) { return static_cast<int>(logText().count(text)); }

@@ -3,7 +3,9 @@
 // link timings, and port 3 of the program mapped to a pseudo-terminal.
 #include "link/Modbus.h"
 
+#include <QIODevice>
 #include <QString>
+#include <memory>
 #include <ostream>
 
 namespace LinkTestSetup {
@@ -20,6 +22,17 @@ void mapPort(int n, const QString& path);
 // Maps every port 1 to 9 to a path that does not exist.
 void mapNoPorts();
 void unmapAllPorts();
+
+// The link's timings while connected: the program's own, or short ones.
+enum class Timings {
+    Program,
+    Short
+};
+// Connects the program to a device: port 3 mapped to path (or a line that
+// stands in for the port), the timings, and port 3 opened at 57600,N,8,1.
+// False when the port does not open.
+bool connect(const QString& path, Timings timings = Timings::Short);
+bool connect(std::shared_ptr<QIODevice> line, Timings timings = Timings::Short);
 
 // Counts of a text in the session log.
 int logCount(const QString& text);

@@ -275,6 +275,13 @@ QVector<quint16> ScriptedDevice::commandWords() const
     return model_.commandWords();
 }
 
+QByteArray ScriptedDevice::answerAtOnce(const QByteArray& frame)
+{
+    std::lock_guard lock(mutex_);
+    requests_.append(frame);
+    return CRCgen(frame) == 0 ? model_.answer(frame) : QByteArray();
+}
+
 QVector<QByteArray> ScriptedDevice::requests() const
 {
     std::lock_guard lock(mutex_);

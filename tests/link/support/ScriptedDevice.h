@@ -127,6 +127,11 @@ public:
     QVector<quint16> commandWords() const;
     TransferPhases phases() const;
 
+    // Answers a request frame at once on the caller's thread, from the image
+    // and without any fault, and counts it among the requests: the far end
+    // of a line in memory (see LineInMemory.h).
+    QByteArray answerAtOnce(const QByteArray& frame);
+
     // Every frame received, intact or not, in order.
     QVector<QByteArray> requests() const;
     int requestCount() const;

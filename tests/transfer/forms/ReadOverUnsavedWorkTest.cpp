@@ -41,9 +41,8 @@ protected:
         State().file.CommandLineFile = file;
         window->openCommandLineFile();
         ASSERT_TRUE(Documents().OpenSucceeded);
-        if (!SerialLink().PortOpen)
-            ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
-        ASSERT_EQ(send().outcome, SendOutcome::Sent) << progress.status.toStdString();
+        if (fillsDevice)
+            ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
         ClosePort(); // the read dialog opens it
         SerialLink().GNVComm.CommPort = 3;
         original = contents(file);
@@ -82,6 +81,14 @@ protected:
     const QString file = inst.install.path("data/full-system.qrv");
     QByteArray original;
     std::unique_ptr<frmMain> window;
+    // The configuration sent to the device before the edit, for a test that
+    // reads; a test that stops before the read leaves the device empty.
+    bool fillsDevice = false;
+};
+
+class ReadOverUnsavedWorkFromDevice : public ReadOverUnsavedWork {
+protected:
+    ReadOverUnsavedWorkFromDevice() { fillsDevice = true; }
 };
 
 TEST_F(ReadOverUnsavedWork, CancelStopsBeforeAnythingIsSent)
@@ -130,7 +137,7 @@ TEST_F(ReadOverUnsavedWork, YesSavesFirstNoGoesOn)
 // After a completed read the configuration is the device's and belongs to no
 // file: the caption names none, and Save asks for a name instead of putting
 // the device's configuration over the file opened before.
-TEST_F(ReadOverUnsavedWork, ACompletedReadBelongsToNoFile)
+TEST_F(ReadOverUnsavedWorkFromDevice, ACompletedReadBelongsToNoFile)
 {
     EXPECT_TRUE(window->windowTitle().endsWith(" - full-system.qrv"));
     TransferDialog dlg(TransferKind::Read, *window);

@@ -224,9 +224,7 @@ TEST_F(Dialog, EscIsCancel)
 TEST_F(Dialog, TheReadBringsTheConfigurationBackAndRebuildsTheViews)
 {
     smallConfiguration();
-    ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
-    ASSERT_EQ(send().outcome, SendOutcome::Sent);
-    ClosePort();
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent);
     const QString setpointKey = Assemblies().ReadWordKey[1];
     // Another configuration in the program: the read replaces it.
     Assemblies().ReadWordKey[1].clear();
@@ -320,9 +318,7 @@ TEST_F(Dialog, AReadThatFailsInTheReadPhaseEnablesTheButtonsOnly)
 TEST_F(Dialog, AReadThatStopsShowsWhereItStopped)
 {
     smallConfiguration();
-    ASSERT_TRUE(OpenPort("Com3:", "57600,N,8,1"));
-    ASSERT_EQ(send().outcome, SendOutcome::Sent);
-    ClosePort();
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent);
     enum class Stop {
         Silent,
         UnknownModule,

@@ -5,6 +5,7 @@
 #include "link/Crc16.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
+#include "link/support/LineInMemory.h"
 #include "link/support/LinkTestSetup.h"
 #include "transfer/TransferState.h"
 
@@ -13,9 +14,7 @@ void TransferTest::SetUp()
     ASSERT_TRUE(inst.install.ok());
     ASSERT_TRUE(device.ok());
     SetCommunicationDefaults();
-    LinkTestSetup::shortenTimings();
-    LinkTestSetup::mapPort(3, device.portPath());
-    ASSERT_TRUE(OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1")));
+    ASSERT_TRUE(LinkTestSetup::connect(device.portPath()));
     device.setRoutesModules(true);
     device.setReg(0x60, 0xEF09, EtherNetIPCode);
     progress.changed = [this] {
@@ -46,7 +45,17 @@ void TransferTest::smallConfiguration()
 
 SendResult TransferTest::send() { return SendDeviceRecipe(progress); }
 
-QStringList TransferTest::framesWithoutCrc() const
+SendResult TransferTest::fillDevice()
+{
+    SendResult r;
+    if (!OverLineInMemory(device, [&] { r = send(); }))
+        ADD_FAILURE() << "the line in memory did not open";
+    return r;
+}
+
+QStringList TransferTest::framesWithoutCrc() const { return FramesWithoutCrc(device); }
+
+QStringList FramesWithoutCrc(const ScriptedDevice& device)
 {
     QStringList out;
     for (const QByteArray& f : device.requests())

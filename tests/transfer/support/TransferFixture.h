@@ -34,6 +34,10 @@ protected:
 
     // Sends with a progress record that keeps every status text shown.
     SendResult send();
+    // The same send on a line in memory (OverLineInMemory): the device
+    // holds what the send over the pty leaves, its frames among the
+    // requests, in milliseconds. For a test of what comes after a send.
+    SendResult fillDevice();
 
     // The frames the device got, each as upper-case hex without its CRC.
     QStringList framesWithoutCrc() const;
@@ -43,6 +47,9 @@ protected:
     TransferProgress progress;
     QStringList statuses;
 };
+
+// The frames a device got, each as upper-case hex without its CRC.
+QStringList FramesWithoutCrc(const ScriptedDevice& device);
 
 // Request frames by their fields, as hex without the CRC: an 8-byte request
 // (functions 3, 5, 6, 8) and a write of registers (function 16).

@@ -127,8 +127,6 @@ TEST_F(OutputWizardWindow, ThreeLoopModuleFinishAndSend)
 
     // A send to the device carries the new codes and words (slot 4, class 1,
     // instance = output - 1: usage at parameter 2, words at 6 to 9).
-    // The whole sample system goes out, some 260 frames each ended by the
-    // link's read interval: about 12 s, the price of checking the real send.
     ScriptedDevice device;
     ASSERT_EQ(SendToScriptedDevice(device).outcome, SendOutcome::Sent);
     auto reg = [](int output, int parameter) { return quint16(0x4000 + 0x100 + (output - 1) * 32 + parameter); };

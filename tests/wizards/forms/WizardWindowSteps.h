@@ -2,6 +2,7 @@
 // Steps the wizard-window tests share: what page a wizard shows with its
 // Back, Next and Finish buttons, a list entry picked by keyboard, and the
 // configuration sent to a scripted device.
+#include "link/support/LineInMemory.h"
 #include "link/support/ScriptedDevice.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
@@ -35,15 +36,15 @@ inline void PickByKeyboard(QComboBox* list, const QString& text)
 }
 
 // Sends the configuration (with the sample EtherNet/IP bus module) to the
-// device, which keeps it by module; NotPrepared when the port did not open.
+// device, which keeps it by module: the program's send on a line in memory
+// (the send over the pty has tests of its own). NotPrepared when the line
+// did not open.
 inline SendResult SendToScriptedDevice(ScriptedDevice& device)
 {
-    if (!device.ok() || !OpenDeviceLink(device.portPath()))
-        return {};
     device.setRoutesModules(true);
     device.setReg(0x60, 0xEF09, 33); // the sample EtherNet/IP bus module's identity
     TransferProgress progress;
-    const SendResult sent = SendDeviceRecipe(progress);
-    CloseDeviceLink();
+    SendResult sent;
+    OverLineInMemory(device, [&] { sent = SendDeviceRecipe(progress); });
     return sent;
 }

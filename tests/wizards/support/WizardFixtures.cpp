@@ -49,14 +49,12 @@ DescriptorPtr SampleConfiguration::item(int slot, const QString& itemId)
 
 bool OpenDeviceLink(const QString& portPath)
 {
-    LinkTestSetup::shortenTimings();
     CalibrationTiming& t = CalibrationTimes();
     t.startPauseMs = 0;
     t.settleMs = 1;
     t.pollGapMs = 2;
     t.pollBoundMs = 2000; // no test waits long for a device that never ends
-    LinkTestSetup::mapPort(3, portPath);
-    return OpenPort(QStringLiteral("Com3:"), QStringLiteral("57600,N,8,1"));
+    return LinkTestSetup::connect(portPath);
 }
 
 void CloseDeviceLink()

@@ -1,4 +1,4 @@
-#include "support/MemoryLine.h"
+#include "link/support/MemoryLine.h"
 
 #include <cstring>
 

@@ -1,0 +1,33 @@
+#include "LineInMemory.h"
+
+#include "LinkTestSetup.h"
+#include "MemoryLine.h"
+#include "link/LinkState.h"
+#include "link/SerialPort.h"
+#include "platform/Clock.h"
+#include "support/FakeClock.h"
+
+#include <memory>
+
+bool OverLineInMemory(ScriptedDevice& device, const std::function<void()>& work)
+{
+    LinkState& link = SerialLink();
+    const bool wasOpen = link.PortOpen;
+    Clock& clockBefore = programClock();
+    ClosePort();
+    auto line = std::make_shared<MemoryLine>();
+    line->answer = [&device](const QByteArray& frame) { return device.answerAtOnce(frame); };
+    bool opened = false;
+    {
+        FakeClock instant;
+        opened = LinkTestSetup::connect(line, LinkTestSetup::Timings::Program);
+        if (opened)
+            work();
+        ClosePort();
+        link.standInLine.reset();
+    }
+    installClock(&clockBefore);
+    if (wasOpen)
+        OpenPort(PortName(3), QStringLiteral("57600,N,8,1"));
+    return opened;
+}
