@@ -1,6 +1,7 @@
 // The data-assembly maps a send writes, read back from the scripted device
 // register by register: after a module in the full sample is replaced by
-// one of another type or of the same type (by a drop or a clone).
+// one of another type or of the same type (by a drop or a clone), and when
+// a word names a slot that holds no module.
 #include "assemblies/DataAssemblies.h"
 #include "link/LinkState.h"
 #include "system/ModuleCommands.h"
@@ -103,5 +104,57 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      false}),
     [](const ::testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
+
+// A word or bit that names a slot without a module is never mapped: the send
+// fails before its first write, says which word, and never reports done.
+class SendMap : public TransferTest {};
+
+TEST_F(SendMap, AWordThatNamesNoModuleFailsTheSend)
+{
+    struct Case {
+        const char* why;
+        const char* key; // read word 3
+        const char* says;
+    };
+    const Case cases[] = {
+        // Slot 2 emptied the way a delete leaves it: its range still names
+        // the descriptors of the module that was there.
+        {"an empty slot", "2_15-Control-0#T-Setpoint-RW_ChangedWord002",
+         "read word 3 \"Stray<Zone 2,Control-1>\" names slot 2, which holds no module"},
+        {"bit 00 on an empty slot", "002_2_22-Control-0#F-Autotune Request-RW_ChangedBit_00200",
+         "read word 3 bit 00 \"Stray<Zone 2,Control-1>\" names slot 2, which holds no module"},
+        {"slot 0", "0_15-Control-0#T-Setpoint-RW_ChangedWord002",
+         "read word 3 \"Stray<Zone 2,Control-1>\" names no slot from 1 to 9"},
+        {"slot 10", "10_15-Control-0#T-Setpoint-RW_ChangedWord002",
+         "read word 3 \"Stray<Zone 2,Control-1>\" names no slot from 1 to 9"},
+    };
+    smallConfiguration();
+    ASSERT_TRUE(Fit(Samples::SingleLoop, 2));
+    Slots().SlotModuleType[2] = Slots().SlotModuleName[2] = "NULL";
+    DataAssemblyTables& a = Assemblies();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        device.clearRequests();
+        statuses.clear();
+        a.ReadWordKey[3] = a.ReadWordSource[3] = c.key;
+        a.ReadWordValue[3] = "Stray<Zone 2,Control-1>";
+        const SendResult r = send();
+        EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
+        EXPECT_TRUE(r.detail.contains(c.says)) << r.detail.toStdString();
+        EXPECT_TRUE(progress.status.startsWith("The configuration was not sent: ")) << progress.status.toStdString();
+        EXPECT_TRUE(progress.status.contains(c.says));
+        EXPECT_FALSE(statuses.contains(lang("DIAG43")));
+        EXPECT_EQ(framesWithoutCrc(), QStringList {Request(0x08, 0, 0)}) << "the loop-back test only";
+        EXPECT_EQ(device.phases().sendsStarted, 0);
+        EXPECT_FALSE(SerialLink().TransferRunning);
+    }
+
+    // The same configuration without the stray word maps every word.
+    a.ReadWordKey[3] = a.ReadWordSource[3] = a.ReadWordValue[3] = QString();
+    const SendResult r = send();
+    ASSERT_EQ(r.outcome, SendOutcome::Sent) << progress.status.toStdString();
+    EXPECT_EQ(deviceMap(device, 0xE400), mapRegisters({0x1201, 0xAA00, 0x1002}, 0x0203));
+    EXPECT_EQ(deviceMap(device, 0xE500), mapRegisters({0x1200}, 0x0000));
+}
 
 } // namespace
