@@ -43,43 +43,59 @@ void walkReported(const AssemblyTree& tree, WordList& words, qint16& wordCount, 
 
 class MapBuild {
 public:
-    // The descriptor of record r of slot s.
-    static const clsDescriptor& descriptor(int s, int r, const QString& key)
+    // The descriptor of record r of slot s, for the word or bit `where`
+    // ("read word 2", "write word 1 bit 03") that holds `text`. A slot
+    // without a module is never mapped: its range may still name the
+    // descriptors of a module that was there.
+    static const clsDescriptor& descriptor(int s, int r, const QString& where, const QString& text)
     {
         const SlotTables& t = Slots();
+        const QString& id = t.SlotModuleType[s];
+        if (id.isEmpty() || id == QLatin1String("NULL"))
+            throw Failure(Failure::SubscriptOutOfRange,
+                          QStringLiteral("%1 \"%2\" names slot %3, which holds no module").arg(where, text).arg(s));
         const qint32 first = t.SlotFirstDescriptor[s];
         const qint32 last = t.SlotLastDescriptor[s];
         coll_Descriptor& live = LiveDescriptors();
         if (first < 1 || first > last || last > live.Count())
             throw Failure(Failure::SubscriptOutOfRange,
-                          QStringLiteral("\"%1\": slot %2 has no parameters").arg(key).arg(s));
+                          QStringLiteral("%1 \"%2\": slot %3 has no parameters").arg(where, text).arg(s));
         const qint32 p = first + r - live.Item(first)->Record_number;
         if (p < first || p > last || live.Item(p)->Record_number != r)
             throw Failure(Failure::SubscriptOutOfRange,
-                          QStringLiteral("\"%1\": slot %2 has no record %3").arg(key).arg(s).arg(r));
+                          QStringLiteral("%1 \"%2\": slot %3 has no record %4").arg(where, text).arg(s).arg(r));
         return *live.Item(p);
     }
 
-    static qint32 wordRegister(const QString& key)
+    // The module slot and record of a word or bit key; a slot outside 1 to
+    // 9 (slot 0, 10) names no module.
+    static void slotAndRecord(const QString& key, bool bit, const QString& where, const QString& text, int& s, int& r)
+    {
+        if (!KeySlotAndRecord(key, bit, s, r))
+            throw Failure(
+                Failure::TypeMismatch,
+                QStringLiteral("%1 \"%2\" names no slot from 1 to 9 and record (\"%3\")").arg(where, text, key));
+    }
+
+    static qint32 wordRegister(const WordNode& n, const QString& where)
     {
         int s = 0, r = 0;
-        if (!KeySlotAndRecord(key, false, s, r))
-            throw Failure(Failure::TypeMismatch, QStringLiteral("\"%1\": no module slot and record").arg(key));
-        const clsDescriptor& d = descriptor(s, r, key);
+        slotAndRecord(n.key, false, where, n.text, s, r);
+        const clsDescriptor& d = descriptor(s, r, where, n.text);
         return Calc_Address(d.Class, d.Instance, d.parameter_address, s);
     }
 
-    static qint32 coil(const QString& key)
+    static qint32 coil(const BitNode& n, const QString& where)
     {
         int s = 0, r = 0;
-        if (!KeySlotAndRecord(key, true, s, r))
-            throw Failure(Failure::TypeMismatch, QStringLiteral("\"%1\": no module slot and record").arg(key));
-        const clsDescriptor& d = descriptor(s, r, key);
+        slotAndRecord(n.key, true, where, n.text, s, r);
+        const clsDescriptor& d = descriptor(s, r, where, n.text);
         const qint32 position = d.parameter_address < 16 ? d.bit_offset : d.bit_offset + 16;
         return Calc_Address(d.Class, d.Instance, position, s);
     }
 
-    void area(const AssemblyTree& tree, int length, int firstEntry)
+    // `name` is "read" or "write".
+    void area(const AssemblyTree& tree, int length, int firstEntry, const char* name)
     {
         DataAssemblyTables& a = Assemblies();
         for (int j = 1; j <= length; ++j) {
@@ -87,9 +103,10 @@ public:
             const int e = firstEntry + j - 1;
             if (e > BuiltEntries)
                 throw Failure(Failure::SubscriptOutOfRange, QStringLiteral("more than %1 words").arg(BuiltEntries));
+            const QString where = QStringLiteral("%1 word %2").arg(QLatin1String(name)).arg(j);
             switch (n.kind) {
             case WordKind::Free: a.DAWordMap[e] = FreeEntry; break;
-            case WordKind::Word: a.DAWordMap[e] = wordRegister(n.key); break;
+            case WordKind::Word: a.DAWordMap[e] = wordRegister(n, where); break;
             case WordKind::BitWord:
                 a.DAWordMap[e] = BitWordBase + bitWords_;
                 for (int b = 0; b < n.bits.size(); ++b) {
@@ -97,7 +114,10 @@ public:
                     if (be > BuiltEntries)
                         throw Failure(Failure::SubscriptOutOfRange,
                                       QStringLiteral("more bits than the bit map holds (%1)").arg(BuiltEntries));
-                    a.DABitMap[be] = n.bits[b].used ? coil(n.bits[b].key) : FreeEntry;
+                    a.DABitMap[be] =
+                        n.bits[b].used
+                            ? coil(n.bits[b], where + QStringLiteral(" bit %1").arg(b, 2, 10, QLatin1Char('0')))
+                            : FreeEntry;
                 }
                 ++bitWords_;
                 break;
@@ -142,8 +162,8 @@ RegisterMapResult SaveDataAssemblies()
         a.DAMapReadWords = a.RDALength;
         a.DAMapWriteWords = a.WDALength;
         MapBuild build;
-        build.area(read, a.RDALength, 1);
-        build.area(write, a.WDALength, a.RDALength + 1);
+        build.area(read, a.RDALength, 1, "read");
+        build.area(write, a.WDALength, a.RDALength + 1, "write");
         a.CurrentDAGReadWord = a.CurrentDAGWriteWord = a.CurrentDAGReadBit = a.CurrentDAGWriteBit = 0;
     } catch (const Failure& f) {
         result.ok = false;

@@ -32,10 +32,12 @@ void TraverseAssemblyTrees();
 // and bit tables, so a change of the tables that the view has not shown yet
 // (a module deleted, a configuration opened or read back) is in them. Two
 // builds of unchanged tables give the same entries; entries 256 to 518 are
-// never written. A failure (a key whose module slot or record leads to no
-// descriptor of that slot, an address that overflows, more bits than the
-// map holds) is reported with "ErrMainSaveAssembliesHandler" and returned;
-// the entries written before it stay.
+// never written. A failure (a key that names no slot from 1 to 9, a slot
+// that holds no module, a record that leads to no descriptor of its slot, an
+// address that overflows, more bits than the map holds) is reported with
+// "ErrMainSaveAssembliesHandler" and returned, naming the word ("read word
+// 2", "write word 1 bit 03") and its text; the entries written before it
+// stay. A word is never mapped onto a slot without a module.
 RegisterMapResult SaveDataAssemblies();
 
 // The assembly header word of the last build: high byte DAMapReadWords, low

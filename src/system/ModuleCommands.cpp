@@ -30,8 +30,7 @@ bool DeleteModule(int slot)
     Flags().SystemChanged = true;
     Slots().SlotModuleType[slot] = QStringLiteral("NULL");
     Slots().SlotModuleName[slot] = QStringLiteral("NULL");
-    FreeDataAssemblyEntries(slot);
-    FreeMonitorEntries(slot, diag54);
+    FreeSlotEntries(slot, diag54);
     RemoveRecipeKeys(slot);
     return true;
 }
@@ -159,6 +158,14 @@ void FreeMonitorEntries(int slot, const QString& diag54Text)
     }
 }
 
+bool ReplacesModuleType(int slot, const QString& moduleId) { return Slots().SlotModuleType[slot] != moduleId; }
+
+void FreeSlotEntries(int slot, const QString& diag54Text)
+{
+    FreeDataAssemblyEntries(slot);
+    FreeMonitorEntries(slot, diag54Text);
+}
+
 QVector<int> CloneTargets(int source)
 {
     QVector<int> out;
@@ -181,6 +188,8 @@ void CloneModule(int source, int target)
     Flags().ConfigurationModified = true;
     Flags().SystemChanged = true;
     const QString name = SystemSlots::LoopModuleName(target);
+    const bool replaces = ReplacesModuleType(target, Slots().SlotModuleType[source]);
+    const QString diag54 = replaces ? LangText(QStringLiteral("DIAG54")) : QString();
 
     coll_Descriptor& live = LiveDescriptors();
     SlotTables& t = Slots();
@@ -218,4 +227,6 @@ void CloneModule(int source, int target)
     t.SlotLastDescriptor[target] = static_cast<qint16>(live.Count());
     t.SlotModuleName[target] = name;
     t.SlotModuleType[target] = t.SlotModuleType[source];
+    if (replaces)
+        FreeSlotEntries(target, diag54);
 }

@@ -36,6 +36,17 @@ QString FreeBitZeroKey(int wordNumber);
 // first "-": key m "_MonPar", text `diag54Text` " " and m in three digits.
 void FreeMonitorEntries(int slot, const QString& diag54Text);
 
+// True when a module of `moduleId` taking the slot replaces what the slot's
+// entries name: the slot holds a module of another type, or none. The
+// data-assembly words and bits and the monitor entries that name the slot
+// then name parameters the new module does not have (the same register can
+// be another parameter), so they go; a module of the same type keeps them.
+bool ReplacesModuleType(int slot, const QString& moduleId);
+
+// Frees the slot's data-assembly words and bits and its monitor entries, as
+// a delete does (FreeDataAssemblyEntries, FreeMonitorEntries).
+void FreeSlotEntries(int slot, const QString& diag54Text);
+
 // The loop slots a module of `source` can be cloned into: every slot 1 to 8
 // other than the source that is empty ("NULL" or the empty text) or holds a
 // module of the same type, ascending.

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
+#include "system/ModuleCommands.h"
 #include "system/SystemSlots.h"
 
 bool CheckDropKind(qint16 kind, int slot, const QString& busNodeText, bool& clearArm)
@@ -148,6 +149,9 @@ bool FitModule(const QString& moduleId, int slot, DriverKind kind)
     const bool bus = slot == BusSlot && kind == DriverBus;
     const bool loop = slot != BusSlot && kind == DriverLoop;
     const QString name = bus ? LangText(QStringLiteral("WZ12")) : loop ? SystemSlots::LoopModuleName(slot) : QString();
+    // A module of another type frees the entries that named the slot.
+    const bool replaces = (bus || loop) && ReplacesModuleType(slot, moduleId);
+    const QString diag54 = replaces ? LangText(QStringLiteral("DIAG54")) : QString();
 
     if (!State().descriptors.LiveDescriptors)
         State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
@@ -187,6 +191,8 @@ bool FitModule(const QString& moduleId, int slot, DriverKind kind)
         tables.SlotModuleType[slot] = moduleId;
         tables.SlotModuleName[slot] = name;
     }
+    if (replaces)
+        FreeSlotEntries(slot, diag54);
     if (wasFitted)
         RemoveRecipeKeys(slot);
     SetRecipeKeysAfterDrop(slot);

@@ -36,7 +36,10 @@ ReplaceAnswer AskReplace(const QString& moduleId, int slot, const QString& nodeT
 // Appends one descriptor per record of the module's driver file to
 // LiveDescriptors as the new range of the slot, and names the slot (WZ12 for
 // the bus slot, MAIN44 and the slot for a loop slot). Marks the configuration
-// modified and the system changed.
+// modified and the system changed. A module of another type than the slot
+// held (or a module in an empty slot) frees the data-assembly words and bits
+// and the monitor entries that named the slot, as a delete does; a module of
+// the same type keeps them.
 //
 // Returns false, with "Failed to load xml data from file." shown and nothing
 // changed, when the driver file or the value-list file does not load. Any

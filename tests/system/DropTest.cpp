@@ -345,14 +345,18 @@ TEST(FitModule, FilesThatDoNotLoadChangeNothing)
     }
 }
 
-// A failure part-way leaves the slot's range, id, name, the live set and the
-// flags as they were, for an empty slot and for a fitted one.
+// A failure part-way leaves the slot's range, id, name, the live set, the
+// flags and the data-assembly words that name the slot as they were, for an
+// empty slot and for a fitted one.
 TEST(FitModule, FailurePartWayRestoresTheSlot)
 {
     SystemInstallation inst;
     ASSERT_TRUE(Fit(Samples::SingleLoop, 3));
     Flags().ConfigurationModified = false;
     Flags().SystemChanged = false;
+    DataAssemblyTables& a = Assemblies();
+    a.ReadWordKey[1] = a.ReadWordSource[1] = "3_15-Control-0#T-Setpoint-RW_ChangedWord000";
+    a.ReadWordKey[2] = a.ReadWordSource[2] = "5_15-Control-0#T-Setpoint-RW_ChangedWord001";
     const QStringList fitted = SlotDescriptors(3);
     const qint32 count = LiveDescriptors().Count();
     inst.writeModule(TestId, SystemInstallation::record(TestId, 1, "0", "5")
@@ -372,6 +376,8 @@ TEST(FitModule, FailurePartWayRestoresTheSlot)
         EXPECT_FALSE(Flags().SystemChanged);
     }
     EXPECT_EQ(SlotDescriptors(3), fitted);
+    EXPECT_EQ(a.ReadWordKey[1], "3_15-Control-0#T-Setpoint-RW_ChangedWord000");
+    EXPECT_EQ(a.ReadWordKey[2], "5_15-Control-0#T-Setpoint-RW_ChangedWord001");
 }
 
 TEST(FitModule, PositionsBeyondTheSixteenBitRangeFailCleanly)

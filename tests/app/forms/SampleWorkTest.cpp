@@ -12,7 +12,9 @@
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "assemblies/forms/AssemblyModels.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "documents/RecipeWriter.h"
 #include "expert/forms/ExpertView.h"
 #include "wizards/forms/WizardsView.h"
 #include "support/FakeClock.h"
@@ -295,6 +297,61 @@ TEST_F(SampleWork, ABadDriverFileIsReportedOncePerOpen)
         window->mnuOpen_Click();
         EXPECT_EQ(prompts.boxCount(failed), 1) << prompts.boxTexts().join("\n").toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A module of another type dropped onto a fitted slot (Yes, Yes): the words
+// and the monitor entry that named the old module are gone from the Data
+// Assemblies and Monitor Parameters views the next time they show, and from
+// the saved file.
+TEST_F(SampleWork, AModuleOfAnotherTypeTakesItsSlotWithoutTheOldModulesWords)
+{
+    InstallDataAssemblyViews();
+    window = std::make_unique<frmMain>(); // with every view in place
+    window->endProgram = [this] { ended = true; };
+    frmMain& m = *window;
+    openFull();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    const DataAssembliesView& assemblies = DataAssembliesView::of(m);
+    const MonitorParametersView& monitor = MonitorParametersView::of(m);
+    auto readWord2 = [&] {
+        const AssemblyTreeModel* read = assemblies.readModel;
+        return read->data(read->indexOf(NodeRef::wordSlot(1)), Qt::DisplayRole).toString().toStdString();
+    };
+    auto monitorEntry1 = [&] {
+        return monitor.listModel->data(monitor.listModel->indexAt(4), Qt::DisplayRole).toString().toStdString();
+    };
+    m.mnuDataAssemblies_Click();
+    ASSERT_EQ(readWord2(), "Setpoint<Furnace Zone 2,Control-1>");
+    m.mnuMonitorParams_Click();
+    ASSERT_EQ(monitorEntry1().rfind("Furnace Zone 2 -> Control-1 -> Setpoint", 0), 0u) << monitorEntry1();
+
+    m.mnuSysConfig_Click();
+    SystemConfigurationView& system = SystemConfigurationView::of(m);
+    system.DraggedModuleId = QStringLiteral("TCMSGL100000");
+    system.DraggedNodeType = 0;
+    prompts.clear();
+    prompts.answer(Prompt::Yes);
+    prompts.answer(Prompt::Yes);
+    system.DropOnNode(system.slotTreeNode(4)); // slot 2, Furnace Zone 2
+    ASSERT_EQ(Slots().SlotModuleType[2], "TCMSGL100000") << prompts.boxTexts().join('|').toStdString();
+
+    m.mnuDataAssemblies_Click();
+    EXPECT_EQ(readWord2(), "Word Parameter 001");
+    m.mnuMonitorParams_Click();
+    EXPECT_EQ(monitorEntry1(), (LangText("DIAG54") + " 001").toStdString());
+    const QString path = inst.path("replaced.qrv");
+    ASSERT_TRUE(SaveRecipe(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray file = saved.readAll();
+    EXPECT_FALSE(file.contains("Furnace Zone 2,Control-1"));
+    EXPECT_FALSE(file.contains("ReadParam-2-"));
+    EXPECT_TRUE(file.contains("Setpoint&lt;Quench Tank,Control-1&gt;")) << "the other modules' words stay";
+    EXPECT_EQ(prompts.shown.size(), 2) << prompts.boxTexts().join('|').toStdString();
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+// The data-assembly maps a send writes, read back from the scripted device
+// register by register: after a module in the full sample is replaced by
+// one of another type or of the same type (by a drop or a clone), and when
+// a word names a slot that holds no module.
+#include "assemblies/DataAssemblies.h"
+#include "link/LinkState.h"
+#include "system/ModuleCommands.h"
+#include "system/ModuleDrop.h"
+#include "system/SystemSlots.h"
+#include "transfer/support/TransferFixture.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString lang(const char* key) { return LangText(QString::fromLatin1(key)); }
+
+// The 256 registers of a map as the device holds them after a send: the
+// entries given, 0xFFFF for the rest of 1 to 255, and entry 256.
+QVector<quint16> mapRegisters(std::initializer_list<quint16> entries, quint16 last)
+{
+    QVector<quint16> v(entries);
+    while (v.size() < 255)
+        v << 0xFFFF;
+    v << last;
+    return v;
+}
+
+QVector<quint16> deviceMap(const ScriptedDevice& device, quint16 first)
+{
+    QVector<quint16> v;
+    for (int k = 0; k < 256; ++k)
+        v << device.reg(0x60, quint16(first + k));
+    return v;
+}
+
+// The full sample, with a module put into slot 2 (Furnace Zone 2, a
+// TCMPRO100011) in some way, then sent.
+struct Replacement {
+    const char* name;
+    std::function<void(AssemblyInstallation&)> fit;
+    bool otherType;
+};
+
+void PrintTo(const Replacement& r, std::ostream* os) { *os << r.name; }
+
+// The drop of a driver onto slot 2's node: the two questions answered Yes.
+void dropOnSlotTwo(AssemblyInstallation& inst, const QString& id)
+{
+    inst.prompter.answer(Prompt::Yes);
+    inst.prompter.answer(Prompt::Yes);
+    ASSERT_EQ(AskReplace(id, 2, SystemSlots::FittedText(2)), ReplaceAnswer::Fit);
+    ASSERT_EQ(inst.prompter.shown.size(), 2);
+    ASSERT_TRUE(FitModule(id, 2, DriverLoop));
+}
+
+class ReplacedModule : public TransferTest, public ::testing::WithParamInterface<Replacement> {};
+
+TEST_P(ReplacedModule, TheSendMapsOnlyWhatTheNewModuleHas)
+{
+    ASSERT_TRUE(inst.open(inst.install.path("data/full-system.qrv")));
+    const QString setpoint = "Setpoint<Furnace Zone 2,Control-1>";
+    ASSERT_EQ(Assemblies().ReadWordValue[2], setpoint);
+    ASSERT_EQ(State().trvReadParams->nodes()[3].key, "1_ReadParam-2-Par-17-Control-0#T-Setpoint-RW");
+    GetParam().fit(inst);
+    const bool freed = GetParam().otherType;
+
+    // What named the module is freed as a delete frees it, or kept.
+    const DataAssemblyTables& a = Assemblies();
+    EXPECT_EQ(a.ReadWordValue[2], freed ? QString() : setpoint);
+    EXPECT_EQ(a.ReadWordKey[2].isEmpty(), freed);
+    EXPECT_EQ(a.DAWordsUsed, freed ? 5 : 6);
+    const MonitorEntry entry = State().trvReadParams->nodes()[3];
+    EXPECT_EQ(entry.key, freed ? "1_MonPar" : "1_ReadParam-2-Par-17-Control-0#T-Setpoint-RW");
+    if (freed)
+        EXPECT_EQ(entry.text, lang("DIAG54") + " 001");
+    // Other modules' words stay.
+    EXPECT_EQ(a.ReadWordValue[1], "Range High<Furnace Zone 1,Input-1>");
+    EXPECT_EQ(a.WriteWordValue[2], "Setpoint<Quench Tank,Control-2>");
+
+    const SendResult r = send();
+    ASSERT_EQ(r.outcome, SendOutcome::Sent) << progress.status.toStdString();
+    // Read word 2 was slot 2's Setpoint (class 2, instance 0, address 1):
+    // with another module there the word is free, never that module's
+    // register 0x2201 (its Proportional Band on the single-loop module is
+    // at 0x2203, the record the old key's number leads to).
+    const quint16 word2 = freed ? 0xFFFF : 0x2201;
+    EXPECT_EQ(deviceMap(device, 0xE400), mapRegisters({0x1002, word2, 0xAA00, 0x4201, 0x1201, 0x4221}, 0x0406));
+    EXPECT_EQ(deviceMap(device, 0xE500), mapRegisters({0x1200, 0x4200}, 0x0000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slot2, ReplacedModule,
+    ::testing::Values(
+        Replacement {"DropOfAnotherType", [](auto& inst) { dropOnSlotTwo(inst, Samples::SingleLoop); }, true},
+        Replacement {"DropOfTheSameType", [](auto& inst) { dropOnSlotTwo(inst, Samples::ThirdOutput); }, false},
+        Replacement {"CloneOfAnotherType", [](auto&) { CloneModule(1, 2); }, true},
+        // Slot 2's module cloned into empty slot 3, and back onto slot 2.
+        Replacement {"CloneOfTheSameType",
+                     [](auto&) {
+                         CloneModule(2, 3);
+                         CloneModule(3, 2);
+                     },
+                     false}),
+    [](const ::testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
+
+// A word or bit that names a slot without a module is never mapped: the send
+// fails before its first write, says which word, and never reports done.
+class SendMap : public TransferTest {};
+
+TEST_F(SendMap, AWordThatNamesNoModuleFailsTheSend)
+{
+    struct Case {
+        const char* why;
+        const char* key; // read word 3
+        const char* says;
+    };
+    const Case cases[] = {
+        // Slot 2 emptied the way a delete leaves it: its range still names
+        // the descriptors of the module that was there.
+        {"an empty slot", "2_15-Control-0#T-Setpoint-RW_ChangedWord002",
+         "read word 3 \"Stray<Zone 2,Control-1>\" names slot 2, which holds no module"},
+        {"bit 00 on an empty slot", "002_2_22-Control-0#F-Autotune Request-RW_ChangedBit_00200",
+         "read word 3 bit 00 \"Stray<Zone 2,Control-1>\" names slot 2, which holds no module"},
+        {"slot 0", "0_15-Control-0#T-Setpoint-RW_ChangedWord002",
+         "read word 3 \"Stray<Zone 2,Control-1>\" names no slot from 1 to 9"},
+        {"slot 10", "10_15-Control-0#T-Setpoint-RW_ChangedWord002",
+         "read word 3 \"Stray<Zone 2,Control-1>\" names no slot from 1 to 9"},
+    };
+    smallConfiguration();
+    ASSERT_TRUE(Fit(Samples::SingleLoop, 2));
+    Slots().SlotModuleType[2] = Slots().SlotModuleName[2] = "NULL";
+    DataAssemblyTables& a = Assemblies();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        device.clearRequests();
+        statuses.clear();
+        a.ReadWordKey[3] = a.ReadWordSource[3] = c.key;
+        a.ReadWordValue[3] = "Stray<Zone 2,Control-1>";
+        const SendResult r = send();
+        EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
+        EXPECT_TRUE(r.detail.contains(c.says)) << r.detail.toStdString();
+        EXPECT_TRUE(progress.status.startsWith("The configuration was not sent: ")) << progress.status.toStdString();
+        EXPECT_TRUE(progress.status.contains(c.says));
+        EXPECT_FALSE(statuses.contains(lang("DIAG43")));
+        EXPECT_EQ(framesWithoutCrc(), QStringList {Request(0x08, 0, 0)}) << "the loop-back test only";
+        EXPECT_EQ(device.phases().sendsStarted, 0);
+        EXPECT_FALSE(SerialLink().TransferRunning);
+    }
+
+    // The same configuration without the stray word maps every word.
+    a.ReadWordKey[3] = a.ReadWordSource[3] = a.ReadWordValue[3] = QString();
+    const SendResult r = send();
+    ASSERT_EQ(r.outcome, SendOutcome::Sent) << progress.status.toStdString();
+    EXPECT_EQ(deviceMap(device, 0xE400), mapRegisters({0x1201, 0xAA00, 0x1002}, 0x0203));
+    EXPECT_EQ(deviceMap(device, 0xE500), mapRegisters({0x1200}, 0x0000));
+}
+
+} // namespace
