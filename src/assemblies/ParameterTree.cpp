@@ -105,7 +105,8 @@ public:
         for (int s = 1; s <= LastLoopSlot; ++s) {
             const QString name = Slots().SlotModuleName[s];
             const QString key = QString::number(s) + QStringLiteral("_Mod");
-            if (name == QLatin1String("NULL")) {
+            // A loop module the open left out keeps its name, not its type.
+            if (name == QLatin1String("NULL") || Slots().SlotModuleType[s] == QLatin1String("NULL")) {
                 root_.add(key, emptyText, EmptySlot, EmptySlot);
                 continue;
             }

@@ -250,6 +250,12 @@ OpenResult OpenConfiguration(const OpenSource& source)
     auto& docs = Documents();
     docs.LastOpenOutcome = OpenOutcome::Cancelled;
     docs.OpenLeftOutModules.clear();
+    // The open's notices (a loop module that is not installed) go into the
+    // apply's one report, on every way out of the open.
+    struct NoticesInReport {
+        NoticesInReport() { Documents().NoticesInReport = true; }
+        ~NoticesInReport() { Documents().NoticesInReport = false; }
+    } noticesInReport;
     switch (source.kind) {
     case OpenSource::Kind::ChosenByUser: DocumentOps::openExistingRecipeFile(); break;
     case OpenSource::Kind::CommandLine: DocumentOps::openRecipe(); break;

@@ -83,6 +83,13 @@ struct DocumentState {
     // The loop modules the latest open left out of their slots (no driver
     // installed for them): the configuration is then not the file's.
     QStringList OpenLeftOutModules;
+    // What the latest open of ConfigurationDocument changed or left out of
+    // the file (a loop module not installed, a name cut to length); the
+    // apply of that document names them in its one report and takes them.
+    QStringList OpenNotices;
+    // While set (the file commands' one open), a loop module that is not
+    // installed is named in that report instead of a box of its own.
+    bool NoticesInReport = false;
     // The start dialog's open dialog; its settings persist between uses.
     Prompt::FileDialog cboLoadRecipe;
     // Product-variant label shown by the wizards view; set by every open and

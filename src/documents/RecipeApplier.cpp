@@ -2,6 +2,7 @@
 #include "documents/DocumentState.h"
 
 #include "documents/RecipeOpener.h"
+#include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
 #include "drivers/NumberText.h"
 #include "model/ErrorReporting.h"
@@ -11,11 +12,16 @@
 #include "platform/Failure.h"
 #include "platform/FileScope.h"
 #include "platform/Paths.h"
+#include "platform/Prompt.h"
 #include "platform/XmlFile.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -135,8 +141,19 @@ public:
         for (qint32 n = first_ + 1; n <= last_ && consecutive_; ++n)
             consecutive_ = live_.Item(n)->Record_number == firstNumber_ + (n - first_);
         if (!consecutive_)
-            for (qint32 n = last_; n >= first_; --n)
+            for (qint32 n = last_; n >= first_; --n) {
                 firstPosition_.insert(live_.Item(n)->Record_number, n);
+                ++counts_[live_.Item(n)->Record_number];
+            }
+    }
+
+    // How many descriptors of the range carry record number r (the stored
+    // values a writer gives for r).
+    int count(qint64 r) const
+    {
+        if (consecutive_)
+            return find(r) ? 1 : 0;
+        return counts_.value(r);
     }
 
     DescriptorPtr find(qint64 r) const
@@ -161,7 +178,117 @@ private:
     qint64 firstNumber_ = 0;
     bool consecutive_ = true;
     QHash<qint64, qint32> firstPosition_;
+    QHash<qint64, int> counts_;
 };
+
+// True when text reads as a number (blanks around, a sign, digits with one
+// "." or ",", an exponent) too large for any record: past the 64-bit range a
+// value and its scaled device value are worked out in.
+bool beyondAnyRecord(const char* text)
+{
+    // The common case: a short plain number cannot be.
+    size_t length = 0;
+    bool exponent = false;
+    for (const char* c = text; *c; ++c, ++length)
+        exponent = exponent || *c == 'e' || *c == 'E';
+    if (length < 19 && !exponent)
+        return false;
+    std::string t = QString::fromUtf8(text).trimmed().toStdString();
+    std::replace(t.begin(), t.end(), ',', '.');
+    const char* first = t.data();
+    const char* last = t.data() + t.size();
+    if (first != last && *first == '+')
+        ++first;
+    long double v = 0;
+    const auto [end, error] = std::from_chars(first, last, v, std::chars_format::general);
+    if (end != last || first == last)
+        return false; // not a number
+    if (error == std::errc::result_out_of_range)
+        return true;
+    return error == std::errc() && (!std::isfinite(v) || std::fabs(v) >= 9223372036854775808.0L);
+}
+
+// The slot a monitor entry's key names (the number after its first "-");
+// none when the key names no slot.
+std::optional<int> monitorKeySlot(const QString& key)
+{
+    const qsizetype dash = key.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return std::nullopt;
+    const qsizetype end = key.indexOf(QLatin1Char('-'), dash + 1);
+    bool ok = false;
+    const int slot = QStringView(key).mid(dash + 1, end < 0 ? -1 : end - dash - 1).toInt(&ok);
+    return ok ? std::optional<int>(slot) : std::nullopt;
+}
+
+// The slot a word parameter's key names (the number before its first "_"),
+// and a bit's (NNN "_" s "_" ...: the number between its first two "_");
+// -1 when it reads no number.
+int wordKeySlot(const QString& key)
+{
+    const qsizetype u = key.indexOf(QLatin1Char('_'));
+    bool ok = false;
+    const int slot = QStringView(key).left(u < 0 ? 0 : u).toInt(&ok);
+    return ok ? slot : -1;
+}
+int bitKeySlot(const QString& key)
+{
+    const qsizetype a = key.indexOf(QLatin1Char('_'));
+    const qsizetype b = a < 0 ? -1 : key.indexOf(QLatin1Char('_'), a + 1);
+    if (b < 0)
+        return -1;
+    bool ok = false;
+    const int slot = QStringView(key).mid(a + 1, b - a - 1).toInt(&ok);
+    return ok ? slot : -1;
+}
+// A bit that holds a parameter ("ChangedBit", not a free "FreshBit").
+bool takenBit(const QString& key)
+{
+    return key.contains(QLatin1String("ChangedBit")) && !key.contains(QLatin1String("FreshBit"));
+}
+
+// Captures the "Failed to load xml data from file." boxes of what runs while
+// it lives (a module's driver load) and lets every other box through; a file
+// is still reported once per operation, so the views' loads later in the
+// same operation say nothing more.
+class LoadFailureCapture : public Prompt::Prompter {
+public:
+    LoadFailureCapture() : outer_(Prompt::current()) { Prompt::install(this); }
+    ~LoadFailureCapture() override { Prompt::install(&outer_); }
+    LoadFailureCapture(const LoadFailureCapture&) = delete;
+    LoadFailureCapture& operator=(const LoadFailureCapture&) = delete;
+
+    int captured = 0;
+
+    Prompt::Answer messageBox(const QString& text, int style, const QString& title) override
+    {
+        if (text == Xml::loadFailureText()) {
+            ++captured;
+            return Prompt::OK;
+        }
+        return outer_.messageBox(text, style, title);
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override
+    {
+        return outer_.inputBox(prompt, title, defaultText);
+    }
+    void showOpen(Prompt::FileDialog& dialog) override { outer_.showOpen(dialog); }
+    void showSave(Prompt::FileDialog& dialog) override { outer_.showSave(dialog); }
+
+private:
+    Prompt::Prompter& outer_;
+};
+
+// The module's file that does not load: its driver file, else its value-list
+// file (asked without a report).
+QString fileThatDidNotLoad(const QString& id)
+{
+    if (!DriverDocument::open(id, false)->loaded())
+        return DriverFile(id);
+    if (!ValueListDocument(id, false).loaded())
+        return ValueListFile(id);
+    return {};
+}
 
 // One walk of the whole configuration document, in document order, for
 // what the open looks for below the root: the Parameter elements (with a Name
@@ -201,7 +328,10 @@ public:
 
     // loopDrivers: the installed loop drivers the open listed, when it
     // listed them for this document.
-    explicit Applier(std::optional<QStringList> loopDrivers) : loopDrivers_(std::move(loopDrivers)) {}
+    // notices: what the open changed or left out of the file.
+    Applier(std::optional<QStringList> loopDrivers, QStringList notices)
+        : skipped(std::move(notices)), loopDrivers_(std::move(loopDrivers))
+    {}
 
     // Applies the document whose root element is root.
     void apply(const pugi::xml_node& root)
@@ -261,6 +391,12 @@ public:
             words(wda, "WriteWord", a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, a.WDALength);
             bits(wda, "WriteBit", a.WriteBitKey, a.WriteBitValue);
         }
+        if (rda)
+            dropUnfitted("ReadWord", "ReadBit", a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, a.ReadBitKey,
+                         a.ReadBitValue, a.RDALength);
+        if (wda)
+            dropUnfitted("WriteWord", "WriteBit", a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, a.WriteBitKey,
+                         a.WriteBitValue, a.WDALength);
     }
 
     void monitorList(const pugi::xml_node& root)
@@ -294,7 +430,7 @@ public:
                 *h += by;
         };
         for (const pugi::xml_node& m : entries) {
-            const QString what = QStringLiteral("monitor entry \"%1\"").arg(nameOf(m));
+            const QString what = QStringLiteral("monitor entry \"%1\"").arg(QuotedForReport(nameOf(m)));
             const std::optional<qint64> number = wholeNumber(nameOf(m));
             // Entry n is monitor slot n + 2 (1 to count - 2); the number is
             // checked before any sum, so no stored number can overflow it.
@@ -308,8 +444,16 @@ public:
                 skip(what + QStringLiteral(": no Key or Value"));
                 continue;
             }
+            if (!IsValidUtf8(children[0].child_value()) || !IsValidUtf8(children[1].child_value())) {
+                skip(what + QStringLiteral(": a Key or Value that is not valid UTF-8 text"));
+                continue;
+            }
             const QString key = Xml::text(children[0]);
             const QString t = Xml::text(children[1]);
+            if (const std::optional<int> slot = monitorKeySlot(key); slot && !fitted(*slot)) {
+                skip(what + unfittedSlot(*slot));
+                continue;
+            }
             const int p = t.indexOf(QLatin1Char('[')) + 1;
             // An empty Key is read back as the writer wrote it.
             if (p < 2) {
@@ -337,8 +481,89 @@ private:
     pugi::xml_node root_;
     DocumentWalk walk_;
     std::optional<QStringList> loopDrivers_;
+    // The slots whose module this apply loaded.
+    QSet<int> fitted_;
 
     void skip(const QString& what) { skipped.push_back(what); }
+
+    bool fitted(int s) const { return fitted_.contains(s); }
+    static QString unfittedSlot(int s)
+    {
+        if (s < 0)
+            return QStringLiteral(": it names no module slot");
+        return s >= FirstSlot && s <= BusSlot ? QStringLiteral(": it names slot %1, which holds no module").arg(s)
+                                              : QStringLiteral(": it names slot %1; slots are 1 to 9").arg(s);
+    }
+
+    // The entries of one assembly that name a slot holding no module (or a
+    // slot outside 1 to 9) go as a delete of that module frees them: a word
+    // parameter's word, a bit parameter's bit, and a bit-populated word once
+    // none of its bits holds a parameter (while others do, a freed bit 00
+    // leaves the word's free-bit-00 key).
+    template <typename WordTable, typename SourceTable, typename BitKeyTable, typename BitValueTable>
+    void dropUnfitted(const char* wordElement, const char* bitElement, WordTable& keys, WordTable& values,
+                      SourceTable& sources, BitKeyTable& bitKeys, BitValueTable& bitValues, qint16& length)
+    {
+        bool dropped = false;
+        QSet<int> bitsDropped; // the words some of whose bits went
+        for (int e = BitKeyTable::lower; e <= BitKeyTable::upper; ++e) {
+            if (bitKeys[e].isEmpty() || !takenBit(bitKeys[e]) || fitted(bitKeySlot(bitKeys[e])))
+                continue;
+            bitsDropped.insert(e / 100);
+            skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(bitElement)).arg(e)
+                 + unfittedSlot(bitKeySlot(bitKeys[e])));
+            bitKeys[e].clear();
+            bitValues[e].clear();
+        }
+        DataAssemblyTables& a = Assemblies();
+        for (int n = WordTable::lower; n <= WordTable::upper; ++n) {
+            const QString key = keys[n];
+            if (key.isEmpty())
+                continue;
+            const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(wordElement)).arg(n);
+            if (key.contains(QLatin1String("ChangedBit"))) {
+                bool othersTaken = false;
+                for (int b = 1; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b)
+                    othersTaken = othersTaken || takenBit(bitKeys[n * 100 + b]);
+                if (!takenBit(key)) {
+                    // A free bit 00: the word goes with its last parameter.
+                    if (othersTaken || !bitsDropped.contains(n))
+                        continue;
+                } else if (fitted(bitKeySlot(key))) {
+                    continue;
+                } else {
+                    skip(what + unfittedSlot(bitKeySlot(key)));
+                }
+                if (takenBit(key) && othersTaken) {
+                    const QString nnn = QStringLiteral("%1").arg(n - 1, 3, 10, QLatin1Char('0'));
+                    keys[n] = sources[n] = nnn + QStringLiteral("_0_FreshBit_ChangedBit_") + nnn + QStringLiteral("00");
+                    values[n] = QStringLiteral("BitParameter 00");
+                    continue;
+                }
+                for (int b = 0; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b) {
+                    bitKeys[n * 100 + b].clear();
+                    bitValues[n * 100 + b].clear();
+                }
+                if (a.DABitWordCount > 0)
+                    --a.DABitWordCount;
+            } else if (!key.contains(QLatin1String("ChangedWord")) || fitted(wordKeySlot(key))) {
+                continue;
+            } else {
+                skip(what + unfittedSlot(wordKeySlot(key)));
+            }
+            keys[n].clear();
+            values[n].clear();
+            sources[n].clear();
+            dropped = true;
+        }
+        if (!dropped)
+            return;
+        // The length follows the last word still held.
+        length = 0;
+        for (int n = WordTable::upper; n >= WordTable::lower && length == 0; --n)
+            if (!keys[n].isEmpty() || !values[n].isEmpty())
+                length = qint16(n);
+    }
 
     // The first element of that name below node (with that Name when
     // nameValue is given); below the root, from the one walk of the document.
@@ -364,7 +589,7 @@ private:
 
     void slot(int s, const QString& id, const QVector<pugi::xml_node>& parameters)
     {
-        const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(id);
+        const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(QuotedForReport(id));
         if (s != BusSlot && !loopDrivers_)
             loopDrivers_ = InstalledLoopDrivers();
         const bool installed = s == BusSlot ? IsInstalledDriver(id) : loopDrivers_->contains(id);
@@ -376,6 +601,9 @@ private:
         const qint32 before = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
         bool loaded = false;
         QString why;
+        // A file of the module that does not load is named in the report, not
+        // in a box of its own.
+        LoadFailureCapture failures;
         // What the limits were worked out from at the load: the limits are
         // worked out again only where the stored values change that.
         SlotLimitInputs inputs;
@@ -389,14 +617,18 @@ private:
         const qint32 count = State().descriptors.LiveDescriptors ? LiveDescriptors().Count() : 0;
         if (!loaded || Slots().SlotFirstDescriptor[s] != before + 1 || Slots().SlotLastDescriptor[s] != count) {
             emptyRange(s);
+            if (failures.captured > 0 && why.isEmpty())
+                why = QStringLiteral(" (%1 does not load)").arg(QDir::toNativeSeparators(fileThatDidNotLoad(id)));
             skip(where
                  + QStringLiteral(": the driver files did not load%1; its stored values were not applied").arg(why));
             return;
         }
+        fitted_.insert(s);
         const SlotRecords records(LiveDescriptors(), before + 1, count);
         ValueList values(id);
+        QHash<qint64, int> given;
         for (const pugi::xml_node& p : parameters)
-            parameter(records, values, p, where);
+            parameter(records, values, p, where, given);
         bool limits = false;
         why.clear();
         try {
@@ -408,13 +640,18 @@ private:
         }
         if (!limits)
             skip(where + QStringLiteral(": the limits could not be worked out again%1").arg(why));
+        if (failures.captured > 0)
+            skip(where + QStringLiteral(": %1 does not load").arg(QDir::toNativeSeparators(fileThatDidNotLoad(id))));
     }
 
-    void parameter(const SlotRecords& records, ValueList& values, const pugi::xml_node& p, const QString& where)
+    void parameter(const SlotRecords& records, ValueList& values, const pugi::xml_node& p, const QString& where,
+                   QHash<qint64, int>& given)
     {
         // Named only when something is skipped.
         const auto what = [&] {
-            return where + QStringLiteral(", parameter \"%1\"").arg(QString::fromUtf8(p.attribute("Name").value()));
+            return where
+                   + QStringLiteral(", parameter \"%1\"")
+                         .arg(QuotedForReport(QString::fromUtf8(p.attribute("Name").value())));
         };
         const pugi::xml_node number = firstElement(p);
         if (!number) {
@@ -427,7 +664,8 @@ private:
         if (ReadPlainDigits(number.child_value(), plain))
             r = plain;
         else if (const QString recordText = Xml::text(number); !(r = wholeNumber(recordText))) {
-            skip(what() + QStringLiteral(": the record number \"%1\" is not a number").arg(recordText));
+            skip(what()
+                 + QStringLiteral(": the record number \"%1\" is not a number").arg(QuotedForReport(recordText)));
             return;
         }
         const DescriptorPtr target = records.find(*r);
@@ -444,6 +682,23 @@ private:
         // descriptor then keeps its copy of that very text (no text is made
         // and none dropped).
         const char* stored = value.child_value();
+        // A record given more than once: the last value stays (the writer
+        // gives each descriptor once, so twice only where the module has two
+        // records of that number).
+        if (++given[*r] == records.count(*r) + 1)
+            skip(what() + QStringLiteral(": record %1 is given more than once; the last value was applied").arg(*r));
+        if (!IsValidUtf8(stored)) {
+            skip(what() + QStringLiteral(": the value is not valid UTF-8 text; the module's value was kept"));
+            return;
+        }
+        const QString& type = target->control_type;
+        if (type != QLatin1String("COMBO") && type != QLatin1String("HEX") && type != QLatin1String("IP")
+            && beyondAnyRecord(stored)) {
+            skip(what()
+                 + QStringLiteral(": the value \"%1\" is too large for any record; the module's value was kept")
+                       .arg(QuotedForReport(QString::fromUtf8(stored))));
+            return;
+        }
         if (!sameAscii(stored, target->default_value))
             target->default_value = QString::fromUtf8(stored);
         const QString& text = target->default_value;
@@ -491,7 +746,7 @@ private:
     bool entry(const pugi::xml_node& e, const char* element, int lo, int hi, QSet<int>& seen, int& n, QString& key,
                QString& value)
     {
-        const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(element), nameOf(e));
+        const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(element), QuotedForReport(nameOf(e)));
         const std::optional<qint64> number = wholeNumber(nameOf(e));
         if (!number || *number < lo || *number > hi) {
             skip(what + QStringLiteral(": the number is outside %1 to %2").arg(lo).arg(hi));
@@ -505,6 +760,10 @@ private:
         const auto children = elementChildren(e);
         if (children.size() < 2) {
             skip(what + QStringLiteral(": no Key or Value"));
+            return false;
+        }
+        if (!IsValidUtf8(children[0].child_value()) || !IsValidUtf8(children[1].child_value())) {
+            skip(what + QStringLiteral(": a Key or Value that is not valid UTF-8 text"));
             return false;
         }
         key = Xml::text(children[0]);
@@ -540,7 +799,8 @@ QStringList LoadXMLRecipe()
     // Each driver and value-list file is parsed once for the whole open.
     const FileScope scope;
     const auto doc = Documents().ConfigurationDocument;
-    Applier applier(TakeOpenedLoopDrivers(doc));
+    QStringList notices = TakeOpenNotices(doc);
+    Applier applier(TakeOpenedLoopDrivers(doc), std::move(notices));
     try {
         if (!doc || !doc->document_element())
             throw Failure::objectRequired();

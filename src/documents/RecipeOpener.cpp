@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -55,30 +57,55 @@ struct SlotEntry {
     QString name;
 };
 
-// The first nine element children of the root, by position; their first
-// attribute is the module id, the second the display name.
-bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries)
+bool named(const pugi::xml_node& e, const char* name) { return std::strcmp(e.name(), name) == 0; }
+
+// The slot elements: the root's element children ahead of its first list
+// (DataAssemblies or MonitorParameters). Exactly nine, each a Module element,
+// the ninth a Module or a BCM-Module; their first attribute is the module id,
+// the second the display name. A name that is not valid UTF-8 or longer than
+// the rename box takes is noted; a long one is cut.
+bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries, QStringList& notices)
 {
     const pugi::xml_node root = doc.document_element();
-    pugi::xml_node e = root.first_child();
-    for (int s = 0; s < 9; ++s) {
-        while (e && e.type() != pugi::node_element)
-            e = e.next_sibling();
-        if (!e)
+    std::vector<pugi::xml_node> elements;
+    for (pugi::xml_node e = root.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        if (named(e, "DataAssemblies") || named(e, "MonitorParameters"))
+            break;
+        if (elements.size() == entries.size())
+            return false; // a tenth slot element
+        if (!named(e, "Module") && !(elements.size() == entries.size() - 1 && named(e, "BCM-Module")))
             return false;
-        const pugi::xml_attribute first = e.first_attribute();
+        elements.push_back(e);
+    }
+    if (elements.size() != entries.size())
+        return false;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const pugi::xml_attribute first = elements[i].first_attribute();
         if (!first)
             return false;
         const QString v = QString::fromUtf8(first.value());
         if (v == NoModule) {
-            entries[s] = {Null, Null};
-        } else {
-            const pugi::xml_attribute second = first.next_attribute();
-            if (!second)
-                return false;
-            entries[s] = {v, QString::fromUtf8(second.value())};
+            entries[i] = {Null, Null};
+            continue;
         }
-        e = e.next_sibling();
+        const pugi::xml_attribute second = first.next_attribute();
+        if (!second)
+            return false;
+        QString name = QString::fromUtf8(second.value());
+        const QString where = QStringLiteral("slot %1 (%2)").arg(i + 1).arg(QuotedForReport(v));
+        if (!IsValidUtf8(second.value()))
+            notices << where
+                           + QStringLiteral(": the name is not valid UTF-8 text; what cannot be read shows as \uFFFD");
+        if (name.size() > ModuleNameMaxLength) {
+            notices << where
+                           + QStringLiteral(": the name of %1 characters was cut to the %2 the rename box takes")
+                                 .arg(name.size())
+                                 .arg(ModuleNameMaxLength);
+            name.truncate(ModuleNameMaxLength);
+        }
+        entries[i] = {v, name};
     }
     return true;
 }
@@ -112,7 +139,8 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     Delay(3);
 
     std::array<SlotEntry, 9> read;
-    if (!readSlots(*doc, read))
+    QStringList notices;
+    if (!readSlots(*doc, read, notices))
         return OpenOutcome::Failed;
 
     // Only installed modules are taken: a loop slot needs one of the
@@ -124,18 +152,25 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
         t.SlotModuleType[s] = read[s - 1].type;
         t.SlotModuleName[s] = read[s - 1].name;
     }
-    Documents().ConfigurationDocument = doc;
-    Documents().OpenedDocument = doc;
-    Documents().OpenedLoopDrivers = loopDrivers;
-    Documents().OpenLeftOutModules.clear();
+    auto& docs = Documents();
+    docs.ConfigurationDocument = doc;
+    docs.OpenedDocument = doc;
+    docs.OpenedLoopDrivers = loopDrivers;
+    docs.OpenLeftOutModules.clear();
     for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
         const QString id = t.SlotModuleType[s];
         if (id == Null || loopDrivers.contains(id))
             continue;
-        Prompt::msgBox(sel21 + QLatin1Char(' ') + id, Prompt::OKOnly);
+        const QString text = sel21 + QLatin1Char(' ') + QuotedForReport(id);
+        if (docs.NoticesInReport)
+            notices << QStringLiteral("slot %1: ").arg(s) + text
+                           + QStringLiteral("; the slot is left empty, with its stored values and what names it");
+        else
+            Prompt::msgBox(text, Prompt::OKOnly);
         t.SlotModuleType[s] = Null;
-        Documents().OpenLeftOutModules.push_back(id);
+        docs.OpenLeftOutModules.push_back(id);
     }
+    docs.OpenNotices = notices;
 
     const auto& host = Documents().host;
     CallHook(host.loadAllViewSimple, "loadAllViewSimple");
@@ -246,6 +281,61 @@ QStringList InstalledLoopDrivers()
     if (loops.size() > 15)
         loops.resize(15);
     return loops;
+}
+
+QString QuotedForReport(const QString& text)
+{
+    constexpr qsizetype shownAtMost = 80;
+    if (text.size() <= shownAtMost)
+        return text;
+    return text.left(shownAtMost) + QStringLiteral("...");
+}
+
+bool IsValidUtf8(const char* bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    // The common case: ASCII only.
+    while (*p && *p < 0x80)
+        ++p;
+    while (*p) {
+        const unsigned char b = *p;
+        int follow = 0;
+        unsigned lowest = 0;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            follow = 1;
+            lowest = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            follow = 2;
+            lowest = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            follow = 3;
+            lowest = 0x10000;
+        } else {
+            return false; // a follow byte, an overlong lead or past U+10FFFF
+        }
+        unsigned c = b & (0x3F >> follow);
+        for (int i = 1; i <= follow; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false; // also the terminating zero
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        p += follow + 1;
+    }
+    return true;
+}
+
+QStringList TakeOpenNotices(const std::shared_ptr<pugi::xml_document>& doc)
+{
+    auto& docs = Documents();
+    if (!doc || docs.ConfigurationDocument != doc)
+        return {};
+    return std::exchange(docs.OpenNotices, {});
 }
 
 std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml_document>& doc)

@@ -1,7 +1,10 @@
 #pragma once
 // Opening a configuration file: the version test on its second line, the
-// document load, and the slot tables taken from the first nine children of
-// the root, by position. The stored values are applied afterwards by
+// document load, and the slot tables taken from the nine slot elements of
+// the root, by position. The slot elements are the root's element children
+// ahead of its lists (DataAssemblies, MonitorParameters): a file with other
+// than nine, or with one that is not a Module element (the ninth may be a
+// BCM-Module), is not a configuration and is not opened. The stored values are applied afterwards by
 // LoadXMLRecipe (RecipeApplier.h) when OpenSucceeded is true.
 #include <QByteArray>
 #include <QString>
@@ -44,6 +47,21 @@ void OpenNamedFile(const QString& path);
 // path names it in the status text, the caption and ConfigurationPath.
 // Every step after the file read is the one of OpenNamedFile.
 void OpenNamedBytes(const QByteArray& bytes, const QString& path);
+
+// The longest module name the rename box takes (a line edit's limit). A
+// longer name read from a file is cut to it and the cut is reported.
+constexpr qsizetype ModuleNameMaxLength = 32767;
+
+// A text from a file as a report quotes it: a long one shortened to its start
+// and "...", so no box ever shows a huge text.
+QString QuotedForReport(const QString& text);
+
+// True when the bytes (up to their terminating zero) are valid UTF-8.
+bool IsValidUtf8(const char* bytes);
+
+// The notices the open of doc left for its apply (OpenNotices), taken once;
+// nothing for another document.
+QStringList TakeOpenNotices(const std::shared_ptr<pugi::xml_document>& doc);
 
 // The installed loop-module ids: driver folders whose names end in two
 // digits, sorted by name, at most 15.

@@ -173,6 +173,21 @@ TEST_F(ParameterTreeTest, NoCarryOverFromTheSlotBefore)
     EXPECT_TRUE(root->find("2-Par-3-Control-1#T-Sp-RW"));
 }
 
+// A loop module the open left out (not installed) empties its slot's type
+// and keeps its name: the slot is empty, and nothing is loaded for it.
+TEST_F(ParameterTreeTest, ASlotLeftOutByTheOpenIsEmpty)
+{
+    ASSERT_TRUE(Fit(Samples::SingleLoop, 1));
+    Slots().SlotModuleType[2] = "NULL";
+    Slots().SlotModuleName[2] = "Zone B";
+    ASSERT_TRUE(Fit(Samples::SingleLoop, 3));
+    const auto root = LoadParameterTree();
+    EXPECT_TRUE(inst.prompter.shown.isEmpty()) << inst.prompter.boxTexts().join("\n").toStdString();
+    ASSERT_TRUE(root->find("2_Mod"));
+    EXPECT_EQ(root->find("2_Mod")->text, "No Module");
+    EXPECT_TRUE(root->find("3_Cls0"));
+}
+
 TEST_F(ParameterTreeTest, FilesThatDoNotLoadEndTheBuild)
 {
     ASSERT_TRUE(Fit(Samples::SingleLoop, 1));

@@ -13,8 +13,10 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace DocumentFixtures;
@@ -307,7 +309,7 @@ TEST_F(Applier, EntriesWithEmptyKeysReadBackAsWritten)
     EXPECT_EQ(after.monitor, before.monitor);
 }
 
-TEST_F(Applier, DuplicateParameterKeepsTheLaterValue)
+TEST_F(Applier, DuplicateParameterKeepsTheLaterValueAndIsReported)
 {
     ASSERT_TRUE(
         openAndApply(variant("<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>",
@@ -315,7 +317,9 @@ TEST_F(Applier, DuplicateParameterKeepsTheLaterValue)
                              "<Parameter Name=\"x\"><Record_Number>15</Record_Number><Text>400</Text></Parameter>"
                              "<Parameter><Record_Number>15</Record_Number><Text>500</Text></Parameter>")));
     EXPECT_EQ(record(1, 15)->default_value, "400");
-    EXPECT_TRUE(prompter.shown.isEmpty());
+    ASSERT_EQ(prompter.boxTexts().size(), 1);
+    EXPECT_EQ(prompter.boxTexts()[0].count("record 15 is given more than once; the last value was applied"), 1)
+        << prompter.boxTexts()[0].toStdString();
 }
 
 TEST_F(Applier, AMonitorKeyIsFreeOnceItsNodeTookAnotherAndItsOwnNodesKeyIsNoClash)
@@ -517,13 +521,15 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
         int slot;
         QStringList boxes;
     };
-    const QString failed = "Failed to load xml data from file.";
     const Case cases[] = {
+        // One report, naming the module and its file that does not load.
         {"loop driver without files",
          "<Module Name=\"TCMPRO100011\"",
          "<Module Name=\"TCMBAD000000\"",
          2,
-         {failed, "slot 2 (TCMBAD000000): the driver files did not load"}},
+         {"slot 2 (TCMBAD000000): the driver files did not load ("
+          + QDir::toNativeSeparators(install.path("data/Drivers/TCMBAD000000/En/TCMBAD000000_drv_En.xml"))
+          + " does not load)"}},
         {"loop driver with a bad record",
          "<Module Name=\"TCMPRO100011\"",
          "<Module Name=\"TCMBRK100000\"",
@@ -559,6 +565,214 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
         const QByteArray saved = BuildRecipeDocument(GoldenDate);
         EXPECT_FALSE(saved.contains(QString("Parameter Name=\"%1-").arg(c.slot - 1).toUtf8()));
     }
+}
+
+// A damaged file: one that is not a configuration (other than nine slot
+// elements ahead of the lists, or one that is not a module element) is
+// refused and the configuration in memory stays; in one that is, what cannot
+// be applied is left out and named in the one report.
+struct DamagedFile {
+    const char* name;
+    QByteArray from, to;  // the full sample with `from` (its first occurrence) replaced
+    QStringList reported; // pieces of the one report; none: the file is refused
+    std::function<void()> after = [] {};
+};
+
+TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
+{
+    const QByteArray firstEmpty = "<Module Name=\"No Module\"/>";
+    const QByteArray lists = "<DataAssemblies Name=\"GWENETIP\"";
+    const QByteArray p15 = "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>";
+    const QByteArray word1 = "<Key>1_6-Input-0#T-Range High-RW_ChangedWord000</Key>";
+    const QByteArray bit00 = "<Key>002_1_22-Control-0#F-Autotune Request-RW_ChangedBit_00200</Key>";
+    const QByteArray bit01 = "<Key>002_4_42-Control-0#F-Autotune Request-RW_ChangedBit_00201</Key>";
+    const QByteArray monitor1 = "<Key>0_ReadParam-1-Par-6-Input-0#T-Range High-RW</Key>";
+
+    // Record 15 of slot 1 as the module gives it, without a stored value.
+    ASSERT_TRUE(openAndApply(variant(p15, "")));
+    const QString module15 = record(1, 15)->default_value;
+    ASSERT_NE(module15, "350");
+
+    const auto value15 = [this](const QString& expected) {
+        return [this, expected] { EXPECT_EQ(record(1, 15)->default_value, expected); };
+    };
+    const auto wordFree = [](int n) {
+        return [n] {
+            EXPECT_TRUE(Assemblies().ReadWordKey[n].isEmpty());
+            EXPECT_TRUE(Assemblies().ReadWordValue[n].isEmpty());
+        };
+    };
+    const DamagedFile table[] = {
+        // Refused: the slots would be read shifted.
+        {"a tenth slot element", lists, firstEmpty + lists, {}},
+        {"a bus-module element as a tenth", lists, "<BCM-Module Name=\"No Module\"/>" + lists, {}},
+        {"only eight slot elements", firstEmpty, "", {}},
+        {"a bus-module element in a loop slot", firstEmpty, "<BCM-Module Name=\"No Module\"/>", {}},
+        {"an element that is not a module element", firstEmpty, "<Slot Name=\"No Module\"/>", {}},
+        {"the lists before the slots",
+         "<Module Name=\"TCMSGL100000\"",
+         "<MonitorParameters Name=\"x\"/><Module Name=\"TCMSGL100000\"",
+         {}},
+        // Opened, with what could not be applied named.
+        {"a parameter given twice",
+         p15,
+         p15 + QByteArray(p15).replace("350", "351"),
+         {"slot 1 (TCMSGL100000), parameter \"0-15\": record 15 is given more than once"},
+         value15("351")},
+        {"a value past any double",
+         "<Text>350</Text>",
+         "<Text>1e309</Text>",
+         {"parameter \"0-15\": the value \"1e309\" is too large for any record"},
+         value15(module15)},
+        {"a value past the 64-bit range",
+         "<Text>350</Text>",
+         "<Text>-9999999999999999999</Text>",
+         {"the value \"-9999999999999999999\" is too large"},
+         value15(module15)},
+        {"a value with a comma past the 64-bit range",
+         "<Text>350</Text>",
+         "<Text>9223372036854775808,5</Text>",
+         {"is too large"},
+         value15(module15)},
+        {"a value that is not valid UTF-8",
+         "<Text>350</Text>",
+         "<Text>35\xff</Text>",
+         {"parameter \"0-15\": the value is not valid UTF-8 text"},
+         value15(module15)},
+        {"a list value that is not valid UTF-8",
+         "<Text>Type J</Text>",
+         "<Text>Type \xc3\x28</Text>",
+         {"parameter \"0-4\": the value is not valid UTF-8 text"},
+         [this] {
+             // The module's own value, with its code.
+             EXPECT_FALSE(record(1, 4)->default_value.contains(QChar(0xFFFD)));
+             EXPECT_FALSE(record(1, 4)->raw_Value.isEmpty());
+         }},
+        {"a name that is not valid UTF-8",
+         "ModName=\"Furnace Zone 1\"",
+         "ModName=\"Furnace \xed\xa0\x80Zone 1\"",
+         {"slot 1 (TCMSGL100000): the name is not valid UTF-8 text"},
+         [] { EXPECT_TRUE(Slots().SlotModuleName[1].contains(QChar(0xFFFD))); }},
+        {"a data-assembly key that is not valid UTF-8",
+         word1,
+         "<Key>1_6-Input\xe2\x82-0#T-RW_ChangedWord000</Key>",
+         {"ReadWord \"1\": a Key or Value that is not valid UTF-8 text"},
+         wordFree(1)},
+        {"a monitor value that is not valid UTF-8",
+         "Furnace Zone 1 -&gt; Input-1",
+         "Furnace \xc0\xaf -&gt; Input-1",
+         {"monitor entry \"1\": a Key or Value that is not valid UTF-8"},
+         [] { EXPECT_EQ(State().trvReadParams->nodes()[2].key, "0_MonPar"); }},
+        // Entries that name a slot without a module, or no slot at all.
+        {"a word of slot 0",
+         word1,
+         "<Key>0_6-Input-0#T-Range High-RW_ChangedWord000</Key>",
+         {"ReadWord \"1\": it names slot 0; slots are 1 to 9"},
+         wordFree(1)},
+        {"a word of slot 10",
+         word1,
+         "<Key>10_6-Input-0#T-Range High-RW_ChangedWord000</Key>",
+         {"ReadWord \"1\": it names slot 10; slots are 1 to 9"},
+         wordFree(1)},
+        {"a word of the empty slot 3",
+         word1,
+         "<Key>3_6-Input-0#T-Range High-RW_ChangedWord000</Key>",
+         {"ReadWord \"1\": it names slot 3, which holds no module"},
+         wordFree(1)},
+        {"a monitor entry of the empty slot 5",
+         monitor1,
+         "<Key>0_ReadParam-5-Par-6-Input-0#T-Range High-RW</Key>",
+         {"monitor entry \"1\": it names slot 5, which holds no module"},
+         [] { EXPECT_EQ(State().trvReadParams->nodes()[2].key, "0_MonPar"); }},
+        {"a bit of the empty slot 3",
+         bit01,
+         "<Key>002_3_42-Control-0#F-Autotune Request-RW_ChangedBit_00201</Key>",
+         {"ReadBit \"301\": it names slot 3, which holds no module"},
+         [] {
+             EXPECT_TRUE(Assemblies().ReadBitKey[301].isEmpty());
+             EXPECT_EQ(Assemblies().ReadWordKey[3], "002_1_22-Control-0#F-Autotune Request-RW_ChangedBit_00200");
+             EXPECT_EQ(Assemblies().DABitWordCount, 1);
+         }},
+        // Bit 00 goes, bit 01 stays: the word keeps a free bit 00, as a
+        // delete of the module leaves it.
+        {"bit 00 of the empty slot 3",
+         bit00,
+         "<Key>002_3_22-Control-0#F-Autotune Request-RW_ChangedBit_00200</Key>",
+         {"ReadWord \"3\": it names slot 3, which holds no module"},
+         [] {
+             EXPECT_EQ(Assemblies().ReadWordKey[3], "002_0_FreshBit_ChangedBit_00200");
+             EXPECT_EQ(Assemblies().ReadWordSource[3], "002_0_FreshBit_ChangedBit_00200");
+             EXPECT_EQ(Assemblies().ReadWordValue[3], "BitParameter 00");
+             EXPECT_EQ(Assemblies().ReadBitKey[301], "002_4_42-Control-0#F-Autotune Request-RW_ChangedBit_00201");
+         }},
+        // A loop module that is not installed: one report names it and what
+        // named its slot; nothing of it stays to be saved or sent.
+        {"a loop module that is not installed",
+         "<Module Name=\"TCMPRO100011\"",
+         "<Module Name=\"TCMNOT100011\"",
+         {"slot 2: This configuration uses a loop module that is not installed: TCMNOT100011",
+          "ReadWord \"2\": it names slot 2, which holds no module",
+          "monitor entry \"2\": it names slot 2, which holds no module"},
+         [] {
+             EXPECT_EQ(Slots().SlotModuleType[2], "NULL");
+             EXPECT_TRUE(Assemblies().ReadWordKey[2].isEmpty());
+             EXPECT_EQ(Assemblies().RDALength, 4);
+             EXPECT_EQ(State().trvReadParams->nodes()[3].key, "1_MonPar");
+             const QByteArray saved = BuildRecipeDocument(GoldenDate);
+             EXPECT_FALSE(saved.contains("Furnace Zone 2,Control-1")) << saved.constData();
+             EXPECT_FALSE(saved.contains("ReadParam-2-")) << saved.constData();
+         }},
+    };
+    for (const DamagedFile& c : table) {
+        SCOPED_TRACE(c.name);
+        newConfiguration();
+        ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
+        const Snapshot before = snapshot();
+        prompter.clear();
+        QByteArray bytes = readFile(install.path("data/full-system.qrv"));
+        const qsizetype at = bytes.indexOf(c.from);
+        ASSERT_GE(at, 0) << c.from.constData();
+        const QString path = install.write("data/damaged.qrv", bytes.replace(at, c.from.size(), c.to));
+        const auto result = DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path));
+        const QStringList boxes = prompter.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        if (c.reported.isEmpty()) {
+            EXPECT_EQ(result.outcome, DocumentCommands::OpenResult::Outcome::Failed);
+            EXPECT_EQ(boxes[0], "The configuration file could not be opened.");
+            EXPECT_TRUE(snapshot() == before);
+            continue;
+        }
+        ASSERT_TRUE(result.opened());
+        EXPECT_TRUE(boxes[0].startsWith(ReportStart));
+        for (const QString& piece : c.reported)
+            EXPECT_TRUE(boxes[0].contains(piece)) << piece.toStdString() << "\n" << boxes[0].toStdString();
+        EXPECT_TRUE(Flags().ConfigurationModified);
+        c.after();
+        // The rest is applied.
+        EXPECT_EQ(record(4, 35)->default_value, "80");
+        EXPECT_EQ(Assemblies().WriteWordKey[2], "4_44-Control-1#T-Setpoint-RW_ChangedWord001");
+    }
+}
+
+// A huge module name is cut to what the rename box takes before any view
+// shows it, and the cut is reported; no report quotes a huge text whole.
+TEST_F(Applier, HugeNamesAreCutAndReported)
+{
+    const QByteArray huge(1 << 20, 'N');
+    const QString path = variant("ModName=\"Furnace Zone 1\"", "ModName=\"" + huge + "\"");
+    QByteArray bytes = readFile(path);
+    bytes.replace("<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"" + huge + "\"");
+    install.write("data/variant.qrv", bytes);
+    ASSERT_TRUE(openAndApply(path));
+    EXPECT_EQ(Slots().SlotModuleName[1], QString(ModuleNameMaxLength, 'N'));
+    const QStringList boxes = prompter.boxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(
+        QString("slot 1 (TCMSGL100000): the name of %1 characters was cut to the 32767 the rename box takes")
+            .arg(huge.size())))
+        << boxes[0].left(2000).toStdString();
+    EXPECT_TRUE(boxes[0].contains("slot 9 (" + QString(80, 'N') + "...): the module is not installed"));
+    EXPECT_LT(boxes[0].size(), 4000);
 }
 
 TEST_F(Applier, ReloadChangedRecipeShowsTheBusyPointerAndLeavesSystemChanged)

@@ -273,7 +273,8 @@ namespace {
 
 // One bad driver file, one message per operation: the open, and the views it
 // rebuilds (wizards, expert and data-assembly trees), all meet the broken
-// file, and the user hears of it once (and once more for the next open).
+// file, and the user hears of it once, in the open's one report, which names
+// the module and the file (and once more for the next open).
 TEST_F(SampleWork, ABadDriverFileIsReportedOncePerOpen)
 {
     InstallWizardsView();
@@ -284,10 +285,18 @@ TEST_F(SampleWork, ABadDriverFileIsReportedOncePerOpen)
     const QString failed = QStringLiteral("Failed to load xml data from file.");
     for (const char* kind : {"prmv", "drv"}) {
         SCOPED_TRACE(kind);
-        inst.write(QString("data/Drivers/TCMPRO100011/En/TCMPRO100011_%1_En.xml").arg(kind), "not xml");
+        const QString file = QString("TCMPRO100011_%1_En.xml").arg(kind);
+        inst.write("data/Drivers/TCMPRO100011/En/" + file, "not xml");
+        const auto reportedOnce = [&] {
+            const QStringList boxes = prompts.boxTexts();
+            ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+            EXPECT_TRUE(boxes[0].contains("slot 2 (TCMPRO100011)")) << boxes[0].toStdString();
+            EXPECT_EQ(boxes[0].count(file + " does not load"), 1) << boxes[0].toStdString();
+            EXPECT_EQ(prompts.boxCount(failed), 0);
+        };
         prompts.clear();
         openFull();
-        EXPECT_EQ(prompts.boxCount(failed), 1) << prompts.boxTexts().join("\n").toStdString();
+        reportedOnce();
         ASSERT_TRUE(Documents().OpenSucceeded);
 
         // File > Open of the same file: once again, and once only.
@@ -295,7 +304,7 @@ TEST_F(SampleWork, ABadDriverFileIsReportedOncePerOpen)
         Flags().ConfigurationModified = false;
         prompts.answerFile(inst.path("data/full-system.qrv"));
         window->mnuOpen_Click();
-        EXPECT_EQ(prompts.boxCount(failed), 1) << prompts.boxTexts().join("\n").toStdString();
+        reportedOnce();
     }
 }
 
