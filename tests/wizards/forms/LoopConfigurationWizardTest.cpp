@@ -232,6 +232,43 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     }
 }
 
+// From screen 9 back to screen 1, every loop unticked, then on to screen 9
+// again: a number typed there edits no loop. Nothing is stored, and the box
+// keeps what was typed rather than showing loop 1's value, a loop it does
+// not edit.
+TEST_F(LoopWizardWindow, WithNoLoopTickedABoxKeepsWhatWasTyped)
+{
+    auto w = open();
+    for (int screen = 1; screen < 9; ++screen)
+        next(*w);
+    ASSERT_EQ(page(*w), "screen9 BN-");
+    for (int screen = 9; screen > 1; --screen)
+        click(w->cmdCalibPrev);
+    EXPECT_EQ(page(*w), "screen1 -N-");
+    click(w->chkloop(1));
+    for (int k = 1; k <= 4; ++k)
+        ASSERT_FALSE(w->chkloop(k)->isChecked()) << k;
+    for (int screen = 1; screen < 9; ++screen)
+        next(*w);
+    ASSERT_EQ(page(*w), "screen9 BN-");
+    auto* reset = control<QLineEdit>(*w, F::Reset);
+    EXPECT_EQ(reset->text(), "240") << "the screen shows loop 1";
+    QStringList before;
+    for (int k = 1; k <= 4; ++k)
+        before << w->model().itemOf(F::Reset, k)->default_value;
+    type(*w, F::Reset, "70");
+    QTest::keyClick(reset, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(reset->text(), "70");
+    QStringList after;
+    for (int k = 1; k <= 4; ++k)
+        after << w->model().itemOf(F::Reset, k)->default_value;
+    EXPECT_EQ(after, before) << "nothing stored";
+    click(w->cmdCalibCancel);
+    EXPECT_EQ(live(F::Reset, 1), "240/240");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
 // Escape, the close box and Cancel each end the wizard without touching the
 // module, however far the edits went (the last on the page where Finish is
 // offered).
