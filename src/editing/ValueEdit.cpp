@@ -2,6 +2,7 @@
 
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 #include "editing/RelationWalk.h"
 #include "model/Conversions.h"
 #include "model/ProgramState.h"
@@ -84,6 +85,27 @@ bool readLimit(const QString& text, double& out)
     return true;
 }
 
+// The stored form of a number typed for a record with `dp` decimal places
+// (`scaled`: the number times 10^dp, rounded as a send rounds it). A text
+// that holds no more decimals than the record keeps its form (with decimal
+// places and no separator, the separator and one "0" are added); any other -
+// more decimals, a separator without decimal places, an exponent - is the
+// rounded number with exactly dp decimals, so that the file holds what the
+// device gets.
+QString storedForm(const QString& text, const QString& sep, int dp, qint64 scaled, bool& rounded)
+{
+    rounded = false;
+    if (!text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        const qsizetype at = text.indexOf(sep);
+        if (at < 0)
+            return dp > 0 ? text + sep + QLatin1Char('0') : text;
+        if (dp > 0 && text.size() - at - sep.size() <= dp)
+            return text;
+    }
+    rounded = true;
+    return ScaledNumberText(scaled, dp, sep);
+}
+
 void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
 {
     const clsDescriptor& d = *r.descriptor;
@@ -107,22 +129,21 @@ void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
         return;
     }
     const QString& sep = LocaleSeparator();
-    const qint16 dp = d.decimal_points;
-    QString stored = text;
-    if (dp > 0 && !text.contains(sep))
-        stored = text + sep + QLatin1Char('0');
-    else if (dp == 0 && text.contains(sep))
-        stored = WriteNumber(std::nearbyint(v), sep);
+    const int dp = d.decimal_points > 0 ? d.decimal_points : 0;
+    qint64 scaled = 0;
+    if (!ScaledWholeNumber(text, sep, dp, &scaled)) {
+        r.status = S::OutOfRange; // beyond 18 digits once scaled
+        return;
+    }
+    const QString stored = storedForm(text, sep, dp, scaled, r.rounded);
     r.value = stored;
     r.raw = stored;
     addressWrite(d, slot, r.write);
-    const double number = ToDouble(stored);
-    qint32 out = 0;
     if (d.data_type == QLatin1String("BIT")) {
-        valueWrite(d, true, number != 0 ? 1 : 0, r.write);
+        valueWrite(d, true, scaled != 0 ? 1 : 0, r.write);
     } else {
-        const bool valid = registerValue(dp > 0 ? number * std::pow(10.0, dp) : number, out);
-        valueWrite(d, valid, out, r.write);
+        const bool valid = scaled >= std::numeric_limits<qint32>::min() && scaled <= std::numeric_limits<qint32>::max();
+        valueWrite(d, valid, valid ? static_cast<qint32>(scaled) : 0, r.write);
     }
     r.status = S::Stored;
 }

@@ -9,10 +9,14 @@
 // What a text means, by the record's control type (letter case ignored):
 //  - "TEXT": a number in the locale's notation within the record's limits
 //    (both included; an empty limit counts as 0, swapped limits are put
-//    right). Stored as typed, except: with decimal places and no separator
-//    the separator and one "0" are added; without decimal places a fraction
-//    is rounded to a whole number (halves to even). The device gets the
-//    number times ten to the power of the decimal places.
+//    right). Stored as typed when it holds no more decimals than the record
+//    (with decimal places and no separator the separator and one "0" are
+//    added); otherwise rounded to the record's decimal places on its decimal
+//    digits, halves to the even neighbour, and written with exactly that
+//    many decimals ("2.57" on a one-decimal record is stored as "2.6").
+//    The device gets the stored number times ten to the power of the
+//    decimal places, worked out as a send works it out, so the value saved
+//    is the value sent.
 //  - "COMBO": the text of an entry of the record's value list; its code is
 //    the raw value and what the device gets. A code outside the record's
 //    (numeric) limits is refused.
@@ -57,6 +61,8 @@ struct ValueEditResult {
     QString value; // the value as stored (the text the user sees)
     QString raw;   // the raw value stored (a list entry's code, otherwise the value)
     DeviceWrite write;
+    // A typed number was rounded to the record's decimal places.
+    bool rounded = false;
     // For OutOfRange and BadLimits: the limits that were applied.
     QString minimum, maximum;
     bool ok() const { return status == ValueEditStatus::Stored; }

@@ -328,8 +328,10 @@ BusFinishOutcome BusWizardModel::finish(const BusWizardSeams& seams)
                 showScreenOf(item.control);
                 return {false, item.control, ValueEditMessage(edit)};
             }
-            // A text box's value is stored as typed ("05" stays "05").
-            if (item.kind == BusItemKind::Text)
+            // A text box's value is stored as typed ("05" stays "05"),
+            // unless it held more decimals than the record: then the
+            // rounded number the device gets.
+            if (item.kind == BusItemKind::Text && !edit.rounded)
                 edit.value = edit.raw = value;
             // The network node ID's dependents are recomputed at Finish,
             // changed or not; other items are left alone when unchanged.

@@ -21,6 +21,7 @@
 //
 // Bit parameters: a raw value of 1 goes out as the coil state 0xFF00, 0 as
 // 0x0000; any other value cannot be sent.
+#include "drivers/ScaledNumber.h"
 #include "model/Descriptor.h"
 
 #include <QString>
@@ -44,10 +45,3 @@ bool IsBitParameter(const clsDescriptor& d);
 SendValue WordValue(const clsDescriptor& d, const QString& separator);
 // The coil state of a bit parameter.
 SendValue CoilValue(const clsDescriptor& d, const QString& separator);
-
-// The number in text (optional sign, digits, optional decimal part after
-// mark, optional exponent, blanks around) times 10^scale, taken to the
-// nearest whole number with halves to the even neighbour, computed on the
-// decimal digits. False when the text is not such a number or the result
-// leaves the range of 18 decimal digits.
-bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out);

@@ -417,7 +417,7 @@ void LoopWizardModel::loopClicked(int loop, bool ticked)
 // value-edit path (range, normalisation, list code, relation update).
 // Answers the loop whose value the control shows afterwards: one the text
 // was stored to (the shown loop when it is one of them); when every loop
-// refused it, one the control edits; when it edits none, the shown loop.
+// refused it, one the control edits; 0 when it edits none.
 int LoopWizardModel::editLoops(LoopField f, const QString& text)
 {
     const LoopFieldInfo& info = InfoOf(f);
@@ -436,7 +436,7 @@ int LoopWizardModel::editLoops(LoopField f, const QString& text)
         if (pick == 0 || k == CurrentLoop)
             pick = k;
     }
-    return stored != 0 ? stored : refused != 0 ? refused : CurrentLoop;
+    return stored != 0 ? stored : refused;
 }
 
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
@@ -445,9 +445,11 @@ void LoopWizardModel::numberLeft(LoopField f, const QString& text)
         const int shown = editLoops(f, text);
         // The box shows what was stored, or the value put back, for a loop
         // it edits: never another loop's value, so that an accepted value
-        // does not look refused.
-        if (const DescriptorPtr d = itemOf(f, shown))
+        // does not look refused. With no loop to edit it keeps the text.
+        if (const DescriptorPtr d = shown != 0 ? itemOf(f, shown) : nullptr)
             field(f).text = d->default_value;
+        else
+            field(f).text = text;
     });
 }
 

@@ -16,7 +16,8 @@
 //    when it sets a check box.
 //  - A number box takes a text that is wholly a number in the locale within
 //    each loop's limits; anything else puts the stored value back. The text
-//    is read once and tested for every selected loop.
+//    is read once and tested for every selected loop. With no loop to edit
+//    (none selected) nothing is stored and the box keeps the typed text.
 //  - Units: Celsius to Fahrenheit and back convert the range's values and
 //    limits, and only when the stored units text is exactly the other unit.
 //    An input-type change with Fahrenheit units converts only the range

@@ -5,6 +5,7 @@
 
 #include "model/ProgramState.h"
 #include "support/ExpertFixture.h"
+#include "transfer/ParameterValue.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ QVector<FixtureRecord> records()
         rec(7, "IP", "0", "", ""),       rec(8, "HEX", "0", "", ""),       rec(9, "TEXT", "0", "1", "0"),
         rec(10, "COMBO", "0", "1", "0"), rec(11, "TEXT", "0", "A#B", "0"), rec(12, "TEXT", "0", "100", "0"),
     };
+    // One decimal place and none, both signs allowed.
+    out << rec(13, "TEXT", "1", "100", "-100") << rec(14, "TEXT", "0", "100", "-100");
     out[0].relations = "12;#";
     out[8].dataType = "BIT";
     out[8].bitOffset = 3;
@@ -80,8 +83,8 @@ const Row rows[] = {
     {1, "12{D}6", S::Stored, "13", "13", 6, 1, 13, "... and the nearest"},
     {2, "25", S::Stored, "25{D}0", "25{D}0", 6, 2, 2500, "two places: one zero added, the device gets 25 x 100"},
     {2, "-12{D}35", S::Stored, "-12{D}35", "-12{D}35", 6, 2, -1235, "negative, scaled"},
-    {2, "12{D}345", S::Stored, "12{D}345", "12{D}345", 6, 2, 1234,
-     "more decimals than places: kept; 1234.5 is sent as 1234"},
+    {2, "12{D}345", S::Stored, "12{D}34", "12{D}34", 6, 2, 1234,
+     "more decimals than places: rounded as the send rounds 1234.5, to 1234"},
     {2, "50{D}01", S::OutOfRange, "", "", 0, 0, 0, "just above"},
     {3, "0", S::Stored, "0", "0", 6, 3, 0, "empty limits count as 0"},
     {3, "1", S::OutOfRange, "", "", 0, 0, 0, "... so only 0 is accepted"},
@@ -125,6 +128,63 @@ TEST_P(ValueEdit, EveryControlTypeInRangeAndOut)
     }
     EXPECT_FALSE(Flags().ConfigurationModified) << "preparing changes nothing";
     EXPECT_EQ(SlotRecord(Slot, 1)->default_value, "0");
+}
+
+// A typed number with more decimals than its record holds is stored rounded
+// to the record's places, on its decimal digits and a half to the even
+// neighbour, as the send rounds it: the stored text, the online write and
+// what a send reads from the stored text all give the same device value.
+TEST_P(ValueEdit, ATypedNumberIsStoredRoundedToTheRecordsDecimalPlaces)
+{
+    struct Case {
+        int record; // 14: no places, 13: one, 2: two
+        const char* text;
+        const char* stored;
+        qint32 device;
+        const char* why;
+    };
+    const Case cases[] = {
+        {13, "2{D}57", "2{D}6", 26, "one place: 25.7 tenths go out as 26"},
+        {13, "2{D}55", "2{D}6", 26, "a half: 25.5 to the even 26"},
+        {13, "2{D}45", "2{D}4", 24, "... 24.5 to the even 24"},
+        {13, "2{D}4501", "2{D}5", 25, "past the half: up"},
+        {13, "-2{D}57", "-2{D}6", -26, "negative"},
+        {13, "-2{D}45", "-2{D}4", -24, "a negative half to the even neighbour"},
+        {13, "-0{D}04", "0{D}0", 0, "a negative that rounds to nothing has no sign"},
+        {13, "99{D}96", "100{D}0", 1000, "the rounding carries into the whole part"},
+        {13, "1{D}15", "1{D}2", 12, "decimal digits, not a double's 11.499..."},
+        {13, "2{D}5", "2{D}5", 25, "as many decimals as places: as typed"},
+        {13, "+2{D}5", "+2{D}5", 25, "... sign and all"},
+        {13, "7", "7{D}0", 70, "no separator: one zero added"},
+        {13, "25e-1", "2{D}5", 25, "an exponent: the number it stands for"},
+        {2, "1{D}005", "1{D}00", 100, "two places: 100.5 hundredths to the even 100"},
+        {2, "1{D}015", "1{D}02", 102, "... 101.5 to the even 102"},
+        {2, "-0{D}129", "-0{D}13", -13, "a negative below one"},
+        {2, "1{D}2", "1{D}2", 120, "fewer decimals than places: as typed"},
+        {14, "2{D}5", "2", 2, "no places: a half to the even neighbour"},
+        {14, "-3{D}5", "-4", -4, "... negative"},
+        {14, "12{D}0", "12", 12, "no places: the separator goes, or the send would read 120"},
+        {14, "1e1", "10", 10, "an exponent without places"},
+    };
+    const QString sep = ExpertInstallation::filled("{D}");
+    for (const Case& c : cases) {
+        const QString text = ExpertInstallation::filled(c.text);
+        SCOPED_TRACE(QStringLiteral("record %1, \"%2\": %3").arg(c.record).arg(text, c.why).toStdString());
+        QVector<qint32> written;
+        ValueEditContext context = ValueEditContext::live(Slot, [&](const DeviceWrite& w) {
+            written << w.value;
+            return true;
+        });
+        const ValueEditResult r = EditParameterValue(context, c.record, text);
+        ASSERT_TRUE(r.ok()) << ValueEditMessage(r).toStdString();
+        const clsDescriptor& d = *SlotRecord(Slot, c.record);
+        EXPECT_EQ(d.default_value, ExpertInstallation::filled(c.stored));
+        EXPECT_EQ(d.raw_Value, d.default_value);
+        EXPECT_EQ(written, QVector<qint32> {c.device}) << "the online write";
+        const SendValue sent = WordValue(d, sep);
+        EXPECT_TRUE(sent.ok) << sent.problem.toStdString();
+        EXPECT_EQ(sent.value, c.device) << "what a send of the stored value puts on the device";
+    }
 }
 
 TEST_P(ValueEdit, BusModuleRegistersCarryModuleField14)

@@ -9,6 +9,7 @@
 #include "editing/WizardSupport.h"
 #include "platform/XmlFile.h"
 #include "support/TempInstallation.h"
+#include "transfer/ParameterValue.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -355,6 +356,40 @@ TEST(BusWizardFinish, StoresAsTypedWithListCodesAndMarksTheConfiguration)
     EXPECT_EQ(bus.item("WizMB2")->raw_Value, "4");
     EXPECT_EQ(bus.item("WizMB4")->raw_Value, "5");
     EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
+// An address box takes a number with decimals (its check reads the leading
+// number), but the record holds none: Finish stores it rounded, halves to
+// the even neighbour, as the device gets it. Kept as typed, "12.5" would go
+// out as 125. A whole number keeps its form.
+TEST(BusWizardFinish, AnAddressWithDecimalsIsStoredAsTheDeviceGetsIt)
+{
+    struct Case {
+        const char* typed; // {D}: the locale's separator
+        const char* stored;
+        qint64 device;
+    };
+    const Case cases[] = {{"12{D}5", "12", 12}, {"13{D}5", "14", 14}, {"7{D}0", "7", 7}, {"005", "005", 5}};
+    for (const QString sep : {".", ","}) {
+        for (const Case& c : cases) {
+            const QString typed = QString::fromLatin1(c.typed).replace("{D}", sep);
+            SCOPED_TRACE((sep + " " + typed).toStdString());
+            BusWizardInstallation bus(sep, "c5793-mb");
+            BusWizardModel model(Member("WizModbus"));
+            ASSERT_TRUE(model.open());
+            ASSERT_EQ(bus.item("WizMB1")->decimal_points, 0);
+            model.setText("modAddress", model.leaveAddress("modAddress", typed));
+            ASSERT_EQ(model.text("modAddress"), typed) << "the box takes it";
+            const BusFinishOutcome out = model.finish();
+            ASSERT_TRUE(out.done) << out.message.toStdString();
+            const clsDescriptor& d = *bus.item("WizMB1");
+            EXPECT_EQ(d.default_value, c.stored);
+            EXPECT_EQ(d.raw_Value, c.stored);
+            const SendValue sent = WordValue(d, sep);
+            EXPECT_TRUE(sent.ok) << sent.problem.toStdString();
+            EXPECT_EQ(sent.value, c.device);
+        }
+    }
 }
 
 TEST(BusWizardFinish, TheAddressCheckRunsAgainAtFinish)

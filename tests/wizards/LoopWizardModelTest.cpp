@@ -260,7 +260,8 @@ TEST_F(LoopWizard, NumberBoxesAcceptWholeNumbersWithinLimitsInBothLocales)
     };
     const Case cases[] = {
         {".", F::PBand1, "5", "5.0", "one decimal place: the separator and a 0 are added"},
-        {".", F::PBand1, "5.123", "5.123", "decimals typed are kept"},
+        {".", F::PBand1, "5.123", "5.1", "more decimals than its place: rounded, as the device gets it"},
+        {",", F::PBand1, "5,25", "5,2", "a half to the even neighbour"},
         {".", F::Reset, "4.5", "4", "no decimal places: halves to even"},
         {".", F::Reset, "5.5", "6", "no decimal places: halves to even"},
         {".", F::Reset, "9999", "9999", "the upper limit is included"},

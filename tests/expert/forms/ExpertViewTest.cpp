@@ -402,6 +402,32 @@ TEST_F(ExpertViewOnline, TheDeviceTakesTheValue)
     EXPECT_EQ(host->statusText(2), LangText("SBAR3"));
 }
 
+// A number with more decimals than the record holds: the cell, the stored
+// value and the device all get it rounded to the record's one place, as a
+// send would put it on the device.
+TEST_F(ExpertViewOnline, ANumberWithMoreDecimalsIsStoredAsTheDeviceGetsIt)
+{
+    clickNode("1_Ins2-0");
+    const DescriptorPtr band = descriptor("Proportional Band");
+    ASSERT_EQ(band->decimal_points, 1);
+    const int reg = 1 * 4096 + band->Class * 256 + band->Instance * 32 + band->parameter_address;
+    struct Case {
+        const char* typed;
+        const char* stored;
+        quint16 device;
+    } cases[] = {{"2.57", "2.6", 26}, {"2.45", "2.4", 24}, {"12.55", "12.6", 126}, {"3.5", "3.5", 35}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickValue("Proportional Band");
+        type(view->textEditor(), c.typed);
+        QTest::keyClick(view->textEditor(), Qt::Key_Return);
+        EXPECT_EQ(value("Proportional Band"), c.stored);
+        EXPECT_EQ(descriptor("Proportional Band")->default_value, c.stored);
+        EXPECT_EQ(descriptor("Proportional Band")->raw_Value, c.stored);
+        EXPECT_EQ(device.reg(0x61, reg), c.device);
+    }
+}
+
 TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
 {
     struct Case {
@@ -487,7 +513,8 @@ TEST_F(ExpertViewEu, NumbersWithACommaAndIpHalvesWithAPoint)
     type(view->textEditor(), "12.5,.25");
     EXPECT_EQ(view->textEditor()->text(), "12,525");
     QTest::keyClick(view->textEditor(), Qt::Key_Return);
-    EXPECT_EQ(value("Proportional Band"), "12,525");
+    EXPECT_EQ(value("Proportional Band"), "12,5") << "one decimal place: 125.25 tenths are stored as 125";
+    EXPECT_EQ(descriptor("Proportional Band")->raw_Value, "12,5");
     clickValue("Proportional Band");
     type(view->textEditor(), "3.5");
     QTest::keyClick(view->textEditor(), Qt::Key_Return);

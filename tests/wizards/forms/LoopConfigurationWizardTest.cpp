@@ -232,6 +232,43 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     }
 }
 
+// From screen 9 back to screen 1, every loop unticked, then on to screen 9
+// again: a number typed there edits no loop. Nothing is stored, and the box
+// keeps what was typed rather than showing loop 1's value, a loop it does
+// not edit.
+TEST_F(LoopWizardWindow, WithNoLoopTickedABoxKeepsWhatWasTyped)
+{
+    auto w = open();
+    for (int screen = 1; screen < 9; ++screen)
+        next(*w);
+    ASSERT_EQ(page(*w), "screen9 BN-");
+    for (int screen = 9; screen > 1; --screen)
+        click(w->cmdCalibPrev);
+    EXPECT_EQ(page(*w), "screen1 -N-");
+    click(w->chkloop(1));
+    for (int k = 1; k <= 4; ++k)
+        ASSERT_FALSE(w->chkloop(k)->isChecked()) << k;
+    for (int screen = 1; screen < 9; ++screen)
+        next(*w);
+    ASSERT_EQ(page(*w), "screen9 BN-");
+    auto* reset = control<QLineEdit>(*w, F::Reset);
+    EXPECT_EQ(reset->text(), "240") << "the screen shows loop 1";
+    QStringList before;
+    for (int k = 1; k <= 4; ++k)
+        before << w->model().itemOf(F::Reset, k)->default_value;
+    type(*w, F::Reset, "70");
+    QTest::keyClick(reset, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(reset->text(), "70");
+    QStringList after;
+    for (int k = 1; k <= 4; ++k)
+        after << w->model().itemOf(F::Reset, k)->default_value;
+    EXPECT_EQ(after, before) << "nothing stored";
+    click(w->cmdCalibCancel);
+    EXPECT_EQ(live(F::Reset, 1), "240/240");
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
 // Escape, the close box and Cancel each end the wizard without touching the
 // module, however far the edits went (the last on the page where Finish is
 // offered).
@@ -599,6 +636,61 @@ TEST(LoopWizardNumberKeys, ThePointKeyEntersTheLocalesSeparatorOnce)
         QTest::keyClick(band, Qt::Key_Tab);
         QApplication::processEvents();
         EXPECT_EQ(w.model().itemOf(F::PBand1, 1)->default_value, "3" + sep + "5");
+        EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A band typed with two decimals into a box of one decimal place, in both
+// locales: the box shows it rounded, Finish stores it so, the saved file
+// opens with it, and a send puts the same number of tenths on the device.
+TEST(LoopWizardDecimals, ANumberIsSavedAndSentRoundedToTheRecordsPlaces)
+{
+    for (const QString sep : {".", ","}) {
+        SCOPED_TRACE(sep.toStdString());
+        ResetProgramState();
+        SampleConfiguration sample(sep);
+        ASSERT_TRUE(sample.open("empty-system.qrv"));
+        ASSERT_TRUE(FitModule(QStringLiteral("GWENETIP"), BusSlot, DriverBus));
+        ASSERT_TRUE(FitModule(Quad, QuadSlot, DriverLoop));
+        State().CurrentSlot = QuadSlot;
+        WizLConfiguration1 w(nullptr);
+        ASSERT_TRUE(w.Form_Load(Quad + QStringLiteral("_WIZ_LOOPCONFIG-3")));
+        ASSERT_TRUE(ShowActive(w));
+        for (int screen = 1; screen < 9; ++screen)
+            w.cmdCalibNext->click();
+        auto* band = qobject_cast<QLineEdit*>(w.control(F::PBand1));
+        ASSERT_TRUE(band);
+        ASSERT_EQ(w.model().ScreenNumber, 9);
+        ASSERT_EQ(w.model().itemOf(F::PBand1, 1)->decimal_points, 1);
+        band->setFocus();
+        band->selectAll();
+        QTest::keyClicks(band, "3.57"); // the point key types the locale's separator
+        QTest::keyClick(band, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(band->text(), "3" + sep + "6");
+        w.cmdCalibNext->click();
+        ASSERT_EQ(w.model().ScreenNumber, 10);
+        w.cmdCalibFinish->click();
+        ASSERT_EQ(w.result(), QDialog::Accepted);
+
+        const LoopFieldInfo& info = InfoOf(F::PBand1);
+        const QString path = sample.install.path("data/rounded.qrv");
+        ASSERT_TRUE(DocumentCommands::SaveAs(path).saved());
+        ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).whole());
+        const WizardItemMatch m = FindWizardItem(info.item, QuadSlot, LoopItemInstance(info, 1));
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m.descriptor->default_value + "/" + m.descriptor->raw_Value, "3" + sep + "6/3" + sep + "6");
+
+        ScriptedDevice device;
+        const SendResult sent = SendToScriptedDevice(device);
+        ASSERT_EQ(sent.outcome, SendOutcome::Sent) << sent.skipped.join('\n').toStdString();
+        const clsDescriptor& d = *m.descriptor;
+        const quint16 reg = quint16(QuadSlot * 0x1000 + d.Class * 0x100 + d.Instance * 32 + d.parameter_address);
+        EXPECT_EQ(device.reg(0x60, reg), 36);
         EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
     }
 }
