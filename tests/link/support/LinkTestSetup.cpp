@@ -22,8 +22,8 @@ void shortenTimings()
     auto& t = SerialLink().timing;
     t.sendPauseMs = 1;
     t.readTotalMs = 150;
-    t.readIntervalMs = 40;
-    t.readIntervalSlowMs = 40;
+    t.readIntervalMs = 10;
+    t.readIntervalSlowMs = 10;
     t.autoDetectPauseMs = 0;
     t.propertiesOkPauseMs = 0;
 }
