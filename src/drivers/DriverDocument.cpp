@@ -27,10 +27,13 @@ qint64 plainValue(QStringView r)
 QString DriverFile(const QString& moduleId)
 {
     // Names are matched without regard to case; this spelling is the one
-    // the installed files use, which finds them without a folder search.
-    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
-                          + QLatin1Char('\\') + moduleId + QStringLiteral("_drv_") + variant()
-                          + QStringLiteral(".xml"));
+    // the installed files use, which finds them without a folder search. An
+    // id that is no plain folder name names no installed file: its path is
+    // never resolved.
+    return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
+                                   + QLatin1Char('\\') + moduleId + QStringLiteral("_drv_") + variant()
+                                   + QStringLiteral(".xml"),
+                               moduleId);
 }
 
 QString DriverRecordName(const QString& moduleId) { return moduleId + QStringLiteral("_drv_") + variant().toLower(); }

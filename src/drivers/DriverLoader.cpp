@@ -111,13 +111,12 @@ public:
         const bool list = controlType == QLatin1String("COMBO");
         QString raw = list ? lists_.codeOf(fields.text(F::Record_Number), defaultValue) : defaultValue;
 
-        // One decimal for a default without one. A list parameter's device
-        // code stays the code the list gave.
+        // One decimal for a number default without one. A list parameter
+        // keeps the text and the device code its list gave.
         const qint16 decimals = DecimalPointsOf(dp, 0);
-        if (decimals > 0 && !defaultValue.contains(sep_)) {
+        if (decimals > 0 && !list && !defaultValue.contains(sep_)) {
             defaultValue += sep_ + QLatin1Char('0');
-            if (!list)
-                raw = defaultValue;
+            raw = defaultValue;
         }
 
         const bool resolved = dp.resolved || maximum.resolved || minimum.resolved;

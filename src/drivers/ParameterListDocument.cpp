@@ -50,8 +50,10 @@ std::optional<QString> childIfPresent(const pugi::xml_node& record, const char* 
 
 QString ParameterListFile(const QString& moduleId)
 {
-    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
-                          + QLatin1Char('\\') + moduleId + QStringLiteral("_pl_") + variant() + QStringLiteral(".xml"));
+    return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
+                                   + QLatin1Char('\\') + moduleId + QStringLiteral("_pl_") + variant()
+                                   + QStringLiteral(".xml"),
+                               moduleId);
 }
 
 QString ParameterListRecordName(const QString& moduleId)

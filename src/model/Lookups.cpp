@@ -57,15 +57,20 @@ QString ClassLookupFile()
     return Paths::appFile(QStringLiteral("\\data\\core\\") + folder() + QStringLiteral("\\Class_Lookup.xml"));
 }
 
-QString DriverFolder(const QString& moduleId) { return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId); }
+QString DriverFolder(const QString& moduleId)
+{
+    return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId, moduleId);
+}
 
 QString ValueListFile(const QString& moduleId)
 {
     // Names match without regard to case; the installed spelling is found
-    // without a folder search.
-    return Paths::appFile(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + folder()
-                          + QLatin1Char('\\') + moduleId + QStringLiteral("_prmv_") + folder()
-                          + QStringLiteral(".xml"));
+    // without a folder search. An id that is no plain folder name names no
+    // installed file: its path is never resolved.
+    return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + folder()
+                                   + QLatin1Char('\\') + moduleId + QStringLiteral("_prmv_") + folder()
+                                   + QStringLiteral(".xml"),
+                               moduleId);
 }
 
 QString ValueListRecordName(const QString& moduleId)

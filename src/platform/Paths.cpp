@@ -7,6 +7,13 @@
 namespace Paths {
 namespace {
 QString g_override;
+AccessRecorder g_recorder;
+
+bool exists(const QString& path)
+{
+    noteAccess(Access::LookedAt, path);
+    return QFileInfo::exists(path);
+}
 
 QString normalized(QString path)
 {
@@ -51,7 +58,7 @@ void setAppPathOverride(const QString& path) { g_override = path; }
 QString resolve(const QString& input)
 {
     const QString path = normalized(input);
-    if (path.isEmpty() || QFileInfo::exists(path))
+    if (path.isEmpty() || exists(path))
         return path;
     const bool absolute = path.startsWith(QLatin1Char('/'));
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -61,7 +68,8 @@ QString resolve(const QString& input)
         QString next = part;
         if (resolving && part != QLatin1String(".") && part != QLatin1String("..")) {
             const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-            if (!QFileInfo::exists(dir.filePath(part))) {
+            if (!exists(dir.filePath(part))) {
+                noteAccess(Access::Listed, dir.path());
                 const QStringList entries =
                     dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
                 next.clear();
@@ -97,6 +105,16 @@ QString appFile(const QString& relative)
     return resolve(appPath() + QLatin1Char('/') + rel);
 }
 
+QString appFileNamed(const QString& relative, const QString& name)
+{
+    if (isPlainName(name))
+        return appFile(relative);
+    QString rel = relative;
+    while (rel.startsWith(QLatin1Char('/')) || rel.startsWith(QLatin1Char('\\')))
+        rel.remove(0, 1);
+    return appPath() + QLatin1Char('/') + rel;
+}
+
 bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
@@ -115,6 +133,18 @@ bool isInside(const QString& path, const QString& folder)
     if (!f.endsWith(QLatin1Char('/')))
         f += QLatin1Char('/');
     return p.startsWith(f) && p.size() > f.size();
+}
+
+AccessRecorder setAccessRecorder(AccessRecorder recorder)
+{
+    std::swap(g_recorder, recorder);
+    return recorder;
+}
+
+void noteAccess(Access access, const QString& path)
+{
+    if (g_recorder)
+        g_recorder(access, path);
 }
 
 } // namespace Paths

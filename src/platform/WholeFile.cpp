@@ -1,6 +1,7 @@
 #include "platform/WholeFile.h"
 
 #include "platform/FileScope.h"
+#include "platform/Paths.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -238,6 +239,7 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
         size = size_t(given->size());
         return Outcome {true, QString()};
     }
+    Paths::noteAccess(Paths::Access::Opened, path);
     // Without O_NONBLOCK the open of a FIFO would wait for a writer.
     const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)

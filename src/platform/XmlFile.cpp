@@ -70,7 +70,9 @@ QString loadFailureText() { return QStringLiteral("Failed to load xml data from 
 
 void reportLoadFailure(const QString& path)
 {
-    if (FileScope::firstReport(QStringLiteral("load failure\n") + Paths::resolve(path)))
+    // The path as the reader named it: resolving it again could list
+    // folders that a name from a file points at.
+    if (FileScope::firstReport(QStringLiteral("load failure\n") + path))
         Prompt::msgBox(loadFailureText(), Prompt::OKOnly);
 }
 

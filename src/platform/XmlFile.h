@@ -18,6 +18,8 @@ constexpr unsigned LoadOptions = pugi::parse_default | pugi::parse_ws_pcdata_sin
 QString loadFailureText();
 // Shows loadFailureText for the file at path that did not load: once per
 // operation (FileScope::firstReport), however often the operation meets it.
+// The path is taken as the reader named it (appFile's or appFileNamed's
+// result, as it was handed to load) and never resolved.
 void reportLoadFailure(const QString& path);
 
 // How deep elements may nest in a file the program reads. The program's own

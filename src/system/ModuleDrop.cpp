@@ -110,12 +110,11 @@ void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slo
     // A Decimal_Points chain that matches nothing gives 0, as when the
     // module is loaded from a file: the module can always be fitted.
     const qint16 decimals = DecimalPointsOf(dp, 0);
-    // One decimal for a default written without one; a list parameter's
-    // device code stays the code its list gave.
-    if (decimals > 0 && !defaultValue.contains(sep)) {
+    // One decimal for a number default written without one; a list
+    // parameter keeps the text and the device code its list gave.
+    if (decimals > 0 && !list && !defaultValue.contains(sep)) {
         defaultValue += sep + QLatin1Char('0');
-        if (!list)
-            raw = defaultValue;
+        raw = defaultValue;
     }
 
     LiveDescriptors().Add(

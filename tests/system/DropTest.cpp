@@ -244,9 +244,57 @@ TEST(DropEvaluation, ListCodes)
     EXPECT_EQ(SlotRecord(1, 1)->raw_Value, "1");
     EXPECT_EQ(SlotRecord(1, 2)->raw_Value, "21");
     EXPECT_EQ(SlotRecord(1, 3)->raw_Value, "");
-    // The one-decimal rule writes the shown value; the device code stays the list's.
-    EXPECT_EQ(SlotRecord(1, 4)->default_value, "High.0");
+    // The one-decimal rule leaves a list parameter alone.
+    EXPECT_EQ(SlotRecord(1, 4)->default_value, "High");
     EXPECT_EQ(SlotRecord(1, 4)->raw_Value, "4");
+}
+
+// The shown text and the device code of each record straight after a drop
+// and after the driver load of an open, in both variants: a list parameter
+// shows its list's text whatever its decimal places; a number default
+// without a separator gets one decimal, as stored files expect.
+TEST(DropAgainstOpen, ListParametersKeepTheirTextWhateverTheirDecimals)
+{
+    struct Row {
+        const char* dp;
+        const char* def;
+        const char* control;
+        const char* shownEn; // also the raw value where raw is null
+        const char* shownEu;
+        const char* raw = nullptr; // a list's code, the same in both variants
+    };
+    const Row rows[] = {
+        {"1", "Off", "COMBO", "Off", "Off", "0"}, {"2", "On", "COMBO", "On", "On", "1"},
+        {"1", "5", "COMBO", "5", "5", "7"}, // a list entry that reads as a number
+        {"0", "On", "COMBO", "On", "On", "1"},    {"1", "25", "TEXT", "25.0", "25,0"},
+        {"1", "25", "Combo", "25.0", "25,0"}, // not a list parameter
+        {"0", "25", "TEXT", "25", "25"},
+    };
+    for (const QString& sep : {QStringLiteral("."), QStringLiteral(",")}) {
+        for (const bool drop : {true, false}) {
+            SystemInstallation inst(sep);
+            // The record names follow the variant.
+            QString records, lists;
+            for (int i = 0; i < int(std::size(rows)); ++i) {
+                records +=
+                    SystemInstallation::record(TestId, i + 1, rows[i].dp, rows[i].def, "100", "0", rows[i].control);
+                lists += SystemInstallation::valueList(TestId, i + 1, "Off;On;5;#", "0;1;7;#");
+            }
+            inst.writeModule(TestId, records, lists);
+            ASSERT_TRUE(drop ? Fit(TestId, 1) : LoadDriverValues(TestId, 1));
+            for (int i = 0; i < int(std::size(rows)); ++i) {
+                const Row& r = rows[i];
+                SCOPED_TRACE(QStringLiteral("%1 %2, record %3 (%4, %5 places)")
+                                 .arg(drop ? "drop" : "load", sep)
+                                 .arg(i + 1)
+                                 .arg(r.control, r.dp)
+                                 .toStdString());
+                const QString shown = QString::fromLatin1(sep == "." ? r.shownEn : r.shownEu);
+                EXPECT_EQ(SlotRecord(1, i + 1)->default_value, shown);
+                EXPECT_EQ(SlotRecord(1, i + 1)->raw_Value, r.raw ? QString::fromLatin1(r.raw) : shown);
+            }
+        }
+    }
 }
 
 // A drop of each sample module gives what the open of a saved configuration
