@@ -504,27 +504,37 @@ private:
     void dropUnfitted(const char* wordElement, const char* bitElement, WordTable& keys, WordTable& values,
                       SourceTable& sources, BitKeyTable& bitKeys, BitValueTable& bitValues, qint16& length)
     {
+        // Reads go through const views and the walks keep to the span the
+        // open wrote: a non-const read would widen that span to the whole
+        // table, and every later save and reset would walk all of it.
+        const BitKeyTable& bitKeysRead = bitKeys;
+        const WordTable& keysRead = keys;
+        const WordTable& valuesRead = values;
+        const BitValueTable& bitValuesRead = bitValues;
         bool dropped = false;
         QSet<int> bitsDropped; // the words some of whose bits went
-        for (int e = BitKeyTable::lower; e <= BitKeyTable::upper; ++e) {
-            if (bitKeys[e].isEmpty() || !takenBit(bitKeys[e]) || fitted(bitKeySlot(bitKeys[e])))
+        for (int e = std::max(BitKeyTable::lower, bitKeys.firstReached());
+             e <= std::min(BitKeyTable::upper, bitKeys.lastReached()); ++e) {
+            const QString& bitKey = bitKeysRead[e];
+            if (bitKey.isEmpty() || !takenBit(bitKey) || fitted(bitKeySlot(bitKey)))
                 continue;
             bitsDropped.insert(e / 100);
             skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(bitElement)).arg(e)
-                 + unfittedSlot(bitKeySlot(bitKeys[e])));
+                 + unfittedSlot(bitKeySlot(bitKey)));
             bitKeys[e].clear();
             bitValues[e].clear();
         }
         DataAssemblyTables& a = Assemblies();
-        for (int n = WordTable::lower; n <= WordTable::upper; ++n) {
-            const QString key = keys[n];
+        for (int n = std::max(WordTable::lower, keys.firstReached());
+             n <= std::min(WordTable::upper, keys.lastReached()); ++n) {
+            const QString key = keysRead[n];
             if (key.isEmpty())
                 continue;
             const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(wordElement)).arg(n);
             if (key.contains(QLatin1String("ChangedBit"))) {
                 bool othersTaken = false;
                 for (int b = 1; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b)
-                    othersTaken = othersTaken || takenBit(bitKeys[n * 100 + b]);
+                    othersTaken = othersTaken || takenBit(bitKeysRead[n * 100 + b]);
                 if (!takenBit(key)) {
                     // A free bit 00: the word goes with its last parameter.
                     if (othersTaken || !bitsDropped.contains(n))
@@ -541,6 +551,8 @@ private:
                     continue;
                 }
                 for (int b = 0; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b) {
+                    if (bitKeysRead[n * 100 + b].isEmpty() && bitValuesRead[n * 100 + b].isEmpty())
+                        continue;
                     bitKeys[n * 100 + b].clear();
                     bitValues[n * 100 + b].clear();
                 }
@@ -560,8 +572,9 @@ private:
             return;
         // The length follows the last word still held.
         length = 0;
-        for (int n = WordTable::upper; n >= WordTable::lower && length == 0; --n)
-            if (!keys[n].isEmpty() || !values[n].isEmpty())
+        for (int n = std::min(WordTable::upper, std::max(keys.lastReached(), values.lastReached()));
+             n >= WordTable::lower && length == 0; --n)
+            if (!keysRead[n].isEmpty() || !valuesRead[n].isEmpty())
                 length = qint16(n);
     }
 
