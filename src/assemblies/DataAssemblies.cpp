@@ -22,18 +22,6 @@ bool fitted(int slot)
     return slot >= FirstSlot && slot <= BusSlot && Slots().SlotModuleType[slot] != QLatin1String("NULL");
 }
 
-// The slot named in a bit key: the text between its first and second "_".
-int bitKeySlot(const QString& key)
-{
-    const int a = key.indexOf(QLatin1Char('_'));
-    const int b = a < 0 ? -1 : key.indexOf(QLatin1Char('_'), a + 1);
-    if (b < 0)
-        return -1;
-    bool ok = false;
-    const int s = key.mid(a + 1, b - a - 1).toInt(&ok);
-    return ok ? s : -1;
-}
-
 template <typename WordTable, typename BitTable>
 void fillTree(AssemblyTree& tree, WordTable& keys, WordTable& values, WordTable& sources, BitTable& bitKeys,
               BitTable& bitValues)
@@ -52,7 +40,7 @@ void fillTree(AssemblyTree& tree, WordTable& keys, WordTable& values, WordTable&
                 bits[0] = {zeroKey, values[n], AssemblyImages::Bit, true};
             for (int b = 1; b < AssemblyTree::BitsPerWord; ++b) {
                 const int e = n * 100 + b;
-                if (!bitKeys[e].isEmpty() && fitted(bitKeySlot(bitKeys[e]))) {
+                if (!bitKeys[e].isEmpty() && fitted(BitKeySlot(bitKeys[e]))) {
                     bits[b] = {bitKeys[e], bitValues[e], AssemblyImages::Bit, true};
                     continue;
                 }

@@ -5,6 +5,7 @@
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
 #include "drivers/NumberText.h"
+#include "model/Conversions.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
 #include "model/ProgramRecordLists.h"
@@ -221,26 +222,6 @@ std::optional<int> monitorKeySlot(const QString& key)
     return ok ? std::optional<int>(slot) : std::nullopt;
 }
 
-// The slot a word parameter's key names (the number before its first "_"),
-// and a bit's (NNN "_" s "_" ...: the number between its first two "_");
-// -1 when it reads no number.
-int wordKeySlot(const QString& key)
-{
-    const qsizetype u = key.indexOf(QLatin1Char('_'));
-    bool ok = false;
-    const int slot = QStringView(key).left(u < 0 ? 0 : u).toInt(&ok);
-    return ok ? slot : -1;
-}
-int bitKeySlot(const QString& key)
-{
-    const qsizetype a = key.indexOf(QLatin1Char('_'));
-    const qsizetype b = a < 0 ? -1 : key.indexOf(QLatin1Char('_'), a + 1);
-    if (b < 0)
-        return -1;
-    bool ok = false;
-    const int slot = QStringView(key).mid(a + 1, b - a - 1).toInt(&ok);
-    return ok ? slot : -1;
-}
 // A bit that holds a parameter ("ChangedBit", not a free "FreshBit").
 bool takenBit(const QString& key)
 {
@@ -516,11 +497,11 @@ private:
         for (int e = std::max(BitKeyTable::lower, bitKeys.firstReached());
              e <= std::min(BitKeyTable::upper, bitKeys.lastReached()); ++e) {
             const QString& bitKey = bitKeysRead[e];
-            if (bitKey.isEmpty() || !takenBit(bitKey) || fitted(bitKeySlot(bitKey)))
+            if (bitKey.isEmpty() || !takenBit(bitKey) || fitted(BitKeySlot(bitKey)))
                 continue;
             bitsDropped.insert(e / 100);
             skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(bitElement)).arg(e)
-                 + unfittedSlot(bitKeySlot(bitKey)));
+                 + unfittedSlot(BitKeySlot(bitKey)));
             bitKeys[e].clear();
             bitValues[e].clear();
         }
@@ -539,14 +520,13 @@ private:
                     // A free bit 00: the word goes with its last parameter.
                     if (othersTaken || !bitsDropped.contains(n))
                         continue;
-                } else if (fitted(bitKeySlot(key))) {
+                } else if (fitted(BitKeySlot(key))) {
                     continue;
                 } else {
-                    skip(what + unfittedSlot(bitKeySlot(key)));
+                    skip(what + unfittedSlot(BitKeySlot(key)));
                 }
                 if (takenBit(key) && othersTaken) {
-                    const QString nnn = QStringLiteral("%1").arg(n - 1, 3, 10, QLatin1Char('0'));
-                    keys[n] = sources[n] = nnn + QStringLiteral("_0_FreshBit_ChangedBit_") + nnn + QStringLiteral("00");
+                    keys[n] = sources[n] = FreeBitZeroKey(n);
                     values[n] = QStringLiteral("BitParameter 00");
                     continue;
                 }
@@ -558,10 +538,10 @@ private:
                 }
                 if (a.DABitWordCount > 0)
                     --a.DABitWordCount;
-            } else if (!key.contains(QLatin1String("ChangedWord")) || fitted(wordKeySlot(key))) {
+            } else if (!key.contains(QLatin1String("ChangedWord")) || fitted(WordKeySlot(key))) {
                 continue;
             } else {
-                skip(what + unfittedSlot(wordKeySlot(key)));
+                skip(what + unfittedSlot(WordKeySlot(key)));
             }
             keys[n].clear();
             values[n].clear();

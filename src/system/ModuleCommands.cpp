@@ -124,12 +124,6 @@ void freeArea(int slot, WordTable& keys, WordTable& values, WordTable& sources, 
 
 } // namespace
 
-QString FreeBitZeroKey(int wordNumber)
-{
-    const QString nnn = threeDigits(wordNumber - 1);
-    return nnn + QStringLiteral("_0_FreshBit_ChangedBit_") + nnn + QStringLiteral("00");
-}
-
 void FreeDataAssemblyEntries(int slot)
 {
     DataAssemblyTables& a = Assemblies();

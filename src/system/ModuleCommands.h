@@ -2,6 +2,8 @@
 // The commands on fitted modules: rename, delete (with the data-assembly
 // words and bits and the monitor entries of the deleted module freed) and
 // the clone of a loop module into another loop slot.
+#include "model/Conversions.h"
+
 #include <QString>
 #include <QVector>
 
@@ -25,12 +27,6 @@ bool DeleteModule(int slot);
 // only when none of its bits stays taken. DAWordsUsed and DABitWordCount go
 // down by the words freed (never below 0). The area lengths stay.
 void FreeDataAssemblyEntries(int slot);
-
-// The key a bit-populated word keeps in its word tables while its bit 00 is
-// free and other bits are taken: NNN "_0_FreshBit_ChangedBit_" NNN "00".
-// It reads as a bit-populated word ("ChangedBit", NNN first) whose bit 00 is
-// free ("FreshBit") and belongs to no module (slot 0).
-QString FreeBitZeroKey(int wordNumber);
 
 // Frees every used monitor entry whose key names the slot right after its
 // first "-": key m "_MonPar", text `diag54Text` " " and m in three digits.
