@@ -190,8 +190,7 @@ TEST_P(ListCodes, AListValueIsItsCodeOnEveryPath)
     for (const ListRecord& l : listRecords) {
         SCOPED_TRACE(l.record);
         const bool bit = QString(l.dataType) == "BIT";
-        EXPECT_EQ(valueWritten(firstSend, bit ? 0x05 : 0x10, registerOf(l)), hex4(bit ? 0xFF00 : l.code))
-            << firstSend.join(' ').toStdString();
+        EXPECT_EQ(valueWritten(firstSend, bit ? 0x05 : 0x10, registerOf(l)), hex4(bit ? 0xFF00 : l.code));
     }
     EXPECT_EQ(device.reg(0x60, Calc_Address(2, 0, 7, Slot)), 125) << "a number keeps its decimal places";
 
