@@ -2,6 +2,7 @@
 
 #include "assemblies/MonitorParameters.h"
 #include "drivers/ParameterListDocument.h"
+#include "drivers/ScaledNumber.h"
 #include "link/LinkState.h"
 #include "link/Modbus.h"
 #include "model/Conversions.h"
@@ -109,7 +110,7 @@ QString MonitorValueText(const clsDescriptor& d, quint16 word, const QString& mo
         }
         return QString::number(bit ? bitOf(v) : v);
     }
-    if (control == QLatin1String("COMBO"))
+    if (IsListControl(control))
         return GetComboValue(moduleId, QString::number(d.Record_number), QString::number(bit ? bitOf(w) : w));
     if (control == QLatin1String("CHECK"))
         return QString::number(w);

@@ -5,6 +5,7 @@
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 #include "model/Conversions.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <cstring>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -117,12 +119,24 @@ public:
 
     QString raw(const QString& recordNumber, const QString& description)
     {
-        if (!doc_)
-            doc_ = ValueListDocument::open(moduleId_);
-        return doc_->raw(recordNumber, description);
+        return document().raw(recordNumber, description);
+    }
+
+    // Whether the list holds an entry showing this text for the record (true
+    // when the file did not load: nothing to check against).
+    bool knows(const QString& recordNumber, const QString& description)
+    {
+        return !document().loaded() || !document().raw(recordNumber, description).isEmpty();
     }
 
 private:
+    const ValueListDocument& document()
+    {
+        if (!doc_)
+            doc_ = ValueListDocument::open(moduleId_);
+        return *doc_;
+    }
+
     QString moduleId_;
     std::shared_ptr<const ValueListDocument> doc_;
 };
@@ -685,10 +699,19 @@ private:
             return;
         }
         const QString& type = target->control_type;
-        if (type != QLatin1String("COMBO") && type != QLatin1String("HEX") && type != QLatin1String("IP")
+        if (!IsListControl(type) && type != QLatin1String("HEX") && type != QLatin1String("IP")
             && beyondAnyRecord(stored)) {
             skip(what()
                  + QStringLiteral(": the value \"%1\" is too large for any record; the module's value was kept")
+                       .arg(QuotedForReport(QString::fromUtf8(stored))));
+            return;
+        }
+        // A list record takes only a text its list shows: its device code
+        // comes from it ("On.0" names no entry and would leave no code).
+        if (IsListControl(type) && *stored && std::strcmp(stored, " ") != 0
+            && !values.knows(QString::number(*r), QString::fromUtf8(stored))) {
+            skip(what()
+                 + QStringLiteral(": the value \"%1\" is no entry of the record's list; the module's value was kept")
                        .arg(QuotedForReport(QString::fromUtf8(stored))));
             return;
         }
@@ -697,7 +720,7 @@ private:
         const QString& text = target->default_value;
         if (text.isEmpty() || text == QLatin1String(" "))
             return;
-        if (target->control_type == QLatin1String("COMBO"))
+        if (IsListControl(target->control_type))
             target->raw_Value = values.raw(QString::number(*r), text);
         else if (target->raw_Value != text)
             target->raw_Value = text;

@@ -6,6 +6,7 @@
 #include "drivers/NumberText.h"
 #include "drivers/Resolvers.h"
 #include "drivers/ValueLists.h"
+#include "drivers/ScaledNumber.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
@@ -108,13 +109,13 @@ public:
             EvaluateExpression(DriverField::Minimum_Value, minimumText, minRules, limitsContext_);
 
         QString controlType = fields.shared(F::Control_Type, texts_);
-        const bool list = controlType == QLatin1String("COMBO");
+        const bool list = IsListControl(controlType);
         QString raw = list ? lists_.codeOf(fields.text(F::Record_Number), defaultValue) : defaultValue;
 
         // One decimal for a number default without one. A list parameter
         // keeps the text and the device code its list gave.
         const qint16 decimals = DecimalPointsOf(dp, 0);
-        if (decimals > 0 && !list && !defaultValue.contains(sep_)) {
+        if (ValueDecimalPlaces(controlType, decimals) > 0 && !defaultValue.contains(sep_)) {
             defaultValue += sep_ + QLatin1Char('0');
             raw = defaultValue;
         }

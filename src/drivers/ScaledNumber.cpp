@@ -121,3 +121,10 @@ QString ScaledNumberText(qint64 scaled, int decimals, const QString& separator)
     }
     return scaled < 0 ? QLatin1Char('-') + digits : digits;
 }
+
+bool IsListControl(QStringView controlType) { return controlType == u"COMBO"; }
+
+int ValueDecimalPlaces(QStringView controlType, int decimalPoints)
+{
+    return IsListControl(controlType) || decimalPoints < 0 ? 0 : decimalPoints;
+}

@@ -16,6 +16,16 @@ QStringView TrimmedBlanks(QStringView s);
 // leaves the range of 18 decimal digits.
 bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out);
 
+// A list record (control type "COMBO", compared exactly): its value is the
+// text of an entry of the module's value list, its raw value the device code
+// of that entry, a whole number the device holds as it is.
+bool IsListControl(QStringView controlType);
+
+// The decimal places a record's value carries to and from the device: the
+// record's own (none below 0), and none at all for a list record, whose
+// code is never scaled and whose code and text never get a decimal part.
+int ValueDecimalPlaces(QStringView controlType, int decimalPoints);
+
 // A whole number of 10^-decimals written with exactly `decimals` digits after
 // the separator ("-0.05" for -5 with two places, "12" for 12 with none).
 QString ScaledNumberText(qint64 scaled, int decimals, const QString& separator);

@@ -3,6 +3,7 @@
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
@@ -77,7 +78,7 @@ public:
         context_.onValue = [&target](const QString& v) { target.default_value = v; };
         const EvaluationOutcome value =
             EvaluateExpression(F::Default_Value, defaultText, rules(F::Default_Value), context_);
-        const bool combo = RequiredChild(listed, "Control_Type") == QLatin1String("COMBO");
+        const bool combo = IsListControl(RequiredChild(listed, "Control_Type"));
         QString shownForCode = target.default_value;
         if (value.chainRan) {
             if (!value.matched && !value.referenced) {

@@ -4,6 +4,7 @@
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/NumberText.h"
 #include "drivers/Resolvers.h"
+#include "drivers/ScaledNumber.h"
 #include "model/Lookups.h"
 #include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
@@ -104,7 +105,7 @@ void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slo
     const QString minimum = EvaluateDropField(DriverField::Minimum_Value, record, moduleId, slot, driver).value;
 
     const QString controlType = RequiredChild(record, "Control_Type");
-    const bool list = controlType == QLatin1String("COMBO");
+    const bool list = IsListControl(controlType);
     QString raw = list ? DropListCode(valueLists, RequiredChild(record, "Record_Number"), defaultValue) : defaultValue;
 
     // A Decimal_Points chain that matches nothing gives 0, as when the
@@ -112,7 +113,7 @@ void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slo
     const qint16 decimals = DecimalPointsOf(dp, 0);
     // One decimal for a number default written without one; a list
     // parameter keeps the text and the device code its list gave.
-    if (decimals > 0 && !list && !defaultValue.contains(sep)) {
+    if (ValueDecimalPlaces(controlType, decimals) > 0 && !defaultValue.contains(sep)) {
         defaultValue += sep + QLatin1Char('0');
         raw = defaultValue;
     }

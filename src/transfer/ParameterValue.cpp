@@ -53,7 +53,12 @@ SendValue WordValue(const clsDescriptor& d, const QString& separator)
         return gives(t.toString().toLongLong(nullptr, 16));
     }
     int scale = 0;
-    if (d.decimal_points > 0) {
+    if (IsListControl(d.control_type)) {
+        // A list entry's device code goes out as it is, whatever the
+        // record's decimal places.
+        if (!separator.isEmpty() && t.contains(separator))
+            return fails(QStringLiteral("the list code %1 is not a whole number").arg(quoted(t)));
+    } else if (d.decimal_points > 0) {
         scale = d.decimal_points;
     } else {
         const qsizetype at = separator.isEmpty() ? -1 : t.indexOf(separator);

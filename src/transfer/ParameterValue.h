@@ -8,6 +8,8 @@
 //    fields whole numbers 0 to 255 (a field beyond a byte would spill into
 //    the other).
 //  - "HEX": the hexadecimal number the text holds (up to four digits).
+//  - "COMBO" (a list record): the device code, a whole number, as it is;
+//    the record's decimal places never scale it.
 //  - any other: the number read in the locale's notation, scaled by ten to
 //    the power of its decimal places when these are above 0, otherwise by
 //    ten to the power of the number of characters after the decimal

@@ -6,6 +6,7 @@
 #include "drivers/DriverRecordFields.h"
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
+#include "drivers/ScaledNumber.h"
 #include "drivers/ValueLists.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
@@ -238,7 +239,7 @@ private:
                 const qint16 dp = DecimalPointsOf(
                     EvaluateExpression(DriverField::Decimal_Points, f.text(F::Decimal_Points), dpRules, context), 0);
                 const QString control = f.text(F::Control_Type);
-                const bool list = control == QLatin1String("COMBO");
+                const bool list = IsListControl(control);
                 const QString attribute = f.text(F::Attribute);
                 const QString access = f.text(F::Configuration_Wizard_Access);
                 QString value, raw;
@@ -259,10 +260,11 @@ private:
                     EvaluateExpression(DriverField::Maximum_Value, f.text(F::Maximum_Value), maxRules, context).value;
                 const QString minimum =
                     EvaluateExpression(DriverField::Minimum_Value, f.text(F::Minimum_Value), minRules, context).value;
-                if (!value.contains(sep_) && dp > 0) {
+                // One decimal for a number without one; a list entry's text
+                // and code stay as the list gives them.
+                if (!value.contains(sep_) && ValueDecimalPlaces(control, dp) > 0) {
                     value += sep_ + QLatin1Char('0');
-                    if (!list)
-                        raw = value;
+                    raw = value;
                 }
                 live.Add(slot, f.int16(F::Record_Number), f.int16(F::Class), f.int16(F::Instance),
                          f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),

@@ -1,6 +1,7 @@
 #include "transfer/ReadValue.h"
 
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 
 #include <QStringList>
 #include <cmath>
@@ -21,7 +22,7 @@ ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<qu
     if (control == QLatin1String("TEXT")) {
         t.value = bit ? QString::number(w & 1)
                       : WriteNumber(static_cast<qint16>(w) / std::pow(10.0, decimalPoints), separator);
-    } else if (control == QLatin1String("COMBO")) {
+    } else if (IsListControl(control)) {
         t.raw = QString::number(bit ? (w & 1) : w);
         t.value = listText ? listText(t.raw) : QString();
     } else if (control == QLatin1String("HEX")) {
@@ -40,7 +41,7 @@ ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<qu
     }
     if (t.raw.isEmpty())
         t.raw = t.value;
-    if (!t.value.contains(separator) && decimalPoints > 0)
+    if (!t.value.contains(separator) && ValueDecimalPlaces(control, decimalPoints) > 0)
         t.value += separator + QLatin1Char('0');
     return t;
 }

@@ -8,14 +8,15 @@
 //    the locale's separator. A bit parameter: its coil, 0 or 1.
 //  - "COMBO": the raw value is the code (the register as an unsigned number,
 //    a bit parameter's coil), the value its description in the module's
-//    value list, empty when the list lacks the code.
+//    value list, empty when the list lacks the code; neither is scaled nor
+//    given a decimal part, whatever the decimal places.
 //  - "HEX": the hexadecimal digits as received, upper case.
 //  - "IP": one half of an address, the two bytes in decimal joined by "."
 //    whatever the locale.
 //  - "VER": each hexadecimal digit one component, joined by the locale's
 //    separator; a leading 0 digit is left out (0x0103 is 1.0.3).
 //  - "CHECK", and any other control: the register as an unsigned number.
-// With decimal places above 0, a value without the separator gets the
+// Any other control with decimal places above 0: a value without the separator gets the
 // separator and "0" appended ("20" becomes "20.0"); the raw value keeps the
 // form without them.
 //

@@ -52,10 +52,12 @@ HeaderGathering CalculateRecipeHeader(RecipeHeaderTables& tables)
                     continue;
                 if (!RegisterFieldsFit(d.Class, HeaderInstance, d.parameter_address))
                     return stop(slot, d, QStringLiteral("class %1 does not fit a register number").arg(d.Class));
+                // A list record's value is its entry's device code.
+                const QString& text = IsListControl(d.control_type) ? d.raw_Value : d.default_value;
                 qint64 value = 0;
-                if (!ScaledWholeNumber(d.default_value, LocaleSeparator(), 0, &value)
-                    || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-                    return stop(slot, d, QStringLiteral("the value \"%1\" is not a number").arg(d.default_value));
+                if (!ScaledWholeNumber(text, LocaleSeparator(), 0, &value) || value < std::numeric_limits<qint32>::min()
+                    || value > std::numeric_limits<qint32>::max())
+                    return stop(slot, d, QStringLiteral("the value \"%1\" is not a number").arg(text));
                 const RecipeHeaderTables::Row row {Calc_Address(d.Class, HeaderInstance, d.parameter_address, slot),
                                                    static_cast<qint32>(value)};
                 if (identity)

@@ -8,7 +8,7 @@
 // HeaderParam31Table gives each slot a block of 20 entries, (slot - 1) × 20
 // + class. A value is the parameter's value as the user sees it taken to the
 // nearest whole number (halves to the even neighbour), never scaled by its
-// decimal places.
+// decimal places; a list record's value is its device code.
 #include "link/Modbus.h"
 
 #include <QString>

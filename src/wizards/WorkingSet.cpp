@@ -5,6 +5,7 @@
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ValueLists.h"
+#include "drivers/ScaledNumber.h"
 #include "editing/RelationWalk.h"
 #include "editing/ValueEdit.h"
 #include "model/ErrorReporting.h"
@@ -171,8 +172,7 @@ bool BuildWorkingSetFromDriver(DescriptorCollectionPtr& target, const QString& m
             const QString maximum = evaluate(F::Maximum_Value, R::Maximum_Value, values).value;
             const QString minimum = evaluate(F::Minimum_Value, R::Minimum_Value, values).value;
             const QString controlType = fields.shared(R::Control_Type, texts);
-            const QString raw =
-                controlType == QLatin1String("COMBO") ? lists.codeOf(fields.text(R::Record_Number), value) : value;
+            const QString raw = IsListControl(controlType) ? lists.codeOf(fields.text(R::Record_Number), value) : value;
             set->Add(slot, fields.int16(R::Record_Number), fields.int16(R::Class), fields.int16(R::Instance),
                      fields.int16(R::Parameter_Address), fields.shared(R::Module_Name, texts),
                      fields.int16(R::Version_Major), fields.int16(R::Version_Minor),
@@ -241,7 +241,7 @@ public:
         run(F::Default_Value, listed, values_, [&target](const QString& v) { target.default_value = v; });
         run(F::Maximum_Value, listed, values_, [&target](const QString& v) { target.maximum_value = v; });
         run(F::Minimum_Value, listed, values_, [&target](const QString& v) { target.minimum_value = v; });
-        const bool list = RequiredChild(listed, "Control_Type") == QLatin1String("COMBO");
+        const bool list = IsListControl(RequiredChild(listed, "Control_Type"));
         target.raw_Value = list ? lists_.codeOf(number, target.default_value) : target.default_value;
     }
 

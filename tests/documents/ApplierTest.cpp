@@ -243,11 +243,16 @@ TEST_F(Applier, OpensPastTheSixteenBitPositionsStartTheCollectionAgain)
 TEST_F(Applier, StoredTextsGoInUnchanged)
 {
     // A blank or empty text keeps the driver's device value; a list text not
-    // in the list gives no code; a comma number stays as written.
+    // in the list is reported and the module's value kept (no list record is
+    // left without a code); a comma number stays as written.
     ASSERT_TRUE(openAndApply(variant("<Record_Number>4</Record_Number><Text>Type J</Text>",
                                      "<Record_Number>4</Record_Number><Text>Typ J</Text>")));
-    EXPECT_EQ(record(1, 4)->default_value, "Typ J");
-    EXPECT_EQ(record(1, 4)->raw_Value, "");
+    EXPECT_EQ(record(1, 4)->default_value, "Type K");
+    EXPECT_EQ(record(1, 4)->raw_Value, "1");
+    const QStringList boxes = prompter.boxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("\"Typ J\" is no entry of the record's list")) << boxes[0].toStdString();
+    prompter.clear();
 
     ASSERT_TRUE(openAndApply(variant("<Record_Number>9</Record_Number><Text>1.5</Text>",
                                      "<Record_Number>9</Record_Number><Text>1,5</Text>")));

@@ -1,5 +1,7 @@
-// The three readings of text as numbers, and the operand arithmetic.
+// The three readings of text as numbers, the operand arithmetic, and the
+// decimal places a list record carries.
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
@@ -101,6 +103,26 @@ TEST(NumberText, CalcDefValue)
     EXPECT_EQ(calc_defValueWithProducts("40", op), "80");
     op = "/0";
     EXPECT_THROW(calc_defValueWithProducts("40", op), Failure);
+}
+
+// The decimal places a value carries to and from the device: a list record
+// ("COMBO", exactly) carries none, whatever its driver gives it.
+TEST(NumberText, ListRecordsCarryNoDecimalPlaces)
+{
+    struct Case {
+        const char* control;
+        int decimals;
+        bool list;
+        int places;
+    } const cases[] = {
+        {"COMBO", 0, true, 0}, {"COMBO", 1, true, 0},  {"COMBO", 2, true, 0}, {"Combo", 2, false, 2},
+        {"TEXT", 2, false, 2}, {"TEXT", -1, false, 0}, {"", 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " dp " + std::to_string(c.decimals));
+        EXPECT_EQ(IsListControl(QString::fromLatin1(c.control)), c.list);
+        EXPECT_EQ(ValueDecimalPlaces(QString::fromLatin1(c.control), c.decimals), c.places);
+    }
 }
 
 } // namespace
