@@ -171,13 +171,21 @@ class Builder:
         self.records[n - 1]["Relations"] = "".join(str(r) + ";" for r in related) + "#"
 
 
-def identity(b, code, firmware):
+def identity(b, code, firmware, serial_later=False):
+    """The identity records. With serial_later the serial number is not
+    added here; the returned function adds it where the caller wants it."""
     b.add(15, 0, 9, "Module Type Code", default=str(code), maximum="65535", attrib="RO", expert="RO",
           wizard="RO", assembly="RO")
     b.add(15, 0, 1, "Firmware Version", default=firmware, control="VER", attrib="RO", expert="RO",
           wizard="NA", assembly="NA", maximum="", minimum="")
-    b.add(15, 0, 2, "Serial Number", default="0000", control="HEX", attrib="RO", expert="RO",
-          wizard="NA", assembly="RO", maximum="", minimum="")
+
+    def serial():
+        b.add(15, 0, 2, "Serial Number", default="0000", control="HEX", attrib="RO", expert="RO",
+              wizard="NA", assembly="RO", maximum="", minimum="")
+    if serial_later:
+        return serial
+    serial()
+    return None
 
 
 SENSORS = (["Type J", "Type K", "Type T", "Pt100", "Linear 4 to 20 mA"], ["0", "1", "2", "3", "4"])
@@ -191,25 +199,35 @@ def chain(record, pairs, op="="):
 
 def loop_module(module_id, info):
     b = Builder(module_id, info)
-    identity(b, info["code"], "1{D}0{D}3")
+    selectable = info.get("units")
+    # A module with fixed units had its units records appended after all the
+    # others once; they now stand in the input block, and the records whose
+    # numbers they took (the serial number, the input filter of every loop
+    # but the last) stand where the units records stood, so that every
+    # other record keeps its number (a stored configuration names its values
+    # by record number).
+    displaced = []
+    serial = identity(b, info["code"], "1{D}0{D}3", serial_later=not selectable)
+    if serial:
+        displaced.append(serial)
     loops, outputs, hb = info["loops"], info["outputs"], info["hb"]
     ranges = {}
-    # Input class: sensor, resolution, range, offset, filter.
+    # Input class: resolution, sensor, units, range, offset, filter.
+    # Resolution first: the range's decimal places test it. Then the sensor,
+    # the units and the range, in the order the expert grid's unit rule and
+    # the loop wizard read them (input type, units, range high, range low).
     for i in range(loops):
-        units = None
-        if info.get("units"):
-            # Resolution first: the range's decimal places test it. Then the
-            # sensor, the units and the range, in the order the expert grid's
-            # unit rule reads them (input type, units, range high, range low).
-            res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
-                        values=(["Whole Degrees", "Tenths"], ["0", "1"]))
-            sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
+        res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
+                    values=(["Whole Degrees", "Tenths"], ["0", "1"]))
+        sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
+        if selectable:
             units = b.add(0, i, 6, "Temperature Units", default="Degrees Celsius", control="COMBO",
                           values=(["Degrees Celsius", "Degrees Fahrenheit"], ["0", "1"]))
         else:
-            sensor = b.add(0, i, 0, "Sensor Type", default="Type K", control="COMBO", values=SENSORS)
-            res = b.add(0, i, 1, "Display Resolution", default="Whole Degrees", control="COMBO",
-                        values=(["Whole Degrees", "Tenths"], ["0", "1"]))
+            # Fixed in degrees Celsius, read-only.
+            b.add(0, i, 6, "Temperature Units", default="Degrees Celsius", control="COMBO", attrib="RO",
+                  expert="RO", wizard="RO", assembly="RO", maximum="0", values=(["Degrees Celsius"], ["0"]))
+            units = None
         # Decimal places follow the resolution the user chose (an "=" test on
         # the current value); default and limits follow the sensor's driver text.
         high = b.add(0, i, 2, "Range High", units="degC",
@@ -222,7 +240,12 @@ def loop_module(module_id, info):
                     maximum="#%d{S}Maximum_Value-1" % high, minimum="#%d{S}Minimum_Value" % high)
         offset = b.add(0, i, 4, "Input Offset", units="degC", dp="#%d{S}Decimal_Points" % high, default="0",
                        maximum="100", minimum="-100")
-        b.add(0, i, 5, "Input Filter", units="s", dp="1", default="0{D}5", maximum="60{D}0", minimum="0{D}0")
+        def input_filter(i=i):
+            b.add(0, i, 5, "Input Filter", units="s", dp="1", default="0{D}5", maximum="60{D}0", minimum="0{D}0")
+        if selectable or i == loops - 1:
+            input_filter()
+        else:
+            displaced.append(input_filter)
         b.set_relations(sensor, [high, low])
         b.set_relations(res, [high, low, offset])
         if units:
@@ -308,7 +331,7 @@ def loop_module(module_id, info):
           attrib="NA", storage="VOLATILE", expert="NA", assembly="NA", maximum="", minimum="")
     output_wizard_records(b, loops, outputs)
     if not info.get("loopwizard"):
-        loop_wizard_records(b, info, ranges)
+        loop_wizard_records(b, info, ranges, displaced)
     return b
 
 
@@ -344,20 +367,21 @@ def alarm_inhibit(b, a):
     b.add(4, a, 3, "Alarm Inhibit", default="Off", control="COMBO", values=(["Off", "On"], ["0", "1"]))
 
 
-def loop_wizard_records(b, info, ranges):
+def loop_wizard_records(b, info, ranges, displaced):
     """The loop configuration wizard's items that the module's first records
     lack, appended after all the others so that no record number moves (a
     stored configuration names its values by record number). For each loop:
-    the temperature units (fixed in degrees Celsius, read-only, on a module
-    without selectable units) and the option and control records; then the
-    inhibit of each alarm. The two outputs a loop drives are its own pair on
-    a module with an output pair for each loop."""
+    one of the records the units records displaced from the first records
+    (`displaced`, one for each loop, where the units record stood before)
+    and the option and control records; then the inhibit of each alarm. The
+    two outputs a loop drives are its own pair on a module with an output
+    pair for each loop."""
     loops, outputs = info["loops"], info["outputs"]
+    assert len(displaced) in (0, loops)
     for i in range(loops):
         sensor, res, high, low = ranges[i]
-        if not info.get("units"):
-            b.add(0, i, 6, "Temperature Units", default="Degrees Celsius", control="COMBO", attrib="RO",
-                  expert="RO", wizard="RO", assembly="RO", maximum="0", values=(["Degrees Celsius"], ["0"]))
+        if displaced:
+            displaced[i]()
         first = 2 * i + 1 if outputs >= 2 * loops else 1
         loop_options(b, i, high, low, ("Output %d" % first, "Output %d" % (first + 1)))
     for a in range(2 * loops):

@@ -122,6 +122,21 @@ QString nodeKeyOf(const clsDescriptor& d, qint16 slot, bool classFill)
     return s + QStringLiteral("_Ins") + QString::number(d.Class) + QLatin1Char('-') + QString::number(d.Instance);
 }
 
+// A record of the units record's own loop that holds a typed temperature:
+// the same class and instance, a number (never a list record's code).
+bool rangeRecordOf(const DescriptorPtr& e, const clsDescriptor& units)
+{
+    return e && e->Module == units.Module && e->Class == units.Class && e->Instance == units.Instance
+           && e->control_type == QLatin1String("TEXT") && e->data_type != QLatin1String("BIT");
+}
+
+// The Celsius/Fahrenheit rule of a units record at position p: the two
+// records after it are its loop's range high and low, the one before it
+// the loop's input type. Where the module lays its records out otherwise,
+// nothing is converted or copied. Only the refill after a list edit writes
+// (the copy back to Celsius while the list editor is armed, the conversion
+// for the units record the editor has just switched): looking at a page
+// changes no value.
 void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& st)
 {
     const QString& sep = LocaleSeparator();
@@ -131,20 +146,21 @@ void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& 
     const DescriptorPtr before = range.at(p - 1);
     if (st.FahrenheitLatch && next && next->default_value == QLatin1String(DegreesFahrenheit))
         st.FahrenheitLatch = false;
+    const bool rangeFollows = rangeRecordOf(next, *d) && rangeRecordOf(after, *d);
+    const bool inputBefore =
+        before && before->Module == d->Module && before->Class == d->Class && before->Instance == d->Instance;
     if (d->default_value == QLatin1String(DegreesCelsius) && st.FahrenheitLatch) {
-        for (const DescriptorPtr& e : {next, after})
-            if (e)
+        if (rangeFollows && st.ComboEditArmed) {
+            for (const DescriptorPtr& e : {next, after})
                 e->raw_Value = e->default_value;
-        if (st.ComboEditArmed && next)
             reloadExpGrid(slot, QString::number(next->Record_number));
+        }
         st.FahrenheitLatch = false;
     }
-    if (d->default_value == QLatin1String(DegreesFahrenheit) && !st.FahrenheitLatch && before
+    if (d->default_value == QLatin1String(DegreesFahrenheit) && !st.FahrenheitLatch && rangeFollows && inputBefore
         && ReadAsNumber(before->raw_Value) < 32 && UnitAddress(*d) == st.PendingUnitAddress) {
         st.FahrenheitLatch = true;
         for (const DescriptorPtr& e : {next, after}) {
-            if (!e)
-                continue;
             QString v = ConvertUnitC2F(e->default_value);
             if (e->decimal_points > 0 && !v.contains(sep))
                 v += sep + QLatin1Char('0');
@@ -153,8 +169,7 @@ void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& 
             e->maximum_value = ConvertUnitC2F(e->maximum_value);
             e->minimum_value = ConvertUnitC2F(e->minimum_value);
         }
-        if (next)
-            reloadExpGrid(slot, QString::number(next->Record_number));
+        reloadExpGrid(slot, QString::number(next->Record_number));
         st.PendingUnitAddress.clear();
     }
 }

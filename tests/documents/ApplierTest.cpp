@@ -129,7 +129,7 @@ TEST_F(Applier, FullSampleAppliesValuesListCodesLimitsAssembliesAndMonitorList)
     // A list value gets its device code; the limits follow the stored values.
     EXPECT_EQ(record(1, 4)->default_value, "Type J");
     EXPECT_EQ(record(1, 4)->raw_Value, "0");
-    EXPECT_EQ(record(1, 5)->raw_Value, "1");
+    EXPECT_EQ(record(1, 3)->raw_Value, "1");
     EXPECT_EQ(record(1, 6)->default_value, "760");
     EXPECT_EQ(record(1, 6)->maximum_value, "760");
     EXPECT_EQ(record(1, 6)->minimum_value, "-210");
@@ -138,7 +138,7 @@ TEST_F(Applier, FullSampleAppliesValuesListCodesLimitsAssembliesAndMonitorList)
     EXPECT_EQ(record(9, 4)->raw_Value, "1");
     EXPECT_EQ(record(9, 5)->raw_Value, "10.0");
     // Identity parameters are stored and applied; read-only ones keep the driver's value.
-    EXPECT_EQ(record(1, 3)->default_value, "4C21");
+    EXPECT_EQ(record(1, 46)->default_value, "4C21");
     EXPECT_EQ(record(1, 21)->attrib, "RO");
 
     const auto& a = Assemblies();

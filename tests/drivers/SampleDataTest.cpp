@@ -173,6 +173,42 @@ TEST_P(SampleData, WizardAddressTextsTellTheirDriversLimits)
     }
 }
 
+// The expert grid's unit rule and the loop wizard find a loop's range
+// records next to its units record: for every loop of every loop module,
+// input type (parameter 0), units (6), range high (2) and range low (3) of
+// input class 0 stand at consecutive records, and whatever a record refers
+// to in its decimal places stands before it (the load works them out in
+// record order).
+TEST_P(SampleData, EveryLoopsInputBlockStandsTogether)
+{
+    DriverInstallation env(QString::fromLatin1(GetParam()));
+    const QString v = State().locale.NumberFormatFolder.toLower();
+    static const QRegularExpression reference(QStringLiteral("(\\d+)[.,]Default_Value"));
+    for (const QString& id : loopModules()) {
+        SCOPED_TRACE(id.toStdString());
+        pugi::xml_document drv;
+        ASSERT_TRUE(Xml::load(drv, file(id, "_drv_")));
+        QMap<QString, int> at; // "class.instance.parameter" -> record number
+        for (const auto& r : records(drv, id + "_drv_" + v)) {
+            const int n = child(r, "Record_Number").toInt();
+            at.insert(child(r, "Class") + '.' + child(r, "Instance") + '.' + child(r, "Parameter_Address"), n);
+            auto refs = reference.globalMatch(child(r, "Decimal_Points"));
+            while (refs.hasNext())
+                EXPECT_LT(refs.next().captured(1).toInt(), n) << "decimal places of record " << n;
+        }
+        const int loops = id.at(id.size() - 6).digitValue();
+        for (int i = 0; i < loops; ++i) {
+            SCOPED_TRACE(i);
+            const QString in = QStringLiteral("0.%1.").arg(i);
+            ASSERT_TRUE(at.contains(in + "6")) << "a units record";
+            const int units = at[in + "6"];
+            EXPECT_EQ(at.value(in + "0"), units - 1) << "input type";
+            EXPECT_EQ(at.value(in + "2"), units + 1) << "range high";
+            EXPECT_EQ(at.value(in + "3"), units + 2) << "range low";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, SampleData, ::testing::Values(".", ","),
                          [](const auto& info) { return std::string(info.param[0] == '.' ? "En" : "Eu"); });
 

@@ -186,4 +186,68 @@ TEST_F(GridFill, TheUnitRuleKeepsToTheSlot)
     EXPECT_EQ(SlotRecord(Slot, 2)->default_value, "Degrees Celsius") << "the next module is not converted";
 }
 
+// Every field of every descriptor a fill could write, for a before/after look.
+QStringList LiveValues()
+{
+    QStringList out;
+    const coll_Descriptor& live = LiveDescriptors();
+    for (qint32 p = 1; p <= live.Count(); ++p) {
+        const DescriptorPtr d = live.Item(p);
+        out << QStringLiteral("%1/%2: %3|%4|%5|%6")
+                   .arg(d->Module)
+                   .arg(d->Record_number)
+                   .arg(d->default_value, d->raw_Value, d->maximum_value, d->minimum_value);
+    }
+    return out;
+}
+
+TEST_F(GridFill, LookingAtAnyNodeChangesNoValue)
+{
+    // A range record whose raw value is not its text: nothing a look does
+    // may bring them together.
+    SlotRecord(Slot, 3)->raw_Value = "12000";
+    SlotRecord(Slot, 4)->raw_Value = "-2000";
+    const QStringList before = LiveValues();
+    for (const char* key : {"2_Cls0", "2_Ins0-0", "2_Ins0-1", "2_Cls1", "2_Ins1-0", "2_Ins1-1", "2_Mod", "2_Cls0"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(FillExpertGrid(model, key, state), GridFillOutcome::Filled);
+        EXPECT_EQ(LiveValues(), before);
+    }
+}
+
+// The units record of a module that lays its records out otherwise: the two
+// after it are another class's list records (bits of an option word). Their
+// codes are never overwritten with their texts nor converted, by a look or
+// by the refills of a list edit.
+TEST_F(GridFill, TheUnitRuleTouchesOnlyItsOwnLoopsRangeRecords)
+{
+    QVector<FixtureRecord> r = {rec(1, 0, 0, "Type K"), rec(2, 0, 0, "Degrees Celsius"), rec(3, 2, 0, "Output 1"),
+                                rec(4, 2, 0, "PID"), rec(5, 0, 0, "1200")};
+    for (int k : {0, 1, 2, 3})
+        r[k].control = "COMBO";
+    r[2].dataType = r[3].dataType = "BIT";
+    fixture.writeModule(Module, r);
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    ExpertInstallation::place(Slot, Module, r);
+    SlotRecord(Slot, 1)->raw_Value = "3";
+    SlotRecord(Slot, 3)->raw_Value = "0";
+    SlotRecord(Slot, 4)->raw_Value = "1";
+    const QStringList before = LiveValues();
+
+    EXPECT_EQ(FillExpertGrid(model, "2_Cls0", state), GridFillOutcome::Filled);
+    state.ComboEditArmed = true; // the refill of a list edit
+    state.FahrenheitLatch = true;
+    EXPECT_EQ(FillExpertGrid(model, "2_Ins0-0", state), GridFillOutcome::Filled);
+    EXPECT_EQ(LiveValues(), before) << "back to Celsius copies nothing into another class's codes";
+
+    SlotRecord(Slot, 2)->default_value = "Degrees Fahrenheit";
+    NoteUnitSwitch(state, Slot, 2);
+    EXPECT_EQ(FillExpertGrid(model, "2_Ins0-0", state), GridFillOutcome::Filled);
+    EXPECT_EQ(SlotRecord(Slot, 3)->default_value, "Output 1") << "no list text is converted";
+    EXPECT_EQ(SlotRecord(Slot, 4)->default_value, "PID");
+    EXPECT_EQ(SlotRecord(Slot, 3)->raw_Value, "0");
+    EXPECT_EQ(SlotRecord(Slot, 5)->default_value, "1200");
+    EXPECT_TRUE(fixture.prompter.shown.isEmpty());
+}
+
 } // namespace

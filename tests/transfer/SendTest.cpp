@@ -94,9 +94,10 @@ TEST_F(Send, SmallConfigurationGoesOutFrameByFrameAsTypedByHand)
         WriteRegisters(0xE5C0, block({}, 0x0000)), // entry 256: never built
         // Slot 1: its header (the identity), then its classes.
         Request(0x06, 0x1F09, SingleLoopCode),
-        // Class 0: sensor Type K (1), whole degrees (0), range 1370 / -200,
-        // offset 0, filter 0.5 s with one decimal place.
-        oneRegister(0x1000, 1), oneRegister(0x1001, 0), oneRegister(0x1002, 1370), oneRegister(0x1003, 0xFF38),
+        // Class 0 in record order: whole degrees (0), sensor Type K (1),
+        // range 1370 / -200 (the read-only units between them are not
+        // sent), offset 0, filter 0.5 s with one decimal place.
+        oneRegister(0x1001, 0), oneRegister(0x1000, 1), oneRegister(0x1002, 1370), oneRegister(0x1003, 0xFF38),
         oneRegister(0x1004, 0), oneRegister(0x1005, 5),
         // Class 1, two outputs, each in record order: function Heat / Cool
         // (1, 2), cycle time 20.0 s, then the output wizard's records: type
