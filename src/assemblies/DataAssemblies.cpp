@@ -17,11 +17,6 @@ bool endsWithDigits(const QString& key, const QString& marker, int digits)
     return QStringView(key).mid(start - marker.size(), marker.size()) == marker;
 }
 
-bool fitted(int slot)
-{
-    return slot >= FirstSlot && slot <= BusSlot && Slots().SlotModuleType[slot] != QLatin1String("NULL");
-}
-
 template <typename WordTable, typename BitTable>
 void fillTree(AssemblyTree& tree, WordTable& keys, WordTable& values, WordTable& sources, BitTable& bitKeys,
               BitTable& bitValues)
@@ -38,18 +33,16 @@ void fillTree(AssemblyTree& tree, WordTable& keys, WordTable& values, WordTable&
                            AssemblyImages::Bit, false};
             else
                 bits[0] = {zeroKey, values[n], AssemblyImages::Bit, true};
+            // A bit is taken as its table holds it, as a word is: one that
+            // names a slot without a module stays, so the map build refuses
+            // it and names it rather than sending the map with a hole.
             for (int b = 1; b < AssemblyTree::BitsPerWord; ++b) {
                 const int e = n * 100 + b;
-                if (!bitKeys[e].isEmpty() && fitted(BitKeySlot(bitKeys[e]))) {
+                if (!bitKeys[e].isEmpty())
                     bits[b] = {bitKeys[e], bitValues[e], AssemblyImages::Bit, true};
-                    continue;
-                }
-                bits[b] = {QStringLiteral("FreshBit") + nnn + QLatin1Char(' ') + TwoDigits(b),
-                           QStringLiteral("BitParameter ") + TwoDigits(b), AssemblyImages::Bit, false};
-                if (!bitKeys[e].isEmpty()) {
-                    bitKeys[e].clear();
-                    bitValues[e].clear();
-                }
+                else
+                    bits[b] = {QStringLiteral("FreshBit") + nnn + QLatin1Char(' ') + TwoDigits(b),
+                               QStringLiteral("BitParameter ") + TwoDigits(b), AssemblyImages::Bit, false};
             }
             tree.setWord(w, WordKind::BitWord, QStringLiteral("BitWord ") + nnn, QStringLiteral("Bit Populated Word"),
                          AssemblyImages::BitWord);

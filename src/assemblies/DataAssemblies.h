@@ -40,9 +40,11 @@ void LoadReadWriteTree(AssemblyTree& read, AssemblyTree& write);
 
 // Fills freshly built trees from the tables: the lengths and high-water
 // marks from the used words, the unavailable slots of the other tree, every
-// used word and bit. Bits of a module that is no longer fitted are freed in
-// the tree and the tables. DAWordsUsed and DABitWordCount are counted again
-// from what the tables hold. Only words 1 to 255 are shown or counted.
+// used word and bit, as the tables hold them: a word or bit that names a
+// slot without a module is shown and left for the map build to refuse
+// (RegisterMaps.h); the tables are not changed. DAWordsUsed and
+// DABitWordCount are counted again from what the tables hold. Only words 1
+// to 255 are shown or counted.
 void RefreshDataAssemblyTrees();
 void RefreshDataAssemblyTrees(AssemblyTree& read, AssemblyTree& write);
 

@@ -146,7 +146,7 @@ void PollMonitorParameters(MonitorPollHost& host)
     if (LoopBackTest()) {
         host.setLinkStatus(LangText(QStringLiteral("SBAR3")));
     } else {
-        host.setLinkStatus(LangText(QStringLiteral("SBAR17")));
+        host.setLinkStatus(OnlineWithoutAnswerText());
         RelabelMonitorList();
     }
     host.setTimerInterval(host.monitorViewShown() ? MonitorIntervalShownMs : MonitorIntervalHiddenMs);

@@ -124,13 +124,7 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
         return OpenOutcome::Incompatible;
     }
 
-    const pugi::xml_parse_result parsed =
-        file->doc.load_buffer_inplace(bytes.data(), size_t(bytes.size()), Xml::LoadOptions);
-    // Unconverted UTF-8 is parsed where it lies: the bytes bound the depth.
-    const char* begin = bytes.constData();
-    const bool inPlace = parsed.encoding == pugi::encoding_utf8;
-    if (!parsed || !file->doc.document_element()
-        || !(inPlace ? Xml::withinDepth(file->doc, begin, begin + bytes.size()) : Xml::withinDepth(file->doc)))
+    if (!Xml::parseInPlace(file->doc, bytes.data(), size_t(bytes.size()), false))
         return OpenOutcome::NotXml;
     const std::shared_ptr<pugi::xml_document> doc(file, &file->doc);
 

@@ -173,7 +173,7 @@ void writeEntries(XmlOut& x, const char* element, const KeyTable& keys, const Va
 void showSaveError(const QString& path, const QString& reason)
 {
     ShowTrappedError(
-        QStringLiteral("Error In SaveRecipeSaveRecipe\r\n\r\n")
+        QStringLiteral("Error In SaveRecipe\r\n\r\n")
         + QStringLiteral("The configuration was not saved to \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason));
 }
 

@@ -23,7 +23,7 @@ QByteArray BuildRecipeDocument(const QDate& date);
 // replaced, a symbolic link keeps pointing at the file that gets the new
 // contents, and the file keeps its mode. On success panel 1 of the status
 // bar shows SAV3 and the result is true; on failure nothing is changed,
-// "Error In SaveRecipeSaveRecipe" with the file and the reason is shown
+// "Error In SaveRecipe" with the file and the reason is shown
 // while ShowErrorMessages is 1, and the result is false. Changes no
 // configuration state. Every save of a configuration goes through here.
 bool SaveRecipe(const QString& path);

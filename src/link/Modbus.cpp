@@ -461,6 +461,8 @@ ModbusReply LoopBack(LoopBackForm form)
 bool LoopBackTest() { return LoopBack(LoopBackForm::Test).ok(); }
 bool LoopBackOnce() { return LoopBack(LoopBackForm::Once).ok(); }
 
+QString OnlineWithoutAnswerText() { return LangText(QStringLiteral("SBAR3")) + QStringLiteral(" (no answer)"); }
+
 RecipeHeaderTables::RecipeHeaderTables()
 {
     const Row none {NoHeaderRegister, NoHeaderRegister};

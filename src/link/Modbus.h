@@ -94,6 +94,12 @@ ModbusReply LoopBack(LoopBackForm form);
 bool LoopBackTest();
 bool LoopBackOnce();
 
+// Panel 2 of the status bar while Work Online is on and the last loop-back
+// test had no answer. The mode stays on (the port open, the poll testing
+// again), so the panel says online, and that the device does not answer;
+// the offline text is for the mode switched off.
+QString OnlineWithoutAnswerText();
+
 // The header registers of the modules, gathered before a send: per row the
 // register (column 1; 99999 for none) and the value (column 2).
 struct RecipeHeaderTables {

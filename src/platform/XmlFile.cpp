@@ -51,15 +51,18 @@ bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options)
         return false;
     }
     // The document frees the buffer from here on, whether it parses or not.
-    const pugi::xml_parse_result result = doc.load_buffer_inplace_own(buffer, used, options);
-    // Unconverted UTF-8 is parsed where it lies: the bytes bound the depth.
-    const bool inPlace = result.encoding == pugi::encoding_utf8;
-    if (!result || !doc.document_element()
-        || !(inPlace ? Xml::withinDepth(doc, buffer, buffer + used) : Xml::withinDepth(doc))) {
-        doc.reset();
-        return false;
-    }
-    return true;
+    return Xml::parseInPlace(doc, buffer, used, true, options);
+}
+
+// True when a node at the top of doc is a document type declaration. The
+// parser keeps one only there (inside an element it is an error), and only
+// with parse_doctype, which every parse here asks for.
+bool hasDocumentType(const pugi::xml_document& doc)
+{
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_doctype)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -122,6 +125,23 @@ bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* e
             next = cur.next_sibling();
         }
         cur = next;
+    }
+    return true;
+}
+
+bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options)
+{
+    // A declaration is refused whatever options the caller gave: it must be
+    // kept to be seen.
+    options |= pugi::parse_doctype;
+    const pugi::xml_parse_result result =
+        owned ? doc.load_buffer_inplace_own(data, size, options) : doc.load_buffer_inplace(data, size, options);
+    // Unconverted UTF-8 is parsed where it lies: the bytes bound the depth.
+    const bool inPlace = result.encoding == pugi::encoding_utf8;
+    if (!result || !doc.document_element() || hasDocumentType(doc)
+        || !(inPlace ? withinDepth(doc, data, data + size) : withinDepth(doc))) {
+        doc.reset();
+        return false;
     }
     return true;
 }

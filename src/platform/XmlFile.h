@@ -11,8 +11,9 @@
 namespace Xml {
 
 // The program's load options. Whitespace-only text is kept where it is an
-// element's only content, so "<Text> </Text>" reads " ".
-constexpr unsigned LoadOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// element's only content, so "<Text> </Text>" reads " ". A document type
+// declaration is kept as a node, so that a load can refuse it.
+constexpr unsigned LoadOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype;
 
 // The message shown for a file that does not load.
 QString loadFailureText();
@@ -35,11 +36,20 @@ bool withinDepth(const pugi::xml_document& doc);
 // document order are walked as the plain check walks them.
 bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* end);
 
+// Parses the bytes [data, data + size) where they lie into doc (with
+// `owned`, doc takes the buffer and frees it with pugixml's deallocation
+// function; without, the caller keeps it alive as long as doc). True when
+// the document is one the program reads: well formed, with a document
+// element, without a document type declaration (no file the program writes
+// or ships has one, and entity references it declares would be taken as
+// plain text) and nested no deeper than MaxDepth. On false doc is left
+// empty. Every reader of the program's XML files parses through here.
+bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options = LoadOptions);
+
 // Loads path (resolved below the program folder's rules). Returns false when
 // the file is missing, unreadable, not a regular file (a folder, a FIFO, a
-// device is never waited on), not well formed or nested deeper than
-// MaxDepth; shows nothing. The file's bytes are read once and parsed where
-// they lie.
+// device is never waited on), or not one parseInPlace takes; shows nothing.
+// The file's bytes are read once and parsed where they lie.
 bool load(pugi::xml_document& doc, const QString& path, unsigned options = LoadOptions);
 
 // As load(), but a failure shows "Failed to load xml data from file." with an

@@ -167,13 +167,15 @@ public:
                 wordEntry(readArea, k, w);
             progress_.addStep(1);
         }
-        if (!unmatched_.isEmpty())
+        if (!unmatched_.isEmpty()) {
+            const QString entries =
+                unmatched_.size() == 1
+                    ? QStringLiteral("One entry of the data-assembly map names")
+                    : QStringLiteral("%1 entries of the data-assembly map name").arg(unmatched_.size());
             throw ReadFailed {ReadOutcome::Unmatched,
-                              QStringLiteral("%1 of the data-assembly map names no parameter of the modules read: %2")
-                                  .arg(unmatched_.size() == 1 ? QStringLiteral("One entry")
-                                                              : QStringLiteral("%1 entries").arg(unmatched_.size()),
-                                       unmatched_.first()),
+                              entries + QStringLiteral(" no parameter of the modules read: %1").arg(unmatched_.first()),
                               {}};
+        }
     }
 
     const QStringList& unmatched() const { return unmatched_; }

@@ -161,7 +161,7 @@ TEST_F(Polling, LinkLostAndBack)
     ASSERT_TRUE(slotText(9).contains("[ 12.34 ]"));
     device.setAlways({DeviceFault::Silent});
     EXPECT_EQ(tick(), QStringList({""}));
-    EXPECT_EQ(host.status, LangText("SBAR17"));
+    EXPECT_EQ(host.status, LangText("SBAR3") + " (no answer)") << "still online: the poll keeps testing";
     EXPECT_EQ(slotText(4), "Zone 1 -> Input-1 -> Input Filter " + LangText("MOP3"));
     EXPECT_EQ(slotText(9), "Quench -> Control-2 -> Setpoint " + LangText("MOP3"))
         << "a failed link check takes every value off";

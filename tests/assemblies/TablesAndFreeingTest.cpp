@@ -82,7 +82,9 @@ TEST_F(Tables, LengthsAndUnavailableSlotsFromTheTables)
     EXPECT_EQ(AssemblyTrees().write.word(4).image, 7);
 }
 
-TEST_F(Tables, BitsOfRemovedModulesAreFreedAndTheCountersCountedAgain)
+// A bit that names an empty slot stays in the tree and the tables, as a word
+// does: the send's map build refuses it and names it (tests/transfer).
+TEST_F(Tables, ABitOfAnEmptySlotStaysAndTheCountersAreCountedAgain)
 {
     auto& a = Assemblies();
     a.ReadWordSource[3] = a.ReadWordKey[3] = "002_1_7-Control-0#F-Autotune-RW_ChangedBit_00200";
@@ -101,9 +103,10 @@ TEST_F(Tables, BitsOfRemovedModulesAreFreedAndTheCountersCountedAgain)
     EXPECT_EQ(bits[0], "BitWord 002|Bit Populated Word|6");
     EXPECT_EQ(bits[1], "  002_1_7-Control-0#F-Autotune-RW_ChangedBit_00200|Autotune<Zone 1,Control-1>|5");
     EXPECT_EQ(bits[2], "  002_2_7-Control-1#F-Autotune-RW_ChangedBit_00201|Autotune<Zone 2,Control-2>|5");
-    EXPECT_EQ(bits[8], "  FreshBit002 07|BitParameter 07|5");
-    EXPECT_TRUE(a.ReadBitKey[307].isEmpty());
-    EXPECT_TRUE(a.ReadBitValue[307].isEmpty());
+    EXPECT_EQ(bits[8], "  002_3_7-Control-0#F-Autotune-RW_ChangedBit_00207|gone|5");
+    EXPECT_EQ(bits[9], "  FreshBit002 08|BitParameter 08|5");
+    EXPECT_EQ(a.ReadBitKey[307], "002_3_7-Control-0#F-Autotune-RW_ChangedBit_00207");
+    EXPECT_EQ(a.ReadBitValue[307], "gone");
     EXPECT_EQ(a.DAWordsUsed, 2);
     EXPECT_EQ(a.DABitWordCount, 1);
     EXPECT_EQ(a.RDALength, 3);

@@ -110,7 +110,7 @@ struct SaveCase {
 TEST_F(FileSafety, SaveAndOpenCases)
 {
     const bool root = ::geteuid() == 0;
-    const QString saveError = "Error In SaveRecipeSaveRecipe\r\n\r\nThe configuration was not saved to ";
+    const QString saveError = "Error In SaveRecipe\r\n\r\nThe configuration was not saved to ";
 
     // A save by an ordinary user in a child; returns "saved" or the box text.
     const auto saveAsOrdinaryUser = [](const QString& target) {

@@ -124,7 +124,7 @@ TEST(RecipeWriter, UnreadableStateFailsAndLeavesFileAlone)
     EXPECT_FALSE(SaveRecipe(path));
 
     // The box names the file and why.
-    const QString start = "Error In SaveRecipeSaveRecipe\r\n\r\nThe configuration was not saved to \"" + path + "\": ";
+    const QString start = "Error In SaveRecipe\r\n\r\nThe configuration was not saved to \"" + path + "\": ";
     EXPECT_EQ(prompter.boxTexts().join('|').toStdString(),
               (QStringList {start + "the configuration could not be read (Invalid procedure call or argument).",
                             start + "the configuration could not be read (Object required)."})
@@ -206,7 +206,7 @@ TEST(RecipeWriter, SaveFailuresKeepTheOldFile)
 
     const QStringList boxes = prompter.boxTexts();
     ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes[0].startsWith("Error In SaveRecipeSaveRecipe\r\n"));
+    EXPECT_TRUE(boxes[0].startsWith("Error In SaveRecipe\r\n"));
     EXPECT_TRUE(boxes[0].endsWith("missing/cfg.qrv\": No such file or directory.")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[1].endsWith("cfg-full.qrv\": File too large.")) << boxes[1].toStdString();
     EXPECT_TRUE(status.isEmpty());

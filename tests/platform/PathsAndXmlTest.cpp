@@ -205,6 +205,42 @@ TEST(Xml, FewBytesDoNotHideDepth)
     }
 }
 
+TEST(Xml, ADocumentTypeDeclarationIsRefused)
+{
+    TempInstallation install(false);
+    ScriptedPrompter prompts;
+    struct Case {
+        const char* why;
+        QByteArray body;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"an entity declared and used", "<!DOCTYPE r [<!ENTITY j \"x\">]><r><a>&j;</a></r>", false},
+        {"an external subset", "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", false},
+        {"after the XML declaration and a comment", "<?xml version=\"1.0\"?>\r\n<!--c-->\r\n<!DOCTYPE r><r/>", false},
+        {"a declaration inside an element is no document", "<r><!DOCTYPE r></r>", false},
+        {"the words in a comment", "<!-- <!DOCTYPE r> --><r/>", true},
+        {"the words in a section of text", "<r><![CDATA[<!DOCTYPE r>]]></r>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        prompts.clear();
+        const QString path = install.write("doctype.xml", c.body);
+        pugi::xml_document doc;
+        EXPECT_EQ(Xml::loadOrReport(doc, path), c.loads);
+        EXPECT_EQ(prompts.boxTexts(), c.loads ? QStringList() : QStringList {"Failed to load xml data from file."});
+        EXPECT_EQ(bool(doc.document_element()), c.loads);
+        // Refused whatever options the caller asks for, and when shared.
+        EXPECT_EQ(Xml::load(doc, path, pugi::parse_default), c.loads);
+        EXPECT_EQ(Xml::parsedFile(path)->loaded(), c.loads);
+        // Converted from UTF-16 before the parse: the same.
+        const QString text = QString::fromUtf8(c.body);
+        QByteArray utf16("\xFF\xFE", 2);
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        EXPECT_EQ(Xml::load(doc, install.write("doctype16.xml", utf16)), c.loads);
+    }
+}
+
 TEST(Xml, OnlyRegularFilesAreRead)
 {
     // A FIFO would wait for a writer for ever; a folder holds no text.

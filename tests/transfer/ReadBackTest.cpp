@@ -247,8 +247,19 @@ TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
     EXPECT_EQ(r.outcome, ReadOutcome::Unmatched);
     ASSERT_EQ(r.unmatched.size(), 1);
     EXPECT_TRUE(r.unmatched.first().contains("1F1F")) << r.unmatched.first().toStdString();
+    EXPECT_TRUE(r.detail.startsWith("One entry of the data-assembly map names no parameter of the modules read: "))
+        << r.detail.toStdString();
     EXPECT_EQ(picture(false).assemblies, held.assemblies);
     EXPECT_EQ(device.commandWords().last(), EndReadCommand);
+
+    // Two such entries: counted, and the verb agrees.
+    device.setReg(0x60, 0xE401, 0x1F1E);
+    r = read();
+    EXPECT_EQ(r.outcome, ReadOutcome::Unmatched);
+    EXPECT_EQ(r.unmatched.size(), 2);
+    EXPECT_TRUE(r.detail.startsWith("2 entries of the data-assembly map name no parameter of the modules read: "))
+        << r.detail.toStdString();
+    EXPECT_EQ(picture(false).assemblies, held.assemblies);
 }
 
 TEST_F(ReadBack, CancelEndsTheReadPhaseAndKeepsTheConfiguration)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -112,32 +113,46 @@ class SendMap : public TransferTest {};
 TEST_F(SendMap, AWordThatNamesNoModuleFailsTheSend)
 {
     struct Case {
-        const char* why;
-        const char* key; // read word 3
-        const char* says;
+        QString why;
+        int bit; // -1: read word 3 holds the key; 1 to 15: that bit of read word 2
+        QString key;
+        QString says;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         // Slot 2 emptied the way a delete leaves it: its range still names
         // the descriptors of the module that was there.
-        {"an empty slot", "2_15-Control-0#T-Setpoint-RW_ChangedWord002",
+        {"an empty slot", -1, "2_15-Control-0#T-Setpoint-RW_ChangedWord002",
          "read word 3 \"Stray<Zone 2,Control-1>\" names slot 2, which holds no module"},
-        {"bit 00 on an empty slot", "002_2_22-Control-0#F-Autotune Request-RW_ChangedBit_00200",
+        {"bit 00 on an empty slot", -1, "002_2_22-Control-0#F-Autotune Request-RW_ChangedBit_00200",
          "read word 3 bit 00 \"Stray<Zone 2,Control-1>\" names slot 2, which holds no module"},
-        {"slot 0", "0_15-Control-0#T-Setpoint-RW_ChangedWord002",
+        {"slot 0", -1, "0_15-Control-0#T-Setpoint-RW_ChangedWord002",
          "read word 3 \"Stray<Zone 2,Control-1>\" names no slot from 1 to 9"},
-        {"slot 10", "10_15-Control-0#T-Setpoint-RW_ChangedWord002",
+        {"slot 10", -1, "10_15-Control-0#T-Setpoint-RW_ChangedWord002",
          "read word 3 \"Stray<Zone 2,Control-1>\" names no slot from 1 to 9"},
+        {"bit 07 on slot 0", 7, "001_0_22-Control-0#F-Autotune Request-RW_ChangedBit_00107",
+         "read word 2 bit 07 \"Stray<Zone 2,Control-1>\" names no slot from 1 to 9"},
     };
+    // Bits 01 to 15 of the bit-populated read word 2 (its bit 00 is slot 1's).
+    for (int b = 1; b <= 15; ++b) {
+        const QString bb = QString::number(b).rightJustified(2, '0');
+        cases.push_back({"bit " + bb + " on an empty slot", b,
+                         "001_2_22-Control-0#F-Autotune Request-RW_ChangedBit_001" + bb,
+                         "read word 2 bit " + bb + " \"Stray<Zone 2,Control-1>\" names slot 2, which holds no module"});
+    }
     smallConfiguration();
     ASSERT_TRUE(Fit(Samples::SingleLoop, 2));
     Slots().SlotModuleType[2] = Slots().SlotModuleName[2] = "NULL";
     DataAssemblyTables& a = Assemblies();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
+        SCOPED_TRACE(c.why.toStdString());
         device.clearRequests();
         statuses.clear();
-        a.ReadWordKey[3] = a.ReadWordSource[3] = c.key;
-        a.ReadWordValue[3] = "Stray<Zone 2,Control-1>";
+        QString& key = c.bit < 0 ? a.ReadWordKey[3] : a.ReadBitKey[200 + c.bit];
+        QString& value = c.bit < 0 ? a.ReadWordValue[3] : a.ReadBitValue[200 + c.bit];
+        key = c.key;
+        if (c.bit < 0)
+            a.ReadWordSource[3] = c.key;
+        value = "Stray<Zone 2,Control-1>";
         const SendResult r = send();
         EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
         EXPECT_TRUE(r.detail.contains(c.says)) << r.detail.toStdString();
@@ -147,10 +162,13 @@ TEST_F(SendMap, AWordThatNamesNoModuleFailsTheSend)
         EXPECT_EQ(framesWithoutCrc(), QStringList {Request(0x08, 0, 0)}) << "the loop-back test only";
         EXPECT_EQ(device.phases().sendsStarted, 0);
         EXPECT_FALSE(SerialLink().TransferRunning);
+        // The send changes no table: what names the empty slot is still there.
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(value, "Stray<Zone 2,Control-1>");
+        key = value = a.ReadWordSource[3] = QString();
     }
 
     // The same configuration without the stray word maps every word.
-    a.ReadWordKey[3] = a.ReadWordSource[3] = a.ReadWordValue[3] = QString();
     const SendResult r = send();
     ASSERT_EQ(r.outcome, SendOutcome::Sent) << progress.status.toStdString();
     EXPECT_EQ(deviceMap(device, 0xE400), mapRegisters({0x1201, 0xAA00, 0x1002}, 0x0203));

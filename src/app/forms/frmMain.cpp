@@ -12,6 +12,7 @@
 #include "documents/RecipeWriter.h"
 #include "documents/forms/frmProjectWizard.h"
 #include "link/LinkHold.h"
+#include "link/Modbus.h"
 #include "link/forms/PropertiesDialog.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
@@ -786,7 +787,9 @@ void frmMain::mnuWorkOnline_Click()
             setStatusText(2, LangText(QStringLiteral("SBAR3")));
             tmrMonParameters->setInterval(250);
         } else {
-            setStatusText(2, LangText(QStringLiteral("SBAR17")));
+            // The mode stays on and the poll keeps testing: the panel says
+            // so, never "Offline" beside a ticked Work Online.
+            setStatusText(2, OnlineWithoutAnswerText());
             call(Hooks().RelabelMonitorList, "RelabelMonitorList");
             tmrMonParameters->setInterval(3000);
         }

@@ -939,13 +939,14 @@ TEST_F(MainWindowFixture, WorkOnlineStates)
     EXPECT_EQ(port.name, "Com3:");
     EXPECT_EQ(port.settings, "57600,N,8,1");
 
-    // No device answers: online all the same.
+    // No device answers: online all the same, and the panel says so (never
+    // "Offline" beside the tick).
     port.canOpen = true;
     port.answers = false;
     calls.clear();
     m.mnuWorkOnline_Click();
     EXPECT_TRUE(m.mnuWorkOnline->isChecked());
-    EXPECT_EQ(m.statusText(2), text("SBAR17"));
+    EXPECT_EQ(m.statusText(2), text("SBAR3") + " (no answer)");
     EXPECT_TRUE(m.tmrMonParameters->isActive());
     EXPECT_EQ(m.tmrMonParameters->interval(), 3000);
     EXPECT_EQ(calls, (QStringList {"relabel", "relabel"}));
@@ -955,6 +956,7 @@ TEST_F(MainWindowFixture, WorkOnlineStates)
     EXPECT_FALSE(port.open);
     EXPECT_FALSE(m.mnuWorkOnline->isChecked());
     EXPECT_FALSE(m.tmrMonParameters->isActive());
+    EXPECT_EQ(m.statusText(2), text("SBAR17"));
 
     // The device answers; a port left open is used as it is.
     port.answers = true;
