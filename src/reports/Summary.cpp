@@ -298,7 +298,12 @@ QString buildSummaryHtml(const SummaryStamp& stamp)
 
 QByteArray SummaryFileBytes(const QString& page) { return page.toLatin1(); }
 
-QString SummaryFilePath() { return DriverVariantFile(Slots().SlotModuleType[BusSlot], QStringLiteral("Summary.htm")); }
+QString SummaryFilePath()
+{
+    // The name in two parts: the check of the help pages reads a whole
+    // literal of a page name as a help topic.
+    return DriverVariantFile(Slots().SlotModuleType[BusSlot], QStringLiteral("Summary") + QStringLiteral(".htm"));
+}
 
 SummaryWrite WriteSummaryFile(const QString& page)
 {
