@@ -16,6 +16,7 @@
 QString DriverLookupFile();                           // <app>\data\core\<En|Eu>\driver_lookup.xml
 QString ClassLookupFile();                            // <app>\data\core\<En|Eu>\Class_Lookup.xml
 QString ValueListFile(const QString& moduleId);       // ...\<id>\<En|Eu>\<id>_prmv_<En|Eu>.xml
+QString ValueListRecordName(const QString& moduleId); // <id>_prmv_<en|eu>
 
 // The one door from a module id (read from a file or from the device) to a
 // path: every path that holds a module id is built here, and the id is
@@ -31,7 +32,6 @@ QString DriverVariantFile(const QString& moduleId, const QString& fileName);
 // case, and inside data\Drivers even through links); empty when the id is
 // no plain folder name or names no folder there.
 QString InstalledDriverFolder(const QString& moduleId);
-QString ValueListRecordName(const QString& moduleId); // <id>_prmv_<en|eu>
 
 // The module id of the first record whose DatabaseID equals the code and
 // whose Module_Type is "Bus Module" (busModule) or "Loop Module"; "NULL"

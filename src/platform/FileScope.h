@@ -37,8 +37,9 @@ public:
     static bool firstReport(const QString& key);
 
     // While one lives, firstReport says no and keeps nothing: a failure met
-    // then is reported by the first request after it. For work the operation does again later (an early rebuild of the
-    // views, before the files are applied and their failures named).
+    // then is reported by the first request after it. For work that the
+    // operation does again later (an early rebuild of the views, before the
+    // files are applied and their failures named).
     class Quiet {
     public:
         Quiet();
