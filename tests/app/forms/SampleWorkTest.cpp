@@ -510,6 +510,25 @@ TEST_F(SampleWork, AParameterListThatDoesNotLoadIsNamed)
     prompts.clear();
     m.mnuDataAssemblies_Click();
     everyBoxNamesAFileOnce("data assemblies");
+
+    // The made-up installation's modules have no parameter-list file.
+    const QString madeUp = QStringLiteral(CONFIGURATOR_MADEUP_DIR "/p400/data");
+    if (!QFileInfo::exists(madeUp + "/system.qrv"))
+        GTEST_SKIP() << "no made-up installation in " << madeUp.toStdString();
+    files.clear();
+    for (const QString& id : QDir(madeUp + "/Drivers").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ASSERT_TRUE(copyTree(madeUp + "/Drivers/" + id, inst.path("data/Drivers/" + id)));
+        files << ParameterListFile(id);
+    }
+    ASSERT_TRUE(QFile::copy(madeUp + "/system.qrv", inst.path("data/system.qrv")));
+    prompts.clear();
+    prompts.answer(Prompt::No); // the configuration in memory is not saved
+    prompts.answerFile(inst.path("data/system.qrv"));
+    m.mnuOpen_Click();
+    ASSERT_TRUE(Documents().OpenSucceeded) << prompts.boxTexts().join('|').toStdString();
+    prompts.shown.removeIf([](const ScriptedPrompter::Shown& b) { return b.text == LangText("MA5"); });
+    EXPECT_FALSE(prompts.boxTexts().isEmpty());
+    everyBoxNamesAFileOnce("open of the made-up installation");
 }
 
 // Calls `step` with every new modal window while `command` runs.
