@@ -3,8 +3,10 @@
 #include "model/ErrorReporting.h"
 
 #include "model/Delay.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/WholeFile.h"
 #include "platform/XmlFile.h"
@@ -167,7 +169,13 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     docs.OpenNotices = notices;
 
     const auto& host = Documents().host;
-    CallHook(host.loadAllViewSimple, "loadAllViewSimple");
+    {
+        // Within an open the views are built again once the file is applied,
+        // and the apply names every module file that does not load in its
+        // one report: this early build reports none of them.
+        const FileScope::Quiet quiet;
+        CallHook(host.loadAllViewSimple, "loadAllViewSimple");
+    }
     CallHook(host.showSystemConfiguration, "showSystemConfiguration");
     setStatus(status);
     ShowFileInCaption(path);
@@ -341,29 +349,7 @@ std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml
     return std::exchange(docs.OpenedLoopDrivers, {});
 }
 
-bool IsInstalledDriver(const QString& id)
-{
-    if (!Paths::isPlainName(id) || id.contains(QLatin1Char(':')))
-        return false;
-    const QString folder = driversFolder();
-    const QString path = folder + QLatin1Char('/') + id;
-    // The common case, a folder of that very name: its real path and the
-    // drivers folder's are asked of the system once each.
-    struct stat st {};
-    const QByteArray encoded = QFile::encodeName(path);
-    if (::stat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        char real[PATH_MAX], realFolder[PATH_MAX];
-        if (::realpath(encoded.constData(), real) && ::realpath(QFile::encodeName(folder).constData(), realFolder)) {
-            const size_t length = std::strlen(realFolder);
-            const bool root = length == 1 && realFolder[0] == '/';
-            return std::strncmp(real, realFolder, length) == 0
-                   && (root ? real[1] != '\0' : real[length] == '/' && real[length + 1] != '\0');
-        }
-    }
-    // Otherwise the name is matched without regard to case.
-    const QFileInfo info(Paths::resolve(path));
-    return info.isDir() && Paths::isInside(info.filePath(), folder);
-}
+bool IsInstalledDriver(const QString& id) { return !InstalledDriverFolder(id).isEmpty(); }
 
 void OpenExistingRecipeFile()
 {

@@ -1,6 +1,7 @@
 #include "drivers/DriverDocument.h"
 
 #include "drivers/NumberText.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/FileScope.h"
@@ -30,10 +31,7 @@ QString DriverFile(const QString& moduleId)
     // the installed files use, which finds them without a folder search. An
     // id that is no plain folder name names no installed file: its path is
     // never resolved.
-    return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
-                                   + QLatin1Char('\\') + moduleId + QStringLiteral("_drv_") + variant()
-                                   + QStringLiteral(".xml"),
-                               moduleId);
+    return DriverVariantFile(moduleId, moduleId + QStringLiteral("_drv_") + variant() + QStringLiteral(".xml"));
 }
 
 QString DriverRecordName(const QString& moduleId) { return moduleId + QStringLiteral("_drv_") + variant().toLower(); }

@@ -1,5 +1,6 @@
 #include "drivers/ParameterListDocument.h"
 
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
@@ -50,10 +51,7 @@ std::optional<QString> childIfPresent(const pugi::xml_node& record, const char* 
 
 QString ParameterListFile(const QString& moduleId)
 {
-    return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + variant()
-                                   + QLatin1Char('\\') + moduleId + QStringLiteral("_pl_") + variant()
-                                   + QStringLiteral(".xml"),
-                               moduleId);
+    return DriverVariantFile(moduleId, moduleId + QStringLiteral("_pl_") + variant() + QStringLiteral(".xml"));
 }
 
 QString ParameterListRecordName(const QString& moduleId)
@@ -71,7 +69,7 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
     XmlFileDocument file;
     if (!Paths::isPlainName(moduleId) || !file.load(ParameterListFile(moduleId))) {
         if (report)
-            Xml::reportLoadFailure(ParameterListFile(moduleId));
+            Xml::reportLoadFailureNaming(ParameterListFile(moduleId));
         return false;
     }
     const std::string name = ParameterListRecordName(moduleId).toStdString();

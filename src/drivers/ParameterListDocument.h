@@ -27,7 +27,8 @@ public:
 
     // Loads the module's file. A module id that is not a plain folder name
     // does not load. With report, a file that does not load shows "Failed
-    // to load xml data from file." (OK button).
+    // to load xml data from file." and the file's path (OK button), once per
+    // operation.
     bool load(const QString& moduleId, bool report = true);
     bool loaded() const { return loaded_; }
     const QString& moduleId() const { return moduleId_; }

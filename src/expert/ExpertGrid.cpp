@@ -3,13 +3,14 @@
 #include "drivers/DriverDocument.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
+#include "drivers/ParameterListDocument.h"
 #include "expert/ExpertTree.h"
 #include "editing/RelationWalk.h"
 #include "editing/UnitConversion.h"
 #include "model/ErrorReporting.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
-#include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
 
@@ -193,13 +194,15 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
 
         const QString id = Slots().SlotModuleType[slot];
         const QString v = State().locale.NumberFormatFolder;
+        // A module that is not installed was reported where it was put into
+        // its slot: no rows, and nothing said again. An installed module's
+        // list that does not load is named.
+        const bool installed = !InstalledDriverFolder(id).isEmpty();
         XmlFileDocument list;
-        const QString path =
-            Paths::appFile(QStringLiteral("\\data\\Drivers\\") + id + QLatin1Char('\\') + v + QLatin1Char('\\') + id
-                           + QStringLiteral("_pl_") + v + QStringLiteral(".xml"));
-        if (!Paths::isPlainName(id) || !list.load(path)) {
+        if (!installed || !list.load(ParameterListFile(id))) {
             model.clear();
-            Prompt::msgBox(Xml::loadFailureText(), Prompt::OKOnly);
+            if (installed)
+                Xml::reportLoadFailureNaming(ParameterListFile(id));
             return GridFillOutcome::ListFailed;
         }
         const SlotRange range(slot);

@@ -151,9 +151,15 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
                 {RequiredChild(r, "Module_Type"), RequiredChild(r, "Class_Number"), RequiredChild(r, "Class_Name")});
 
         DriverDocument driver;
-        if (Slots().SlotModuleType[BusSlot] != QLatin1String("NULL")) {
+        // A module that is not installed was reported where it was put into
+        // its slot (the open names it in its one report): it shows its node
+        // alone, and nothing of it is read or reported again.
+        const auto installed = [](const QString& id) { return !InstalledDriverFolder(id).isEmpty(); };
+        const QString bus = Slots().SlotModuleType[BusSlot];
+        if (bus != QLatin1String("NULL"))
             b.addModuleNode(BusSlot, BusUnnamed);
-            if (!driver.load(Slots().SlotModuleType[BusSlot]))
+        if (bus != QLatin1String("NULL") && installed(bus)) {
+            if (!driver.load(bus))
                 return b.tree;
             const QSet<double> present_ = classesOf(driver);
             for (const ClassRecord& c : classes) {
@@ -173,6 +179,8 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
                 continue;
             }
             b.addModuleNode(s, LoopUnnamed);
+            if (!installed(id))
+                continue;
             if (!driver.load(id))
                 return b.tree;
             const LoopModuleShape shape = ReadLoopModuleShape(id);

@@ -10,9 +10,13 @@
 
 #include "platform/Prompt.h"
 
+#include <QFile>
 #include <pugixml.hpp>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,15 +66,42 @@ QString DriverFolder(const QString& moduleId)
     return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId, moduleId);
 }
 
+QString DriverVariantFile(const QString& moduleId, const QString& fileName)
+{
+    return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + folder()
+                                   + QLatin1Char('\\') + fileName,
+                               moduleId);
+}
+
+QString InstalledDriverFolder(const QString& moduleId)
+{
+    if (!Paths::isPlainName(moduleId) || moduleId.contains(QLatin1Char(':')))
+        return QString();
+    const QString drivers = Paths::appFile(QStringLiteral("\\data\\Drivers"));
+    const QString path = DriverFolder(moduleId);
+    // The folder as resolved without regard to case; its real path (a link
+    // may lead anywhere) and the drivers folder's are asked of the system
+    // once each.
+    struct stat st {};
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QString();
+    char real[PATH_MAX], realFolder[PATH_MAX];
+    if (!::realpath(encoded.constData(), real) || !::realpath(QFile::encodeName(drivers).constData(), realFolder))
+        return QString();
+    const size_t length = std::strlen(realFolder);
+    const bool root = length == 1 && realFolder[0] == '/';
+    const bool inside = std::strncmp(real, realFolder, length) == 0
+                        && (root ? real[1] != '\0' : real[length] == '/' && real[length + 1] != '\0');
+    return inside ? path : QString();
+}
+
 QString ValueListFile(const QString& moduleId)
 {
     // Names match without regard to case; the installed spelling is found
     // without a folder search. An id that is no plain folder name names no
     // installed file: its path is never resolved.
-    return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId + QLatin1Char('\\') + folder()
-                                   + QLatin1Char('\\') + moduleId + QStringLiteral("_prmv_") + folder()
-                                   + QStringLiteral(".xml"),
-                               moduleId);
+    return DriverVariantFile(moduleId, moduleId + QStringLiteral("_prmv_") + folder() + QStringLiteral(".xml"));
 }
 
 QString ValueListRecordName(const QString& moduleId)

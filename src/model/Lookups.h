@@ -15,9 +15,23 @@
 // File locations for the current locale variant.
 QString DriverLookupFile();                           // <app>\data\core\<En|Eu>\driver_lookup.xml
 QString ClassLookupFile();                            // <app>\data\core\<En|Eu>\Class_Lookup.xml
-QString DriverFolder(const QString& moduleId);        // <app>\data\Drivers\<id>
 QString ValueListFile(const QString& moduleId);       // ...\<id>\<En|Eu>\<id>_prmv_<En|Eu>.xml
 QString ValueListRecordName(const QString& moduleId); // <id>_prmv_<en|eu>
+
+// The one door from a module id (read from a file or from the device) to a
+// path: every path that holds a module id is built here, and the id is
+// checked before anything is looked at. An id that is no plain folder name
+// (Paths::isPlainName) gives the path joined as it stands, never resolved,
+// so no folder is listed or looked at for it; a reader refuses such an id
+// before it opens anything.
+QString DriverFolder(const QString& moduleId); // <app>\data\Drivers\<id>
+// A file of the module's folder for the locale variant:
+// <app>\data\Drivers\<id>\<En|Eu>\<fileName> (fileName may hold the id).
+QString DriverVariantFile(const QString& moduleId, const QString& fileName);
+// The installed driver folder the id names (resolved, without regard to
+// case, and inside data\Drivers even through links); empty when the id is
+// no plain folder name or names no folder there.
+QString InstalledDriverFolder(const QString& moduleId);
 
 // The module id of the first record whose DatabaseID equals the code and
 // whose Module_Type is "Bus Module" (busModule) or "Loop Module"; "NULL"

@@ -11,6 +11,7 @@ namespace {
 
 struct Kept {
     int depth = 0;
+    int quiet = 0;
     std::map<std::type_index, QHash<QString, std::shared_ptr<void>>> made;
     QSet<QString> reported;
     std::vector<QHash<QString, QByteArray>> given; // later gifts last
@@ -37,9 +38,15 @@ FileScope::~FileScope()
 
 bool FileScope::active() { return kept().depth > 0; }
 
+FileScope::Quiet::Quiet() { ++kept().quiet; }
+
+FileScope::Quiet::~Quiet() { --kept().quiet; }
+
 bool FileScope::firstReport(const QString& key)
 {
     Kept& k = kept();
+    if (k.quiet > 0)
+        return false;
     if (k.depth == 0)
         return true;
     if (k.reported.contains(key))

@@ -36,6 +36,18 @@ public:
     // so once; the next operation says so again.
     static bool firstReport(const QString& key);
 
+    // While one lives, firstReport says no and keeps nothing: a failure met
+    // then is reported by the first request after it. For work that the
+    // operation does again later (an early rebuild of the views, before the
+    // files are applied and their failures named).
+    class Quiet {
+    public:
+        Quiet();
+        ~Quiet();
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+    };
+
     // The T for `key` (a module id and variant, say): made by `make` at the
     // first request within the open scope and shared until it closes; made
     // afresh at every request outside a scope.

@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/WholeFile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -77,6 +78,17 @@ void reportLoadFailure(const QString& path)
     // folders that a name from a file points at.
     if (FileScope::firstReport(QStringLiteral("load failure\n") + path))
         Prompt::msgBox(loadFailureText(), Prompt::OKOnly);
+}
+
+QString loadFailureTextNaming(const QString& path)
+{
+    return loadFailureText() + QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
+}
+
+void reportLoadFailureNaming(const QString& path)
+{
+    if (FileScope::firstReport(QStringLiteral("load failure\n") + path))
+        Prompt::msgBox(loadFailureTextNaming(path), Prompt::OKOnly);
 }
 
 bool withinDepth(const pugi::xml_document& doc)

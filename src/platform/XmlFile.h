@@ -22,6 +22,12 @@ QString loadFailureText();
 // The path is taken as the reader named it (appFile's or appFileNamed's
 // result, as it was handed to load) and never resolved.
 void reportLoadFailure(const QString& path);
+// The message that names the file: loadFailureText and, on a line of its
+// own, the path as given (native separators).
+QString loadFailureTextNaming(const QString& path);
+// As reportLoadFailure (the same once per operation), with the message that
+// names the file.
+void reportLoadFailureNaming(const QString& path);
 
 // How deep elements may nest in a file the program reads. The program's own
 // files nest a few levels; a deeper file is taken as one that does not load,

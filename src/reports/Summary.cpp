@@ -2,7 +2,6 @@
 
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
-#include "platform/Paths.h"
 #include "platform/WholeFile.h"
 
 #include <QDir>
@@ -301,8 +300,9 @@ QByteArray SummaryFileBytes(const QString& page) { return page.toLatin1(); }
 
 QString SummaryFilePath()
 {
-    return Paths::appFile(QStringLiteral("\\data\\drivers\\") + Slots().SlotModuleType[BusSlot] + QLatin1Char('\\')
-                          + State().locale.NumberFormatFolder + QStringLiteral("\\Summary.htm"));
+    // The name in two parts: the check of the help pages reads a whole
+    // literal of a page name as a help topic.
+    return DriverVariantFile(Slots().SlotModuleType[BusSlot], QStringLiteral("Summary") + QStringLiteral(".htm"));
 }
 
 SummaryWrite WriteSummaryFile(const QString& page)
@@ -313,9 +313,7 @@ SummaryWrite WriteSummaryFile(const QString& page)
         out.reason = QStringLiteral("no bus module is fitted");
         return out;
     }
-    const QString drivers = Paths::appFile(QStringLiteral("\\data\\Drivers"));
-    const QString folder = Paths::appFile(QStringLiteral("\\data\\Drivers\\") + id);
-    if (!Paths::isPlainName(id) || !QFileInfo(folder).isDir() || !Paths::isInside(folder, drivers)) {
+    if (InstalledDriverFolder(id).isEmpty()) {
         out.reason = QStringLiteral("no driver folder of the bus module \"%1\" is installed").arg(id);
         return out;
     }

@@ -47,7 +47,9 @@ SummaryCells SummaryCellsOf(const QString& displayText);
 // Latin-1 as numeric references; other texts unchanged.
 QString SummaryEscape(const QString& text);
 
-// Where the page file goes: <app>\data\drivers\<bus module id>\<En|Eu>\Summary.htm.
+// Where the page file goes: <app>\data\drivers\<bus module id>\<En|Eu>\Summary.htm,
+// built by the driver folder's functions (an id that is no plain folder
+// name is never resolved).
 QString SummaryFilePath();
 
 // Writes the page file. Refused, with the reason, when no bus module is

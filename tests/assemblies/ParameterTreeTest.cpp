@@ -4,6 +4,7 @@
 #include "assemblies/support/AssemblyFixture.h"
 #include "drivers/ParameterListDocument.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -197,7 +198,10 @@ TEST_F(ParameterTreeTest, FilesThatDoNotLoadEndTheBuild)
     // slot 2 and those after it get no node.
     ASSERT_TRUE(QFile::remove(ParameterListFile(Samples::ThreeLoop)));
     auto root = LoadParameterTree();
-    EXPECT_EQ(inst.prompter.boxTexts(), QStringList({"Failed to load xml data from file."}));
+    // The box names the file.
+    EXPECT_EQ(inst.prompter.boxTexts(),
+              QStringList({"Failed to load xml data from file.\r\n"
+                           + QDir::toNativeSeparators(ParameterListFile(Samples::ThreeLoop))}));
     EXPECT_EQ(childTexts(root.get()).size(), 1);
 
     // A class lookup that does not load leaves the root alone.

@@ -2,6 +2,7 @@
 // folder and nothing else: an id that is not a plain folder name loads
 // nothing, is reported once, and makes no reader look at, list or open
 // anything outside data/Drivers, however it is spelt.
+#include "support/AccessLog.h"
 #include "support/DriverFixture.h"
 
 #include "drivers/DriverDocument.h"
@@ -18,51 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Every file-system access of the path layer while it lives.
-class AccessLog {
-public:
-    AccessLog()
-    {
-        previous_ = Paths::setAccessRecorder([this](Paths::Access a, const QString& path) {
-            seen.push_back({a, path, QDir::cleanPath(path)});
-        });
-    }
-    ~AccessLog() { Paths::setAccessRecorder(previous_); }
-    AccessLog(const AccessLog&) = delete;
-    AccessLog& operator=(const AccessLog&) = delete;
-
-    // The accesses whose path, as the system follows it, lies outside
-    // folder; the walk down to folder (a look at each folder above it) is
-    // not counted.
-    QStringList outside(const QString& folder) const
-    {
-        QStringList out;
-        for (const Seen& s : seen) {
-            const bool inside = s.cleaned == folder || s.cleaned.startsWith(folder + QLatin1Char('/'));
-            const bool above = s.cleaned == QLatin1String("/") || folder.startsWith(s.cleaned + QLatin1Char('/'));
-            if (!inside && !(above && s.access == Paths::Access::LookedAt))
-                out << QStringLiteral("%1 %2").arg(kind(s.access), s.path);
-        }
-        return out;
-    }
-    bool opened() const
-    {
-        return std::any_of(seen.cbegin(), seen.cend(), [](const Seen& s) { return s.access == Paths::Access::Opened; });
-    }
-
-private:
-    static const char* kind(Paths::Access a)
-    {
-        return a == Paths::Access::Listed ? "listed" : a == Paths::Access::Opened ? "opened" : "looked at";
-    }
-    struct Seen {
-        Paths::Access access;
-        QString path, cleaned;
-    };
-    QVector<Seen> seen;
-    Paths::AccessRecorder previous_;
-};
 
 struct Loader {
     const char* name;
@@ -99,7 +55,10 @@ TEST(ModuleIdPath, NoNameFromAFileReachesOutsideTheDriverFolder)
                 AccessLog log;
                 EXPECT_FALSE(loader.load(name));
                 EXPECT_EQ(log.outside(drivers).join('\n').toStdString(), "");
-                EXPECT_EQ(env.prompter.boxTexts(), QStringList {Xml::loadFailureText()});
+                // One box; the parameter list's names its file.
+                const QStringList boxes = env.prompter.boxTexts();
+                EXPECT_EQ(boxes.size(), 1);
+                EXPECT_TRUE(boxes.value(0).startsWith(Xml::loadFailureText())) << boxes.join('\n').toStdString();
             }
             // The same watch sees an installed module's files read, inside.
             SCOPED_TRACE(loader.name);

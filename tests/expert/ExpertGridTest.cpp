@@ -2,9 +2,11 @@
 // order and how, and the Celsius/Fahrenheit rule of the range records.
 #include "expert/ExpertGrid.h"
 
+#include "drivers/ParameterListDocument.h"
 #include "model/ProgramState.h"
 #include "editing/support/ExpertFixture.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,7 +133,10 @@ TEST_F(GridFill, FailuresAreReported)
     Flags().ShowErrorMessages = 1;
     fixture.removeFile(Module, "_pl_");
     EXPECT_EQ(FillExpertGrid(model, "2_Ins0-0", state), GridFillOutcome::ListFailed);
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
+    // The box names the file.
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file.\r\n"
+                                                        + QDir::toNativeSeparators(ParameterListFile(Module))});
+    EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(State().CurrentSlot, Slot);
 
     fixture.prompter.clear();

@@ -117,14 +117,28 @@ TEST_F(ExpertTreeBuild, ClassesAndInstancesFollowTheModuleId)
     EXPECT_TRUE(t.expandModules);
 }
 
-TEST_F(ExpertTreeBuild, AMissingDriverEndsTheBuildAfterItsModuleNode)
+// A module that is not installed (reported where it was put into its slot)
+// shows its node alone, silently, and the build goes on; an installed
+// module whose driver file does not load is reported and ends the build
+// after its node.
+TEST_F(ExpertTreeBuild, AModuleNotInstalledShowsItsNodeAloneAndABrokenDriverEndsTheBuild)
 {
     fixture.writeModule("AB100101", withClasses({0}));
     for (int s : {1, 2, 3, 4}) {
         Slots().SlotModuleType[s] = s == 3 ? "GONE100001" : "AB100101";
         Slots().SlotModuleName[s] = Slots().SlotModuleType[s];
     }
-    const ExpertTree t = LoadExpertTree();
+    Slots().SlotModuleType[9] = Slots().SlotModuleName[9] = "../Drivers/AB100101";
+    ExpertTree t = LoadExpertTree();
+    EXPECT_EQ(keys(t), QStringList({"Top", "9_Mod", "1_Mod", "1_Cls0", "1_Ins0-0", "2_Mod", "2_Cls0", "2_Ins0-0",
+                                    "3_Mod", "4_Mod", "4_Cls0", "4_Ins0-0", "5_Mod", "6_Mod", "7_Mod", "8_Mod"}));
+    EXPECT_TRUE(t.expandRoot);
+    EXPECT_TRUE(fixture.prompter.shown.isEmpty()) << fixture.prompter.boxTexts().join("\n").toStdString();
+
+    Slots().SlotModuleType[9] = Slots().SlotModuleName[9] = "NULL";
+    fixture.writeModule("GONE100001", withClasses({0}));
+    fixture.removeFile("GONE100001", "_drv_");
+    t = LoadExpertTree();
     EXPECT_EQ(keys(t), QStringList({"Top", "1_Mod", "1_Cls0", "1_Ins0-0", "2_Mod", "2_Cls0", "2_Ins0-0", "3_Mod"}));
     EXPECT_FALSE(t.expandRoot);
     EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});

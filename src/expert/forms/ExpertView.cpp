@@ -298,9 +298,8 @@ void ExpertView::trvExpert_Click()
         refreshNodeImages();
     layoutColumns();
     const int oldTop = grid_->rowAt(0);
+    // A list that did not load shows the node with no rows.
     const GridFillOutcome outcome = FillExpertGrid(*model_, key, state);
-    if (outcome == GridFillOutcome::ListFailed)
-        return;
     grid_->show();
     if (outcome == GridFillOutcome::Failed)
         return;

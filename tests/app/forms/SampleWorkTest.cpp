@@ -12,11 +12,18 @@
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "system/forms/SystemTreeImages.h"
 #include "assemblies/forms/AssemblyModels.h"
 #include "assemblies/forms/AssemblyViews.h"
 #include "documents/RecipeWriter.h"
 #include "expert/forms/ExpertView.h"
 #include "wizards/forms/WizardsView.h"
+#include "devicefiles/forms/WizPLCDetails.h"
+#include "reports/forms/InstallReports.h"
+#include "drivers/ParameterListDocument.h"
+#include "platform/XmlFile.h"
+#include "reports/forms/frmShowSummary.h"
+#include "support/AccessLog.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
@@ -27,8 +34,13 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QPointer>
+#include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -280,6 +292,7 @@ TEST_F(SampleWork, ABadDriverFileIsReportedOncePerOpen)
     InstallWizardsView();
     InstallExpertView();
     InstallDataAssemblyViews();
+    window.reset();
     window = std::make_unique<frmMain>(); // with every view in place
     window->endProgram = [this] { ended = true; };
     const QString failed = QStringLiteral("Failed to load xml data from file.");
@@ -319,6 +332,7 @@ namespace {
 TEST_F(SampleWork, AModuleOfAnotherTypeTakesItsSlotWithoutTheOldModulesWords)
 {
     InstallDataAssemblyViews();
+    window.reset();
     window = std::make_unique<frmMain>(); // with every view in place
     window->endProgram = [this] { ended = true; };
     frmMain& m = *window;
@@ -361,6 +375,230 @@ TEST_F(SampleWork, AModuleOfAnotherTypeTakesItsSlotWithoutTheOldModulesWords)
     EXPECT_FALSE(file.contains("ReadParam-2-"));
     EXPECT_TRUE(file.contains("Setpoint&lt;Quench Tank,Control-1&gt;")) << "the other modules' words stay";
     EXPECT_EQ(prompts.shown.size(), 2) << prompts.boxTexts().join('|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Every view of the program in place, on a window made after them.
+void InstallEveryView(std::unique_ptr<frmMain>& window, bool& ended)
+{
+    InstallWizardsView();
+    InstallExpertView();
+    InstallDataAssemblyViews();
+    InstallDeviceFiles();
+    InstallReports();
+    window.reset(); // the old window's end unhooks the configuration routines
+    window = std::make_unique<frmMain>();
+    window->endProgram = [&ended] { ended = true; };
+}
+
+// The full sample with `from` (its first occurrence) replaced.
+QString variantOfFull(const TempInstallation& inst, const QString& name, const QByteArray& from, const QByteArray& to)
+{
+    QFile sample(inst.path("data/full-system.qrv"));
+    if (!sample.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = sample.readAll();
+    bytes.replace(bytes.indexOf(from), from.size(), to);
+    return inst.write("data/" + name, bytes);
+}
+
+// Every node of the expert tree chosen in turn, as clicks choose them.
+void visitEveryExpertNode(frmMain& m)
+{
+    m.mnuExpertView_Click();
+    ExpertView& view = ExpertView::of(m);
+    QStringList keys;
+    for (QTreeWidgetItemIterator it(view.tree()); *it; ++it)
+        keys << SystemTree::KeyOf(*it);
+    for (const QString& key : keys) {
+        view.selectNode(key);
+        view.trvExpert_Click();
+    }
+}
+
+// A bus module that is not installed is named in the open's one report and
+// in no box after it: not by the views the open rebuilds, nor when the user
+// goes through every view and every node of the expert tree (the module's
+// node shows no rows); the loop modules show as usual.
+TEST_F(SampleWork, ABusModuleTheOpenReportedIsNotReportedAgain)
+{
+    InstallEveryView(window, ended);
+    frmMain& m = *window;
+    const QByteArray bus = "<BCM-Module Name=\"GWENETIP\"";
+    for (const char* id : {"GWNONE", "../x"}) {
+        SCOPED_TRACE(id);
+        // After a configuration whose bus module is installed, so that no
+        // view starts from empty slot tables.
+        prompts.clear();
+        prompts.answerFile(inst.path("data/full-system.qrv"));
+        Flags().ConfigurationModified = false;
+        m.mnuOpen_Click();
+        ASSERT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
+
+        prompts.clear();
+        prompts.answerFile(variantOfFull(inst, "no-bus.qrv", bus, "<BCM-Module Name=\"" + QByteArray(id) + "\""));
+        m.mnuOpen_Click();
+        ASSERT_TRUE(Documents().OpenSucceeded);
+        const QStringList boxes = prompts.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("slot 9 (%1): the module is not installed").arg(id)))
+            << boxes[0].toStdString();
+
+        prompts.clear();
+        m.mnuConWizard_Click();
+        m.mnuDataAssemblies_Click();
+        m.mnuMonitorParams_Click();
+        visitEveryExpertNode(m);
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        ExpertView& view = ExpertView::of(m);
+        ASSERT_TRUE(view.node("9_Mod"));
+        EXPECT_EQ(view.node("9_Mod")->childCount(), 0);
+        ASSERT_TRUE(view.node("4_Ins0-0")) << "the loop modules show";
+        view.selectNode("9_Mod");
+        view.trvExpert_Click();
+        EXPECT_EQ(view.model()->rowCount(), 0);
+        view.selectNode("4_Ins0-0");
+        view.trvExpert_Click();
+        EXPECT_GT(view.model()->rowCount(), 0);
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+    }
+}
+
+// Installed modules without their parameter-list files (as in a made-up
+// installation): no box without its file's name. The open says so once per
+// file, the expert grid of such a module shows no rows and names the file.
+TEST_F(SampleWork, AParameterListThatDoesNotLoadIsNamed)
+{
+    InstallEveryView(window, ended);
+    frmMain& m = *window;
+    const QStringList ids = {"GWENETIP", "TCMSGL100000", "TCMPRO100011", "TCMTRI300000"};
+    QStringList files;
+    for (const QString& id : ids) {
+        files << ParameterListFile(id);
+        ASSERT_TRUE(QFile::remove(files.back()));
+    }
+    const auto everyBoxNamesAFileOnce = [&](const char* when) {
+        const QStringList boxes = prompts.boxTexts();
+        QStringList named;
+        for (const QString& box : boxes) {
+            EXPECT_TRUE(box.startsWith(Xml::loadFailureText() + "\r\n")) << when << ": " << box.toStdString();
+            named << box.section("\r\n", 1);
+        }
+        EXPECT_EQ(named.removeDuplicates(), 0) << when;
+        for (const QString& f : named)
+            EXPECT_TRUE(files.contains(QDir::fromNativeSeparators(f))) << when << ": " << f.toStdString();
+    };
+    prompts.clear();
+    openFull();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    EXPECT_FALSE(prompts.boxTexts().isEmpty());
+    everyBoxNamesAFileOnce("open");
+
+    prompts.clear();
+    m.mnuExpertView_Click();
+    ExpertView& view = ExpertView::of(m);
+    view.selectNode("4_Ins0-0");
+    view.trvExpert_Click();
+    EXPECT_EQ(prompts.boxTexts(), QStringList {Xml::loadFailureText() + "\r\n"
+                                               + QDir::toNativeSeparators(ParameterListFile("TCMTRI300000"))});
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_TRUE(view.grid()->isVisibleTo(view.grid()->parentWidget()));
+
+    prompts.clear();
+    m.mnuDataAssemblies_Click();
+    everyBoxNamesAFileOnce("data assemblies");
+
+    // The made-up installation's modules have no parameter-list file.
+    const QString madeUp = QStringLiteral(CONFIGURATOR_MADEUP_DIR "/p400/data");
+    if (!QFileInfo::exists(madeUp + "/system.qrv"))
+        GTEST_SKIP() << "no made-up installation in " << madeUp.toStdString();
+    files.clear();
+    for (const QString& id : QDir(madeUp + "/Drivers").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ASSERT_TRUE(copyTree(madeUp + "/Drivers/" + id, inst.path("data/Drivers/" + id)));
+        files << ParameterListFile(id);
+    }
+    ASSERT_TRUE(QFile::copy(madeUp + "/system.qrv", inst.path("data/system.qrv")));
+    prompts.clear();
+    prompts.answer(Prompt::No); // the configuration in memory is not saved
+    prompts.answerFile(inst.path("data/system.qrv"));
+    m.mnuOpen_Click();
+    ASSERT_TRUE(Documents().OpenSucceeded) << prompts.boxTexts().join('|').toStdString();
+    prompts.shown.removeIf([](const ScriptedPrompter::Shown& b) { return b.text == LangText("MA5"); });
+    EXPECT_FALSE(prompts.boxTexts().isEmpty());
+    everyBoxNamesAFileOnce("open of the made-up installation");
+}
+
+// Calls `step` with every new modal window while `command` runs.
+void onEveryModal(const std::function<void()>& command, const std::function<void(QWidget*)>& step)
+{
+    QPointer<QWidget> last;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last || !modal->isVisible())
+            return;
+        last = modal;
+        step(modal);
+    });
+    poll.start(10);
+    command();
+    poll.stop();
+}
+
+// A module id read from a file names a folder of data/Drivers and nothing
+// else: with "../x" in slot 9 (kept after the open reports it) and in a loop
+// slot, nothing the user goes through - the open, every expert node, the
+// data assemblies, the summary and its Save, the print preview, the
+// device-file dialog - looks at, lists or opens a path that leads out of
+// data/Drivers, or anything in the folders "../x" would name.
+TEST_F(SampleWork, NoModuleIdFromAFileLeadsOutOfTheDriverFolder)
+{
+    InstallEveryView(window, ended);
+    frmMain& m = *window;
+    State().PLCProductName = QStringLiteral("Line Controller"); // the device-file dialog, not the wizard
+    // Folders "../x" would name, laid out as a driver folder.
+    QStringList decoys;
+    for (const char* folder : {"data/x", "x"}) {
+        for (const char* file : {"x_drv_En.xml", "x_prmv_En.xml", "x_pl_En.xml", "Summary.htm"})
+            inst.write(QStringLiteral("%1/En/%2").arg(folder, file), "<r/>");
+        decoys << QDir::cleanPath(inst.path(folder));
+    }
+    const QString drivers = QDir::cleanPath(Paths::appPath() + "/data/Drivers");
+    QString path = variantOfFull(inst, "escape.qrv", "<BCM-Module Name=\"GWENETIP\"", "<BCM-Module Name=\"../x\"");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.replace("<Module Name=\"TCMPRO100011\"", "<Module Name=\"../x\"");
+    path = inst.write("data/escape.qrv", bytes);
+
+    AccessLog log;
+    prompts.answerFile(path);
+    m.mnuOpen_Click();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    ASSERT_EQ(Slots().SlotModuleType[9], "../x");
+    visitEveryExpertNode(m);
+    m.mnuDataAssemblies_Click();
+    m.mnuMonitorParams_Click();
+    const QString copy = inst.path("summary-copy.htm");
+    bool saved = false;
+    onEveryModal([&] { Hooks().ShowSummary(m); },
+                 [&](QWidget* modal) {
+                     if (auto* summary = qobject_cast<frmShowSummary*>(modal)) {
+                         prompts.answerFile(copy);
+                         summary->cmdSave->click();
+                         saved = true;
+                     }
+                     modal->close();
+                 });
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(QFile::exists(copy));
+    onEveryModal([&] { Hooks().ShowPrintPreview(m); }, [](QWidget* modal) { modal->close(); });
+    onEveryModal([&] { m.ShowGSDEditor(); }, [](QWidget* modal) { modal->close(); });
+    EXPECT_EQ(log.escapingFrom(drivers, decoys).join('\n').toStdString(), "");
 }
 
 } // namespace
