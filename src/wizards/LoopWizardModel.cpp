@@ -111,6 +111,25 @@ QString textFor(F f, bool ticked)
 
 bool numberIsZero(const QString& text) { return IsNumber(text) && ToDouble(text) == 0; }
 
+// Two stored texts hold the same value: the same text, or numbers of the
+// same value ("2.0" and "2").
+bool sameValue(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QString& mark = LocaleSeparator();
+    return IsNumber(a, mark) && IsNumber(b, mark) && ReadAsNumber(a, mark) == ReadAsNumber(b, mark);
+}
+
+// The caption of a field without its closing colon ("Range high").
+QString captionOf(const LoopFieldInfo& info)
+{
+    QString text = LangText(QString::fromLatin1(info.labelKey)).trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
+
 // The descriptor at 1-based position p of the set, or null.
 DescriptorPtr at(coll_Descriptor& set, qint32 p) { return p >= 1 && p <= set.Count() ? set.Item(p) : nullptr; }
 
@@ -213,7 +232,7 @@ bool LoopWizardModel::Load(const QString& nodeKey)
         LoopCount = nodeKey.mid(6, 1);
         DispChkLoops(LoopCount.toInt());
         field(F::ManuallyTune).enabled = false;
-        if (!LoadLoopWizardWorkingSet(LoopCount))
+        if (!LoadLoopWizardWorkingSet())
             return false;
         noteBuilt();
         DispChkLoops(LoopCount.toInt());
@@ -332,6 +351,10 @@ void LoopWizardModel::fillScreen(int screen)
         const DescriptorPtr d = itemOf(f, CurrentLoop);
         if (!d)
             continue; // the module lacks the record: the control keeps what it shows
+        // A box or list shows a value only where the loops it edits agree;
+        // where they differ it shows none, so that no loop's value passes
+        // for another's.
+        const bool agree = loopsAgree(f);
         LoopFieldState& s = field(f);
         switch (info.kind) {
         case K::List: {
@@ -339,20 +362,44 @@ void LoopWizardModel::fillScreen(int screen)
             if (lists)
                 for (const ValueListEntry& e : lists->entries(QString::number(d->Record_number)))
                     s.entries << e.description;
-            s.text = s.entries.contains(d->default_value) ? d->default_value : QString();
+            s.text = agree && s.entries.contains(d->default_value) ? d->default_value : QString();
             break;
         }
         case K::Number:
-            s.text = (f == F::PBand1 || f == F::PBand2) ? OneDecimalText(d->default_value) : d->default_value;
+            if (!agree)
+                s.text.clear();
+            else
+                s.text = (f == F::PBand1 || f == F::PBand2) ? OneDecimalText(d->default_value) : d->default_value;
             break;
         case K::Check: s.checked = tickedFor(f, d->default_value); break;
         }
         if (f == F::SetpointRampRate) {
-            // A rate of 0 is ramping turned off.
-            field(F::TurnOff).checked = s.text == QLatin1String("0");
+            // A rate of 0 is ramping turned off (the module holds it with
+            // the record's decimal places, "0.0").
+            field(F::TurnOff).checked = numberIsZero(s.text);
             s.enabled = !field(F::TurnOff).checked;
         }
     }
+}
+
+QVector<int> LoopWizardModel::editedLoops() const
+{
+    QVector<int> loops;
+    for (int k = 1; k <= 4; ++k)
+        if (LoopSelected[k] == 1)
+            loops << k;
+    return loops;
+}
+
+bool LoopWizardModel::loopsAgree(LoopField f) const
+{
+    const DescriptorPtr shown = itemOf(f, CurrentLoop);
+    if (!shown)
+        return true;
+    for (const int k : editedLoops())
+        if (const DescriptorPtr d = itemOf(f, k); d && !sameValue(d->default_value, shown->default_value))
+            return false;
+    return true;
 }
 
 void LoopWizardModel::endOfPass()
@@ -439,16 +486,63 @@ int LoopWizardModel::editLoops(LoopField f, const QString& text)
     return stored != 0 ? stored : refused;
 }
 
+// Stores a number typed into a box into every selected loop, or into none:
+// a text that one of them cannot hold is refused for all of them, and when
+// it lies outside that loop's own limits a message names the loop and its
+// range. Answers the loop whose stored value the box shows (the shown loop
+// when it is one of them), 0 when nothing was stored; `edits` tells whether
+// the box edits any loop at all.
+int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
+{
+    const LoopFieldInfo& info = InfoOf(f);
+    ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
+    QVector<QPair<int, qint32>> targets; // loop, record number
+    for (const int k : editedLoops()) {
+        const WizardItemMatch m = findItem(info, k);
+        if (!m)
+            continue;
+        const ValueEditResult r = PrepareValueEdit(context, m.descriptor->Record_number, text);
+        if (!r.ok()) {
+            if (r.status == ValueEditStatus::OutOfRange)
+                Prompt::msgBox(QStringLiteral("%1: %2 takes values from %3 to %4; %5 was not stored.")
+                                   .arg(LangText(QStringLiteral("LCWZ%1").arg(4 + k)), captionOf(info), r.minimum,
+                                        r.maximum, text.trimmed()),
+                               Prompt::OKOnly | Prompt::Exclamation);
+            edits = true;
+            return 0;
+        }
+        targets.push_back({k, m.descriptor->Record_number});
+    }
+    edits = !targets.isEmpty();
+    int stored = 0;
+    for (const auto& [k, record] : targets) {
+        const ValueEditResult r = EditParameterValue(context, record, text);
+        if (!r.ok())
+            continue;
+        edited_.insert(r.descriptor.get());
+        if (stored == 0 || k == CurrentLoop)
+            stored = k;
+    }
+    return stored;
+}
+
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 {
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
-        const int shown = editLoops(f, text);
-        // The box shows what was stored, or the value put back, for a loop
-        // it edits: never another loop's value, so that an accepted value
-        // does not look refused. With no loop to edit it keeps the text.
+        // A box left as it was shown stores nothing: looking at a screen
+        // changes no loop, and a box that shows no value (its loops differ)
+        // puts none of them onto the others.
+        if (text == field(f).text)
+            return;
+        bool edits = false;
+        const int shown = editNumber(f, text, edits);
+        // The box shows what was stored for a loop it edits, never another
+        // loop's value, so that an accepted value does not look refused;
+        // after a refusal it shows again what it showed. With no loop to
+        // edit it keeps the text.
         if (const DescriptorPtr d = shown != 0 ? itemOf(f, shown) : nullptr)
             field(f).text = d->default_value;
-        else
+        else if (!edits)
             field(f).text = text;
     });
 }
@@ -456,6 +550,11 @@ void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 void LoopWizardModel::listLeft(LoopField f, const QString& text)
 {
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
+        // A list left on the entry it showed stores nothing (an input type
+        // chosen again would otherwise work the range out anew from the
+        // sensor, over the module's own range).
+        if (text == field(f).text)
+            return;
         field(f).text = text;
         if (f == F::InputType)
             editInputType(text);
@@ -601,16 +700,6 @@ const LoopField FinishOrder[] = {F::InputType,        F::Units,          F::rang
                                  F::SetpointRampRate, F::AutoPretune,    F::AutoEasyTune, F::PBand1,
                                  F::PBand2,           F::Reset,          F::Rate,         F::Bias};
 static_assert(std::size(FinishOrder) == 28);
-
-// Two stored texts hold the same value: the same text, or numbers of the
-// same value ("2.0" and "2").
-bool sameValue(const QString& a, const QString& b)
-{
-    if (a == b)
-        return true;
-    const QString& mark = LocaleSeparator();
-    return IsNumber(a, mark) && IsNumber(b, mark) && ReadAsNumber(a, mark) == ReadAsNumber(b, mark);
-}
 
 // The values a copy of `from` carries hold the same as the given ones.
 bool sameCopiedValues(const clsDescriptor& from, const QString& value, const QString& raw, const QString& maximum,

@@ -198,15 +198,7 @@ bool LCLoadDriverValues(const QString& moduleId)
     });
 }
 
-bool LoadLoopWizardWorkingSet(const QString& moduleLoopCount)
-{
-    const qint16 slot = State().CurrentSlot;
-    if (ReadAsNumber(moduleLoopCount) == 1)
-        return LCLoadCurrentValues(QString::number(slot));
-    // A slot outside 1 to 9 names no module: the build's own trap reports it.
-    const QString moduleId = slot >= FirstSlot && slot <= BusSlot ? Slots().SlotModuleType[slot] : QString();
-    return LCLoadDriverValues(moduleId);
-}
+bool LoadLoopWizardWorkingSet() { return LCLoadCurrentValues(QString::number(State().CurrentSlot)); }
 
 // ---------------------------------------------------------------------------
 // Relation updates

@@ -75,11 +75,12 @@ bool BuildWorkingSetFromDriver(DescriptorCollectionPtr& target, const QString& m
 // "ErrWizLCLoadDriverValuesHandler"), with the busy pointer on.
 bool LCLoadDriverValues(const QString& moduleId);
 
-// The loop wizard's opening build for CurrentSlot: a one-loop module
-// (moduleLoopCount read as a number is 1) starts from its current values
-// (LCLoadCurrentValues), any other from its driver's (LCLoadDriverValues with
-// the slot's module id).
-bool LoadLoopWizardWorkingSet(const QString& moduleLoopCount);
+// The loop wizard's opening build for CurrentSlot: every module, one loop or
+// more, starts from its current values (LCLoadCurrentValues), so that each
+// loop's records carry the limits of its own input type and units. (A set
+// built from the driver would hold the driver's input type for every loop,
+// and with it that sensor's limits.)
+bool LoadLoopWizardWorkingSet();
 
 // ---------------------------------------------------------------------------
 // Relation updates
