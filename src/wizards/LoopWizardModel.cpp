@@ -569,7 +569,6 @@ void LoopWizardModel::listLeft(LoopField f, const QString& text)
 void LoopWizardModel::editInputType(const QString& text)
 {
     const LoopFieldInfo& info = InfoOf(F::InputType);
-    coll_Descriptor& set = workingSet();
     ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
     for (int k = 1; k <= 4; ++k) {
         if (LoopSelected[k] != 1)
@@ -581,24 +580,62 @@ void LoopWizardModel::editInputType(const QString& text)
         if (!r.ok())
             continue;
         edited_.insert(m.descriptor.get());
-        const qint32 p = m.position;
-        const DescriptorPtr units = at(set, p + 1), high = at(set, p + 2), low = at(set, p + 3);
-        // The input block must stand as the wizard knows it; otherwise the
-        // loop keeps its range as the relation update left it.
-        if (!sameItem(units, InfoOf(F::Units), k) || !sameItem(high, InfoOf(F::rangemax), k)
-            || !sameItem(low, InfoOf(F::rangemin), k))
-            continue;
-        if (units->default_value != QLatin1String(DegreesFahrenheit) || ReadAsNumber(m.descriptor->raw_Value) >= 32)
-            continue;
-        // Only what the update rewrote (in Celsius) is converted; a record
-        // it left alone is in Fahrenheit already.
-        const QStringList rewritten = relationsOf(*context.files, m.descriptor->Record_number);
-        for (const DescriptorPtr& d : {high, low})
-            if (rewritten.contains(QString::number(d->Record_number)))
-                convertRange(*d, &ConvertUnitC2F);
-        for (const DescriptorPtr& d : {high, low})
-            UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), *context.files);
+        convertRewrittenRange(k, m, *context.files);
+        refreshLoopLimits(k, *context.files);
     }
+}
+
+// An input type stored for loop k with Fahrenheit units: the range records
+// its relation update rewrote (in Celsius) are converted.
+void LoopWizardModel::convertRewrittenRange(int k, const WizardItemMatch& m, ModuleFiles& files)
+{
+    coll_Descriptor& set = workingSet();
+    const qint32 p = m.position;
+    const DescriptorPtr units = at(set, p + 1), high = at(set, p + 2), low = at(set, p + 3);
+    // The input block must stand as the wizard knows it; otherwise the
+    // loop keeps its range as the relation update left it.
+    if (!sameItem(units, InfoOf(F::Units), k) || !sameItem(high, InfoOf(F::rangemax), k)
+        || !sameItem(low, InfoOf(F::rangemin), k))
+        return;
+    if (units->default_value != QLatin1String(DegreesFahrenheit) || ReadAsNumber(m.descriptor->raw_Value) >= 32)
+        return;
+    // Only what the update rewrote (in Celsius) is converted; a record it
+    // left alone is in Fahrenheit already.
+    const QStringList rewritten = relationsOf(files, m.descriptor->Record_number);
+    for (const DescriptorPtr& d : {high, low})
+        if (rewritten.contains(QString::number(d->Record_number)))
+            convertRange(*d, &ConvertUnitC2F);
+    for (const DescriptorPtr& d : {high, low})
+        UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), files);
+}
+
+// After loop k's sensor or units changed: the limits of its records that
+// name other records (a setpoint names the range's) are worked out again in
+// the set, so that what is typed for the loop is checked against its new
+// range. The range records keep what the change gave them (a conversion to
+// Fahrenheit included).
+void LoopWizardModel::refreshLoopLimits(int k, ModuleFiles& files)
+{
+    const DriverDocument* driver = files.driver();
+    if (!driver)
+        return;
+    const DescriptorPtr high = itemOf(F::rangemax, k), low = itemOf(F::rangemin, k);
+    QStringList records;
+    for (const DescriptorPtr& d : workingSet()) {
+        // Alarms have two instances per loop, the other classes one.
+        const int owner = d->Class == 4 ? d->Instance / 2 + 1 : d->Instance + 1;
+        if (owner != k || d == high || d == low)
+            continue;
+        const QString number = QString::number(d->Record_number);
+        const auto& nodes = driver->recordsNumbered(number);
+        if (nodes.isEmpty())
+            continue;
+        const QString maximum = QString::fromUtf8(nodes.first().child("Maximum_Value").text().get());
+        const QString minimum = QString::fromUtf8(nodes.first().child("Minimum_Value").text().get());
+        if (maximum.contains(QLatin1Char('#')) || minimum.contains(QLatin1Char('#')))
+            records << number;
+    }
+    UpdateWorkingSetLimits(WizardSet::Loop, slot, records, files);
 }
 
 void LoopWizardModel::editUnits(const QString& text)
@@ -638,6 +675,7 @@ void LoopWizardModel::editUnits(const QString& text)
         edited_.insert(m.descriptor.get());
         for (const DescriptorPtr& d : {high, low})
             UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), *context.files);
+        refreshLoopLimits(k, *context.files);
     }
 }
 
@@ -733,10 +771,16 @@ bool LoopWizardModel::Finish()
                     fault = QStringLiteral("record %1 is not part of the module").arg(m.descriptor->Record_number);
                     break;
                 }
-                const bool limits = f == F::rangemax || f == F::rangemin;
+                // The range carries its limits; so does an item whose limits
+                // the wizard worked out again (a setpoint after a change of
+                // its loop's sensor or units).
+                const auto built = built_.constFind(m.descriptor.get());
+                const bool limits = f == F::rangemax || f == F::rangemin
+                                    || (built != built_.constEnd()
+                                        && (!sameValue(m.descriptor->maximum_value, built->maximum)
+                                            || !sameValue(m.descriptor->minimum_value, built->minimum)));
                 // Only what the wizard changed, and only where it differs
                 // from the module's value.
-                const auto built = built_.constFind(m.descriptor.get());
                 const bool changed = edited_.contains(m.descriptor.get()) || built == built_.constEnd()
                                      || !sameCopiedValues(*m.descriptor, built->value, built->raw, built->maximum,
                                                           built->minimum, limits);

@@ -26,6 +26,9 @@
 //    nothing is stored and the box keeps the typed text.
 //  - Units: Celsius to Fahrenheit and back convert the range's values and
 //    limits, and only when the stored units text is exactly the other unit.
+//    After a loop's input type or units changed, the limits of its records
+//    that name other records (setpoints name the range's) are worked out
+//    again in the set.
 //    An input-type change with Fahrenheit units converts only the range
 //    records that its relation update rewrote.
 //  - At screen 10 the pass's loops stay selected (Back edits the whole
@@ -36,11 +39,14 @@
 //    opening built (a relation update or a unit conversion rewrote it), and
 //    of those only the ones whose values differ from the live ones (as
 //    numbers where both are numbers, so "2" does not replace "2.0"). The
+//    range items carry their limits, and so does an item whose limits the
+//    wizard worked out again after its loop's sensor or units changed. The
 //    relations of the copied records alone are recomputed in
 //    the module, each in its own loop right after its copy; a loop ticked
 //    and left alone ends exactly as it began. A Finish that copied marks
 //    the configuration modified; a failure while copying puts the module
 //    back.
+#include "editing/WizardSupport.h"
 #include "model/Descriptor.h"
 
 #include <QHash>
@@ -48,6 +54,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+
+class ModuleFiles;
 
 enum class LoopField {
     InputType,
@@ -178,6 +186,8 @@ private:
     bool loopsAgree(LoopField f) const;
     void editInputType(const QString& text);
     void editUnits(const QString& text);
+    void convertRewrittenRange(int loop, const WizardItemMatch& input, ModuleFiles& files);
+    void refreshLoopLimits(int loop, ModuleFiles& files);
     void refill();
     void noteBuilt();
 

@@ -237,6 +237,15 @@ public:
         target.raw_Value = list ? lists_.codeOf(number, target.default_value) : target.default_value;
     }
 
+    // The Maximum_Value and Minimum_Value blocks alone of one driver record.
+    void limits(const pugi::xml_node& listed)
+    {
+        using F = DriverField;
+        clsDescriptor& target = *set_.at(ReadAsNumber(RequiredChild(listed, "Record_Number")));
+        run(F::Maximum_Value, listed, values_, [&target](const QString& v) { target.maximum_value = v; });
+        run(F::Minimum_Value, listed, values_, [&target](const QString& v) { target.minimum_value = v; });
+    }
+
 private:
     void run(DriverField f, const pugi::xml_node& listed, EvaluationContext& context,
              std::function<void(const QString&)> write)
@@ -290,6 +299,28 @@ bool UpdateWorkingSetRelations(WizardSet which, qint16 slot, const QString& reco
             });
         }
     }
+    return true;
+}
+
+bool UpdateWorkingSetLimits(WizardSet which, qint16 slot, const QStringList& recordNumbers, ModuleFiles& files)
+{
+    if (slot < FirstSlot || slot > BusSlot)
+        throw Failure(Failure::SubscriptOutOfRange, QStringLiteral("No module slot %1").arg(slot));
+    const DriverDocument* driver = files.driver();
+    const ValueListIndex* lists = files.valueLists();
+    if (!lists)
+        return false;
+    if (!driver)
+        throw Failure(Failure::ObjectRequired,
+                      QStringLiteral("The driver of module %1 did not load").arg(files.moduleId()));
+    static const coll_Descriptor none;
+    const DescriptorCollectionPtr held = WorkingSetOf(which);
+    RelationUpdate update(which, slot, *driver, *lists, held ? *held : none);
+    for (const QString& number : recordNumbers)
+        forRecord(files.moduleId(), number, [&] {
+            for (const pugi::xml_node& listed : driver->recordsNumbered(number))
+                update.limits(listed);
+        });
     return true;
 }
 

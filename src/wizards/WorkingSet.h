@@ -20,6 +20,7 @@
 #include "model/Descriptor.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class ModuleFiles;
@@ -108,6 +109,13 @@ bool LoadLoopWizardWorkingSet();
 // in ";#" (after the entries before the fault) or a position outside the set
 // is a failure; what was written before it stays.
 bool UpdateWorkingSetRelations(WizardSet which, qint16 slot, const QString& recordNumber, ModuleFiles& files);
+
+// The limits alone: the maximum and minimum of each listed record (record
+// numbers as text) are worked out again inside the set from its driver
+// expressions, by the set's rules, in the order given, each seeing what the
+// ones before wrote; values, raw values and decimal places stay. Loading
+// and failures as in UpdateWorkingSetRelations.
+bool UpdateWorkingSetLimits(WizardSet which, qint16 slot, const QStringList& recordNumbers, ModuleFiles& files);
 
 // The loop and output wizards' updates with the slot's files loaded for the
 // call. Both report under "ErrWizReLCLoadDriverValuesHandler".

@@ -464,6 +464,53 @@ TEST_F(LoopWizard, RelatedLimitsFollowTheFieldTheyName)
     EXPECT_EQ(item(F::Alarm1Value, 3)->default_value, "150");
 }
 
+// A loop's setpoints name its range's limits: after the wizard changes the
+// loop's sensor or units they are checked against the new range, not the
+// old sensor's, for each loop alone.
+TEST_F(LoopWizard, SetpointsFollowTheLoopsNewSensorAndUnits)
+{
+    wizard.loopClicked(2, true);
+    nextTo(2);
+    wizard.listLeft(F::InputType, QStringLiteral("Type T"));
+    for (int loop : {1, 2})
+        EXPECT_EQ(item(F::Setpoint1, loop)->maximum_value, "400") << loop;
+    EXPECT_EQ(item(F::Setpoint1, 3)->maximum_value, "1370") << "not selected";
+    nextTo(7);
+    wizard.numberLeft(F::Setpoint1, QStringLiteral("1000"));
+    EXPECT_NE(item(F::Setpoint1, 1)->default_value, "1000");
+    ASSERT_EQ(sample->prompter.boxTexts().size(), 1);
+    const QString message = sample->prompter.boxTexts().first();
+    EXPECT_TRUE(message.contains("Loop 1") && message.contains("-200 to 400")) << message.toStdString();
+    wizard.numberLeft(F::Setpoint1, QStringLiteral("300"));
+    EXPECT_EQ(item(F::Setpoint1, 2)->default_value, "300");
+
+    // Loop 3 in Fahrenheit: its setpoints take the converted range.
+    nextTo(10);
+    wizard.Next();
+    wizard.loopClicked(3, true);
+    nextTo(2);
+    ASSERT_EQ(wizard.CurrentLoop, 3);
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
+    EXPECT_EQ(item(F::Setpoint1, 3)->maximum_value, "2498");
+    EXPECT_EQ(item(F::Setpoint1, 3)->minimum_value, "-328");
+    EXPECT_EQ(item(F::rangemax, 3)->maximum_value, "2498") << "the range keeps its conversion";
+    nextTo(7);
+    wizard.numberLeft(F::Setpoint1, QStringLiteral("2000"));
+    EXPECT_EQ(item(F::Setpoint1, 3)->default_value, "2000");
+    EXPECT_EQ(sample->prompter.boxTexts().size(), 1) << sample->prompter.boxTexts().join('\n').toStdString();
+
+    // Finish carries the new limits with the values; loop 4 keeps its own.
+    nextTo(10);
+    ASSERT_TRUE(wizard.Finish());
+    const QStringList expected = {"300 400..-200", "300 400..-200", "2000 2498..-328", "100 1370..-200"};
+    QStringList actual;
+    for (int loop : {1, 2, 3, 4}) {
+        const DescriptorPtr d = live(item(F::Setpoint1, loop));
+        actual << d->default_value + " " + d->maximum_value + ".." + d->minimum_value;
+    }
+    EXPECT_EQ(actual, expected);
+}
+
 TEST_F(LoopWizard, FinishCopiesTheTickedLoopsAndMarksTheConfigurationModified)
 {
     wizard.loopClicked(3, true);
