@@ -111,6 +111,25 @@ QString textFor(F f, bool ticked)
 
 bool numberIsZero(const QString& text) { return IsNumber(text) && ToDouble(text) == 0; }
 
+// Two stored texts hold the same value: the same text, or numbers of the
+// same value ("2.0" and "2").
+bool sameValue(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QString& mark = LocaleSeparator();
+    return IsNumber(a, mark) && IsNumber(b, mark) && ReadAsNumber(a, mark) == ReadAsNumber(b, mark);
+}
+
+// The caption of a field without its closing colon ("Range high").
+QString captionOf(const LoopFieldInfo& info)
+{
+    QString text = LangText(QString::fromLatin1(info.labelKey)).trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
+
 // The descriptor at 1-based position p of the set, or null.
 DescriptorPtr at(coll_Descriptor& set, qint32 p) { return p >= 1 && p <= set.Count() ? set.Item(p) : nullptr; }
 
@@ -213,7 +232,7 @@ bool LoopWizardModel::Load(const QString& nodeKey)
         LoopCount = nodeKey.mid(6, 1);
         DispChkLoops(LoopCount.toInt());
         field(F::ManuallyTune).enabled = false;
-        if (!LoadLoopWizardWorkingSet(LoopCount))
+        if (!LoadLoopWizardWorkingSet())
             return false;
         noteBuilt();
         DispChkLoops(LoopCount.toInt());
@@ -332,6 +351,10 @@ void LoopWizardModel::fillScreen(int screen)
         const DescriptorPtr d = itemOf(f, CurrentLoop);
         if (!d)
             continue; // the module lacks the record: the control keeps what it shows
+        // A box or list shows a value only where the loops it edits agree;
+        // where they differ it shows none, so that no loop's value passes
+        // for another's.
+        const bool agree = loopsAgree(f);
         LoopFieldState& s = field(f);
         switch (info.kind) {
         case K::List: {
@@ -339,20 +362,44 @@ void LoopWizardModel::fillScreen(int screen)
             if (lists)
                 for (const ValueListEntry& e : lists->entries(QString::number(d->Record_number)))
                     s.entries << e.description;
-            s.text = s.entries.contains(d->default_value) ? d->default_value : QString();
+            s.text = agree && s.entries.contains(d->default_value) ? d->default_value : QString();
             break;
         }
         case K::Number:
-            s.text = (f == F::PBand1 || f == F::PBand2) ? OneDecimalText(d->default_value) : d->default_value;
+            if (!agree)
+                s.text.clear();
+            else
+                s.text = (f == F::PBand1 || f == F::PBand2) ? OneDecimalText(d->default_value) : d->default_value;
             break;
         case K::Check: s.checked = tickedFor(f, d->default_value); break;
         }
         if (f == F::SetpointRampRate) {
-            // A rate of 0 is ramping turned off.
-            field(F::TurnOff).checked = s.text == QLatin1String("0");
+            // A rate of 0 is ramping turned off (the module holds it with
+            // the record's decimal places, "0.0").
+            field(F::TurnOff).checked = numberIsZero(s.text);
             s.enabled = !field(F::TurnOff).checked;
         }
     }
+}
+
+QVector<int> LoopWizardModel::editedLoops() const
+{
+    QVector<int> loops;
+    for (int k = 1; k <= 4; ++k)
+        if (LoopSelected[k] == 1)
+            loops << k;
+    return loops;
+}
+
+bool LoopWizardModel::loopsAgree(LoopField f) const
+{
+    const DescriptorPtr shown = itemOf(f, CurrentLoop);
+    if (!shown)
+        return true;
+    for (const int k : editedLoops())
+        if (const DescriptorPtr d = itemOf(f, k); d && !sameValue(d->default_value, shown->default_value))
+            return false;
+    return true;
 }
 
 void LoopWizardModel::endOfPass()
@@ -439,16 +486,63 @@ int LoopWizardModel::editLoops(LoopField f, const QString& text)
     return stored != 0 ? stored : refused;
 }
 
+// Stores a number typed into a box into every selected loop, or into none:
+// a text that one of them cannot hold is refused for all of them, and when
+// it lies outside that loop's own limits a message names the loop and its
+// range. Answers the loop whose stored value the box shows (the shown loop
+// when it is one of them), 0 when nothing was stored; `edits` tells whether
+// the box edits any loop at all.
+int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
+{
+    const LoopFieldInfo& info = InfoOf(f);
+    ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
+    QVector<QPair<int, qint32>> targets; // loop, record number
+    for (const int k : editedLoops()) {
+        const WizardItemMatch m = findItem(info, k);
+        if (!m)
+            continue;
+        const ValueEditResult r = PrepareValueEdit(context, m.descriptor->Record_number, text);
+        if (!r.ok()) {
+            if (r.status == ValueEditStatus::OutOfRange)
+                Prompt::msgBox(QStringLiteral("%1: %2 takes values from %3 to %4; %5 was not stored.")
+                                   .arg(LangText(QStringLiteral("LCWZ%1").arg(4 + k)), captionOf(info), r.minimum,
+                                        r.maximum, text.trimmed()),
+                               Prompt::OKOnly | Prompt::Exclamation);
+            edits = true;
+            return 0;
+        }
+        targets.push_back({k, m.descriptor->Record_number});
+    }
+    edits = !targets.isEmpty();
+    int stored = 0;
+    for (const auto& [k, record] : targets) {
+        const ValueEditResult r = EditParameterValue(context, record, text);
+        if (!r.ok())
+            continue;
+        edited_.insert(r.descriptor.get());
+        if (stored == 0 || k == CurrentLoop)
+            stored = k;
+    }
+    return stored;
+}
+
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 {
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
-        const int shown = editLoops(f, text);
-        // The box shows what was stored, or the value put back, for a loop
-        // it edits: never another loop's value, so that an accepted value
-        // does not look refused. With no loop to edit it keeps the text.
+        // A box left as it was shown stores nothing: looking at a screen
+        // changes no loop, and a box that shows no value (its loops differ)
+        // puts none of them onto the others.
+        if (text == field(f).text)
+            return;
+        bool edits = false;
+        const int shown = editNumber(f, text, edits);
+        // The box shows what was stored for a loop it edits, never another
+        // loop's value, so that an accepted value does not look refused;
+        // after a refusal it shows again what it showed. With no loop to
+        // edit it keeps the text.
         if (const DescriptorPtr d = shown != 0 ? itemOf(f, shown) : nullptr)
             field(f).text = d->default_value;
-        else
+        else if (!edits)
             field(f).text = text;
     });
 }
@@ -456,6 +550,11 @@ void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 void LoopWizardModel::listLeft(LoopField f, const QString& text)
 {
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
+        // A list left on the entry it showed stores nothing (an input type
+        // chosen again would otherwise work the range out anew from the
+        // sensor, over the module's own range).
+        if (text == field(f).text)
+            return;
         field(f).text = text;
         if (f == F::InputType)
             editInputType(text);
@@ -470,7 +569,6 @@ void LoopWizardModel::listLeft(LoopField f, const QString& text)
 void LoopWizardModel::editInputType(const QString& text)
 {
     const LoopFieldInfo& info = InfoOf(F::InputType);
-    coll_Descriptor& set = workingSet();
     ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
     for (int k = 1; k <= 4; ++k) {
         if (LoopSelected[k] != 1)
@@ -482,24 +580,62 @@ void LoopWizardModel::editInputType(const QString& text)
         if (!r.ok())
             continue;
         edited_.insert(m.descriptor.get());
-        const qint32 p = m.position;
-        const DescriptorPtr units = at(set, p + 1), high = at(set, p + 2), low = at(set, p + 3);
-        // The input block must stand as the wizard knows it; otherwise the
-        // loop keeps its range as the relation update left it.
-        if (!sameItem(units, InfoOf(F::Units), k) || !sameItem(high, InfoOf(F::rangemax), k)
-            || !sameItem(low, InfoOf(F::rangemin), k))
-            continue;
-        if (units->default_value != QLatin1String(DegreesFahrenheit) || ReadAsNumber(m.descriptor->raw_Value) >= 32)
-            continue;
-        // Only what the update rewrote (in Celsius) is converted; a record
-        // it left alone is in Fahrenheit already.
-        const QStringList rewritten = relationsOf(*context.files, m.descriptor->Record_number);
-        for (const DescriptorPtr& d : {high, low})
-            if (rewritten.contains(QString::number(d->Record_number)))
-                convertRange(*d, &ConvertUnitC2F);
-        for (const DescriptorPtr& d : {high, low})
-            UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), *context.files);
+        convertRewrittenRange(k, m, *context.files);
+        refreshLoopLimits(k, *context.files);
     }
+}
+
+// An input type stored for loop k with Fahrenheit units: the range records
+// its relation update rewrote (in Celsius) are converted.
+void LoopWizardModel::convertRewrittenRange(int k, const WizardItemMatch& m, ModuleFiles& files)
+{
+    coll_Descriptor& set = workingSet();
+    const qint32 p = m.position;
+    const DescriptorPtr units = at(set, p + 1), high = at(set, p + 2), low = at(set, p + 3);
+    // The input block must stand as the wizard knows it; otherwise the
+    // loop keeps its range as the relation update left it.
+    if (!sameItem(units, InfoOf(F::Units), k) || !sameItem(high, InfoOf(F::rangemax), k)
+        || !sameItem(low, InfoOf(F::rangemin), k))
+        return;
+    if (units->default_value != QLatin1String(DegreesFahrenheit) || ReadAsNumber(m.descriptor->raw_Value) >= 32)
+        return;
+    // Only what the update rewrote (in Celsius) is converted; a record it
+    // left alone is in Fahrenheit already.
+    const QStringList rewritten = relationsOf(files, m.descriptor->Record_number);
+    for (const DescriptorPtr& d : {high, low})
+        if (rewritten.contains(QString::number(d->Record_number)))
+            convertRange(*d, &ConvertUnitC2F);
+    for (const DescriptorPtr& d : {high, low})
+        UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), files);
+}
+
+// After loop k's sensor or units changed: the limits of its records that
+// name other records (a setpoint names the range's) are worked out again in
+// the set, so that what is typed for the loop is checked against its new
+// range. The range records keep what the change gave them (a conversion to
+// Fahrenheit included).
+void LoopWizardModel::refreshLoopLimits(int k, ModuleFiles& files)
+{
+    const DriverDocument* driver = files.driver();
+    if (!driver)
+        return;
+    const DescriptorPtr high = itemOf(F::rangemax, k), low = itemOf(F::rangemin, k);
+    QStringList records;
+    for (const DescriptorPtr& d : workingSet()) {
+        // Alarms have two instances per loop, the other classes one.
+        const int owner = d->Class == 4 ? d->Instance / 2 + 1 : d->Instance + 1;
+        if (owner != k || d == high || d == low)
+            continue;
+        const QString number = QString::number(d->Record_number);
+        const auto& nodes = driver->recordsNumbered(number);
+        if (nodes.isEmpty())
+            continue;
+        const QString maximum = QString::fromUtf8(nodes.first().child("Maximum_Value").text().get());
+        const QString minimum = QString::fromUtf8(nodes.first().child("Minimum_Value").text().get());
+        if (maximum.contains(QLatin1Char('#')) || minimum.contains(QLatin1Char('#')))
+            records << number;
+    }
+    UpdateWorkingSetLimits(WizardSet::Loop, slot, records, files);
 }
 
 void LoopWizardModel::editUnits(const QString& text)
@@ -539,6 +675,7 @@ void LoopWizardModel::editUnits(const QString& text)
         edited_.insert(m.descriptor.get());
         for (const DescriptorPtr& d : {high, low})
             UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), *context.files);
+        refreshLoopLimits(k, *context.files);
     }
 }
 
@@ -602,16 +739,6 @@ const LoopField FinishOrder[] = {F::InputType,        F::Units,          F::rang
                                  F::PBand2,           F::Reset,          F::Rate,         F::Bias};
 static_assert(std::size(FinishOrder) == 28);
 
-// Two stored texts hold the same value: the same text, or numbers of the
-// same value ("2.0" and "2").
-bool sameValue(const QString& a, const QString& b)
-{
-    if (a == b)
-        return true;
-    const QString& mark = LocaleSeparator();
-    return IsNumber(a, mark) && IsNumber(b, mark) && ReadAsNumber(a, mark) == ReadAsNumber(b, mark);
-}
-
 // The values a copy of `from` carries hold the same as the given ones.
 bool sameCopiedValues(const clsDescriptor& from, const QString& value, const QString& raw, const QString& maximum,
                       const QString& minimum, bool limits)
@@ -644,10 +771,16 @@ bool LoopWizardModel::Finish()
                     fault = QStringLiteral("record %1 is not part of the module").arg(m.descriptor->Record_number);
                     break;
                 }
-                const bool limits = f == F::rangemax || f == F::rangemin;
+                // The range carries its limits; so does an item whose limits
+                // the wizard worked out again (a setpoint after a change of
+                // its loop's sensor or units).
+                const auto built = built_.constFind(m.descriptor.get());
+                const bool limits = f == F::rangemax || f == F::rangemin
+                                    || (built != built_.constEnd()
+                                        && (!sameValue(m.descriptor->maximum_value, built->maximum)
+                                            || !sameValue(m.descriptor->minimum_value, built->minimum)));
                 // Only what the wizard changed, and only where it differs
                 // from the module's value.
-                const auto built = built_.constFind(m.descriptor.get());
                 const bool changed = edited_.contains(m.descriptor.get()) || built == built_.constEnd()
                                      || !sameCopiedValues(*m.descriptor, built->value, built->raw, built->maximum,
                                                           built->minimum, limits);

@@ -2,9 +2,11 @@
 // The loop configuration wizard without its window. Ten screens over the
 // loops (one to four) of one loop module: screen 1 chooses the loops of a
 // pass, screens 2 to 9 show and edit the settings of the pass's first loop,
-// screen 10 ends the pass. Every edit goes to each selected loop of the
-// working set (LoopWizardWorkingSet) through the one value-edit path; Finish
-// copies the ticked loops' values into the module's live descriptors.
+// screen 10 ends the pass. The working set (LoopWizardWorkingSet) is a copy
+// of the module's records, every loop with its own values and the limits of
+// its own input type and units. Every edit goes to each selected loop of the
+// set through the one value-edit path; Finish copies the ticked loops'
+// values into the module's live descriptors.
 //
 // The model keeps what each control shows (text, list entries, ticked,
 // enabled); the window renders that and reports the user's actions back:
@@ -13,13 +15,20 @@
 //
 // Rules that differ from a plain reading of the controls:
 //  - A screen fill only shows: it never writes the working set, not even
-//    when it sets a check box.
+//    when it sets a check box. It shows the first selected loop's values;
+//    a box or list whose selected loops hold different values shows none.
+//  - A box or list left with the text it showed stores nothing.
 //  - A number box takes a text that is wholly a number in the locale within
-//    each loop's limits; anything else puts the stored value back. The text
-//    is read once and tested for every selected loop. With no loop to edit
-//    (none selected) nothing is stored and the box keeps the typed text.
+//    the limits of every selected loop, each loop's own; otherwise nothing
+//    is stored in any of them and the box shows again what it showed. A
+//    text outside a loop's limits is refused with a message that names the
+//    first such loop and its range. With no loop to edit (none selected)
+//    nothing is stored and the box keeps the typed text.
 //  - Units: Celsius to Fahrenheit and back convert the range's values and
 //    limits, and only when the stored units text is exactly the other unit.
+//    After a loop's input type or units changed, the limits of its records
+//    that name other records (setpoints name the range's) are worked out
+//    again in the set.
 //    An input-type change with Fahrenheit units converts only the range
 //    records that its relation update rewrote.
 //  - At screen 10 the pass's loops stay selected (Back edits the whole
@@ -29,14 +38,15 @@
 //    an item an editor stored, or one whose values differ from what the
 //    opening built (a relation update or a unit conversion rewrote it), and
 //    of those only the ones whose values differ from the live ones (as
-//    numbers where both are numbers, so "2" does not replace "2.0"). A
-//    multi-loop module's set is built from the driver's defaults, so an
-//    untouched item would otherwise carry a default over the module's own
-//    value. The relations of the copied records alone are recomputed in
+//    numbers where both are numbers, so "2" does not replace "2.0"). The
+//    range items carry their limits, and so does an item whose limits the
+//    wizard worked out again after its loop's sensor or units changed. The
+//    relations of the copied records alone are recomputed in
 //    the module, each in its own loop right after its copy; a loop ticked
 //    and left alone ends exactly as it began. A Finish that copied marks
 //    the configuration modified; a failure while copying puts the module
 //    back.
+#include "editing/WizardSupport.h"
 #include "model/Descriptor.h"
 
 #include <QHash>
@@ -44,6 +54,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+
+class ModuleFiles;
 
 enum class LoopField {
     InputType,
@@ -167,8 +179,15 @@ private:
     void endOfPass();
     bool loopCheck();
     int editLoops(LoopField f, const QString& text);
+    int editNumber(LoopField f, const QString& text, bool& edits);
+    // The loops an edit goes to (selected in this pass), and whether they
+    // all hold the same value of a field.
+    QVector<int> editedLoops() const;
+    bool loopsAgree(LoopField f) const;
     void editInputType(const QString& text);
     void editUnits(const QString& text);
+    void convertRewrittenRange(int loop, const WizardItemMatch& input, ModuleFiles& files);
+    void refreshLoopLimits(int loop, ModuleFiles& files);
     void refill();
     void noteBuilt();
 

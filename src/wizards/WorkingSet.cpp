@@ -198,15 +198,7 @@ bool LCLoadDriverValues(const QString& moduleId)
     });
 }
 
-bool LoadLoopWizardWorkingSet(const QString& moduleLoopCount)
-{
-    const qint16 slot = State().CurrentSlot;
-    if (ReadAsNumber(moduleLoopCount) == 1)
-        return LCLoadCurrentValues(QString::number(slot));
-    // A slot outside 1 to 9 names no module: the build's own trap reports it.
-    const QString moduleId = slot >= FirstSlot && slot <= BusSlot ? Slots().SlotModuleType[slot] : QString();
-    return LCLoadDriverValues(moduleId);
-}
+bool LoadLoopWizardWorkingSet() { return LCLoadCurrentValues(QString::number(State().CurrentSlot)); }
 
 // ---------------------------------------------------------------------------
 // Relation updates
@@ -243,6 +235,15 @@ public:
         run(F::Minimum_Value, listed, values_, [&target](const QString& v) { target.minimum_value = v; });
         const bool list = IsListControl(RequiredChild(listed, "Control_Type"));
         target.raw_Value = list ? lists_.codeOf(number, target.default_value) : target.default_value;
+    }
+
+    // The Maximum_Value and Minimum_Value blocks alone of one driver record.
+    void limits(const pugi::xml_node& listed)
+    {
+        using F = DriverField;
+        clsDescriptor& target = *set_.at(ReadAsNumber(RequiredChild(listed, "Record_Number")));
+        run(F::Maximum_Value, listed, values_, [&target](const QString& v) { target.maximum_value = v; });
+        run(F::Minimum_Value, listed, values_, [&target](const QString& v) { target.minimum_value = v; });
     }
 
 private:
@@ -298,6 +299,28 @@ bool UpdateWorkingSetRelations(WizardSet which, qint16 slot, const QString& reco
             });
         }
     }
+    return true;
+}
+
+bool UpdateWorkingSetLimits(WizardSet which, qint16 slot, const QStringList& recordNumbers, ModuleFiles& files)
+{
+    if (slot < FirstSlot || slot > BusSlot)
+        throw Failure(Failure::SubscriptOutOfRange, QStringLiteral("No module slot %1").arg(slot));
+    const DriverDocument* driver = files.driver();
+    const ValueListIndex* lists = files.valueLists();
+    if (!lists)
+        return false;
+    if (!driver)
+        throw Failure(Failure::ObjectRequired,
+                      QStringLiteral("The driver of module %1 did not load").arg(files.moduleId()));
+    static const coll_Descriptor none;
+    const DescriptorCollectionPtr held = WorkingSetOf(which);
+    RelationUpdate update(which, slot, *driver, *lists, held ? *held : none);
+    for (const QString& number : recordNumbers)
+        forRecord(files.moduleId(), number, [&] {
+            for (const pugi::xml_node& listed : driver->recordsNumbered(number))
+                update.limits(listed);
+        });
     return true;
 }
 

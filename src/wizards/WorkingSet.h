@@ -20,6 +20,7 @@
 #include "model/Descriptor.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class ModuleFiles;
@@ -75,11 +76,12 @@ bool BuildWorkingSetFromDriver(DescriptorCollectionPtr& target, const QString& m
 // "ErrWizLCLoadDriverValuesHandler"), with the busy pointer on.
 bool LCLoadDriverValues(const QString& moduleId);
 
-// The loop wizard's opening build for CurrentSlot: a one-loop module
-// (moduleLoopCount read as a number is 1) starts from its current values
-// (LCLoadCurrentValues), any other from its driver's (LCLoadDriverValues with
-// the slot's module id).
-bool LoadLoopWizardWorkingSet(const QString& moduleLoopCount);
+// The loop wizard's opening build for CurrentSlot: every module, one loop or
+// more, starts from its current values (LCLoadCurrentValues), so that each
+// loop's records carry the limits of its own input type and units. (A set
+// built from the driver would hold the driver's input type for every loop,
+// and with it that sensor's limits.)
+bool LoadLoopWizardWorkingSet();
 
 // ---------------------------------------------------------------------------
 // Relation updates
@@ -107,6 +109,13 @@ bool LoadLoopWizardWorkingSet(const QString& moduleLoopCount);
 // in ";#" (after the entries before the fault) or a position outside the set
 // is a failure; what was written before it stays.
 bool UpdateWorkingSetRelations(WizardSet which, qint16 slot, const QString& recordNumber, ModuleFiles& files);
+
+// The limits alone: the maximum and minimum of each listed record (record
+// numbers as text) are worked out again inside the set from its driver
+// expressions, by the set's rules, in the order given, each seeing what the
+// ones before wrote; values, raw values and decimal places stay. Loading
+// and failures as in UpdateWorkingSetRelations.
+bool UpdateWorkingSetLimits(WizardSet which, qint16 slot, const QStringList& recordNumbers, ModuleFiles& files);
 
 // The loop and output wizards' updates with the slot's files loaded for the
 // call. Both report under "ErrWizReLCLoadDriverValuesHandler".

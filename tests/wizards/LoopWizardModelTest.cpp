@@ -288,17 +288,68 @@ TEST_F(LoopWizard, NumberBoxesAcceptWholeNumbersWithinLimitsInBothLocales)
     }
 }
 
-TEST_F(LoopWizard, TheTypedTextIsTestedAgainstEachLoopsOwnLimits)
+// The typed text is tested against each selected loop's own limits and goes
+// to all of them or to none: a text one loop cannot hold is refused for all,
+// with a message naming that loop and its range.
+TEST_F(LoopWizard, TheTypedTextGoesToEverySelectedLoopWithinItsOwnLimitsOrToNone)
 {
     wizard.loopClicked(2, true);
     wizard.loopClicked(3, true);
     item(F::PPOutput, 2)->maximum_value = QStringLiteral("50");
     nextTo(6);
+    const QString shown = wizard.field(F::PPOutput).text;
+    QStringList before;
+    for (int loop : {1, 2, 3, 4})
+        before << item(F::PPOutput, loop)->default_value;
     wizard.numberLeft(F::PPOutput, QStringLiteral("70"));
-    EXPECT_EQ(item(F::PPOutput, 1)->default_value, "70.0");
-    EXPECT_EQ(item(F::PPOutput, 2)->default_value, "0") << "above loop 2's limit";
-    EXPECT_EQ(item(F::PPOutput, 3)->default_value, "70.0") << "tested against the typed text, not loop 2's";
-    EXPECT_EQ(wizard.field(F::PPOutput).text, "70.0");
+    QStringList after;
+    for (int loop : {1, 2, 3, 4})
+        after << item(F::PPOutput, loop)->default_value;
+    EXPECT_EQ(after, before) << "above loop 2's limit: refused for loops 1 and 3 too";
+    EXPECT_EQ(wizard.field(F::PPOutput).text, shown) << "the box shows again what it showed";
+    ASSERT_EQ(sample->prompter.boxTexts().size(), 1);
+    const QString message = sample->prompter.boxTexts().first();
+    EXPECT_TRUE(message.contains("Loop 2") && message.contains("0 to 50") && message.contains("70"))
+        << message.toStdString();
+
+    wizard.numberLeft(F::PPOutput, QStringLiteral("40"));
+    for (int loop : {1, 2, 3})
+        EXPECT_EQ(item(F::PPOutput, loop)->default_value, "40.0") << loop;
+    EXPECT_EQ(item(F::PPOutput, 4)->default_value, before[3]) << "not selected";
+    EXPECT_EQ(wizard.field(F::PPOutput).text, "40.0");
+    EXPECT_EQ(sample->prompter.boxTexts().size(), 1);
+}
+
+// Where the selected loops hold different values a box or list shows none,
+// and left so it stores nothing; where they agree it shows their value, and
+// left unchanged it stores nothing either.
+TEST_F(LoopWizard, ScreensShowWhereTheSelectedLoopsAgreeAndLookingStoresNothing)
+{
+    item(F::Reset, 3)->default_value = item(F::Reset, 3)->raw_Value = QStringLiteral("120");
+    item(F::InputType, 3)->default_value = QStringLiteral("Type J");
+    item(F::InputType, 3)->raw_Value = QStringLiteral("0");
+    wizard.loopClicked(3, true);
+    nextTo(2);
+    EXPECT_EQ(wizard.field(F::InputType).text, "") << "Type K and Type J";
+    EXPECT_EQ(wizard.field(F::Units).text, "Degrees Celsius");
+    const QString high1 = item(F::rangemax, 1)->default_value, high3 = item(F::rangemax, 3)->default_value;
+    wizard.listLeft(F::InputType, QString());
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Celsius"));
+    wizard.numberLeft(F::rangemax, wizard.field(F::rangemax).text);
+    nextTo(9);
+    EXPECT_EQ(wizard.field(F::Reset).text, "");
+    wizard.numberLeft(F::Reset, QString());
+    EXPECT_EQ(item(F::InputType, 1)->default_value, "Type K");
+    EXPECT_EQ(item(F::InputType, 3)->default_value, "Type J");
+    EXPECT_EQ(item(F::rangemax, 1)->default_value, high1);
+    EXPECT_EQ(item(F::rangemax, 3)->default_value, high3);
+    EXPECT_EQ(item(F::Reset, 3)->default_value, "120");
+    EXPECT_NE(item(F::Reset, 1)->default_value, "120");
+    EXPECT_TRUE(sample->prompter.shown.isEmpty()) << sample->prompter.boxTexts().join('\n').toStdString();
+    // A value typed goes to both.
+    wizard.numberLeft(F::Reset, QStringLiteral("130"));
+    EXPECT_EQ(item(F::Reset, 1)->default_value, "130");
+    EXPECT_EQ(item(F::Reset, 3)->default_value, "130");
 }
 
 // The shown loop is no longer among the loops the box edits: after a commit
@@ -399,7 +450,7 @@ TEST_F(LoopWizard, RelatedLimitsFollowTheFieldTheyName)
     wizard.listLeft(F::InputType, QStringLiteral("Type J"));
     wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
     nextTo(3);
-    wizard.listLeft(F::Alarm1Type, QStringLiteral("Process High"));
+    wizard.listLeft(F::Alarm1Type, QStringLiteral("Process Low"));
     for (int loop : {1, 3}) {
         SCOPED_TRACE(loop);
         EXPECT_EQ(item(F::rangemin, loop)->maximum_value, "1398");
@@ -411,6 +462,53 @@ TEST_F(LoopWizard, RelatedLimitsFollowTheFieldTheyName)
     wizard.numberLeft(F::Alarm1Value, QStringLiteral("150"));
     EXPECT_EQ(item(F::Alarm1Value, 1)->default_value, "150");
     EXPECT_EQ(item(F::Alarm1Value, 3)->default_value, "150");
+}
+
+// A loop's setpoints name its range's limits: after the wizard changes the
+// loop's sensor or units they are checked against the new range, not the
+// old sensor's, for each loop alone.
+TEST_F(LoopWizard, SetpointsFollowTheLoopsNewSensorAndUnits)
+{
+    wizard.loopClicked(2, true);
+    nextTo(2);
+    wizard.listLeft(F::InputType, QStringLiteral("Type T"));
+    for (int loop : {1, 2})
+        EXPECT_EQ(item(F::Setpoint1, loop)->maximum_value, "400") << loop;
+    EXPECT_EQ(item(F::Setpoint1, 3)->maximum_value, "1370") << "not selected";
+    nextTo(7);
+    wizard.numberLeft(F::Setpoint1, QStringLiteral("1000"));
+    EXPECT_NE(item(F::Setpoint1, 1)->default_value, "1000");
+    ASSERT_EQ(sample->prompter.boxTexts().size(), 1);
+    const QString message = sample->prompter.boxTexts().first();
+    EXPECT_TRUE(message.contains("Loop 1") && message.contains("-200 to 400")) << message.toStdString();
+    wizard.numberLeft(F::Setpoint1, QStringLiteral("300"));
+    EXPECT_EQ(item(F::Setpoint1, 2)->default_value, "300");
+
+    // Loop 3 in Fahrenheit: its setpoints take the converted range.
+    nextTo(10);
+    wizard.Next();
+    wizard.loopClicked(3, true);
+    nextTo(2);
+    ASSERT_EQ(wizard.CurrentLoop, 3);
+    wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
+    EXPECT_EQ(item(F::Setpoint1, 3)->maximum_value, "2498");
+    EXPECT_EQ(item(F::Setpoint1, 3)->minimum_value, "-328");
+    EXPECT_EQ(item(F::rangemax, 3)->maximum_value, "2498") << "the range keeps its conversion";
+    nextTo(7);
+    wizard.numberLeft(F::Setpoint1, QStringLiteral("2000"));
+    EXPECT_EQ(item(F::Setpoint1, 3)->default_value, "2000");
+    EXPECT_EQ(sample->prompter.boxTexts().size(), 1) << sample->prompter.boxTexts().join('\n').toStdString();
+
+    // Finish carries the new limits with the values; loop 4 keeps its own.
+    nextTo(10);
+    ASSERT_TRUE(wizard.Finish());
+    const QStringList expected = {"300 400..-200", "300 400..-200", "2000 2498..-328", "100 1370..-200"};
+    QStringList actual;
+    for (int loop : {1, 2, 3, 4}) {
+        const DescriptorPtr d = live(item(F::Setpoint1, loop));
+        actual << d->default_value + " " + d->maximum_value + ".." + d->minimum_value;
+    }
+    EXPECT_EQ(actual, expected);
 }
 
 TEST_F(LoopWizard, FinishCopiesTheTickedLoopsAndMarksTheConfigurationModified)
@@ -435,21 +533,25 @@ TEST_F(LoopWizard, FinishCopiesTheTickedLoopsAndMarksTheConfigurationModified)
 
 TEST_F(LoopWizard, FinishStoresWhatTheUserEditedAndLeavesTheRestOfTheModule)
 {
-    // The module's own values differ from the driver's the set was built
-    // from: an untouched item keeps the module's value; an edit, even one
-    // that confirms the shown value, is stored.
+    // The screens show the module's own values (not the driver's): an item
+    // left as shown keeps the module's value, an edit is stored.
     const DescriptorPtr reset = live(item(F::Reset, 1)), setpoint = live(item(F::Setpoint1, 1));
     reset->default_value = reset->raw_Value = "99";
     setpoint->default_value = setpoint->raw_Value = "50";
-    const QString shown = item(F::Setpoint1, 1)->default_value;
-    ASSERT_NE(shown, "50");
+    State().CurrentSlot = QuadSlot;
+    wizard = LoopWizardModel {};
+    ASSERT_TRUE(wizard.Load(Quad + QStringLiteral("_WIZ_LOOPCONFIG-3")));
     nextTo(7);
-    wizard.numberLeft(F::Setpoint1, shown);
+    EXPECT_EQ(wizard.field(F::Setpoint1).text, "50");
+    wizard.numberLeft(F::Setpoint1, QStringLiteral("50"));
+    nextTo(9);
+    EXPECT_EQ(wizard.field(F::Reset).text, "99");
+    wizard.numberLeft(F::Reset, QStringLiteral("120"));
     nextTo(10);
     ASSERT_TRUE(wizard.Finish());
-    EXPECT_EQ(setpoint->default_value, shown);
-    EXPECT_EQ(setpoint->raw_Value, shown);
-    EXPECT_EQ(reset->default_value, "99");
+    EXPECT_EQ(setpoint->default_value, "50");
+    EXPECT_EQ(setpoint->raw_Value, "50");
+    EXPECT_EQ(reset->default_value, "120");
     EXPECT_TRUE(Flags().ConfigurationModified);
 }
 

@@ -89,14 +89,13 @@ TEST_P(WorkingSetBuild, TheBuiltSetEqualsTheHandMadeTable)
     EXPECT_EQ(fixture.prompter.shown.size(), 0);
 }
 
-TEST_P(WorkingSetBuild, AOneLoopModuleOpensOnItsCurrentValuesAnyOtherOnItsDriversValues)
+// Every module opens on its current values, whatever its loop count: a set
+// built from the driver would give every loop the driver's input type and
+// that sensor's limits.
+TEST_P(WorkingSetBuild, EveryModuleOpensOnItsCurrentValues)
 {
-    for (const char* loops : {"1", "2", "3", "4"}) {
-        SCOPED_TRACE(loops);
-        ASSERT_TRUE(LoadLoopWizardWorkingSet(loops));
-        EXPECT_EQ(WorkingSetItem(WorkingSetFixture::loopSet(), 103)->default_value,
-                  WorkingSetFixture::v(QString(loops) == "1" ? "30.5" : "25.5"));
-    }
+    ASSERT_TRUE(LoadLoopWizardWorkingSet());
+    EXPECT_EQ(WorkingSetItem(WorkingSetFixture::loopSet(), 103)->default_value, WorkingSetFixture::v("30.5"));
 }
 
 TEST_P(WorkingSetBuild, TwoBuildsShareNothing)

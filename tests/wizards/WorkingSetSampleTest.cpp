@@ -27,7 +27,7 @@ TEST(WorkingSetSamples, EveryLoopModuleBuildsAndUpdatesCleanInBothVariants)
             Slots().SlotModuleType[1] = id;
             ASSERT_TRUE(LoadDriverValues(id, 1));
             State().CurrentSlot = 1;
-            ASSERT_TRUE(LoadLoopWizardWorkingSet("3"));
+            ASSERT_TRUE(LCLoadDriverValues(id));
             const coll_Descriptor& set = *WorkingSetOf(WizardSet::Loop);
             DriverDocument driver;
             ASSERT_TRUE(driver.load(id));

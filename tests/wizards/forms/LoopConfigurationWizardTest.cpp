@@ -15,7 +15,9 @@
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
 #include "transfer/TransferScreen.h"
+#include "editing/ValueEdit.h"
 #include "editing/WizardSupport.h"
+#include "support/SampleLimits.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QApplication>
@@ -162,7 +164,7 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     EXPECT_TRUE(w->chkloop(2)->isEnabled());
     EXPECT_FALSE(w->chkloop(3)->isEnabled());
 
-    // Pass 2: loop 2 alone, shown with its own (driver) values.
+    // Pass 2: loop 2 alone, shown with its own values.
     next(*w);
     EXPECT_EQ(page(*w), "screen1 -N-");
     click(w->chkloop(2));
@@ -483,17 +485,18 @@ bool RunLoopWizard(int slot, const QVector<LoopPass>& passes)
 TEST(LoopWizardFinishWindow, OnlyTheChangesAreWrittenAndALoopLeftAloneEndsAsItBegan)
 {
     const FinishCase cases[] = {
-        // The three-loop quench tank: loops 1 and 2 get a range high of
-        // 1000; loop 3 (a linear input: its input type's relations would
-        // give the range 9999/-1999) is ticked in a second pass and left.
+        // The three-loop quench tank: loops 1 (type K) and 2 (type T) get a
+        // range high of 300, within both sensors; loop 3 (a linear input:
+        // its input type's relations would give the range 9999/-1999) is
+        // ticked in a second pass and left.
         {"three loops, two passes",
          "full-system.qrv",
          4,
          false,
-         {{{1, 2}, F::rangemax, "1000"}, {{3}, F::rangemax, ""}},
+         {{{1, 2}, F::rangemax, "300"}, {{3}, F::rangemax, ""}},
          {1, 2},
          F::rangemax,
-         "1000/1000"},
+         "300/300"},
         // The four-loop module: loop 1 alone first, then loops 2 and 4
         // walked through untouched; loop 3 never ticked.
         {"four loops, two passes",
@@ -568,14 +571,14 @@ TEST(LoopWizardWholeTask, AChangeSurvivesSaveReopenSendAndReadBack)
     ResetProgramState();
     SampleConfiguration sample;
     ASSERT_TRUE(sample.open("full-system.qrv"));
-    ASSERT_TRUE(RunLoopWizard(4, {{{2}, F::rangemax, "1000"}}));
+    ASSERT_TRUE(RunLoopWizard(4, {{{2}, F::rangemax, "300"}})); // loop 2's type T sensor reaches 400
     const QString path = sample.install.path("data/walked.qrv");
     ASSERT_TRUE(DocumentCommands::SaveAs(path).saved());
     const QStringList saved = SentValues();
     const LoopFieldInfo& info = InfoOf(F::rangemax);
     const WizardItemMatch changed = FindWizardItem(info.item, 4, LoopItemInstance(info, 2));
     ASSERT_TRUE(changed);
-    EXPECT_EQ(changed.descriptor->default_value, "1000");
+    EXPECT_EQ(changed.descriptor->default_value, "300");
 
     using DocumentCommands::OpenConfiguration;
     using DocumentCommands::OpenSource;
@@ -692,6 +695,134 @@ TEST(LoopWizardDecimals, ANumberIsSavedAndSentRoundedToTheRecordsPlaces)
         const quint16 reg = quint16(QuadSlot * 0x1000 + d.Class * 0x100 + d.Instance * 32 + d.parameter_address);
         EXPECT_EQ(device.reg(0x60, reg), 36);
         EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The slot holding a module type, 0 when none does.
+int slotOf(const QString& moduleId)
+{
+    for (int slot = FirstSlot; slot < BusSlot; ++slot)
+        if (Slots().SlotModuleType[slot] == moduleId)
+            return slot;
+    return 0;
+}
+
+// Loop k's live record of a wizard field in a slot.
+DescriptorPtr liveItem(int slot, LoopField f, int loop)
+{
+    const LoopFieldInfo& info = InfoOf(f);
+    return FindWizardItem(info.item, slot, LoopItemInstance(info, loop)).descriptor;
+}
+
+struct LoopLimitCase {
+    const char* file;
+    const char* module;
+    bool setTypes; // give loops 2 and 3 their sensors in the module first, as the expert view does
+};
+
+// On every multi-loop sample module, loop 2 holds a type T sensor (range
+// high up to 400) and loop 3 a linear input (up to 9999), both unlike the
+// driver's type K (up to 1370). The wizard shows each loop's own sensor; a
+// range high of 1000, within type K's range, is refused for loop 2 with a
+// message naming the loop and its range; 300 is taken; 5000, beyond type
+// K's range, is taken for loop 3. After Finish, saved and opened again,
+// every value of every loop lies within the limits of its own records.
+TEST(LoopWizardLoopLimitsWindow, EachLoopTakesWhatItsOwnSensorAllowsAndRefusesTheRest)
+{
+    for (const LoopLimitCase& c : {LoopLimitCase {"full-system.qrv", "TCMTRI300000", false},
+                                   LoopLimitCase {"every-module.qrv", "TCMWQD400000", true}}) {
+        SCOPED_TRACE(c.file);
+        ResetProgramState();
+        SampleConfiguration sample;
+        ASSERT_TRUE(sample.open(c.file));
+        ASSERT_TRUE(LoadWizardAddressBuffer());
+        const int slot = slotOf(c.module);
+        ASSERT_NE(slot, 0);
+        if (c.setTypes) {
+            // The sensors, and loop 2's setpoints and alarm values within its
+            // narrower range (the records that name the range follow a sensor
+            // only through the driver's relation lists).
+            ValueEditContext context = ValueEditContext::live(static_cast<qint16>(slot));
+            for (const auto& [loop, type] : {std::pair {2, "Type T"}, std::pair {3, "Linear 4 to 20 mA"}})
+                ASSERT_TRUE(EditParameterValue(context, liveItem(slot, F::InputType, loop)->Record_number, type).ok());
+            for (const F f : {F::Setpoint1, F::Setpoint2, F::Alarm1Value, F::Alarm2Value})
+                if (const DescriptorPtr d = liveItem(slot, f, 2))
+                    ASSERT_TRUE(EditParameterValue(context, d->Record_number, "300").ok()) << InfoOf(f).name;
+        }
+        ASSERT_EQ(liveItem(slot, F::InputType, 2)->default_value, "Type T");
+        ASSERT_EQ(liveItem(slot, F::rangemax, 2)->maximum_value, "400");
+        ASSERT_EQ(liveItem(slot, F::InputType, 3)->default_value, "Linear 4 to 20 mA");
+        ASSERT_EQ(liveItem(slot, F::rangemax, 3)->maximum_value, "9999");
+
+        State().CurrentSlot = static_cast<qint16>(slot);
+        WizLConfiguration1 w(nullptr);
+        ASSERT_TRUE(w.Form_Load(QStringLiteral("%1_WIZ_LOOPCONFIG-%2").arg(c.module).arg(slot)));
+        ASSERT_TRUE(ShowActive(w));
+        auto click = [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); };
+        auto* high = qobject_cast<QLineEdit*>(w.control(F::rangemax));
+        ASSERT_TRUE(high);
+        auto enter = [&](const QString& text) {
+            QTest::mouseClick(high, Qt::LeftButton);
+            high->selectAll();
+            QTest::keyClick(high, Qt::Key_Backspace);
+            QTest::keyClicks(high, text);
+            QTest::keyClick(high, Qt::Key_Tab);
+            QApplication::processEvents();
+        };
+        auto working = [&](int loop) { return w.model().itemOf(F::rangemax, loop)->default_value; };
+
+        // Pass 1: loop 2 alone.
+        click(w.chkloop(1));
+        click(w.chkloop(2));
+        click(w.cmdCalibNext);
+        ASSERT_EQ(w.model().CurrentLoop, 2);
+        EXPECT_EQ(qobject_cast<QComboBox*>(w.control(F::InputType))->currentText(), "Type T") << "loop 2's own";
+        EXPECT_EQ(high->text(), liveItem(slot, F::rangemax, 2)->default_value);
+        const QString shown = high->text();
+        enter("1000");
+        EXPECT_EQ(high->text(), shown) << "refused: the box shows again what it showed";
+        EXPECT_EQ(working(2), shown);
+        ASSERT_EQ(sample.prompter.boxTexts().size(), 1);
+        const QString refusal = sample.prompter.boxTexts().first();
+        EXPECT_TRUE(refusal.contains("Loop 2") && refusal.contains("-200 to 400")) << refusal.toStdString();
+        enter("300");
+        EXPECT_EQ(working(2), "300");
+        while (w.model().ScreenNumber != 10)
+            click(w.cmdCalibNext);
+
+        // Pass 2: loop 3 alone.
+        click(w.cmdCalibNext);
+        ASSERT_EQ(w.model().ScreenNumber, 1);
+        click(w.chkloop(3));
+        click(w.cmdCalibNext);
+        ASSERT_EQ(w.model().CurrentLoop, 3);
+        EXPECT_EQ(qobject_cast<QComboBox*>(w.control(F::InputType))->currentText(), "Linear 4 to 20 mA");
+        enter("5000");
+        EXPECT_EQ(working(3), "5000") << "beyond type K's range, within the linear input's";
+        EXPECT_EQ(high->text(), "5000");
+        while (w.model().ScreenNumber != 10)
+            click(w.cmdCalibNext);
+        click(w.cmdCalibFinish);
+        ASSERT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(sample.prompter.boxTexts().size(), 1) << sample.prompter.boxTexts().join('\n').toStdString();
+
+        // Saved and opened again: each loop keeps its sensor and its range,
+        // and every value lies within its own limits.
+        const QString path = sample.install.path("data/limits.qrv");
+        ASSERT_TRUE(DocumentCommands::SaveAs(path).saved());
+        ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).whole());
+        const int reopened = slotOf(c.module);
+        ASSERT_NE(reopened, 0);
+        EXPECT_EQ(liveItem(reopened, F::InputType, 2)->default_value, "Type T");
+        EXPECT_EQ(liveItem(reopened, F::rangemax, 2)->default_value, "300");
+        EXPECT_EQ(liveItem(reopened, F::InputType, 3)->default_value, "Linear 4 to 20 mA");
+        EXPECT_EQ(liveItem(reopened, F::rangemax, 3)->default_value, "5000");
+        const QStringList faults = LimitFaults();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     }
 }
 

@@ -1,6 +1,6 @@
 // A loop wizard opened from the wizards view builds its working set with the
-// busy pointer of the view's host on while it runs: a one-loop module from
-// its current values, a three-loop module from its driver's.
+// busy pointer of the view's host on while it runs, a one-loop module and a
+// three-loop module alike from their current values.
 #include "platform/forms/MainHooks.h"
 #include "model/ProgramState.h"
 #include "support/TestViewHost.h"
@@ -34,8 +34,8 @@ TEST(WorkingSetOpening, TheLoopWizardsOpeningBuildsItsSetWithTheHostsBusyPointer
     // The loop wizard's opening as its form makes it: the loop count is the
     // seventh character of the node key.
     QVector<bool> busyWhileOpen;
-    Launchers().byKind[WizardKind::LoopConfiguration] = [&](ViewHost& host, const QString& key) {
-        LoadLoopWizardWorkingSet(key.mid(6, 1));
+    Launchers().byKind[WizardKind::LoopConfiguration] = [&](ViewHost& host, const QString&) {
+        LoadLoopWizardWorkingSet();
         busyWhileOpen << host.isBusy();
     };
     BusyRecordingHost host;
@@ -48,7 +48,7 @@ TEST(WorkingSetOpening, TheLoopWizardsOpeningBuildsItsSetWithTheHostsBusyPointer
         const char* why;
     };
     for (const Case c : {Case {"TCMSGL100000_WIZ_LOOPCONFIG-1", 1, "one loop: the live values"},
-                         Case {"TCMTRI300000_WIZ_LOOPCONFIG-4", 4, "three loops: the driver's values"}}) {
+                         Case {"TCMTRI300000_WIZ_LOOPCONFIG-4", 4, "three loops: the live values too"}}) {
         SCOPED_TRACE(c.why);
         host.pointer.clear();
         QTreeWidgetItem* node = view.node(c.key);
@@ -60,18 +60,15 @@ TEST(WorkingSetOpening, TheLoopWizardsOpeningBuildsItsSetWithTheHostsBusyPointer
         const coll_Descriptor& set = *WorkingSetOf(WizardSet::Loop);
         const qint32 first = Slots().SlotFirstDescriptor[c.slot];
         ASSERT_EQ(set.Count(), Slots().SlotLastDescriptor[c.slot] - first + 1);
-        // Record 10: the configuration's value, or for the three-loop module
-        // the driver's "Type K" where the configuration holds "Type T".
+        // Record 10: the configuration's value (for the three-loop module
+        // its "Type T", not the driver's "Type K").
         const DescriptorPtr live = LiveDescriptors().Item(first + 9);
         const DescriptorPtr copy = WorkingSetItem(set, 10);
         EXPECT_EQ(copy->Module, c.slot);
         EXPECT_NE(copy, live);
-        if (c.slot == 1) {
-            EXPECT_EQ(copy->default_value, live->default_value);
-        } else {
+        EXPECT_EQ(copy->default_value, live->default_value);
+        if (c.slot == 4)
             EXPECT_EQ(live->default_value, "Type T");
-            EXPECT_EQ(copy->default_value, "Type K");
-        }
     }
     EXPECT_EQ(busyWhileOpen, (QVector<bool> {false, false}));
     EXPECT_EQ(sample.prompter.shown.size(), 0);
