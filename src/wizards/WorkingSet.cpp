@@ -261,9 +261,10 @@ private:
     EvaluationContext decimals_, values_;
 };
 
-} // namespace
-
-bool UpdateWorkingSetRelations(WizardSet which, qint16 slot, const QString& recordNumber, ModuleFiles& files)
+// Runs `work` with an update of the working set over the module's driver;
+// false when the module has no value lists to evaluate with.
+template <typename Work>
+bool WithRelationUpdate(WizardSet which, qint16 slot, ModuleFiles& files, Work&& work)
 {
     if (slot < FirstSlot || slot > BusSlot)
         throw Failure(Failure::SubscriptOutOfRange, QStringLiteral("No module slot %1").arg(slot));
@@ -278,50 +279,48 @@ bool UpdateWorkingSetRelations(WizardSet which, qint16 slot, const QString& reco
     static const coll_Descriptor none;
     const DescriptorCollectionPtr held = WorkingSetOf(which);
     RelationUpdate update(which, slot, *driver, *lists, held ? *held : none);
-    for (const pugi::xml_node& changed : driver->recordsNumbered(recordNumber)) {
-        QString relations;
-        forRecord(files.moduleId(), recordNumber, [&] { relations = RequiredChild(changed, "Relations"); });
-        // Entries are evaluated as they are read: a fault in the list ends
-        // the update after the entries before it.
-        QStringView rest(relations);
-        while (rest != u"#") {
-            const qsizetype end = rest.indexOf(QLatin1Char(';'));
-            if (end < 0)
-                throw inRecord(
-                    Failure(Failure::InvalidProcedureCall,
-                            QStringLiteral("A relation list that does not end in \";#\": \"%1\"").arg(relations)),
-                    files.moduleId(), recordNumber);
-            const QString entry = rest.left(end).toString();
-            rest = rest.mid(end + 1);
-            forRecord(files.moduleId(), entry, [&] {
-                for (const pugi::xml_node& listed : driver->recordsNumbered(entry))
-                    update.evaluate(listed);
-            });
-        }
-    }
+    work(*driver, update);
     return true;
+}
+
+} // namespace
+
+bool UpdateWorkingSetRelations(WizardSet which, qint16 slot, const QString& recordNumber, ModuleFiles& files)
+{
+    return WithRelationUpdate(which, slot, files, [&](const DriverDocument& driver, RelationUpdate& update) {
+        for (const pugi::xml_node& changed : driver.recordsNumbered(recordNumber)) {
+            QString relations;
+            forRecord(files.moduleId(), recordNumber, [&] { relations = RequiredChild(changed, "Relations"); });
+            // Entries are evaluated as they are read: a fault in the list ends
+            // the update after the entries before it.
+            QStringView rest(relations);
+            while (rest != u"#") {
+                const qsizetype end = rest.indexOf(QLatin1Char(';'));
+                if (end < 0)
+                    throw inRecord(
+                        Failure(Failure::InvalidProcedureCall,
+                                QStringLiteral("A relation list that does not end in \";#\": \"%1\"").arg(relations)),
+                        files.moduleId(), recordNumber);
+                const QString entry = rest.left(end).toString();
+                rest = rest.mid(end + 1);
+                forRecord(files.moduleId(), entry, [&] {
+                    for (const pugi::xml_node& listed : driver.recordsNumbered(entry))
+                        update.evaluate(listed);
+                });
+            }
+        }
+    });
 }
 
 bool UpdateWorkingSetLimits(WizardSet which, qint16 slot, const QStringList& recordNumbers, ModuleFiles& files)
 {
-    if (slot < FirstSlot || slot > BusSlot)
-        throw Failure(Failure::SubscriptOutOfRange, QStringLiteral("No module slot %1").arg(slot));
-    const DriverDocument* driver = files.driver();
-    const ValueListIndex* lists = files.valueLists();
-    if (!lists)
-        return false;
-    if (!driver)
-        throw Failure(Failure::ObjectRequired,
-                      QStringLiteral("The driver of module %1 did not load").arg(files.moduleId()));
-    static const coll_Descriptor none;
-    const DescriptorCollectionPtr held = WorkingSetOf(which);
-    RelationUpdate update(which, slot, *driver, *lists, held ? *held : none);
-    for (const QString& number : recordNumbers)
-        forRecord(files.moduleId(), number, [&] {
-            for (const pugi::xml_node& listed : driver->recordsNumbered(number))
-                update.limits(listed);
-        });
-    return true;
+    return WithRelationUpdate(which, slot, files, [&](const DriverDocument& driver, RelationUpdate& update) {
+        for (const QString& number : recordNumbers)
+            forRecord(files.moduleId(), number, [&] {
+                for (const pugi::xml_node& listed : driver.recordsNumbered(number))
+                    update.limits(listed);
+            });
+    });
 }
 
 namespace {
