@@ -25,6 +25,7 @@
 #include "reports/forms/frmShowSummary.h"
 #include "support/AccessLog.h"
 #include "support/FakeClock.h"
+#include "support/ModalSteps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
@@ -529,23 +530,6 @@ TEST_F(SampleWork, AParameterListThatDoesNotLoadIsNamed)
     prompts.shown.removeIf([](const ScriptedPrompter::Shown& b) { return b.text == LangText("MA5"); });
     EXPECT_FALSE(prompts.boxTexts().isEmpty());
     everyBoxNamesAFileOnce("open of the made-up installation");
-}
-
-// Calls `step` with every new modal window while `command` runs.
-void onEveryModal(const std::function<void()>& command, const std::function<void(QWidget*)>& step)
-{
-    QPointer<QWidget> last;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last || !modal->isVisible())
-            return;
-        last = modal;
-        step(modal);
-    });
-    poll.start(10);
-    command();
-    poll.stop();
 }
 
 // A module id read from a file names a folder of data/Drivers and nothing

@@ -13,6 +13,7 @@
 #include "reports/forms/RichTextPrinting.h"
 #include "reports/support/PdfFile.h"
 #include "support/EscapeDriver.h"
+#include "support/ModalSteps.h"
 #include "support/TestViewHost.h"
 
 #include <QApplication>
@@ -35,23 +36,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Calls `step` with every new modal window while `command` runs.
-void onEveryModal(const std::function<void()>& command, const std::function<void(QWidget*)>& step)
-{
-    QPointer<QWidget> last;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == last || !modal->isVisible())
-            return;
-        last = modal;
-        step(modal);
-    });
-    poll.start(10);
-    command();
-    poll.stop();
-}
 
 class DeviceFileWindows : public ::testing::Test {
 protected:
