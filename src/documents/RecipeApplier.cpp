@@ -122,12 +122,8 @@ public:
         return document().raw(recordNumber, description);
     }
 
-    // Whether the list holds an entry showing this text for the record (true
-    // when the file did not load: nothing to check against).
-    bool knows(const QString& recordNumber, const QString& description)
-    {
-        return !document().loaded() || !document().raw(recordNumber, description).isEmpty();
-    }
+    // Whether the file loaded (a look-up in one that did not gives "").
+    bool loaded() { return document().loaded(); }
 
 private:
     const ValueListDocument& document()
@@ -665,12 +661,16 @@ private:
             skip(what() + QStringLiteral(": no record number"));
             return;
         }
-        // The common case, plain digits, is read where it lies.
+        // Each text is read whole (a comment inside splits it); the common
+        // case, plain digits, where it lies.
+        std::string numberJoined, valueJoined;
+        const char* numberText = Xml::wholeText(number, numberJoined);
         qint64 plain = 0;
         std::optional<qint64> r;
-        if (ReadPlainDigits(number.child_value(), plain))
+        if (numberText && ReadPlainDigits(numberText, plain))
             r = plain;
-        else if (const QString recordText = Xml::text(number); !(r = wholeNumber(recordText))) {
+        else if (const QString recordText = numberText ? QString::fromUtf8(numberText) : Xml::innerText(number);
+                 !numberText || !(r = wholeNumber(recordText))) {
             skip(what()
                  + QStringLiteral(": the record number \"%1\" is not a number").arg(QuotedForReport(recordText)));
             return;
@@ -688,40 +688,55 @@ private:
         // The stored value is mostly the one the load gave the parameter: the
         // descriptor then keeps its copy of that very text (no text is made
         // and none dropped).
-        const char* stored = value.child_value();
+        const char* stored = Xml::wholeText(value, valueJoined);
         // A record given more than once: the last value stays (the writer
         // gives each descriptor once, so twice only where the module has two
         // records of that number).
         if (++given[*r] == records.count(*r) + 1)
             skip(what() + QStringLiteral(": record %1 is given more than once; the last value was applied").arg(*r));
+        // The writer writes one value of text alone.
+        if (!stored || nextElement(value)) {
+            skip(what()
+                 + (stored ? QStringLiteral(": the parameter holds more than one value")
+                           : QStringLiteral(": the value holds an element"))
+                 + QStringLiteral("; the module's value was kept"));
+            return;
+        }
         if (!IsValidUtf8(stored)) {
             skip(what() + QStringLiteral(": the value is not valid UTF-8 text; the module's value was kept"));
             return;
         }
         const QString& type = target->control_type;
-        if (!IsListControl(type) && type != QLatin1String("HEX") && type != QLatin1String("IP")
-            && beyondAnyRecord(stored)) {
+        const bool list = IsListControl(type);
+        if (!list && type != QLatin1String("HEX") && type != QLatin1String("IP") && beyondAnyRecord(stored)) {
             skip(what()
                  + QStringLiteral(": the value \"%1\" is too large for any record; the module's value was kept")
                        .arg(QuotedForReport(QString::fromUtf8(stored))));
             return;
         }
         // A list record takes only a text its list shows: its device code
-        // comes from it ("On.0" names no entry and would leave no code).
-        if (IsListControl(type) && *stored && std::strcmp(stored, " ") != 0
-            && !values.knows(QString::number(*r), QString::fromUtf8(stored))) {
-            skip(what()
-                 + QStringLiteral(": the value \"%1\" is no entry of the record's list; the module's value was kept")
-                       .arg(QuotedForReport(QString::fromUtf8(stored))));
-            return;
+        // comes from it ("On.0" names no entry and would leave no code). The
+        // code is looked up once, for the test and for the record.
+        const bool blank = !*stored || std::strcmp(stored, " ") == 0;
+        const bool same = sameAscii(stored, target->default_value);
+        QString code;
+        if (list && !blank) {
+            code = values.raw(QString::number(*r), same ? target->default_value : QString::fromUtf8(stored));
+            if (code.isEmpty() && values.loaded()) {
+                skip(
+                    what()
+                    + QStringLiteral(": the value \"%1\" is no entry of the record's list; the module's value was kept")
+                          .arg(QuotedForReport(QString::fromUtf8(stored))));
+                return;
+            }
         }
-        if (!sameAscii(stored, target->default_value))
+        if (!same)
             target->default_value = QString::fromUtf8(stored);
-        const QString& text = target->default_value;
-        if (text.isEmpty() || text == QLatin1String(" "))
+        if (blank)
             return;
-        if (IsListControl(target->control_type))
-            target->raw_Value = values.raw(QString::number(*r), text);
+        const QString& text = target->default_value;
+        if (list)
+            target->raw_Value = code;
         else if (target->raw_Value != text)
             target->raw_Value = text;
     }
@@ -778,12 +793,19 @@ private:
             skip(what + QStringLiteral(": no Key or Value"));
             return false;
         }
-        if (!IsValidUtf8(children[0].child_value()) || !IsValidUtf8(children[1].child_value())) {
+        std::string keyJoined, valueJoined;
+        const char* keyText = Xml::wholeText(children[0], keyJoined);
+        const char* valueText = Xml::wholeText(children[1], valueJoined);
+        if (!keyText || !valueText) {
+            skip(what + QStringLiteral(": a Key or Value that holds an element"));
+            return false;
+        }
+        if (!IsValidUtf8(keyText) || !IsValidUtf8(valueText)) {
             skip(what + QStringLiteral(": a Key or Value that is not valid UTF-8 text"));
             return false;
         }
-        key = Xml::text(children[0]);
-        value = Xml::text(children[1]);
+        key = QString::fromUtf8(keyText);
+        value = QString::fromUtf8(valueText);
         // The writer writes an entry that has a Key or a Value; either may
         // be empty, not both.
         if (key.isEmpty() && value.isEmpty()) {

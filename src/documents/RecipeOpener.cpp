@@ -188,11 +188,15 @@ OpenOutcome openTrapped(const QString& path, const QString& statusName, const QB
     try {
         // Regular files only: a FIFO, folder or device is refused at once.
         // The document is parsed in place in the bytes it keeps.
+        // Too large a file is refused before it is read.
         auto file = std::make_shared<XmlFileDocument>();
-        if (bytes)
+        if (bytes) {
+            if (size_t(bytes->size()) > LargestConfigurationFile)
+                return OpenOutcome::Failed;
             file->bytes = *bytes;
-        else if (path.isEmpty() || !WholeFile::read(Paths::resolve(path), file->bytes))
+        } else if (path.isEmpty() || !WholeFile::read(Paths::resolve(path), file->bytes, LargestConfigurationFile)) {
             return OpenOutcome::Failed;
+        }
         return openDocument(file, path, statusName);
     } catch (const std::exception&) {
         return OpenOutcome::Failed;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,12 @@ void OpenNamedFile(const QString& path);
 // path names it in the status text, the caption and ConfigurationPath.
 // Every step after the file read is the one of OpenNamedFile.
 void OpenNamedBytes(const QByteArray& bytes, const QString& path);
+
+// The largest configuration file opened, in bytes: far more than nine
+// modules of 32,767 parameters each make (about 30 MB). A larger file (or
+// document held in memory) is refused at once, before any of it is read,
+// with the message of a file that cannot be opened.
+constexpr size_t LargestConfigurationFile = size_t(64) * 1024 * 1024;
 
 // The longest module name the rename box takes (a line edit's limit). A
 // longer name read from a file is cut to it and the cut is reported.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -224,7 +225,7 @@ Outcome replace(const QByteArray& target, const struct stat* existing, const QBy
 
 } // namespace
 
-Outcome read(const QString& path, const std::function<char*(size_t)>& resize, size_t& size)
+Outcome read(const QString& path, const std::function<char*(size_t)>& resize, size_t& size, size_t largest)
 {
     size = 0;
     if (path.isEmpty())
@@ -232,6 +233,8 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
     // Bytes given for the file within the running operation are read in
     // place of the file's.
     if (const QByteArray* given = FileScope::given(path)) {
+        if (size_t(given->size()) > largest)
+            return failedErrno(EFBIG);
         char* buffer = resize(size_t(given->size()) + 1);
         if (!buffer)
             return failedErrno(ENOMEM);
@@ -249,6 +252,10 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
         return failedErrno(errno);
     if (!S_ISREG(st.st_mode))
         return failedType(st.st_mode);
+    // Too large a file is refused at once: it is never read, so it costs
+    // neither the time nor the memory of a read.
+    if (st.st_size > 0 && std::uintmax_t(st.st_size) > std::uintmax_t(largest))
+        return failedErrno(EFBIG);
     // Room for the size the file has and a byte more, so that the read that
     // finds its end needs no more; a file that grows meanwhile is read on to
     // its end.
@@ -270,11 +277,13 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
         if (n == 0)
             break;
         size += size_t(n);
+        if (size > largest)
+            return failedErrno(EFBIG);
     }
     return Outcome {true, QString()};
 }
 
-Outcome read(const QString& path, QByteArray& bytes)
+Outcome read(const QString& path, QByteArray& bytes, size_t largest)
 {
     bytes.clear();
     size_t size = 0;
@@ -284,7 +293,7 @@ Outcome read(const QString& path, QByteArray& bytes)
             bytes.resize(qsizetype(n));
             return bytes.data();
         },
-        size);
+        size, largest);
     bytes.resize(outcome ? qsizetype(size) : 0);
     return outcome;
 }

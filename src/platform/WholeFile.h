@@ -32,13 +32,18 @@ struct Outcome {
     explicit operator bool() const { return ok; }
 };
 
-// Reads the whole of the regular file at path into bytes.
-Outcome read(const QString& path, QByteArray& bytes);
+// No bound on the size of a file read.
+constexpr size_t Unbounded = size_t(-1);
+
+// Reads the whole of the regular file at path into bytes. A file larger than
+// `largest` bytes is refused ("File too large") before any of it is read,
+// and so is one that grows past it while it is read.
+Outcome read(const QString& path, QByteArray& bytes, size_t largest = Unbounded);
 
 // The same into storage the caller keeps: resize(n) makes room for n bytes,
 // keeping the bytes it held, and returns where they start (null when it
 // cannot). On success size is the number of bytes read.
-Outcome read(const QString& path, const std::function<char*(size_t)>& resize, size_t& size);
+Outcome read(const QString& path, const std::function<char*(size_t)>& resize, size_t& size, size_t largest = Unbounded);
 
 // Replaces the contents of the file at path with bytes (see above).
 Outcome write(const QString& path, const QByteArray& bytes);

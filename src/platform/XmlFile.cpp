@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -55,14 +56,90 @@ bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options)
     return Xml::parseInPlace(doc, buffer, used, true, options);
 }
 
-// True when a node at the top of doc is a document type declaration. The
-// parser keeps one only there (inside an element it is an error), and only
-// with parse_doctype, which every parse here asks for.
-bool hasDocumentType(const pugi::xml_document& doc)
+// True when the top of doc holds one element and no document type
+// declaration. The parser keeps a declaration only there (inside an element
+// it is an error), and only with parse_doctype, which every parse here asks
+// for; it takes a second element after the first, which no XML file has.
+bool oneDocument(const pugi::xml_document& doc)
 {
+    int elements = 0;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_doctype)
+        if (n.type() == pugi::node_doctype || (n.type() == pugi::node_element && ++elements > 1))
+            return false;
+    return elements == 1;
+}
+
+// A character XML allows in a document.
+bool xmlCharacter(std::uint32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// True when the bytes of a document hold a character reference ("&#0;",
+// "&#x1;") to a character that XML does not allow. The parser would take
+// it: a reference to U+0000 would end the text it stands in there, silently.
+// The bytes are read in the code units the parser reads them in (UTF-16 and
+// UTF-32 by their byte order mark or first character, else bytes).
+bool refersToNonXmlCharacter(const char* data, size_t size)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(data);
+    const auto starts = [&](std::initializer_list<unsigned char> head) {
+        size_t i = 0;
+        for (const unsigned char h : head)
+            if (i >= size || b[i++] != h)
+                return false;
+        return true;
+    };
+    size_t width = 1;
+    bool bigEndian = false;
+    if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C}))
+        width = 4, bigEndian = true;
+    else if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00}))
+        width = 4;
+    else if (starts({0xFE, 0xFF}) || starts({0x00, 0x3C}))
+        width = 2, bigEndian = true;
+    else if (starts({0xFF, 0xFE}) || starts({0x3C, 0x00}))
+        width = 2;
+    const size_t units = size / width;
+    const auto unit = [&](size_t i) {
+        std::uint32_t u = 0;
+        for (size_t k = 0; k < width; ++k)
+            u |= std::uint32_t(b[i * width + k]) << (8 * (bigEndian ? width - 1 - k : k));
+        return u;
+    };
+    // The next "&" from unit i on; in bytes (the common case) found fast.
+    const auto nextAmpersand = [&](size_t i) {
+        if (width == 1) {
+            const void* at = i < size ? std::memchr(b + i, '&', size - i) : nullptr;
+            return at ? size_t(static_cast<const unsigned char*>(at) - b) : units;
+        }
+        while (i < units && unit(i) != '&')
+            ++i;
+        return i;
+    };
+    for (size_t i = nextAmpersand(0); i < units; i = nextAmpersand(i + 1)) {
+        size_t j = i + 1;
+        if (j >= units || unit(j) != '#')
+            continue;
+        const bool hex = ++j < units && unit(j) == 'x';
+        j += hex ? 1 : 0;
+        const size_t digits = j;
+        std::uint32_t c = 0;
+        for (; j < units; ++j) {
+            const std::uint32_t d = unit(j);
+            const int v = d >= '0' && d <= '9'          ? int(d - '0')
+                          : hex && d >= 'a' && d <= 'f' ? int(d - 'a' + 10)
+                          : hex && d >= 'A' && d <= 'F' ? int(d - 'A' + 10)
+                                                        : -1;
+            if (v < 0)
+                break;
+            // Past the last character a reference stays past it.
+            c = std::min<std::uint32_t>(c * (hex ? 16 : 10) + std::uint32_t(v), 0x110000);
+        }
+        if (j > digits && j < units && unit(j) == ';' && !xmlCharacter(c))
             return true;
+    }
     return false;
 }
 
@@ -146,12 +223,18 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
     // A declaration is refused whatever options the caller gave: it must be
     // kept to be seen.
     options |= pugi::parse_doctype;
+    // Seen before the parse, which decodes references where they lie.
+    if (refersToNonXmlCharacter(data, size)) {
+        doc.reset();
+        if (owned)
+            pugi::get_memory_deallocation_function()(data);
+        return false;
+    }
     const pugi::xml_parse_result result =
         owned ? doc.load_buffer_inplace_own(data, size, options) : doc.load_buffer_inplace(data, size, options);
     // Unconverted UTF-8 is parsed where it lies: the bytes bound the depth.
     const bool inPlace = result.encoding == pugi::encoding_utf8;
-    if (!result || !doc.document_element() || hasDocumentType(doc)
-        || !(inPlace ? withinDepth(doc, data, data + size) : withinDepth(doc))) {
+    if (!result || !oneDocument(doc) || !(inPlace ? withinDepth(doc, data, data + size) : withinDepth(doc))) {
         doc.reset();
         return false;
     }
@@ -201,6 +284,27 @@ QString innerText(const pugi::xml_node& node)
         cur = cur.next_sibling();
     }
     return out;
+}
+
+const char* wholeText(const pugi::xml_node& element, std::string& joined)
+{
+    const pugi::xml_node first = element.first_child();
+    if (!first)
+        return "";
+    const auto isText = [](const pugi::xml_node& n) {
+        return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+    };
+    // The common case: one text.
+    if (isText(first) && !first.next_sibling())
+        return first.value();
+    joined.clear();
+    for (pugi::xml_node n = first; n; n = n.next_sibling()) {
+        if (isText(n))
+            joined += n.value();
+        else if (n.type() == pugi::node_element)
+            return nullptr;
+    }
+    return joined.c_str();
 }
 
 QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* name, bool searchInsideMatches)

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <memory>
 #include <pugixml.hpp>
+#include <string>
 
 namespace Xml {
 
@@ -45,11 +46,13 @@ bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* e
 // Parses the bytes [data, data + size) where they lie into doc (with
 // `owned`, doc takes the buffer and frees it with pugixml's deallocation
 // function; without, the caller keeps it alive as long as doc). True when
-// the document is one the program reads: well formed, with a document
-// element, without a document type declaration (no file the program writes
-// or ships has one, and entity references it declares would be taken as
-// plain text) and nested no deeper than MaxDepth. On false doc is left
-// empty. Every reader of the program's XML files parses through here.
+// the document is one the program reads: well formed, with one document
+// element and no second one after it, without a document type declaration
+// (no file the program writes or ships has one, and entity references it
+// declares would be taken as plain text), without a character reference to
+// a character XML does not allow ("&#0;" would end the text it stands in)
+// and nested no deeper than MaxDepth. On false doc is left empty. Every
+// reader of the program's XML files parses through here.
 bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options = LoadOptions);
 
 // Loads path (resolved below the program folder's rules). Returns false when
@@ -68,6 +71,12 @@ QString text(const pugi::xml_node& node);
 QString childText(const pugi::xml_node& node, const char* name);
 // All text below node, concatenated in document order.
 QString innerText(const pugi::xml_node& node);
+// The whole text of an element that holds text alone: its one text child
+// as stored, without a copy, or, where a comment, a processing instruction
+// or a CDATA section splits the text, the pieces joined in `joined` (what
+// is returned then points there). "" for an empty element; null when the
+// element holds an element.
+const char* wholeText(const pugi::xml_node& element, std::string& joined);
 
 // Every element named `name` below `node` (not node itself), in document
 // order. With searchInsideMatches false, the content of a matching element

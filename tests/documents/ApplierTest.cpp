@@ -618,6 +618,11 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
          "<Module Name=\"TCMSGL100000\"",
          "<MonitorParameters Name=\"x\"/><Module Name=\"TCMSGL100000\"",
          {}},
+        // Refused: no XML, and what the parser would make of it is not what
+        // the file says.
+        {"a reference to U+0000 in a value", "<Text>350</Text>", "<Text>3&#0;50</Text>", {}},
+        {"a reference to U+0000 in a module name", "ModName=\"Furnace Zone 1\"", "ModName=\"Furnace&#x0; Zone 1\"", {}},
+        {"a second configuration after the first", "</QRV6827>", "</QRV6827><QRV6827/>", {}},
         // Opened, with what could not be applied named.
         {"a parameter given twice",
          p15,
@@ -639,6 +644,21 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
          "<Text>9223372036854775808,5</Text>",
          {"is too large"},
          value15(module15)},
+        {"an element inside a value",
+         "<Text>350</Text>",
+         "<Text>3<b/>51</Text>",
+         {"parameter \"0-15\": the value holds an element; the module's value was kept"},
+         value15(module15)},
+        {"two values in one parameter",
+         "<Text>350</Text>",
+         "<Text>351</Text><Text>352</Text>",
+         {"parameter \"0-15\": the parameter holds more than one value; the module's value was kept"},
+         value15(module15)},
+        {"a data-assembly key holding an element",
+         word1,
+         "<Key>1_6-Input-0#T-Range High-RW_<b/>ChangedWord000</Key>",
+         {"ReadWord \"1\": a Key or Value that holds an element"},
+         wordFree(1)},
         {"a value that is not valid UTF-8",
          "<Text>350</Text>",
          "<Text>35\xff</Text>",
@@ -742,7 +762,9 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         const QStringList boxes = prompter.boxTexts();
         ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
         if (c.reported.isEmpty()) {
-            EXPECT_EQ(result.outcome, DocumentCommands::OpenResult::Outcome::Failed);
+            // Refused as a configuration, or as no XML at all: the same box.
+            using Outcome = DocumentCommands::OpenResult::Outcome;
+            EXPECT_TRUE(result.outcome == Outcome::Failed || result.outcome == Outcome::NotXml);
             EXPECT_EQ(boxes[0], "The configuration file could not be opened.");
             EXPECT_TRUE(snapshot() == before);
             continue;
@@ -756,6 +778,31 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         // The rest is applied.
         EXPECT_EQ(record(4, 35)->default_value, "80");
         EXPECT_EQ(Assemblies().WriteWordKey[2], "4_44-Control-1#T-Setpoint-RW_ChangedWord001");
+    }
+}
+
+// A value's text is read whole: a comment, an instruction or a section of
+// text inside it splits it for the parser, not for the value.
+TEST_F(Applier, AValueSplitByACommentIsReadWhole)
+{
+    const QByteArray p6 = "<Record_Number>6</Record_Number><Text>760</Text>";
+    const struct {
+        const char* name;
+        QByteArray to;
+    } cases[] = {
+        {"a comment", "<Record_Number>6</Record_Number><Text>7<!-- c -->00</Text>"},
+        {"an instruction", "<Record_Number>6</Record_Number><Text>7<?pi x?>00</Text>"},
+        {"a section of text", "<Record_Number>6</Record_Number><Text>7<![CDATA[0]]>0</Text>"},
+        {"a comment in the record number", "<Record_Number>0<!-- c -->6</Record_Number><Text>700</Text>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newConfiguration();
+        prompter.clear();
+        ASSERT_TRUE(openAndApply(variant(p6, c.to)));
+        EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
+        EXPECT_EQ(record(1, 6)->default_value, "700");
+        EXPECT_EQ(record(1, 6)->raw_Value, "700");
     }
 }
 

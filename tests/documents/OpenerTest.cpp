@@ -207,6 +207,23 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfiguration)
     EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
 }
 
+// A file far larger than any configuration is refused at once, unread,
+// with the message of a file that cannot be opened: sparse files past the
+// bound, the configuration at their start and zeros after it.
+TEST_F(Opener, AFileLargerThanAnyConfigurationIsRefusedUnread)
+{
+    for (const qint64 size : {qint64(LargestConfigurationFile) + 1, qint64(3) << 30}) {
+        SCOPED_TRACE(size);
+        prompter.clear();
+        const QString path = put("huge.qrv", file());
+        ASSERT_TRUE(QFile(path).resize(size));
+        prompter.answerFile(path);
+        OpenExistingRecipeFile();
+        expectUnchanged();
+        EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
+    }
+}
+
 TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)
 {
     QByteArray elements = "<Module Name=\"TCM99\" ModName=\"Zone A\"/>"

@@ -241,6 +241,63 @@ TEST(Xml, ADocumentTypeDeclarationIsRefused)
     }
 }
 
+// A reference to a character XML does not allow would be taken (U+0000
+// cutting the text it stands in), and a second document element after the
+// first ignored: such a file does not load, in UTF-8 and UTF-16 alike.
+TEST(Xml, ReferencesToCharactersXmlForbidsAndASecondRootAreRefused)
+{
+    TempInstallation install(false);
+    struct Case {
+        const char* body;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"<r><a>7&#0;00</a></r>", false},
+        {"<r><a>7&#x0;00</a></r>", false},
+        {"<r><a>7&#0000;00</a></r>", false},
+        {"<r a=\"7&#0;00\"/>", false},
+        // Past 32 bits the parser's count wraps round to 0.
+        {"<r><a>7&#4294967296;00</a></r>", false},
+        {"<r><a>&#x110000;</a></r>", false},
+        {"<r><a>&#1;</a></r>", false},
+        {"<r><a>&#xD800;</a></r>", false},
+        {"<r><a>&#xFFFE;</a></r>", false},
+        {"<r/><r/>", false},
+        {"<r/>\r\n<!--c-->\r\n<s>x</s>\r\n", false},
+        // What XML allows, and what is no reference.
+        {"<r a=\"&#9;&#10;&#13;\"><a>&#x20;&#65;&#xE9;&#x10FFFF;&amp;</a></r>", true},
+        {"<r><a>&#; &#x; &#0 &amp;#0;</a></r>", true},
+        {"<r/>\r\n<!--c--><?pi x?>\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        pugi::xml_document doc;
+        EXPECT_EQ(Xml::load(doc, install.write("refs.xml", c.body)), c.loads);
+        EXPECT_EQ(bool(doc.document_element()), c.loads);
+        const QString text = QString::fromUtf8(c.body);
+        QByteArray utf16("\xFF\xFE", 2);
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        EXPECT_EQ(Xml::load(doc, install.write("refs16.xml", utf16)), c.loads);
+    }
+}
+
+TEST(Xml, WholeTextJoinsWhatCommentsSplitAndRefusesElements)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<r><a>7<!-- c -->00</a><b>7<?pi x?>0<![CDATA[0]]></b><c>700</c><d/>"
+                                "<e>7<x/>00</e><f><x/></f></r>",
+                                Xml::LoadOptions));
+    const pugi::xml_node r = doc.document_element();
+    std::string joined;
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_STREQ(Xml::wholeText(r.child(name), joined), "700") << name;
+    // The common case is the text as stored, without a copy.
+    EXPECT_EQ(Xml::wholeText(r.child("c"), joined), r.child("c").child_value());
+    EXPECT_STREQ(Xml::wholeText(r.child("d"), joined), "");
+    EXPECT_EQ(Xml::wholeText(r.child("e"), joined), nullptr);
+    EXPECT_EQ(Xml::wholeText(r.child("f"), joined), nullptr);
+}
+
 TEST(Xml, OnlyRegularFilesAreRead)
 {
     // A FIFO would wait for a writer for ever; a folder holds no text.

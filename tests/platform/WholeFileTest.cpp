@@ -41,4 +41,25 @@ TEST(WholeFile, ReadsPastTheSizeTheFileGives)
     EXPECT_TRUE(read.contains("\nPid:"));
 }
 
+// A file larger than the bound is refused before it is read: a sparse file
+// of 3 GiB costs nothing. The bound itself is read.
+TEST(WholeFile, AFileLargerThanTheBoundIsRefusedUnread)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath("sized"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0123456789");
+    file.close();
+    QByteArray read = "old";
+    EXPECT_TRUE(WholeFile::read(file.fileName(), read, 10));
+    EXPECT_EQ(read, "0123456789");
+    const WholeFile::Outcome refused = WholeFile::read(file.fileName(), read, 9);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.reason, "File too large");
+    EXPECT_TRUE(read.isEmpty());
+    ASSERT_TRUE(file.resize(qint64(3) << 30));
+    EXPECT_FALSE(WholeFile::read(file.fileName(), read, size_t(64) << 20));
+}
+
 } // namespace
