@@ -2,6 +2,7 @@
 #include "documents/DocumentState.h"
 
 #include "documents/RecipeOpener.h"
+#include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
 #include "drivers/NumberText.h"
@@ -699,8 +700,8 @@ private:
             return;
         }
         const QString& type = target->control_type;
-        if (!IsListControl(type) && type != QLatin1String("HEX") && type != QLatin1String("IP")
-            && beyondAnyRecord(stored)) {
+        if (!IsListControl(type) && !IsControlType(type, QLatin1String("HEX"))
+            && !IsControlType(type, QLatin1String("IP")) && beyondAnyRecord(stored)) {
             skip(what()
                  + QStringLiteral(": the value \"%1\" is too large for any record; the module's value was kept")
                        .arg(QuotedForReport(QString::fromUtf8(stored))));

@@ -1,5 +1,6 @@
 #include "expert/ExpertGrid.h"
 
+#include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
@@ -128,7 +129,7 @@ QString nodeKeyOf(const clsDescriptor& d, qint16 slot, bool classFill)
 bool rangeRecordOf(const DescriptorPtr& e, const clsDescriptor& units)
 {
     return e && e->Module == units.Module && e->Class == units.Class && e->Instance == units.Instance
-           && e->control_type == QLatin1String("TEXT") && e->data_type != QLatin1String("BIT");
+           && IsControlType(e->control_type, QLatin1String("TEXT")) && e->data_type != QLatin1String("BIT");
 }
 
 // The Celsius/Fahrenheit rule of a units record at position p: the two
