@@ -195,14 +195,15 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
 
         const QString id = Slots().SlotModuleType[slot];
         const QString v = State().locale.NumberFormatFolder;
-        // A module that is not installed was reported where it was put into
-        // its slot: no rows, and nothing said again. An installed module's
-        // list that does not load is named.
-        const bool installed = !InstalledDriverFolder(id).isEmpty();
+        // A module left out where it was put into its slot (not installed, or
+        // its driver files did not load) was reported there: no rows, and
+        // nothing said again. Another module's list that does not load is
+        // named.
+        const bool leftOut = SlotModuleLeftOut(slot);
         XmlFileDocument list;
-        if (!installed || !list.load(ParameterListFile(id))) {
+        if (leftOut || !list.load(ParameterListFile(id))) {
             model.clear();
-            if (installed)
+            if (!leftOut)
                 Xml::reportLoadFailureNaming(ParameterListFile(id));
             return GridFillOutcome::ListFailed;
         }

@@ -96,6 +96,13 @@ QString InstalledDriverFolder(const QString& moduleId)
     return inside ? path : QString();
 }
 
+bool SlotModuleLeftOut(qint16 slot)
+{
+    const SlotTables& t = Slots();
+    return InstalledDriverFolder(t.SlotModuleType[slot]).isEmpty()
+           || t.SlotFirstDescriptor[slot] > t.SlotLastDescriptor[slot];
+}
+
 QString ValueListFile(const QString& moduleId)
 {
     // Names match without regard to case; the installed spelling is found

@@ -33,6 +33,14 @@ QString DriverVariantFile(const QString& moduleId, const QString& fileName);
 // no plain folder name or names no folder there.
 QString InstalledDriverFolder(const QString& moduleId);
 
+// True when the module fitted in the slot was left out where it was put
+// into its slot: it is not installed (InstalledDriverFolder), or its driver
+// files did not load and it holds no descriptors (the open gives such a slot
+// a range whose first descriptor lies past its last). Either was said there
+// (the open names the module and the file in its one report): a view shows
+// the slot's node alone and reads and reports nothing of the module again.
+bool SlotModuleLeftOut(qint16 slot);
+
 // The module id of the first record whose DatabaseID equals the code and
 // whose Module_Type is "Bus Module" (busModule) or "Loop Module"; "NULL"
 // when none. A malformed record met before the match is a failure that

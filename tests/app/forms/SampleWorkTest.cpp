@@ -15,6 +15,7 @@
 #include "system/forms/SystemTreeImages.h"
 #include "assemblies/forms/AssemblyModels.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "assemblies/ParameterTree.h"
 #include "documents/RecipeWriter.h"
 #include "expert/forms/ExpertView.h"
 #include "wizards/forms/WizardsView.h"
@@ -465,6 +466,73 @@ TEST_F(SampleWork, ABusModuleTheOpenReportedIsNotReportedAgain)
         view.trvExpert_Click();
         EXPECT_GT(view.model()->rowCount(), 0);
         EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+    }
+}
+
+// A module that is installed but whose driver or value-list file does not
+// load (a document type declaration, or any damage) is named in the open's
+// one report and in no box after it. Its node in the expert tree stands
+// alone, as a module's that is not installed, and the tree goes on: every
+// other module shows its classes and instances in the real Expert View, as in
+// the parameter tree of the Data Assemblies and Monitor views.
+TEST_F(SampleWork, AModuleWhoseFilesDoNotLoadIsReportedOnceAndTheTreesGoOn)
+{
+    InstallEveryView(window, ended);
+    frmMain& m = *window;
+    const QByteArray doctype = "<!DOCTYPE dataroot [<!ENTITY e \"x\">]>\n";
+    struct Case {
+        int slot;
+        const char* id;
+        const char* kind;
+        bool doctype; // else cut short
+    } const cases[] = {
+        {9, "GWENETIP", "drv", true},      {9, "GWENETIP", "prmv", false},    {1, "TCMSGL100000", "drv", true},
+        {2, "TCMPRO100011", "prmv", true}, {4, "TCMTRI300000", "drv", false},
+    };
+    for (const Case& c : cases) {
+        const QString file = QStringLiteral("%1_%2_En.xml").arg(c.id, c.kind);
+        SCOPED_TRACE(file.toStdString());
+        const QString relative = QStringLiteral("data/Drivers/%1/En/%2").arg(c.id, file);
+        QFile original(inst.path(relative));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        QByteArray damaged = bytes;
+        if (c.doctype)
+            damaged.insert(damaged.indexOf('\n') + 1, doctype);
+        else
+            damaged.truncate(damaged.size() / 2);
+        inst.write(relative, damaged);
+
+        prompts.clear();
+        Flags().ConfigurationModified = false;
+        prompts.answerFile(inst.path("data/full-system.qrv"));
+        m.mnuOpen_Click();
+        ASSERT_TRUE(Documents().OpenSucceeded);
+        const QStringList boxes = prompts.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("slot %1 (%2)").arg(c.slot).arg(c.id))) << boxes[0].toStdString();
+        EXPECT_EQ(boxes[0].count(file + " does not load"), 1) << boxes[0].toStdString();
+
+        prompts.clear();
+        visitEveryExpertNode(m);
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        ExpertView& view = ExpertView::of(m);
+        for (int s : {1, 2, 4, 9}) {
+            const QTreeWidgetItem* module = view.node(QStringLiteral("%1_Mod").arg(s));
+            EXPECT_TRUE(module && (module->childCount() == 0) == (s == c.slot)) << "slot " << s;
+        }
+        EXPECT_TRUE(view.node("8_Mod")) << "the tree goes on to the last slot";
+        m.mnuDataAssemblies_Click();
+        m.mnuMonitorParams_Click();
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        const auto parameters = LoadParameterTree();
+        for (int s : {1, 2, 4}) {
+            const TreeNode* module = parameters->find(QStringLiteral("%1_Mod").arg(s));
+            EXPECT_TRUE(module && module->children.empty() == (s == c.slot)) << "slot " << s;
+        }
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        inst.write(relative, bytes);
     }
 }
 
