@@ -61,6 +61,13 @@ QString ClassLookupFile()
     return Paths::appFile(QStringLiteral("\\data\\core\\") + folder() + QStringLiteral("\\Class_Lookup.xml"));
 }
 
+QString CoreImageFile(const QString& name)
+{
+    if (!Paths::isPlainName(name))
+        return QString();
+    return Paths::appFile(QStringLiteral("\\data\\core\\") + folder() + QStringLiteral("\\Images\\") + name);
+}
+
 QString DriverFolder(const QString& moduleId)
 {
     return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId, moduleId);

@@ -13,8 +13,14 @@
 #include <pugixml.hpp>
 
 // File locations for the current locale variant.
-QString DriverLookupFile();                           // <app>\data\core\<En|Eu>\driver_lookup.xml
-QString ClassLookupFile();                            // <app>\data\core\<En|Eu>\Class_Lookup.xml
+QString DriverLookupFile(); // <app>\data\core\<En|Eu>\driver_lookup.xml
+QString ClassLookupFile();  // <app>\data\core\<En|Eu>\Class_Lookup.xml
+// The one door from a picture's name read from a file (the drag icon of
+// config_gen.xml) to its path: <app>\data\core\<En|Eu>\Images\<name>. A name
+// that is no plain file name (Paths::isPlainName: a path, "..", empty) gives
+// the empty text before anything is looked at, so nothing outside the
+// folder is read because of a name in a file.
+QString CoreImageFile(const QString& name);
 QString ValueListFile(const QString& moduleId);       // ...\<id>\<En|Eu>\<id>_prmv_<En|Eu>.xml
 QString ValueListRecordName(const QString& moduleId); // <id>_prmv_<en|eu>
 

@@ -34,6 +34,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -651,6 +653,56 @@ TEST_F(SampleWork, NoModuleIdFromAFileLeadsOutOfTheDriverFolder)
     onEveryModal([&] { Hooks().ShowPrintPreview(m); }, [](QWidget* modal) { modal->close(); });
     onEveryModal([&] { m.ShowGSDEditor(); }, [](QWidget* modal) { modal->close(); });
     EXPECT_EQ(log.escapingFrom(drivers, decoys).join('\n').toStdString(), "");
+}
+
+// The drag icon's name in config_gen.xml names a picture of the Images folder
+// under data/core and nothing else: a path ("../x", an absolute path, "\"
+// separators) reads nothing outside the installation folder when the driver
+// tree is pressed, though a picture lies where the path leads; the plain
+// name of the installed picture is read from the Images folder.
+TEST_F(SampleWork, TheDragIconNameFromTheSettingsNamesAPictureOfTheImagesFolder)
+{
+    frmMain& m = *window;
+    m.mnuSysConfig_Click();
+    SystemConfigurationView& system = SystemConfigurationView::of(m);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString decoy = outside.filePath("decoy.png");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(decoy));
+    const QString images = inst.path("data/core/En/Images");
+    const QString upward = QDir(images).relativeFilePath(decoy);
+    ASSERT_TRUE(upward.startsWith("../"));
+    QFile settings(inst.path("data/core/config_gen.xml"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray sample = settings.readAll();
+    settings.close();
+    const QString root = QDir::cleanPath(inst.root());
+    const QString failed = "Error In ErrMaintrvMainMouseDownHandler";
+    for (const QString& name :
+         {upward, QString(upward).replace(QLatin1Char('/'), QLatin1Char('\\')), decoy, QString("..")}) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray bytes = sample;
+        bytes.replace("<Value>drag_driver.gif</Value>", "<Value>" + name.toUtf8() + "</Value>");
+        inst.write("data/core/config_gen.xml", bytes);
+        ASSERT_TRUE(LoadInitialConfiguratorDriver());
+        ASSERT_EQ(App().DragIconFile, name);
+        prompts.clear();
+        AccessLog log;
+        system.trvMain_MouseDown(Qt::LeftButton, QPoint(2, 2));
+        EXPECT_EQ(log.outside(root).join('\n').toStdString(), "");
+        EXPECT_FALSE(log.opened());
+        EXPECT_EQ(prompts.boxTexts(), QStringList {failed}) << "no picture is read";
+    }
+    inst.write("data/core/config_gen.xml", sample);
+    ASSERT_TRUE(LoadInitialConfiguratorDriver());
+    prompts.clear();
+    AccessLog log;
+    system.trvMain_MouseDown(Qt::LeftButton, QPoint(2, 2));
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(log.opened()) << "the installed picture is read";
+    EXPECT_EQ(log.outside(root).join('\n').toStdString(), "");
 }
 
 } // namespace
