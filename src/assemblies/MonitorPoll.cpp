@@ -1,6 +1,7 @@
 #include "assemblies/MonitorPoll.h"
 
 #include "assemblies/MonitorParameters.h"
+#include "drivers/ControlType.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
 #include "link/LinkState.h"
@@ -92,16 +93,16 @@ QString MonitorValueText(const clsDescriptor& d, quint16 word, const QString& mo
         const qint32 unsignedWord = value & 0xFFFF;
         return d.bit_offset >= 0 && d.bit_offset < 16 ? (unsignedWord >> d.bit_offset) & 1 : 0;
     };
-    if (control == QLatin1String("HEX"))
+    if (IsControlType(control, QLatin1String("HEX")))
         return QString::number(v);
-    if (control == QLatin1String("VER")) {
+    if (IsControlType(control, QLatin1String("VER"))) {
         const QString hex = QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
         QStringList digits;
         for (QChar c : hex)
             digits << QString(c);
         return digits.join(State().locale.DecimalSeparator);
     }
-    if (control == QLatin1String("TEXT")) {
+    if (IsControlType(control, QLatin1String("TEXT"))) {
         if (d.decimal_points > 0) {
             const double scaled = v / std::pow(10.0, d.decimal_points);
             if (bit)
@@ -112,7 +113,7 @@ QString MonitorValueText(const clsDescriptor& d, quint16 word, const QString& mo
     }
     if (IsListControl(control))
         return GetComboValue(moduleId, QString::number(d.Record_number), QString::number(bit ? bitOf(w) : w));
-    if (control == QLatin1String("CHECK"))
+    if (IsControlType(control, QLatin1String("CHECK")))
         return QString::number(w);
     return QString();
 }

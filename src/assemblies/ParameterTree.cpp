@@ -111,16 +111,24 @@ public:
                 continue;
             }
             const QString id = Slots().SlotModuleType[s];
-            ParameterListDocument texts;
-            if (!texts.load(id))
-                throw BuildEnded {};
-            DriverDocument driver;
-            if (!driver.load(id))
-                throw BuildEnded {};
             TreeNode* slot =
                 name.contains(id)
                     ? root_.add(key, name, Slot, SlotSelected)
                     : root_.add(key, name + QStringLiteral(" [ ") + id + QStringLiteral(" ]"), NamedSlot, NamedSlot);
+            // A module left out where it was put into its slot (reported
+            // there) shows its node alone, silently; a file of the module that
+            // does not load is named, and its node stands alone too. The
+            // modules after it show.
+            if (SlotModuleLeftOut(qint16(s)))
+                continue;
+            ParameterListDocument texts;
+            if (!texts.load(id))
+                continue;
+            DriverDocument driver;
+            if (!driver.load(id, false)) {
+                Xml::reportLoadFailureNaming(DriverFile(id));
+                continue;
+            }
             const LoopCounts counts = LoopCountsOf(id);
             for (const ClassRecord& c : classes)
                 addClass(*slot, s, c, counts, driver, texts);

@@ -49,10 +49,14 @@ struct LoopCounts {
 };
 LoopCounts LoopCountsOf(const QString& moduleId);
 
-// Builds the tree. A file that does not load shows "Failed to load xml data
-// from file." and ends the build (the root and the slots built so far stay);
-// any other failure ends it through ReportError with
-// "GetValueFromRecipeLoadParameterTreeHandler". Never throws.
+// Builds the tree. A class lookup that does not load shows "Failed to load
+// xml data from file." and ends the build (the root alone stays). A loop
+// module left out where it was put into its slot (SlotModuleLeftOut:
+// reported there) shows its slot node alone, silently; one whose driver or
+// parameter-list file does not load shows its slot node alone and the box
+// names the file; the build goes on to the next slot. Any other failure ends
+// it through ReportError with "GetValueFromRecipeLoadParameterTreeHandler"
+// (the slots built so far stay). Never throws.
 std::unique_ptr<TreeNode> LoadParameterTree();
 
 // True for a parameter leaf's key (only parameter keys hold "Par").

@@ -2,6 +2,7 @@
 #include "documents/DocumentState.h"
 
 #include "documents/RecipeOpener.h"
+#include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
 #include "drivers/NumberText.h"
@@ -708,7 +709,8 @@ private:
         }
         const QString& type = target->control_type;
         const bool list = IsListControl(type);
-        if (!list && type != QLatin1String("HEX") && type != QLatin1String("IP") && beyondAnyRecord(stored)) {
+        if (!list && !IsControlType(type, QLatin1String("HEX")) && !IsControlType(type, QLatin1String("IP"))
+            && beyondAnyRecord(stored)) {
             skip(what()
                  + QStringLiteral(": the value \"%1\" is too large for any record; the module's value was kept")
                        .arg(QuotedForReport(QString::fromUtf8(stored))));

@@ -1,5 +1,6 @@
 #include "drivers/ScaledNumber.h"
 
+#include "drivers/ControlType.h"
 namespace {
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
@@ -122,7 +123,7 @@ QString ScaledNumberText(qint64 scaled, int decimals, const QString& separator)
     return scaled < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-bool IsListControl(QStringView controlType) { return controlType == u"COMBO"; }
+bool IsListControl(QStringView controlType) { return IsControlType(controlType, QLatin1String("COMBO")); }
 
 int ValueDecimalPlaces(QStringView controlType, int decimalPoints)
 {

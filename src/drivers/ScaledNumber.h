@@ -16,7 +16,8 @@ QStringView TrimmedBlanks(QStringView s);
 // leaves the range of 18 decimal digits.
 bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out);
 
-// A list record (control type "COMBO", compared exactly): its value is the
+// A list record (control type "COMBO" in any case, as IsControlType of
+// drivers/ControlType.h matches it): its value is the
 // text of an entry of the module's value list, its raw value the device code
 // of that entry, a whole number the device holds as it is.
 bool IsListControl(QStringView controlType);

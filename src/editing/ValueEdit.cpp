@@ -1,5 +1,6 @@
 #include "editing/ValueEdit.h"
 
+#include "drivers/ControlType.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ScaledNumber.h"
@@ -280,14 +281,14 @@ ValueEditResult PrepareValueEdit(ValueEditContext& context, qint32 recordNumber,
     r.descriptor = findRecord(context, recordNumber);
     if (!r.descriptor)
         return r;
-    const QString type = r.descriptor->control_type.toUpper();
-    if (type == QLatin1String("TEXT"))
+    const QString& type = r.descriptor->control_type;
+    if (IsControlType(type, QLatin1String("TEXT")))
         prepareText(r, text, context.slot);
-    else if (type == QLatin1String("COMBO"))
+    else if (IsListControl(type))
         prepareList(r, text, context);
-    else if (type == QLatin1String("CHECK"))
+    else if (IsControlType(type, QLatin1String("CHECK")))
         prepareCheck(r, text, context.slot);
-    else if (type == QLatin1String("IP"))
+    else if (IsControlType(type, QLatin1String("IP")))
         prepareIp(r, text, context.slot);
     else
         r.status = S::NotEditable;

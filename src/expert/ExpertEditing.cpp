@@ -1,7 +1,9 @@
 #include "expert/ExpertEditing.h"
 
+#include "drivers/ControlType.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 #include "expert/ExpertTree.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -10,14 +12,13 @@
 
 ExpertEditor EditorFor(const QString& controlType, const QString& value)
 {
-    const QString t = controlType.toUpper();
-    if (t == QLatin1String("CHECK"))
+    if (IsControlType(controlType, QLatin1String("CHECK")))
         return ExpertEditor::AlarmMask;
-    if (t == QLatin1String("IP"))
+    if (IsControlType(controlType, QLatin1String("IP")))
         return ExpertEditor::IpAddress;
-    if (t == QLatin1String("TEXT"))
+    if (IsControlType(controlType, QLatin1String("TEXT")))
         return ExpertEditor::Text;
-    if (t == QLatin1String("COMBO") && !value.isEmpty())
+    if (IsListControl(controlType) && !value.isEmpty())
         return ExpertEditor::List;
     return ExpertEditor::None;
 }

@@ -1,5 +1,6 @@
 #include "expert/ExpertGrid.h"
 
+#include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
@@ -128,7 +129,7 @@ QString nodeKeyOf(const clsDescriptor& d, qint16 slot, bool classFill)
 bool rangeRecordOf(const DescriptorPtr& e, const clsDescriptor& units)
 {
     return e && e->Module == units.Module && e->Class == units.Class && e->Instance == units.Instance
-           && e->control_type == QLatin1String("TEXT") && e->data_type != QLatin1String("BIT");
+           && IsControlType(e->control_type, QLatin1String("TEXT")) && e->data_type != QLatin1String("BIT");
 }
 
 // The Celsius/Fahrenheit rule of a units record at position p: the two
@@ -194,14 +195,15 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
 
         const QString id = Slots().SlotModuleType[slot];
         const QString v = State().locale.NumberFormatFolder;
-        // A module that is not installed was reported where it was put into
-        // its slot: no rows, and nothing said again. An installed module's
-        // list that does not load is named.
-        const bool installed = !InstalledDriverFolder(id).isEmpty();
+        // A module left out where it was put into its slot (not installed, or
+        // its driver files did not load) was reported there: no rows, and
+        // nothing said again. Another module's list that does not load is
+        // named.
+        const bool leftOut = SlotModuleLeftOut(slot);
         XmlFileDocument list;
-        if (!installed || !list.load(ParameterListFile(id))) {
+        if (leftOut || !list.load(ParameterListFile(id))) {
             model.clear();
-            if (installed)
+            if (!leftOut)
                 Xml::reportLoadFailureNaming(ParameterListFile(id));
             return GridFillOutcome::ListFailed;
         }

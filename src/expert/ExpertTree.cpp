@@ -151,16 +151,24 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
                 {RequiredChild(r, "Module_Type"), RequiredChild(r, "Class_Number"), RequiredChild(r, "Class_Name")});
 
         DriverDocument driver;
-        // A module that is not installed was reported where it was put into
-        // its slot (the open names it in its one report): it shows its node
-        // alone, and nothing of it is read or reported again.
-        const auto installed = [](const QString& id) { return !InstalledDriverFolder(id).isEmpty(); };
+        // A module left out where it was put into its slot (not installed, or
+        // its driver files did not load: the open names it in its one report)
+        // shows its node alone, and nothing of it is read or reported again.
+        // A driver that does not load now is named; its node stands alone too,
+        // and the modules after it show.
+        const auto loadDriver = [&driver](qint16 slot) {
+            if (SlotModuleLeftOut(slot))
+                return false;
+            const QString id = Slots().SlotModuleType[slot];
+            if (driver.load(id, false))
+                return true;
+            Xml::reportLoadFailureNaming(DriverFile(id));
+            return false;
+        };
         const QString bus = Slots().SlotModuleType[BusSlot];
         if (bus != QLatin1String("NULL"))
             b.addModuleNode(BusSlot, BusUnnamed);
-        if (bus != QLatin1String("NULL") && installed(bus)) {
-            if (!driver.load(bus))
-                return b.tree;
+        if (bus != QLatin1String("NULL") && loadDriver(BusSlot)) {
             const QSet<double> present_ = classesOf(driver);
             for (const ClassRecord& c : classes) {
                 if (c.moduleType != QLatin1String("BCM") || !present(present_, c.number))
@@ -179,10 +187,8 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
                 continue;
             }
             b.addModuleNode(s, LoopUnnamed);
-            if (!installed(id))
+            if (!loadDriver(s))
                 continue;
-            if (!driver.load(id))
-                return b.tree;
             const LoopModuleShape shape = ReadLoopModuleShape(id);
             const QSet<double> present_ = classesOf(driver);
             for (const ClassRecord& c : classes) {

@@ -61,6 +61,13 @@ QString ClassLookupFile()
     return Paths::appFile(QStringLiteral("\\data\\core\\") + folder() + QStringLiteral("\\Class_Lookup.xml"));
 }
 
+QString CoreImageFile(const QString& name)
+{
+    if (!Paths::isPlainName(name))
+        return QString();
+    return Paths::appFile(QStringLiteral("\\data\\core\\") + folder() + QStringLiteral("\\Images\\") + name);
+}
+
 QString DriverFolder(const QString& moduleId)
 {
     return Paths::appFileNamed(QStringLiteral("\\data\\Drivers\\") + moduleId, moduleId);
@@ -94,6 +101,13 @@ QString InstalledDriverFolder(const QString& moduleId)
     const bool inside = std::strncmp(real, realFolder, length) == 0
                         && (root ? real[1] != '\0' : real[length] == '/' && real[length + 1] != '\0');
     return inside ? path : QString();
+}
+
+bool SlotModuleLeftOut(qint16 slot)
+{
+    const SlotTables& t = Slots();
+    return InstalledDriverFolder(t.SlotModuleType[slot]).isEmpty()
+           || t.SlotFirstDescriptor[slot] > t.SlotLastDescriptor[slot];
 }
 
 QString ValueListFile(const QString& moduleId)

@@ -13,8 +13,14 @@
 #include <pugixml.hpp>
 
 // File locations for the current locale variant.
-QString DriverLookupFile();                           // <app>\data\core\<En|Eu>\driver_lookup.xml
-QString ClassLookupFile();                            // <app>\data\core\<En|Eu>\Class_Lookup.xml
+QString DriverLookupFile(); // <app>\data\core\<En|Eu>\driver_lookup.xml
+QString ClassLookupFile();  // <app>\data\core\<En|Eu>\Class_Lookup.xml
+// The one door from a picture's name read from a file (the drag icon of
+// config_gen.xml) to its path: <app>\data\core\<En|Eu>\Images\<name>. A name
+// that is no plain file name (Paths::isPlainName: a path, "..", empty) gives
+// the empty text before anything is looked at, so nothing outside the
+// folder is read because of a name in a file.
+QString CoreImageFile(const QString& name);
 QString ValueListFile(const QString& moduleId);       // ...\<id>\<En|Eu>\<id>_prmv_<En|Eu>.xml
 QString ValueListRecordName(const QString& moduleId); // <id>_prmv_<en|eu>
 
@@ -32,6 +38,14 @@ QString DriverVariantFile(const QString& moduleId, const QString& fileName);
 // case, and inside data\Drivers even through links); empty when the id is
 // no plain folder name or names no folder there.
 QString InstalledDriverFolder(const QString& moduleId);
+
+// True when the module fitted in the slot was left out where it was put
+// into its slot: it is not installed (InstalledDriverFolder), or its driver
+// files did not load and it holds no descriptors (the open gives such a slot
+// a range whose first descriptor lies past its last). Either was said there
+// (the open names the module and the file in its one report): a view shows
+// the slot's node alone and reads and reports nothing of the module again.
+bool SlotModuleLeftOut(qint16 slot);
 
 // The module id of the first record whose DatabaseID equals the code and
 // whose Module_Type is "Bus Module" (busModule) or "Loop Module"; "NULL"

@@ -1,5 +1,6 @@
 #include "system/ModuleCommands.h"
 
+#include "drivers/ControlType.h"
 #include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
@@ -209,7 +210,7 @@ void CloneModule(int source, int target)
             const DescriptorPtr copy = live.AddCopy(*d);
             copy->Key.clear();
             copy->Module = static_cast<qint16>(target);
-            if (d->control_type == QLatin1String("HEX")) {
+            if (IsControlType(d->control_type, QLatin1String("HEX"))) {
                 copy->default_value = QStringLiteral(" ");
                 copy->raw_Value = QStringLiteral(" ");
             }

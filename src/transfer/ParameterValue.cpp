@@ -1,5 +1,7 @@
 #include "transfer/ParameterValue.h"
 
+#include "drivers/ControlType.h"
+
 #include <QRegularExpression>
 #include <limits>
 
@@ -35,7 +37,7 @@ bool IsBitParameter(const clsDescriptor& d) { return d.data_type == QLatin1Strin
 SendValue WordValue(const clsDescriptor& d, const QString& separator)
 {
     const QStringView t = TrimmedBlanks(d.raw_Value);
-    if (d.control_type == QLatin1String("IP")) {
+    if (IsControlType(d.control_type, QLatin1String("IP"))) {
         static const QRegularExpression half(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})$"));
         const QRegularExpressionMatch m = half.match(t);
         if (!m.hasMatch())
@@ -45,7 +47,7 @@ SendValue WordValue(const clsDescriptor& d, const QString& separator)
             return fails(QStringLiteral("a field of the address part %1 is above 255").arg(quoted(t)));
         return gives(a * 256 + b);
     }
-    if (d.control_type == QLatin1String("HEX")) {
+    if (IsControlType(d.control_type, QLatin1String("HEX"))) {
         static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
         if (!hex.match(t).hasMatch())
             return fails(

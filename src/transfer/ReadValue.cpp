@@ -1,5 +1,6 @@
 #include "transfer/ReadValue.h"
 
+#include "drivers/ControlType.h"
 #include "drivers/NumberText.h"
 #include "drivers/ScaledNumber.h"
 
@@ -19,17 +20,17 @@ ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<qu
     // The digits as received: four, or the two stand-in zeros.
     const QString digits = word ? hex4(w) : QStringLiteral("00");
     ReadValueText t;
-    if (control == QLatin1String("TEXT")) {
+    if (IsControlType(control, QLatin1String("TEXT"))) {
         t.value = bit ? QString::number(w & 1)
                       : WriteNumber(static_cast<qint16>(w) / std::pow(10.0, decimalPoints), separator);
     } else if (IsListControl(control)) {
         t.raw = QString::number(bit ? (w & 1) : w);
         t.value = listText ? listText(t.raw) : QString();
-    } else if (control == QLatin1String("HEX")) {
+    } else if (IsControlType(control, QLatin1String("HEX"))) {
         t.value = digits;
-    } else if (control == QLatin1String("IP")) {
+    } else if (IsControlType(control, QLatin1String("IP"))) {
         t.value = QStringLiteral("%1.%2").arg(w >> 8).arg(w & 0xFF);
-    } else if (control == QLatin1String("VER")) {
+    } else if (IsControlType(control, QLatin1String("VER"))) {
         QStringList parts;
         for (int k = 0; k < digits.size(); ++k)
             if (k > 0 || digits[0] != QLatin1Char('0'))

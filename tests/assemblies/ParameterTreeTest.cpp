@@ -2,6 +2,7 @@
 // module id, the leaf keys, and the files that do not load.
 #include "assemblies/ParameterTree.h"
 #include "assemblies/support/AssemblyFixture.h"
+#include "drivers/DriverDocument.h"
 #include "drivers/ParameterListDocument.h"
 
 #include <QDir>
@@ -189,25 +190,54 @@ TEST_F(ParameterTreeTest, ASlotLeftOutByTheOpenIsEmpty)
     EXPECT_TRUE(root->find("3_Cls0"));
 }
 
-TEST_F(ParameterTreeTest, FilesThatDoNotLoadEndTheBuild)
+// A loop module whose file does not load shows its slot node alone, and the
+// modules after it show: a parameter list that does not load is named; a
+// module the open left out (its driver files did not load there: an empty
+// range of descriptors) says nothing again.
+TEST_F(ParameterTreeTest, AModuleWhoseFilesDoNotLoadShowsItsNodeAlone)
 {
     ASSERT_TRUE(Fit(Samples::SingleLoop, 1));
     ASSERT_TRUE(Fit(Samples::ThreeLoop, 2));
     ASSERT_TRUE(Fit(Samples::SingleLoop, 3));
-    // The parameter-list file of slot 2's module is missing: slot 1 stays,
-    // slot 2 and those after it get no node.
+    // The parameter-list file of slot 2's module is missing.
     ASSERT_TRUE(QFile::remove(ParameterListFile(Samples::ThreeLoop)));
     auto root = LoadParameterTree();
     // The box names the file.
     EXPECT_EQ(inst.prompter.boxTexts(),
               QStringList({"Failed to load xml data from file.\r\n"
                            + QDir::toNativeSeparators(ParameterListFile(Samples::ThreeLoop))}));
-    EXPECT_EQ(childTexts(root.get()).size(), 1);
+    EXPECT_EQ(childTexts(root.get()).size(), 8);
+    ASSERT_TRUE(root->find("2_Mod"));
+    EXPECT_TRUE(root->find("2_Mod")->children.empty());
+    EXPECT_TRUE(root->find("1_Cls0"));
+    EXPECT_TRUE(root->find("3_Cls0")) << "the modules after it show";
 
-    // A class lookup that does not load leaves the root alone.
+    // Slot 1's driver file no longer loads: named; slot 3 (the same module,
+    // left out where it was put into its slot) says nothing.
     inst.prompter.clear();
-    ASSERT_TRUE(QFile::remove(inst.install.path("data/core/En/Class_Lookup.xml")));
+    inst.install.write("data/Drivers/" + Samples::SingleLoop + "/En/" + Samples::SingleLoop + "_drv_En.xml",
+                       "<!DOCTYPE dataroot>\n<dataroot/>");
+    Slots().SlotFirstDescriptor[3] = qint16(LiveDescriptors().Count() + 1);
+    Slots().SlotLastDescriptor[3] = qint16(LiveDescriptors().Count());
     root = LoadParameterTree();
+    EXPECT_EQ(inst.prompter.boxTexts(),
+              QStringList(
+                  {"Failed to load xml data from file.\r\n" + QDir::toNativeSeparators(DriverFile(Samples::SingleLoop)),
+                   "Failed to load xml data from file.\r\n"
+                       + QDir::toNativeSeparators(ParameterListFile(Samples::ThreeLoop))}));
+    EXPECT_EQ(childTexts(root.get()).size(), 8);
+    for (const char* key : {"1_Mod", "2_Mod", "3_Mod"}) {
+        ASSERT_TRUE(root->find(key)) << key;
+        EXPECT_TRUE(root->find(key)->children.empty()) << key;
+    }
+}
+
+// A class lookup that does not load leaves the root alone.
+TEST_F(ParameterTreeTest, AClassLookupThatDoesNotLoadEndsTheBuild)
+{
+    ASSERT_TRUE(Fit(Samples::SingleLoop, 1));
+    ASSERT_TRUE(QFile::remove(inst.install.path("data/core/En/Class_Lookup.xml")));
+    const auto root = LoadParameterTree();
     EXPECT_EQ(inst.prompter.boxTexts(), QStringList({"Failed to load xml data from file."}));
     EXPECT_TRUE(root->children.empty());
 }

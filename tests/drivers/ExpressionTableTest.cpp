@@ -169,9 +169,9 @@ TEST(LoaderValues, OneDecimalRuleAndListCodes)
         {",", "1", "25.5", "TEXT", "25.5,0", "25.5,0"},
         {".", "1", "", "TEXT", ".0", ".0"},
         {".", "0", "On", "COMBO", "On", "1"},
-        {".", "0", "on", "COMBO", "on", ""},   // exact text only
-        {".", "1", "On", "COMBO", "On", "1"},  // a list parameter keeps its text and code
-        {".", "0", "On", "Combo", "On", "On"}, // not a list parameter
+        {".", "0", "on", "COMBO", "on", ""},  // exact text only
+        {".", "1", "On", "COMBO", "On", "1"}, // a list parameter keeps its text and code
+        {".", "1", "On", "Combo", "On", "1"}, // a list parameter, whatever the letter case
     };
     for (const Case& c : cases) {
         ResetProgramState();

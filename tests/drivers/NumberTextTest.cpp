@@ -106,7 +106,7 @@ TEST(NumberText, CalcDefValue)
 }
 
 // The decimal places a value carries to and from the device: a list record
-// ("COMBO", exactly) carries none, whatever its driver gives it.
+// ("COMBO" in any letter case) carries none, whatever its driver gives it.
 TEST(NumberText, ListRecordsCarryNoDecimalPlaces)
 {
     struct Case {
@@ -115,8 +115,9 @@ TEST(NumberText, ListRecordsCarryNoDecimalPlaces)
         bool list;
         int places;
     } const cases[] = {
-        {"COMBO", 0, true, 0}, {"COMBO", 1, true, 0},  {"COMBO", 2, true, 0}, {"Combo", 2, false, 2},
-        {"TEXT", 2, false, 2}, {"TEXT", -1, false, 0}, {"", 1, false, 1},
+        {"COMBO", 0, true, 0}, {"COMBO", 1, true, 0},  {"COMBO", 2, true, 0},
+        {"Combo", 2, true, 0}, {"combo", 1, true, 0},  {"TEXT", 2, false, 2},
+        {"Text", 1, false, 1}, {"TEXT", -1, false, 0}, {"", 1, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " dp " + std::to_string(c.decimals));

@@ -2,9 +2,11 @@
 // tables, the class lookup and each module's driver file.
 #include "expert/ExpertTree.h"
 
+#include "drivers/DriverDocument.h"
 #include "model/ProgramState.h"
 #include "editing/support/ExpertFixture.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,11 +119,12 @@ TEST_F(ExpertTreeBuild, ClassesAndInstancesFollowTheModuleId)
     EXPECT_TRUE(t.expandModules);
 }
 
-// A module that is not installed (reported where it was put into its slot)
-// shows its node alone, silently, and the build goes on; an installed
-// module whose driver file does not load is reported and ends the build
-// after its node.
-TEST_F(ExpertTreeBuild, AModuleNotInstalledShowsItsNodeAloneAndABrokenDriverEndsTheBuild)
+// A module that is not installed, or whose driver files did not load where
+// it was put into its slot (its range of descriptors is empty), was reported
+// there: it shows its node alone, silently, and the build goes on. A module
+// whose driver file does not load now shows its node alone too; the box
+// names the file, and the build goes on.
+TEST_F(ExpertTreeBuild, AModuleLeftOutOrWhoseDriverDoesNotLoadShowsItsNodeAlone)
 {
     fixture.writeModule("AB100101", withClasses({0}));
     for (int s : {1, 2, 3, 4}) {
@@ -135,13 +138,23 @@ TEST_F(ExpertTreeBuild, AModuleNotInstalledShowsItsNodeAloneAndABrokenDriverEnds
     EXPECT_TRUE(t.expandRoot);
     EXPECT_TRUE(fixture.prompter.shown.isEmpty()) << fixture.prompter.boxTexts().join("\n").toStdString();
 
-    Slots().SlotModuleType[9] = Slots().SlotModuleName[9] = "NULL";
+    // Installed, with a driver file that does not load: slot 3 holds
+    // descriptors (loaded before the file broke), slot 9 none (the open left
+    // it out and said so).
     fixture.writeModule("GONE100001", withClasses({0}));
     fixture.removeFile("GONE100001", "_drv_");
+    fixture.writeModule("BUS", withClasses({0}));
+    fixture.removeFile("BUS", "_drv_");
+    Slots().SlotFirstDescriptor[3] = Slots().SlotLastDescriptor[3] = 1;
+    Slots().SlotModuleType[9] = Slots().SlotModuleName[9] = "BUS";
+    Slots().SlotFirstDescriptor[9] = 5;
+    Slots().SlotLastDescriptor[9] = 4;
     t = LoadExpertTree();
-    EXPECT_EQ(keys(t), QStringList({"Top", "1_Mod", "1_Cls0", "1_Ins0-0", "2_Mod", "2_Cls0", "2_Ins0-0", "3_Mod"}));
-    EXPECT_FALSE(t.expandRoot);
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
+    EXPECT_EQ(keys(t), QStringList({"Top", "9_Mod", "1_Mod", "1_Cls0", "1_Ins0-0", "2_Mod", "2_Cls0", "2_Ins0-0",
+                                    "3_Mod", "4_Mod", "4_Cls0", "4_Ins0-0", "5_Mod", "6_Mod", "7_Mod", "8_Mod"}));
+    EXPECT_TRUE(t.expandRoot);
+    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file.\r\n"
+                                                        + QDir::toNativeSeparators(DriverFile("GONE100001"))});
 }
 
 TEST_F(ExpertTreeBuild, MalformedInputIsReportedAndEndsTheBuild)

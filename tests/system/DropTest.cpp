@@ -267,7 +267,7 @@ TEST(DropAgainstOpen, ListParametersKeepTheirTextWhateverTheirDecimals)
         {"1", "Off", "COMBO", "Off", "Off", "0"}, {"2", "On", "COMBO", "On", "On", "1"},
         {"1", "5", "COMBO", "5", "5", "7"}, // a list entry that reads as a number
         {"0", "On", "COMBO", "On", "On", "1"},    {"1", "25", "TEXT", "25.0", "25,0"},
-        {"1", "25", "Combo", "25.0", "25,0"}, // not a list parameter
+        {"1", "On", "Combo", "On", "On", "1"}, // a list parameter, whatever the letter case
         {"0", "25", "TEXT", "25", "25"},
     };
     for (const QString& sep : {QStringLiteral("."), QStringLiteral(",")}) {

@@ -2,8 +2,8 @@
 // places its driver gives it: a made-up loop module whose list records (words
 // and bits) carry one and two decimal places goes to the scripted device over
 // a pty, is written online, read back, saved, reopened and sent again, in both
-// locale variants. Its code is never scaled and neither code nor text ever
-// gets a decimal part.
+// locale variants, whatever the letter case of its control type. Its code is never scaled and neither code nor text
+// ever gets a decimal part.
 #include "assemblies/DataAssemblies.h"
 #include "assemblies/MonitorPoll.h"
 #include "documents/DocumentCommands.h"
@@ -44,6 +44,7 @@ struct ListRecord {
     quint16 code;
     const char* texts;
     const char* codes;
+    const char* control = "COMBO";
 };
 
 const ListRecord listRecords[] = {
@@ -52,6 +53,9 @@ const ListRecord listRecords[] = {
     {4, "BIT", 1, 3, 0, "On", 1, "Off;On;#", "0;1;#"},
     {5, "BIT", 2, 3, 1, "On", 1, "Off;On;#", "0;1;#"},
     {6, "WORD", 2, 4, 0, "Both", 3, "Off;Low;High;Both;#", "0;1;2;3;#"},
+    // The control type matches without regard to case on every path.
+    {8, "WORD", 1, 6, 0, "On", 1, "Off;On;#", "0;1;#", "Combo"},
+    {9, "BIT", 1, 3, 2, "On", 1, "Off;On;#", "0;1;#", "combo"},
 };
 
 QString driverRecords()
@@ -59,21 +63,23 @@ QString driverRecords()
     QString records = DriverRecord(Module, {.number = 1, .cls = "15", .address = 9});
     records.replace("<Maximum_Value>100</Maximum_Value>", "<Maximum_Value>65535</Maximum_Value>");
     records.replace("<Default_Value>0</Default_Value>", QString("<Default_Value>%1</Default_Value>").arg(ModuleCode));
+    // A number beside them keeps its decimal places: 12.5 goes out as 125.
+    QString number = DriverRecord(Module, {.number = 7, .cls = "2", .decimals = 1});
+    number.replace("<Default_Value>0</Default_Value>", "<Default_Value>12" + LocaleSeparator() + "5</Default_Value>");
+    // In the order of their numbers.
     for (const ListRecord& l : listRecords) {
+        if (l.record == 8)
+            records += number;
         QString r = DriverRecord(Module, {.number = l.record,
                                           .cls = "2",
                                           .address = l.address,
                                           .dataType = l.dataType,
                                           .bitOffset = l.bitOffset,
-                                          .control = "COMBO",
+                                          .control = l.control,
                                           .decimals = l.decimals});
         r.replace("<Default_Value>0</Default_Value>", QString("<Default_Value>%1</Default_Value>").arg(l.shown));
         records += r;
     }
-    // A number beside them keeps its decimal places: 12.5 goes out as 125.
-    QString number = DriverRecord(Module, {.number = 7, .cls = "2", .decimals = 1});
-    records += number.replace("<Default_Value>0</Default_Value>",
-                              "<Default_Value>12" + LocaleSeparator() + "5</Default_Value>");
     return records;
 }
 
@@ -284,7 +290,8 @@ TEST(ListCodeDecoding, NeverScaledNorGivenADecimalPart)
         {"COMBO", false, 1, 0, ".", "On", "1"},   {"COMBO", false, 1, 1, ".", "On", "1"},
         {"COMBO", false, 1, 2, ",", "On", "1"},   {"COMBO", true, 1, 2, ".", "On", "1"},
         {"COMBO", false, 10, 1, ".", "", "10"},   {"TEXT", false, 125, 1, ".", "12.5", "12.5"},
-        {"TEXT", false, 200, 2, ",", "2,0", "2"}, {"Combo", false, 3, 1, ".", "3.0", "3"},
+        {"TEXT", false, 200, 2, ",", "2,0", "2"}, {"Combo", false, 1, 1, ".", "On", "1"},
+        {"combo", true, 1, 2, ",", "On", "1"},    {"Text", false, 125, 1, ".", "12.5", "12.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " word " + std::to_string(c.word) + " dp " + std::to_string(c.decimals));
@@ -307,7 +314,8 @@ TEST(ListCodeSending, TheCodeGoesOutAsItIs)
     } const cases[] = {
         {"COMBO", 0, "2", true, 2},    {"COMBO", 1, "1", true, 1},   {"COMBO", 2, "2", true, 2},
         {"COMBO", 1, "1.0", false, 0}, {"COMBO", 1, "On", false, 0}, {"TEXT", 1, "1", true, 10},
-        {"TEXT", 2, "2", true, 200},   {"Combo", 1, "1", true, 10},
+        {"TEXT", 2, "2", true, 200},   {"Combo", 1, "1", true, 1},   {"combo", 2, "1.0", false, 0},
+        {"Text", 1, "1", true, 10},    {"Ip", 0, "1.2", true, 258},  {"hex", 0, "1F", true, 31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " " + c.raw + " dp " + std::to_string(c.decimals));

@@ -8,6 +8,7 @@
 #include "expert/forms/frmCheckBox.h"
 #include "expert/forms/frmIPAddress.h"
 #include "expert/forms/frmWonlineDload.h"
+#include "drivers/ControlType.h"
 #include "drivers/NumberText.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -518,9 +519,7 @@ void ExpertView::openAlarmEditor(int row)
 void ExpertView::openIpEditor(int row)
 {
     int first = -1;
-    const auto isIp = [this](int k) {
-        return model_->cell(k, ColControl).compare(QLatin1String("IP"), Qt::CaseInsensitive) == 0;
-    };
+    const auto isIp = [this](int k) { return IsControlType(model_->cell(k, ColControl), QLatin1String("IP")); };
     if (!FindIpPair(row, model_->rowCount(), isIp, first)) {
         report("ErrIPAddressFormLoadHandler");
         return;

@@ -3,9 +3,10 @@
 
 #include "platform/forms/MainHooks.h"
 #include "model/ErrorReporting.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
-#include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "platform/forms/ViewHost.h"
 #include "platform/forms/ViewPageLayout.h"
 #include "system/ModuleCommands.h"
@@ -21,7 +22,6 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -193,10 +193,12 @@ void SystemConfigurationView::refreshGroupImages(bool fromRoot)
 
 void SystemConfigurationView::loadDragIcon()
 {
-    const QString path = Paths::appFile(QStringLiteral("\\data\\core\\") + State().locale.NumberFormatFolder
-                                        + QStringLiteral("\\Images\\") + App().DragIconFile);
+    // The name comes from config_gen.xml: only a picture of the Images
+    // folder is read, and only a regular file.
+    const QString path = CoreImageFile(App().DragIconFile);
+    QByteArray bytes;
     QPixmap picture;
-    if (App().DragIconFile.isEmpty() || !QFileInfo(path).isFile() || !picture.load(path))
+    if (path.isEmpty() || !WholeFile::read(path, bytes) || !picture.loadFromData(bytes))
         throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
     dragIcon_ = picture;
 }

@@ -15,6 +15,7 @@
 #include "system/forms/SystemTreeImages.h"
 #include "assemblies/forms/AssemblyModels.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "assemblies/ParameterTree.h"
 #include "documents/RecipeWriter.h"
 #include "expert/forms/ExpertView.h"
 #include "wizards/forms/WizardsView.h"
@@ -33,6 +34,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -468,6 +471,73 @@ TEST_F(SampleWork, ABusModuleTheOpenReportedIsNotReportedAgain)
     }
 }
 
+// A module that is installed but whose driver or value-list file does not
+// load (a document type declaration, or any damage) is named in the open's
+// one report and in no box after it. Its node in the expert tree stands
+// alone, as a module's that is not installed, and the tree goes on: every
+// other module shows its classes and instances in the real Expert View, as in
+// the parameter tree of the Data Assemblies and Monitor views.
+TEST_F(SampleWork, AModuleWhoseFilesDoNotLoadIsReportedOnceAndTheTreesGoOn)
+{
+    InstallEveryView(window, ended);
+    frmMain& m = *window;
+    const QByteArray doctype = "<!DOCTYPE dataroot [<!ENTITY e \"x\">]>\n";
+    struct Case {
+        int slot;
+        const char* id;
+        const char* kind;
+        bool doctype; // else cut short
+    } const cases[] = {
+        {9, "GWENETIP", "drv", true},      {9, "GWENETIP", "prmv", false},    {1, "TCMSGL100000", "drv", true},
+        {2, "TCMPRO100011", "prmv", true}, {4, "TCMTRI300000", "drv", false},
+    };
+    for (const Case& c : cases) {
+        const QString file = QStringLiteral("%1_%2_En.xml").arg(c.id, c.kind);
+        SCOPED_TRACE(file.toStdString());
+        const QString relative = QStringLiteral("data/Drivers/%1/En/%2").arg(c.id, file);
+        QFile original(inst.path(relative));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        QByteArray damaged = bytes;
+        if (c.doctype)
+            damaged.insert(damaged.indexOf('\n') + 1, doctype);
+        else
+            damaged.truncate(damaged.size() / 2);
+        inst.write(relative, damaged);
+
+        prompts.clear();
+        Flags().ConfigurationModified = false;
+        prompts.answerFile(inst.path("data/full-system.qrv"));
+        m.mnuOpen_Click();
+        ASSERT_TRUE(Documents().OpenSucceeded);
+        const QStringList boxes = prompts.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].contains(QStringLiteral("slot %1 (%2)").arg(c.slot).arg(c.id))) << boxes[0].toStdString();
+        EXPECT_EQ(boxes[0].count(file + " does not load"), 1) << boxes[0].toStdString();
+
+        prompts.clear();
+        visitEveryExpertNode(m);
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        ExpertView& view = ExpertView::of(m);
+        for (int s : {1, 2, 4, 9}) {
+            const QTreeWidgetItem* module = view.node(QStringLiteral("%1_Mod").arg(s));
+            EXPECT_TRUE(module && (module->childCount() == 0) == (s == c.slot)) << "slot " << s;
+        }
+        EXPECT_TRUE(view.node("8_Mod")) << "the tree goes on to the last slot";
+        m.mnuDataAssemblies_Click();
+        m.mnuMonitorParams_Click();
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        const auto parameters = LoadParameterTree();
+        for (int s : {1, 2, 4}) {
+            const TreeNode* module = parameters->find(QStringLiteral("%1_Mod").arg(s));
+            EXPECT_TRUE(module && module->children.empty() == (s == c.slot)) << "slot " << s;
+        }
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        inst.write(relative, bytes);
+    }
+}
+
 // Installed modules without their parameter-list files (as in a made-up
 // installation): no box without its file's name. The open says so once per
 // file, the expert grid of such a module shows no rows and names the file.
@@ -583,6 +653,56 @@ TEST_F(SampleWork, NoModuleIdFromAFileLeadsOutOfTheDriverFolder)
     onEveryModal([&] { Hooks().ShowPrintPreview(m); }, [](QWidget* modal) { modal->close(); });
     onEveryModal([&] { m.ShowGSDEditor(); }, [](QWidget* modal) { modal->close(); });
     EXPECT_EQ(log.escapingFrom(drivers, decoys).join('\n').toStdString(), "");
+}
+
+// The drag icon's name in config_gen.xml names a picture of the Images folder
+// under data/core and nothing else: a path ("../x", an absolute path, "\"
+// separators) reads nothing outside the installation folder when the driver
+// tree is pressed, though a picture lies where the path leads; the plain
+// name of the installed picture is read from the Images folder.
+TEST_F(SampleWork, TheDragIconNameFromTheSettingsNamesAPictureOfTheImagesFolder)
+{
+    frmMain& m = *window;
+    m.mnuSysConfig_Click();
+    SystemConfigurationView& system = SystemConfigurationView::of(m);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString decoy = outside.filePath("decoy.png");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(decoy));
+    const QString images = inst.path("data/core/En/Images");
+    const QString upward = QDir(images).relativeFilePath(decoy);
+    ASSERT_TRUE(upward.startsWith("../"));
+    QFile settings(inst.path("data/core/config_gen.xml"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray sample = settings.readAll();
+    settings.close();
+    const QString root = QDir::cleanPath(inst.root());
+    const QString failed = "Error In ErrMaintrvMainMouseDownHandler";
+    for (const QString& name :
+         {upward, QString(upward).replace(QLatin1Char('/'), QLatin1Char('\\')), decoy, QString("..")}) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray bytes = sample;
+        bytes.replace("<Value>drag_driver.gif</Value>", "<Value>" + name.toUtf8() + "</Value>");
+        inst.write("data/core/config_gen.xml", bytes);
+        ASSERT_TRUE(LoadInitialConfiguratorDriver());
+        ASSERT_EQ(App().DragIconFile, name);
+        prompts.clear();
+        AccessLog log;
+        system.trvMain_MouseDown(Qt::LeftButton, QPoint(2, 2));
+        EXPECT_EQ(log.outside(root).join('\n').toStdString(), "");
+        EXPECT_FALSE(log.opened());
+        EXPECT_EQ(prompts.boxTexts(), QStringList {failed}) << "no picture is read";
+    }
+    inst.write("data/core/config_gen.xml", sample);
+    ASSERT_TRUE(LoadInitialConfiguratorDriver());
+    prompts.clear();
+    AccessLog log;
+    system.trvMain_MouseDown(Qt::LeftButton, QPoint(2, 2));
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(log.opened()) << "the installed picture is read";
+    EXPECT_EQ(log.outside(root).join('\n').toStdString(), "");
 }
 
 } // namespace

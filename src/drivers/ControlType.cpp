@@ -1,0 +1,6 @@
+#include "drivers/ControlType.h"
+
+bool IsControlType(QStringView controlType, QLatin1String name)
+{
+    return controlType.compare(name, Qt::CaseInsensitive) == 0;
+}
