@@ -26,8 +26,7 @@
 #include "reports/forms/frmShowSummary.h"
 #include "link/SerialPort.h"
 #include "link/support/LinkTestSetup.h"
-#include "link/support/MemoryLine.h"
-#include "link/support/ScriptedDevice.h"
+#include "link/support/LineInMemory.h"
 #include "support/AccessLog.h"
 #include "support/FakeClock.h"
 #include "support/ModalSteps.h"
@@ -278,22 +277,16 @@ TEST_F(SampleWork, WorkOnlineSwitchedOffWhileTheLinkWaitsStaysOff)
     openFull();
     ASSERT_TRUE(Documents().OpenSucceeded);
     frmMain& m = *window;
-    DeviceModel device;
-    device.setReg(0x61, 0x1002, 760); // monitor slot 0: Range High of slot 1
-    quint8 lastFunction = 0;
-    auto line = std::make_shared<MemoryLine>();
-    line->answer = [&](const QByteArray& frame) {
-        lastFunction = frame.size() > 1 ? quint8(frame.at(1)) : 0;
-        return device.answer(frame);
-    };
-    ASSERT_TRUE(LinkTestSetup::connect(line, LinkTestSetup::Timings::Program));
+    ModelOnLine line;
+    line.device.setReg(0x61, 0x1002, 760); // monitor slot 0: Range High of slot 1
+    ASSERT_TRUE(line.connect());
     SerialLink().GNVComm.CommPort = 3;
     m.mnuMonitorParams_Click();
     const QString slot0 = "Furnace Zone 1 -> Input-1 -> Range High ";
     auto monitorSlot0 = [] { return State().trvReadParams->nodes()[2].text; };
     quint8 switchOffAt = 0;
     clock.onWait = [&](quint32) {
-        if (switchOffAt && lastFunction == switchOffAt && line->bytesAvailable() == 0) {
+        if (switchOffAt && line.answered(switchOffAt)) {
             switchOffAt = 0;
             m.mnuWorkOnline->trigger();
         }
@@ -335,8 +328,6 @@ TEST_F(SampleWork, WorkOnlineSwitchedOffWhileTheLinkWaitsStaysOff)
         EXPECT_EQ(monitorSlot0(), slot0 + LangText("MOP3")) << "no value read shows";
     }
     clock.onWait = nullptr;
-    ClosePort();
-    SerialLink().standInLine.reset();
 }
 
 TEST_F(SampleWork, NewAfterOpenEmptiesTheDescriptorsAndStartsANewSystem)

@@ -18,7 +18,7 @@
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "link/support/LinkTestSetup.h"
-#include "link/support/MemoryLine.h"
+#include "link/support/LineInMemory.h"
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
 #include "support/FakeClock.h"
@@ -413,21 +413,15 @@ TEST_F(ExpertViewOnline, TheDeviceTakesTheValue)
 TEST_F(ExpertViewFixture, WorkOnlineSwitchedOffDuringAWriteLeavesThePanelOffline)
 {
     FakeClock clock;
-    DeviceModel device;
-    device.setReg(0x61, 0x1F09, 17); // the identity of the module in slot 1
-    quint8 lastFunction = 0;
-    auto line = std::make_shared<MemoryLine>();
-    line->answer = [&](const QByteArray& frame) {
-        lastFunction = frame.size() > 1 ? quint8(frame.at(1)) : 0;
-        return device.answer(frame);
-    };
-    ASSERT_TRUE(LinkTestSetup::connect(line, LinkTestSetup::Timings::Program));
+    ModelOnLine line;
+    line.device.setReg(0x61, 0x1F09, 17); // the identity of the module in slot 1
+    ASSERT_TRUE(line.connect());
     QAction* online = host->action("mnuWorkOnline");
     online->setChecked(true);
     host->setStatusText(2, LangText("SBAR3"));
     clock.onWait = [&](quint32) {
         // What the main window's switch does.
-        if (online->isChecked() && lastFunction == 0x08 && line->bytesAvailable() == 0) {
+        if (online->isChecked() && line.answered(0x08)) {
             online->setChecked(false);
             ClosePort();
             host->setStatusText(2, LangText("SBAR17"));
@@ -440,8 +434,6 @@ TEST_F(ExpertViewFixture, WorkOnlineSwitchedOffDuringAWriteLeavesThePanelOffline
     EXPECT_FALSE(online->isChecked()) << "switched off during the wait";
     EXPECT_EQ(host->statusText(2), LangText("SBAR17"));
     clock.onWait = nullptr;
-    ClosePort();
-    SerialLink().standInLine.reset();
 }
 
 TEST_F(ExpertViewOnline, ANumberWithMoreDecimalsIsStoredAsTheDeviceGetsIt)

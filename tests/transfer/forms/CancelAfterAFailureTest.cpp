@@ -1,17 +1,12 @@
 // The read and send dialogs opened from the main window's toolbar after a
 // transfer that failed: Cancel and Esc close them and leave the
 // configuration as it was; a completed read is left to Finish.
-#include "platform/forms/MainHooks.h"
-#include "app/forms/frmMain.h"
-#include "documents/DocumentState.h"
-#include "model/AppState.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "link/support/LinkTestSetup.h"
 #include "support/ModalSteps.h"
 #include "transfer/TransferState.h"
-#include "transfer/forms/TransferDialogs.h"
-#include "transfer/support/TransferFixture.h"
+#include "transfer/support/MainWindowTransferTest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,29 +16,16 @@
 
 namespace {
 
-class CancelAfterAFailure : public TransferTest {
+class CancelAfterAFailure : public MainWindowTransferTest {
 protected:
     void SetUp() override
     {
-        TransferTest::SetUp();
-        Hooks() = MainHooks {};
-        InstallTransferDialogs();
-        window = std::make_unique<frmMain>();
-        window->endProgram = [] {};
-        App().HasCommandLineFile = true;
-        State().file.CommandLineFile = inst.install.path("data/full-system.qrv");
-        window->openCommandLineFile();
-        ASSERT_TRUE(Documents().OpenSucceeded);
+        MainWindowTransferTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(Flags().ConfigurationModified);
         ClosePort(); // the dialogs open it
         SerialLink().GNVComm.CommPort = 3;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        Hooks() = MainHooks {};
-        App().HasCommandLineFile = false;
-        TransferTest::TearDown();
     }
 
     // What became of the dialog a toolbar button opened: Next on its first
@@ -75,8 +57,6 @@ protected:
                      });
         return seen;
     }
-
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(CancelAfterAFailure, CancelAndEscCloseTheReadAndTheSendDialog)
