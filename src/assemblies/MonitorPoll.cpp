@@ -144,7 +144,12 @@ void PollMonitorParameters(MonitorPollHost& host)
         }
     } end {host, poll};
 
-    if (LoopBackTest()) {
+    const bool answered = LoopBackTest();
+    // Work Online may have been switched off while the test waited: the
+    // switch has said offline and taken the values off, and so it stays.
+    if (!host.workOnline())
+        return;
+    if (answered) {
         host.setLinkStatus(LangText(QStringLiteral("SBAR3")));
     } else {
         host.setLinkStatus(OnlineWithoutAnswerText());
@@ -180,10 +185,15 @@ void PollMonitorParameters(MonitorPollHost& host)
     const clsDescriptor& d = t.descriptor;
     const qint32 reg = Calc_Address(d.Class, d.Instance, d.parameter_address, s);
     const ModbusReply reply = ModbusRequest(qint16(60 + s), 3, reg, 1);
+    if (!reply.ok())
+        SerialLink().CommsFailed = false;
+    // Switched off while the read waited: neither the link state nor the
+    // value is shown; the slot is read first when the mode is on again.
+    if (!host.workOnline())
+        return;
     host.setLinkStatus(LangText(QStringLiteral("SBAR3")));
     if (!reply.ok()) {
         showSlot(t, std::nullopt);
-        SerialLink().CommsFailed = false;
         poll.PollStaticIndex = p + 1;
         return;
     }

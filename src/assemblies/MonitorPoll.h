@@ -41,7 +41,9 @@ MonitorPollState& MonitorPolling();
 // write), a transfer running (even between its requests) or another tick
 // running does nothing. A slot whose
 // parameter-list file does not load, or whose parameter has no record or
-// live descriptor, is skipped and polling goes on.
+// live descriptor, is skipped and polling goes on. Work Online switched off
+// while the tick waits on the link ends it there: it shows no link state
+// and no value after that wait.
 void PollMonitorParameters(MonitorPollHost& host);
 
 // The value text of a read word by the parameter's control type and data

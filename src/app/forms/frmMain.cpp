@@ -783,7 +783,12 @@ void frmMain::mnuWorkOnline_Click()
                 return;
             }
         }
-        if (LinkOps::loopBackOnce()) {
+        const bool answered = LinkOps::loopBackOnce();
+        // Switched off again while the test waited: that click has said
+        // offline and stopped the polling, and so it stays.
+        if (!mnuWorkOnline->isChecked())
+            return;
+        if (answered) {
             setStatusText(2, LangText(QStringLiteral("SBAR3")));
             tmrMonParameters->setInterval(250);
         } else {

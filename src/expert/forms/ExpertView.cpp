@@ -192,8 +192,12 @@ bool ExpertView::writeOnline(qint16 slot, const DeviceWrite& write)
         progress_ = new frmWonlineDload(host_.window());
     BusyGuard busy(host_);
     progress_->started();
-    const OnlineWriteOutcome outcome =
-        SendExpertValue(slot, write, [this](int panel, const QString& t) { host_.setStatusText(panel, t); });
+    // The link state comes after the loop-back test's wait: Work Online
+    // switched off meanwhile has said offline, and so it stays.
+    const OnlineWriteOutcome outcome = SendExpertValue(slot, write, [this](int panel, const QString& t) {
+        if (panel != 2 || online())
+            host_.setStatusText(panel, t);
+    });
     if (outcome == OnlineWriteOutcome::Written) {
         progress_->tmrPbar->stop();
         progress_->close();

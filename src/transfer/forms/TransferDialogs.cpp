@@ -464,11 +464,16 @@ void TransferDialog::cmdCancel_Click()
                 closeDialog(QDialog::Rejected);
             return;
         }
+        // After a completed read the configuration read is in place and
+        // Finish ends the dialog (Cancel is off; Esc does nothing).
+        if (transferDone_ && Transfer().ReadCompleted)
+            return;
         Transfer().ReadCancelled = true;
         UploadError = true;
-        // On screen 3 the read dialog stays: a running read stops at its
-        // next check, and the user leaves with Finish.
-        if (currentScreen_ != 3)
+        // A running read stops at its next check and the dialog stays to
+        // show where; on every other screen, a failed read's included, the
+        // dialog closes.
+        if (!transferRunning_)
             closeDialog(QDialog::Rejected);
     } catch (const std::exception&) {
         report("cmdCancelClick");

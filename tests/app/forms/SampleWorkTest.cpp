@@ -15,6 +15,7 @@
 #include "system/forms/SystemTreeImages.h"
 #include "assemblies/forms/AssemblyModels.h"
 #include "assemblies/forms/AssemblyViews.h"
+#include "assemblies/MonitorPoll.h"
 #include "assemblies/ParameterTree.h"
 #include "documents/RecipeWriter.h"
 #include "expert/forms/ExpertView.h"
@@ -24,6 +25,9 @@
 #include "drivers/ParameterListDocument.h"
 #include "platform/XmlFile.h"
 #include "reports/forms/frmShowSummary.h"
+#include "link/SerialPort.h"
+#include "link/support/LinkTestSetup.h"
+#include "link/support/LineInMemory.h"
 #include "support/AccessLog.h"
 #include "support/FakeClock.h"
 #include "support/ModalSteps.h"
@@ -44,6 +48,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -262,6 +267,70 @@ TEST_F(SampleWork, WorkOnlineOnAPortThatDoesNotExist)
     EXPECT_FALSE(window->mnuWorkOnline->isChecked());
     EXPECT_FALSE(SerialLink().PortOpen);
     EXPECT_FALSE(window->tmrMonParameters->isActive());
+}
+
+// Work Online switched off from the menu while the link waits for a reply:
+// the reply that still comes in, late, changes nothing of what the switch
+// left. The line answers at once, in memory; the program clock is the fake
+// one, and the switch is clicked during the wait that follows the reply of
+// the request named (the read has taken the reply by then).
+TEST_F(SampleWork, WorkOnlineSwitchedOffWhileTheLinkWaitsStaysOff)
+{
+    InstallDataAssemblyViews();
+    openFull();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    frmMain& m = *window;
+    ModelOnLine line;
+    line.device.setReg(0x61, 0x1002, 760); // monitor slot 0: Range High of slot 1
+    ASSERT_TRUE(line.connect());
+    SerialLink().GNVComm.CommPort = 3;
+    m.mnuMonitorParams_Click();
+    const QString slot0 = "Furnace Zone 1 -> Input-1 -> Range High ";
+    auto monitorSlot0 = [] { return State().trvReadParams->nodes()[2].text; };
+    quint8 switchOffAt = 0;
+    clock.onWait = [&](quint32) {
+        if (switchOffAt && line.answered(switchOffAt)) {
+            switchOffAt = 0;
+            m.mnuWorkOnline->trigger();
+        }
+    };
+    auto switchOn = [&] {
+        m.mnuWorkOnline->trigger();
+        ASSERT_TRUE(m.mnuWorkOnline->isChecked());
+        ASSERT_EQ(m.statusText(2), LangText("SBAR3"));
+    };
+
+    switchOn();
+    MonitorPolling().PollStaticIndex = 3;
+    Hooks().MonitorPoll(m);
+    ASSERT_EQ(monitorSlot0(), slot0 + "[ 76.0 ] ") << "the poll reads the slot when left alone";
+    m.mnuWorkOnline->trigger(); // off
+
+    const struct {
+        const char* during;
+        quint8 function; // the request whose wait the switch-off comes in
+        bool onFirst;    // Work Online is switched on before
+        std::function<void()> run;
+    } cases[] = {
+        {"the poll's read of a slot", 0x03, true, [&] { Hooks().MonitorPoll(m); }},
+        {"the poll's loop-back test", 0x08, true, [&] { Hooks().MonitorPoll(m); }},
+        {"the loop-back test of the switch-on", 0x08, false, [&] { m.mnuWorkOnline->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.during);
+        if (c.onFirst)
+            switchOn();
+        MonitorPolling().PollStaticIndex = 3; // the slot is the next to read
+        switchOffAt = c.function;
+        c.run();
+        EXPECT_EQ(switchOffAt, 0) << "switched off during the wait";
+        EXPECT_FALSE(m.mnuWorkOnline->isChecked());
+        EXPECT_FALSE(SerialLink().PortOpen);
+        EXPECT_EQ(m.statusText(2), LangText("SBAR17"));
+        EXPECT_FALSE(m.tmrMonParameters->isActive()) << "nothing polls again";
+        EXPECT_EQ(monitorSlot0(), slot0 + LangText("MOP3")) << "no value read shows";
+    }
+    clock.onWait = nullptr;
 }
 
 TEST_F(SampleWork, NewAfterOpenEmptiesTheDescriptorsAndStartsANewSystem)

@@ -18,8 +18,10 @@
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "link/support/LinkTestSetup.h"
+#include "link/support/LineInMemory.h"
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
+#include "support/FakeClock.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 #include "support/TestViewHost.h"
@@ -405,6 +407,35 @@ TEST_F(ExpertViewOnline, TheDeviceTakesTheValue)
 // A number with more decimals than the record holds: the cell, the stored
 // value and the device all get it rounded to the record's one place, as a
 // send would put it on the device.
+// Work Online switched off while the online write's loop-back test waits,
+// after the echo came: the link panel keeps the offline text the switch
+// wrote. The line answers at once, in memory, on the fake clock.
+TEST_F(ExpertViewFixture, WorkOnlineSwitchedOffDuringAWriteLeavesThePanelOffline)
+{
+    FakeClock clock;
+    ModelOnLine line;
+    line.device.setReg(0x61, 0x1F09, 17); // the identity of the module in slot 1
+    ASSERT_TRUE(line.connect());
+    QAction* online = host->action("mnuWorkOnline");
+    online->setChecked(true);
+    host->setStatusText(2, LangText("SBAR3"));
+    clock.onWait = [&](quint32) {
+        // What the main window's switch does.
+        if (online->isChecked() && line.answered(0x08)) {
+            online->setChecked(false);
+            ClosePort();
+            host->setStatusText(2, LangText("SBAR17"));
+        }
+    };
+    clickNode("1_Ins2-0");
+    clickValue("Integral Time");
+    type(view->textEditor(), "300");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    EXPECT_FALSE(online->isChecked()) << "switched off during the wait";
+    EXPECT_EQ(host->statusText(2), LangText("SBAR17"));
+    clock.onWait = nullptr;
+}
+
 TEST_F(ExpertViewOnline, ANumberWithMoreDecimalsIsStoredAsTheDeviceGetsIt)
 {
     clickNode("1_Ins2-0");

@@ -31,3 +31,21 @@ bool OverLineInMemory(ScriptedDevice& device, const std::function<void()>& work)
         OpenPort(PortName(3), QStringLiteral("57600,N,8,1"));
     return opened;
 }
+
+ModelOnLine::ModelOnLine() : line_(std::make_shared<MemoryLine>())
+{
+    line_->answer = [this](const QByteArray& frame) {
+        lastFunction_ = frame.size() > 1 ? quint8(frame.at(1)) : 0;
+        return device.answer(frame);
+    };
+}
+
+ModelOnLine::~ModelOnLine()
+{
+    ClosePort();
+    SerialLink().standInLine.reset();
+}
+
+bool ModelOnLine::connect() { return LinkTestSetup::connect(line_, LinkTestSetup::Timings::Program); }
+
+bool ModelOnLine::answered(quint8 function) const { return lastFunction_ == function && line_->bytesAvailable() == 0; }

@@ -11,7 +11,7 @@
 #include "support/EscapeDriver.h"
 #include "transfer/TransferState.h"
 #include "transfer/forms/TransferDialogs.h"
-#include "transfer/support/TransferFixture.h"
+#include "transfer/support/MainWindowTransferTest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,19 +28,13 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class ReadOverUnsavedWork : public TransferTest {
+class ReadOverUnsavedWork : public MainWindowTransferTest {
 protected:
     void SetUp() override
     {
-        TransferTest::SetUp();
-        Hooks() = MainHooks {};
-        InstallTransferDialogs();
-        window = std::make_unique<frmMain>();
-        window->endProgram = [] {};
-        App().HasCommandLineFile = true;
-        State().file.CommandLineFile = file;
-        window->openCommandLineFile();
-        ASSERT_TRUE(Documents().OpenSucceeded);
+        MainWindowTransferTest::SetUp();
+        if (HasFatalFailure())
+            return;
         if (fillsDevice)
             ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
         ClosePort(); // the read dialog opens it
@@ -49,13 +43,6 @@ protected:
         // An edit the user has not saved.
         SlotRecord(1, 6)->default_value = QStringLiteral("777");
         Flags().ConfigurationModified = true;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        Hooks() = MainHooks {};
-        App().HasCommandLineFile = false;
-        TransferTest::TearDown();
     }
 
     // Toolbar button 11. A read dialog that opens is cancelled on its first
@@ -78,9 +65,7 @@ protected:
         return opened;
     }
 
-    const QString file = inst.install.path("data/full-system.qrv");
     QByteArray original;
-    std::unique_ptr<frmMain> window;
     // The configuration sent to the device before the edit, for a test that
     // reads; a test that stops before the read leaves the device empty.
     bool fillsDevice = false;

@@ -271,11 +271,8 @@ TEST_F(Dialog, AFailedReadSaysSoAndChangesNothing)
     EXPECT_TRUE(dlg.cmdCancel->isEnabled());
     EXPECT_FALSE(SerialLink().PortOpen);
 
-    // Esc on screen 3 leaves the read dialog open; Finish closes it and logs
-    // nothing, the read not having completed.
-    QTest::keyClick(&dlg, Qt::Key_Escape);
-    EXPECT_TRUE(dlg.isVisible());
-    EXPECT_TRUE(Transfer().ReadCancelled);
+    // Finish closes it and logs nothing, the read not having completed
+    // (Cancel and Esc: CancelAfterAFailure).
     State().diagnosticsLog.clearSessionText();
     dlg.cmdNext->click();
     EXPECT_FALSE(dlg.isVisible());
