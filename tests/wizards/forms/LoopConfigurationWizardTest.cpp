@@ -454,10 +454,7 @@ bool RunLoopWizard(int slot, const QVector<LoopPass>& passes)
     for (qsizetype p = 0; p < passes.size(); ++p) {
         const LoopPass& pass = passes[p];
         EXPECT_EQ(w.model().ScreenNumber, 1);
-        for (int k = 1; k <= 4; ++k)
-            if (w.chkloop(k)->isEnabled() && w.chkloop(k)->isChecked() != pass.loops.contains(k))
-                click(w.chkloop(k));
-        click(w.cmdCalibNext);
+        StartLoopPass(w, pass.loops);
         EXPECT_EQ(w.model().CurrentLoop, pass.loops.first());
         if (*pass.text) {
             while (w.model().ScreenNumber < InfoOf(pass.field).screen)
