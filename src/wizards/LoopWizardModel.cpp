@@ -362,9 +362,11 @@ void LoopWizardModel::fillScreen(int screen)
     for (const LoopField f : list) {
         const LoopFieldInfo& info = InfoOf(f);
         if (f == F::PBand2) {
-            // On/off control has no second band.
-            const DescriptorPtr type = itemOf(F::ControlType, CurrentLoop);
-            field(f).enabled = !(type && numberIsZero(type->raw_Value));
+            // The box edits the loops that have a second band, whichever
+            // loop is shown; it is off only where none of them has one.
+            const QVector<int> loops = editedLoops();
+            field(f).enabled =
+                loops.isEmpty() || std::any_of(loops.cbegin(), loops.cend(), [&](int k) { return takesEdit(f, k); });
         }
         if (!info.item)
             continue;
@@ -409,6 +411,15 @@ QVector<int> LoopWizardModel::editedLoops() const
         if (LoopSelected[k] == 1)
             loops << k;
     return loops;
+}
+
+bool LoopWizardModel::takesEdit(LoopField f, int loop) const
+{
+    if (f != F::PBand2)
+        return true;
+    // On/off control has no second band.
+    const DescriptorPtr type = itemOf(F::ControlType, loop);
+    return !(type && numberIsZero(type->raw_Value));
 }
 
 bool LoopWizardModel::loopsAgree(LoopField f) const
@@ -522,7 +533,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
     int holding = 0;
     for (const int k : editedLoops()) {
         const WizardItemMatch m = findItem(info, k);
-        if (!m)
+        if (!m || !takesEdit(f, k))
             continue;
         if (holdsAlready(f, *m.descriptor, text)) {
             holding = k;

@@ -189,6 +189,9 @@ private:
     // all hold the same value of a field.
     QVector<int> editedLoops() const;
     bool loopsAgree(LoopField f) const;
+    // Whether loop k has the field at all (an on/off loop has no second
+    // band): a box edits only the loops that have it.
+    bool takesEdit(LoopField f, int loop) const;
     void editInputType(const QString& text);
     void editUnits(const QString& text);
     void convertRewrittenRange(int loop, const WizardItemMatch& input, ModuleFiles& files);

@@ -142,6 +142,8 @@ TEST(LoopWizardTickedLoopsWindow, AnEditOverLoopsThatDifferEqualsTheSameEditOver
         {"loop 2 in Fahrenheit; Fahrenheit picked",
          {{{2}, {{F::Units, "Degrees Fahrenheit"}, {F::rangemax, "2000"}}}},
          {F::Units, "Degrees Fahrenheit"}},
+        // An on/off loop has no second band: alone its box is off.
+        {"loop 2 on/off; band 2 typed", {{{2}, {{F::ControlType, "On/Off"}}}}, {F::PBand2, "7"}},
     };
     for (const TickedCase& c : cases) {
         SCOPED_TRACE(c.name);
