@@ -33,8 +33,6 @@ struct Pass {
     QVector<Act> acts; // in screen order
 };
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2)); }
-
 void act(WizLConfiguration1& w, const Act& a)
 {
     QWidget* c = w.control(a.field);
@@ -46,7 +44,7 @@ void act(WizLConfiguration1& w, const Act& a)
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, QString::fromLatin1(a.text));
     } else {
-        click(c);
+        ClickLeft(c);
     }
 }
 
@@ -61,16 +59,12 @@ bool runWizard(const QVector<Pass>& passes)
     for (qsizetype p = 0; p < passes.size(); ++p) {
         StartLoopPass(w, passes[p].loops);
         for (const Act& a : passes[p].acts) {
-            while (w.model().ScreenNumber < InfoOf(a.field).screen)
-                click(w.cmdCalibNext);
+            NextToLoopScreen(w, InfoOf(a.field).screen);
             act(w, a);
         }
-        while (w.model().ScreenNumber != 10)
-            click(w.cmdCalibNext);
-        if (p + 1 < passes.size())
-            click(w.cmdCalibNext);
+        EndLoopPass(w, p + 1 < passes.size());
     }
-    click(w.cmdCalibFinish);
+    ClickLeft(w.cmdCalibFinish);
     return w.result() == QDialog::Accepted;
 }
 
@@ -98,19 +92,17 @@ TEST(LoopWizardTickedLoopsWindow, TickingOneTuningModeTurnsTheOtherOffInEveryTic
     WizLConfiguration1 w(nullptr);
     ASSERT_TRUE(w.Form_Load("TCMWQD400000_WIZ_LOOPCONFIG-5"));
     ASSERT_TRUE(ShowActive(w));
-    click(w.chkloop(2));
-    while (w.model().ScreenNumber != 8)
-        click(w.cmdCalibNext);
+    StartLoopPass(w, {1, 2});
+    NextToLoopScreen(w, 8);
     auto* pretune = qobject_cast<QCheckBox*>(w.control(F::AutoPretune));
     auto* easy = qobject_cast<QCheckBox*>(w.control(F::AutoEasyTune));
     ASSERT_TRUE(pretune && easy);
     EXPECT_FALSE(pretune->isChecked());
     EXPECT_FALSE(easy->isChecked()) << "loop 1's state";
-    click(pretune);
+    ClickLeft(pretune);
     EXPECT_FALSE(easy->isChecked());
-    while (w.model().ScreenNumber != 10)
-        click(w.cmdCalibNext);
-    click(w.cmdCalibFinish);
+    EndLoopPass(w, false);
+    ClickLeft(w.cmdCalibFinish);
     ASSERT_EQ(w.result(), QDialog::Accepted);
     for (int loop : {1, 2}) {
         EXPECT_EQ(live(F::AutoPretune, loop), "Enabled") << loop;

@@ -38,15 +38,33 @@ inline void PickByKeyboard(QComboBox* list, const QString& text)
         QTest::keyClick(list, Qt::Key_Up);
 }
 
+// A mouse click near the left edge of a button or box.
+inline void ClickLeft(QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); }
+
 // Screen 1 of the loop wizard: the enabled loop boxes clicked so that the
 // loops of the pass, and only they, are ticked, then Next by mouse.
 inline void StartLoopPass(WizLConfiguration1& w, const QVector<int>& loops)
 {
-    auto click = [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); };
     for (int k = 1; k <= 4; ++k)
         if (w.chkloop(k)->isEnabled() && w.chkloop(k)->isChecked() != loops.contains(k))
-            click(w.chkloop(k));
-    click(w.cmdCalibNext);
+            ClickLeft(w.chkloop(k));
+    ClickLeft(w.cmdCalibNext);
+}
+
+// Next by mouse up to a screen of the loop wizard.
+inline void NextToLoopScreen(WizLConfiguration1& w, int screen)
+{
+    for (int step = 0; step < 20 && w.model().ScreenNumber < screen; ++step)
+        ClickLeft(w.cmdCalibNext);
+}
+
+// The end of a loop-wizard pass: Next to screen 10, and on to screen 1 of
+// a new pass when `another` follows.
+inline void EndLoopPass(WizLConfiguration1& w, bool another)
+{
+    NextToLoopScreen(w, 10);
+    if (another)
+        ClickLeft(w.cmdCalibNext);
 }
 
 // Sends the configuration (with the sample EtherNet/IP bus module) to the
