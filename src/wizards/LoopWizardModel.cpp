@@ -111,6 +111,26 @@ QString textFor(F f, bool ticked)
 
 bool numberIsZero(const QString& text) { return IsNumber(text) && ToDouble(text) == 0; }
 
+// The text a number box shows for a stored value.
+QString boxText(F f, const QString& value)
+{
+    return (f == F::PBand1 || f == F::PBand2) ? OneDecimalText(value) : value;
+}
+
+// An edit of a field means the same in every loop it goes to: what it would
+// mean in a pass over that loop alone. There a control left as it shows the
+// loop's value stores nothing, so a loop whose value the control would show
+// as `text` (a list entry, a box text, a check box's state) takes nothing.
+bool holdsAlready(F f, const clsDescriptor& d, const QString& text)
+{
+    switch (InfoOf(f).kind) {
+    case K::Check: return tickedFor(f, d.default_value) == tickedFor(f, text);
+    case K::Number: return boxText(f, d.default_value) == text;
+    case K::List: return d.default_value == text;
+    }
+    return false;
+}
+
 // Two stored texts hold the same value: the same text, or numbers of the
 // same value ("2.0" and "2").
 bool sameValue(const QString& a, const QString& b)
@@ -342,9 +362,11 @@ void LoopWizardModel::fillScreen(int screen)
     for (const LoopField f : list) {
         const LoopFieldInfo& info = InfoOf(f);
         if (f == F::PBand2) {
-            // On/off control has no second band.
-            const DescriptorPtr type = itemOf(F::ControlType, CurrentLoop);
-            field(f).enabled = !(type && numberIsZero(type->raw_Value));
+            // The box edits the loops that have a second band, whichever
+            // loop is shown; it is off only where none of them has one.
+            const QVector<int> loops = editedLoops();
+            field(f).enabled =
+                loops.isEmpty() || std::any_of(loops.cbegin(), loops.cend(), [&](int k) { return takesEdit(f, k); });
         }
         if (!info.item)
             continue;
@@ -369,7 +391,7 @@ void LoopWizardModel::fillScreen(int screen)
             if (!agree)
                 s.text.clear();
             else
-                s.text = (f == F::PBand1 || f == F::PBand2) ? OneDecimalText(d->default_value) : d->default_value;
+                s.text = boxText(f, d->default_value);
             break;
         case K::Check: s.checked = tickedFor(f, d->default_value); break;
         }
@@ -389,6 +411,15 @@ QVector<int> LoopWizardModel::editedLoops() const
         if (LoopSelected[k] == 1)
             loops << k;
     return loops;
+}
+
+bool LoopWizardModel::takesEdit(LoopField f, int loop) const
+{
+    if (f != F::PBand2)
+        return true;
+    // On/off control has no second band.
+    const DescriptorPtr type = itemOf(F::ControlType, loop);
+    return !(type && numberIsZero(type->raw_Value));
 }
 
 bool LoopWizardModel::loopsAgree(LoopField f) const
@@ -461,10 +492,11 @@ void LoopWizardModel::loopClicked(int loop, bool ticked)
 }
 
 // Stores `text` into the field's item of every selected loop through the
-// value-edit path (range, normalisation, list code, relation update).
-// Answers the loop whose value the control shows afterwards: one the text
-// was stored to (the shown loop when it is one of them); when every loop
-// refused it, one the control edits; 0 when it edits none.
+// value-edit path (range, normalisation, list code, relation update), each
+// loop as a pass over it alone would: a loop that already holds it takes
+// nothing. Answers the loop whose value the control shows afterwards: one
+// the text was stored to (the shown loop when it is one of them); when every
+// loop refused it, one the control edits; 0 when it edits none.
 int LoopWizardModel::editLoops(LoopField f, const QString& text)
 {
     const LoopFieldInfo& info = InfoOf(f);
@@ -474,7 +506,7 @@ int LoopWizardModel::editLoops(LoopField f, const QString& text)
         if (LoopSelected[k] != 1)
             continue;
         const WizardItemMatch m = findItem(info, k);
-        if (!m)
+        if (!m || holdsAlready(f, *m.descriptor, text))
             continue;
         const bool ok = EditParameterValue(context, m.descriptor->Record_number, text).ok();
         if (ok)
@@ -489,18 +521,24 @@ int LoopWizardModel::editLoops(LoopField f, const QString& text)
 // Stores a number typed into a box into every selected loop, or into none:
 // a text that one of them cannot hold is refused for all of them, and when
 // it lies outside that loop's own limits a message names the loop and its
-// range. Answers the loop whose stored value the box shows (the shown loop
-// when it is one of them), 0 when nothing was stored; `edits` tells whether
-// the box edits any loop at all.
+// range. A loop whose box alone would show the text already takes nothing,
+// as in a pass over it alone. Answers the loop whose stored value the box
+// shows (the shown loop when it is one of them), 0 when nothing was stored;
+// `edits` tells whether the box edits any loop at all.
 int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
 {
     const LoopFieldInfo& info = InfoOf(f);
     ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
     QVector<QPair<int, qint32>> targets; // loop, record number
+    int holding = 0;
     for (const int k : editedLoops()) {
         const WizardItemMatch m = findItem(info, k);
-        if (!m)
+        if (!m || !takesEdit(f, k))
             continue;
+        if (holdsAlready(f, *m.descriptor, text)) {
+            holding = k;
+            continue;
+        }
         const ValueEditResult r = PrepareValueEdit(context, m.descriptor->Record_number, text);
         if (!r.ok()) {
             if (r.status == ValueEditStatus::OutOfRange)
@@ -513,7 +551,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
         }
         targets.push_back({k, m.descriptor->Record_number});
     }
-    edits = !targets.isEmpty();
+    edits = !targets.isEmpty() || holding != 0;
     int stored = 0;
     for (const auto& [k, record] : targets) {
         const ValueEditResult r = EditParameterValue(context, record, text);
@@ -523,7 +561,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
         if (stored == 0 || k == CurrentLoop)
             stored = k;
     }
-    return stored;
+    return stored != 0 ? stored : holding;
 }
 
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
@@ -573,8 +611,10 @@ void LoopWizardModel::editInputType(const QString& text)
     for (int k = 1; k <= 4; ++k) {
         if (LoopSelected[k] != 1)
             continue;
+        // A loop that has the sensor already keeps its range: chosen again it
+        // would be worked out anew from the sensor.
         const WizardItemMatch m = findItem(info, k);
-        if (!m)
+        if (!m || holdsAlready(F::InputType, *m.descriptor, text))
             continue;
         const ValueEditResult r = EditParameterValue(context, m.descriptor->Record_number, text);
         if (!r.ok())
@@ -651,7 +691,7 @@ void LoopWizardModel::editUnits(const QString& text)
         if (LoopSelected[k] != 1)
             continue;
         const WizardItemMatch m = findItem(info, k);
-        if (!m)
+        if (!m || holdsAlready(F::Units, *m.descriptor, text))
             continue;
         const qint32 q = m.position;
         const DescriptorPtr input = at(set, q - 1), high = at(set, q + 1), low = at(set, q + 2);
@@ -690,13 +730,12 @@ void LoopWizardModel::checkClicked(LoopField f, bool ticked)
         if (!InfoOf(f).item)
             return;
         if (ticked && (f == F::AutoPretune || f == F::AutoEasyTune)) {
-            // The two tuning modes exclude each other: the other one goes
-            // off first.
+            // The two tuning modes exclude each other: in every loop that has
+            // the other one on, whatever the shown loop has, it goes off
+            // first.
             const F other = f == F::AutoPretune ? F::AutoEasyTune : F::AutoPretune;
-            if (field(other).checked) {
-                field(other).checked = false;
-                editLoops(other, textFor(other, false));
-            }
+            field(other).checked = false;
+            editLoops(other, textFor(other, false));
         }
         editLoops(f, textFor(f, ticked));
     });

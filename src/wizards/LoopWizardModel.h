@@ -18,6 +18,11 @@
 //    when it sets a check box. It shows the first selected loop's values;
 //    a box or list whose selected loops hold different values shows none.
 //  - A box or list left with the text it showed stores nothing.
+//  - An edit means in each selected loop what it would mean in a pass over
+//    that loop alone, whatever the shown loop holds: a loop whose control
+//    would show the edited text (list entry, box text, check box state)
+//    takes nothing, and ticking one tuning mode turns the other off in
+//    every loop that has it on.
 //  - A number box takes a text that is wholly a number in the locale within
 //    the limits of every selected loop, each loop's own; otherwise nothing
 //    is stored in any of them and the box shows again what it showed. A
@@ -184,6 +189,9 @@ private:
     // all hold the same value of a field.
     QVector<int> editedLoops() const;
     bool loopsAgree(LoopField f) const;
+    // Whether loop k has the field at all (an on/off loop has no second
+    // band): a box edits only the loops that have it.
+    bool takesEdit(LoopField f, int loop) const;
     void editInputType(const QString& text);
     void editUnits(const QString& text);
     void convertRewrittenRange(int loop, const WizardItemMatch& input, ModuleFiles& files);

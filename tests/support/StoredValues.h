@@ -1,6 +1,7 @@
 #pragma once
 // The stored values of the configuration, to compare before and after a
-// step that should store nothing (a wizard walked without an edit).
+// step that should store nothing (a wizard walked without an edit), and
+// the records of a slot, to compare two ways of making one change.
 #include "model/ProgramState.h"
 
 #include <QStringList>
@@ -15,6 +16,19 @@ inline QStringList StoredValues()
         values << QStringLiteral("%1 #%2 %3/%4").arg(n).arg(d->Record_number).arg(d->default_value, d->raw_Value);
     }
     return values;
+}
+
+// Every record of a slot: value, raw value and limits, one line each.
+inline QStringList SlotRecords(int slot)
+{
+    QStringList out;
+    for (qint32 p = Slots().SlotFirstDescriptor[slot]; p <= Slots().SlotLastDescriptor[slot]; ++p) {
+        const clsDescriptor& d = *LiveDescriptors().Item(p);
+        out << QStringLiteral("#%1 %2/%3 %4..%5")
+                   .arg(d.Record_number)
+                   .arg(d.default_value, d.raw_Value, d.maximum_value, d.minimum_value);
+    }
+    return out;
 }
 
 // The stored values that differ from `before` ("before -> now"); empty

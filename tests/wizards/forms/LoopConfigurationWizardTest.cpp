@@ -454,14 +454,10 @@ bool RunLoopWizard(int slot, const QVector<LoopPass>& passes)
     for (qsizetype p = 0; p < passes.size(); ++p) {
         const LoopPass& pass = passes[p];
         EXPECT_EQ(w.model().ScreenNumber, 1);
-        for (int k = 1; k <= 4; ++k)
-            if (w.chkloop(k)->isEnabled() && w.chkloop(k)->isChecked() != pass.loops.contains(k))
-                click(w.chkloop(k));
-        click(w.cmdCalibNext);
+        StartLoopPass(w, pass.loops);
         EXPECT_EQ(w.model().CurrentLoop, pass.loops.first());
         if (*pass.text) {
-            while (w.model().ScreenNumber < InfoOf(pass.field).screen)
-                click(w.cmdCalibNext);
+            NextToLoopScreen(w, InfoOf(pass.field).screen);
             auto* box = qobject_cast<QLineEdit*>(w.control(pass.field));
             if (!box)
                 return false;
@@ -470,10 +466,7 @@ bool RunLoopWizard(int slot, const QVector<LoopPass>& passes)
             QTest::keyClick(box, Qt::Key_Backspace);
             QTest::keyClicks(box, pass.text);
         }
-        while (w.model().ScreenNumber != 10)
-            click(w.cmdCalibNext);
-        if (p + 1 < passes.size())
-            click(w.cmdCalibNext);
+        EndLoopPass(w, p + 1 < passes.size());
     }
     click(w.cmdCalibFinish);
     return w.result() == QDialog::Accepted;

@@ -1,14 +1,17 @@
 #pragma once
 // Steps the wizard-window tests share: what page a wizard shows with its
-// Back, Next and Finish buttons, a list entry picked by keyboard, and the
-// configuration sent to a scripted device.
+// Back, Next and Finish buttons, a list entry picked by keyboard, the loops
+// of a loop-wizard pass ticked, and the configuration sent to a scripted
+// device.
 #include "link/support/LineInMemory.h"
 #include "link/support/ScriptedDevice.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
+#include "wizards/forms/LoopConfigurationWizard.h"
 #include "wizards/forms/WizardFrame.h"
 #include "wizards/support/WizardFixtures.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -33,6 +36,35 @@ inline void PickByKeyboard(QComboBox* list, const QString& text)
         QTest::keyClick(list, Qt::Key_Down);
     while (list->currentIndex() > target)
         QTest::keyClick(list, Qt::Key_Up);
+}
+
+// A mouse click near the left edge of a button or box.
+inline void ClickLeft(QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); }
+
+// Screen 1 of the loop wizard: the enabled loop boxes clicked so that the
+// loops of the pass, and only they, are ticked, then Next by mouse.
+inline void StartLoopPass(WizLConfiguration1& w, const QVector<int>& loops)
+{
+    for (int k = 1; k <= 4; ++k)
+        if (w.chkloop(k)->isEnabled() && w.chkloop(k)->isChecked() != loops.contains(k))
+            ClickLeft(w.chkloop(k));
+    ClickLeft(w.cmdCalibNext);
+}
+
+// Next by mouse up to a screen of the loop wizard.
+inline void NextToLoopScreen(WizLConfiguration1& w, int screen)
+{
+    for (int step = 0; step < 20 && w.model().ScreenNumber < screen; ++step)
+        ClickLeft(w.cmdCalibNext);
+}
+
+// The end of a loop-wizard pass: Next to screen 10, and on to screen 1 of
+// a new pass when `another` follows.
+inline void EndLoopPass(WizLConfiguration1& w, bool another)
+{
+    NextToLoopScreen(w, 10);
+    if (another)
+        ClickLeft(w.cmdCalibNext);
 }
 
 // Sends the configuration (with the sample EtherNet/IP bus module) to the

@@ -1,0 +1,160 @@
+// The loop wizard's window on the four-loop module of every-module.qrv
+// (slot 5): an edit made on a screen where the ticked loops hold different
+// values leaves each loop as the same edit made in a pass over that loop
+// alone, driven with the mouse and keys as a user does.
+#include "wizards/forms/LoopConfigurationWizard.h"
+
+#include "editing/WizardSupport.h"
+#include "model/ProgramState.h"
+#include "support/WizardWalk.h"
+#include "wizards/forms/WizardWindowSteps.h"
+#include "wizards/support/WizardFixtures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using F = LoopField;
+constexpr int QuadSlot = 5;
+
+// One user action: a list's entry picked by keyboard, a box typed into, or
+// a check box clicked (text unused).
+struct Act {
+    F field;
+    const char* text;
+};
+
+struct Pass {
+    QVector<int> loops;
+    QVector<Act> acts; // in screen order
+};
+
+void act(WizLConfiguration1& w, const Act& a)
+{
+    QWidget* c = w.control(a.field);
+    if (auto* list = qobject_cast<QComboBox*>(c)) {
+        PickByKeyboard(list, QString::fromLatin1(a.text));
+    } else if (auto* box = qobject_cast<QLineEdit*>(c)) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::fromLatin1(a.text));
+    } else {
+        ClickLeft(c);
+    }
+}
+
+// The wizard of slot 5 opened and walked pass by pass, then Finish; false
+// when it did not end accepted.
+bool runWizard(const QVector<Pass>& passes)
+{
+    State().CurrentSlot = QuadSlot;
+    WizLConfiguration1 w(nullptr);
+    if (!w.Form_Load(Slots().SlotModuleType[QuadSlot] + "_WIZ_LOOPCONFIG-5") || !ShowActive(w))
+        return false;
+    for (qsizetype p = 0; p < passes.size(); ++p) {
+        StartLoopPass(w, passes[p].loops);
+        for (const Act& a : passes[p].acts) {
+            NextToLoopScreen(w, InfoOf(a.field).screen);
+            act(w, a);
+        }
+        EndLoopPass(w, p + 1 < passes.size());
+    }
+    ClickLeft(w.cmdCalibFinish);
+    return w.result() == QDialog::Accepted;
+}
+
+QString live(F f, int loop)
+{
+    const LoopFieldInfo& info = InfoOf(f);
+    const DescriptorPtr d = FindWizardItem(info.item, QuadSlot, LoopItemInstance(info, loop)).descriptor;
+    return d ? d->default_value : QStringLiteral("none");
+}
+
+// Loop 2 alone: Auto Easy Tune, Finish. Loops 1 and 2: screen 8 shows loop
+// 1's tuning (both clear); Auto Pretune ticked, Finish. Easy Tune goes off
+// in loop 2 as in loop 1, though the shown loop never had it on.
+TEST(LoopWizardTickedLoopsWindow, TickingOneTuningModeTurnsTheOtherOffInEveryTickedLoop)
+{
+    SampleConfiguration sample;
+    ASSERT_TRUE(sample.open("every-module.qrv"));
+    ASSERT_EQ(Slots().SlotModuleType[QuadSlot], "TCMWQD400000");
+    ASSERT_TRUE(LoadWizardAddressBuffer());
+    ASSERT_TRUE(runWizard({{{2}, {{F::AutoEasyTune, ""}}}}));
+    ASSERT_EQ(live(F::AutoEasyTune, 2), "On");
+    ASSERT_EQ(live(F::AutoEasyTune, 1), "Off");
+
+    State().CurrentSlot = QuadSlot;
+    WizLConfiguration1 w(nullptr);
+    ASSERT_TRUE(w.Form_Load("TCMWQD400000_WIZ_LOOPCONFIG-5"));
+    ASSERT_TRUE(ShowActive(w));
+    StartLoopPass(w, {1, 2});
+    NextToLoopScreen(w, 8);
+    auto* pretune = qobject_cast<QCheckBox*>(w.control(F::AutoPretune));
+    auto* easy = qobject_cast<QCheckBox*>(w.control(F::AutoEasyTune));
+    ASSERT_TRUE(pretune && easy);
+    EXPECT_FALSE(pretune->isChecked());
+    EXPECT_FALSE(easy->isChecked()) << "loop 1's state";
+    ClickLeft(pretune);
+    EXPECT_FALSE(easy->isChecked());
+    EndLoopPass(w, false);
+    ClickLeft(w.cmdCalibFinish);
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+    for (int loop : {1, 2}) {
+        EXPECT_EQ(live(F::AutoPretune, loop), "Enabled") << loop;
+        EXPECT_EQ(live(F::AutoEasyTune, loop), "Off") << loop;
+    }
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+}
+
+struct TickedCase {
+    const char* name;
+    QVector<Pass> setup; // loops 1 and 2 made to differ
+    Act edit;            // made over loops 1 and 2, and over each alone
+};
+
+// The same edit in one pass over loops 1 and 2 that differ, and in a pass
+// over each alone, ends with the same records, values and limits. (A check
+// box is clicked where each loop shows it clear, so that the click means a
+// tick in every pass.)
+TEST(LoopWizardTickedLoopsWindow, AnEditOverLoopsThatDifferEqualsTheSameEditOverEachAlone)
+{
+    const TickedCase cases[] = {
+        {"loop 2 has Easy Tune on; Auto Pretune ticked", {{{2}, {{F::AutoEasyTune, ""}}}}, {F::AutoPretune, ""}},
+        {"loop 1 has Pretune on; Auto Easy Tune ticked", {{{1}, {{F::AutoPretune, ""}}}}, {F::AutoEasyTune, ""}},
+        // Loop 1 keeps its own range high under its sensor; chosen again
+        // the sensor would work the range out anew.
+        {"loop 1 type K with range high 1000, loop 2 type J; type K picked",
+         {{{1}, {{F::rangemax, "1000"}}}, {{2}, {{F::InputType, "Type J"}}}},
+         {F::InputType, "Type K"}},
+        {"loop 2 in Fahrenheit; Fahrenheit picked",
+         {{{2}, {{F::Units, "Degrees Fahrenheit"}, {F::rangemax, "2000"}}}},
+         {F::Units, "Degrees Fahrenheit"}},
+        // An on/off loop has no second band: alone its box is off.
+        {"loop 2 on/off; band 2 typed", {{{2}, {{F::ControlType, "On/Off"}}}}, {F::PBand2, "7"}},
+    };
+    for (const TickedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList ends[2];
+        for (int side = 0; side < 2; ++side) {
+            ResetProgramState();
+            SampleConfiguration sample;
+            ASSERT_TRUE(sample.open("every-module.qrv"));
+            ASSERT_TRUE(LoadWizardAddressBuffer());
+            for (const Pass& p : c.setup)
+                ASSERT_TRUE(runWizard({p}));
+            const QVector<Pass> passes =
+                side == 0 ? QVector<Pass> {{{1, 2}, {c.edit}}} : QVector<Pass> {{{1}, {c.edit}}, {{2}, {c.edit}}};
+            ASSERT_TRUE(runWizard(passes));
+            ends[side] = SlotRecords(QuadSlot);
+            EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+        }
+        EXPECT_EQ(ends[0], ends[1]);
+    }
+}
+
+} // namespace
