@@ -67,7 +67,9 @@ EVERY_MODULE = {
     1: ("TCMSGL100000", "Dryer", {**sensor(0, "Type J"), (2, 0, 1): "120"}),
     2: ("TCMPRO100011", "Preheat Zone", {**sensor(0, "Pt100"), (2, 0, 1): "250"}),
     3: ("TCMTRI300000", "Quench Tank", {(2, 1, 1): "60", (2, 2, 1): "80"}),
-    4: ("TCMUNT100001", "Tempering Oven", {(0, 0, 6): "Degrees Fahrenheit", (2, 0, 1): "400"}),
+    # A Fahrenheit loop stores its range in Fahrenheit (Type K: 2498 to -328).
+    4: ("TCMUNT100001", "Tempering Oven", {(0, 0, 6): "Degrees Fahrenheit", (0, 0, 2): "2498", (0, 0, 3): "-328",
+                                           (2, 0, 1): "400"}),
     5: ("TCMWQD400000", "Tunnel Kiln", {(2, 0, 1): "900", (2, 1, 1): "950", (2, 2, 1): "1000",
                                         (2, 3, 1): "850", (2, 0, 12): "Setpoint 2"}),
     # The assembly sizes: the lengths of the data assemblies below.

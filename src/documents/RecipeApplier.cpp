@@ -7,6 +7,7 @@
 #include "drivers/DriverLoader.h"
 #include "drivers/NumberText.h"
 #include "drivers/ScaledNumber.h"
+#include "drivers/UnitConversion.h"
 #include "model/Conversions.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
@@ -644,8 +645,21 @@ private:
         }
         if (!limits)
             skip(where + QStringLiteral(": the limits could not be worked out again%1").arg(why));
+        else
+            fahrenheitDefaults(before + 1, count, given);
         if (failures.captured > 0)
             skip(where + QStringLiteral(": %1 does not load").arg(QDir::toNativeSeparators(fileThatDidNotLoad(id))));
+    }
+
+    // The range of a Fahrenheit loop that the document does not give holds
+    // the driver's default, which is in Celsius: it takes the default in
+    // Fahrenheit.
+    static void fahrenheitDefaults(qint32 first, qint32 last, const QHash<qint64, int>& given)
+    {
+        const coll_Descriptor& live = LiveDescriptors();
+        for (qint32 p = first; p <= last; ++p)
+            if (!given.contains(live.Item(p)->Record_number))
+                RangeInLoopUnits(live, first, last, p, RangeValue);
     }
 
     void parameter(const SlotRecords& records, ValueList& values, const pugi::xml_node& p, const QString& where,

@@ -5,6 +5,7 @@
 #include "drivers/DriverRecordFields.h"
 #include "drivers/NumberText.h"
 #include "drivers/Resolvers.h"
+#include "drivers/UnitConversion.h"
 #include "drivers/ValueLists.h"
 #include "drivers/ScaledNumber.h"
 #include "model/Lookups.h"
@@ -269,8 +270,18 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
         const pugi::xml_node& record = records[i];
         RecordNumber number(record, memo.numberAtLoad(i));
         try {
-            if (memo.keepsLoadedLimits(i, number))
+            // The load's limits, kept or worked out again, are the driver's
+            // (in Celsius); a Fahrenheit loop's range has its own, which the
+            // records after it (setpoints, alarms) read.
+            if (memo.keepsLoadedLimits(i, number)) {
+                if (const DescriptorPtr kept = memo.builtDescriptor(i)) {
+                    const SlotLimitInputs::RecordTexts* texts = memo.textsAtLoad(i);
+                    RangeInLoopUnits(slot, *kept,
+                                     RangeFromSensor(texts ? texts->maximum : RequiredChild(record, "Maximum_Value"),
+                                                     texts ? texts->minimum : RequiredChild(record, "Minimum_Value")));
+                }
                 continue;
+            }
             const LimitOutcomes limits =
                 memo.limits(i, [&] { return evaluateLimits(record, memo.textsAtLoad(i), context); });
             const DescriptorPtr built = memo.builtDescriptor(i);
@@ -280,6 +291,9 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             d->decimal_points = DecimalPointsOf(limits.decimalPoints, d->decimal_points);
             d->maximum_value = limits.maximum.value;
             d->minimum_value = limits.minimum.value;
+            RangeInLoopUnits(slot, *d,
+                             (limits.maximum.referenced ? 0 : RangeMaximum)
+                                 | (limits.minimum.referenced ? 0 : RangeMinimum));
         } catch (const Failure& f) {
             throw inRecord(f, moduleId, record);
         } catch (const std::exception& e) {

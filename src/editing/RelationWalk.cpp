@@ -4,6 +4,7 @@
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ScaledNumber.h"
+#include "drivers/UnitConversion.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
@@ -47,7 +48,7 @@ Failure inRecord(const Failure& f, const QString& moduleId, const QString& numbe
 class Walk {
 public:
     Walk(qint16 slot, const DriverDocument& driver, const ValueListIndex& lists)
-        : lists_(lists), view_(DescriptorView::liveChecked(slot)),
+        : slot_(slot), lists_(lists), view_(DescriptorView::liveChecked(slot)),
           context_(DriverFieldContext(driver, driver.moduleId(), slot))
     {
         context_.references = context_.conditions = context_.results = view_;
@@ -99,14 +100,28 @@ public:
 
         // Limits: written only by a reference, a clause that holds, or the
         // resolver of what a clause left.
-        context_.onValue = [&target](const QString& v) { target.maximum_value = v; };
-        EvaluateExpression(F::Maximum_Value, RequiredChild(listed, "Maximum_Value"), rules(F::Maximum_Value), context_);
-        context_.onValue = [&target](const QString& v) { target.minimum_value = v; };
-        EvaluateExpression(F::Minimum_Value, RequiredChild(listed, "Minimum_Value"), rules(F::Minimum_Value), context_);
+        // What the driver worked out from the sensor, not kept and not read
+        // from another record (which is in the loop's units already).
+        unsigned fromSensor = value.referenced || (value.chainRan && !value.matched) ? 0 : RangeValue;
+        const auto limit = [&](F field, const char* element, QString& written, RangeParts part) {
+            bool wrote = false;
+            context_.onValue = [&written, &wrote](const QString& v) {
+                written = v;
+                wrote = true;
+            };
+            if (EvaluateExpression(field, RequiredChild(listed, element), rules(field), context_).referenced || !wrote)
+                return;
+            fromSensor |= part;
+        };
+        limit(F::Maximum_Value, "Maximum_Value", target.maximum_value, RangeMaximum);
+        limit(F::Minimum_Value, "Minimum_Value", target.minimum_value, RangeMinimum);
         context_.onValue = nullptr;
 
         // Raw value: a list parameter's code, otherwise the value.
         target.raw_Value = combo ? lists_.codeOf(number, shownForCode) : target.default_value;
+        // What the driver gave a Fahrenheit loop's range (in Celsius) is
+        // converted.
+        RangeInLoopUnits(slot_, target, fromSensor);
     }
 
 private:
@@ -118,6 +133,7 @@ private:
         return all[static_cast<int>(f)];
     }
 
+    qint16 slot_;
     const ValueListIndex& lists_;
     DescriptorView view_;
     EvaluationContext context_;

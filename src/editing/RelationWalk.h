@@ -5,7 +5,8 @@
 // its driver value expressions (the relation rules of the one expression
 // engine). One level deep: the changed record itself is not evaluated again
 // unless it lists itself, and the lists of the listed records are not
-// followed. ConfigurationModified is not touched here.
+// followed. What the driver gives a Fahrenheit loop's range (in Celsius) is
+// converted (drivers/UnitConversion.h). ConfigurationModified is not touched here.
 //
 // Every look at the live set keeps to the slot's range and checks the record
 // number it finds there. A Default_Value chain in which no clause holds keeps

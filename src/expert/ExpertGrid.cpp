@@ -7,7 +7,7 @@
 #include "drivers/ParameterListDocument.h"
 #include "expert/ExpertTree.h"
 #include "editing/RelationWalk.h"
-#include "editing/UnitConversion.h"
+#include "drivers/UnitConversion.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
@@ -132,16 +132,15 @@ bool rangeRecordOf(const DescriptorPtr& e, const clsDescriptor& units)
            && IsControlType(e->control_type, QLatin1String("TEXT")) && e->data_type != QLatin1String("BIT");
 }
 
-// The Celsius/Fahrenheit rule of a units record at position p: the two
+// The Celsius/Fahrenheit state of a units record at position p: the two
 // records after it are its loop's range high and low, the one before it
 // the loop's input type. Where the module lays its records out otherwise,
-// nothing is converted or copied. Only the refill after a list edit writes
-// (the copy back to Celsius while the list editor is armed, the conversion
-// for the units record the editor has just switched): looking at a page
-// changes no value.
+// nothing is copied. The range itself is in the loop's units from the
+// relation walk of the edit (drivers/UnitConversion.h); only the refill
+// after a list edit writes (the copy back to Celsius while the list editor
+// is armed): looking at a page changes no value.
 void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& st)
 {
-    const QString& sep = LocaleSeparator();
     const DescriptorPtr d = range.at(p);
     const DescriptorPtr next = range.at(p + 1);
     const DescriptorPtr after = range.at(p + 2);
@@ -159,19 +158,11 @@ void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& 
         }
         st.FahrenheitLatch = false;
     }
+    // The switch itself is done: the relation walk of the list edit gave
+    // the range the sensor's values and limits in the new units.
     if (d->default_value == QLatin1String(DegreesFahrenheit) && !st.FahrenheitLatch && rangeFollows && inputBefore
         && ReadAsNumber(before->raw_Value) < 32 && UnitAddress(*d) == st.PendingUnitAddress) {
         st.FahrenheitLatch = true;
-        for (const DescriptorPtr& e : {next, after}) {
-            QString v = ConvertUnitC2F(e->default_value);
-            if (e->decimal_points > 0 && !v.contains(sep))
-                v += sep + QLatin1Char('0');
-            e->default_value = v;
-            e->raw_Value = v;
-            e->maximum_value = ConvertUnitC2F(e->maximum_value);
-            e->minimum_value = ConvertUnitC2F(e->minimum_value);
-        }
-        reloadExpGrid(slot, QString::number(next->Record_number));
         st.PendingUnitAddress.clear();
     }
 }

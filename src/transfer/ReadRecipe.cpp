@@ -7,6 +7,7 @@
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
+#include "drivers/UnitConversion.h"
 #include "drivers/ValueLists.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
@@ -258,10 +259,10 @@ private:
                         raw = list ? lists->codeOf(f.text(F::Record_Number), value) : value;
                     }
                 }
-                const QString maximum =
-                    EvaluateExpression(DriverField::Maximum_Value, f.text(F::Maximum_Value), maxRules, context).value;
-                const QString minimum =
-                    EvaluateExpression(DriverField::Minimum_Value, f.text(F::Minimum_Value), minRules, context).value;
+                const EvaluationOutcome maximum =
+                    EvaluateExpression(DriverField::Maximum_Value, f.text(F::Maximum_Value), maxRules, context);
+                const EvaluationOutcome minimum =
+                    EvaluateExpression(DriverField::Minimum_Value, f.text(F::Minimum_Value), minRules, context);
                 // One decimal for a number without one; a list entry's text
                 // and code stay as the list gives them.
                 if (!value.contains(sep_) && ValueDecimalPlaces(control, dp) > 0) {
@@ -272,8 +273,12 @@ private:
                          f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),
                          f.int16(F::Version_Minor), f.text(F::Module_Type), f.text(F::Data_Type),
                          f.int16(F::Bit_Offset), f.int16(F::Number_of_Bits), attribute, f.text(F::Storage_Location),
-                         f.text(F::Expert_View_Access), access, f.text(F::Data_Assembly_Access), maximum, minimum,
-                         value, dp, control, QString(), f.text(F::Help_Index), raw);
+                         f.text(F::Expert_View_Access), access, f.text(F::Data_Assembly_Access), maximum.value,
+                         minimum.value, value, dp, control, QString(), f.text(F::Help_Index), raw);
+                // The device holds a Fahrenheit loop's range in Fahrenheit;
+                // its limits, which the records after it read, follow.
+                RangeInLoopUnits(live, Slots().SlotFirstDescriptor[slot], live.Count(), live.Count(),
+                                 (maximum.referenced ? 0 : RangeMaximum) | (minimum.referenced ? 0 : RangeMinimum));
             } catch (const ReadFailed&) {
                 throw;
             } catch (const std::exception& e) {

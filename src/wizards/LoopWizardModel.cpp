@@ -3,7 +3,7 @@
 #include "drivers/DriverDocument.h"
 #include "drivers/NumberText.h"
 #include "editing/RelationWalk.h"
-#include "editing/UnitConversion.h"
+#include "drivers/UnitConversion.h"
 #include "editing/ValueEdit.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -162,29 +162,12 @@ bool sameItem(const DescriptorPtr& d, const LoopFieldInfo& info, int loop)
            && d->parameter_address == a.parameter_address;
 }
 
-// Converts value, raw value and limits of a range record; all four are
-// worked out before any is written.
-void convertRange(clsDescriptor& d, QString (*convert)(const QString&))
+// Converts the value (and raw value) of a range record to the loop's new
+// units; its limits are the driver's for the new units, worked out after.
+void convertRangeValue(clsDescriptor& d, QString (*convert)(const QString&))
 {
-    const QString value = convert(d.default_value);
-    const QString maximum = convert(d.maximum_value);
-    const QString minimum = convert(d.minimum_value);
-    d.default_value = value;
-    d.raw_Value = value;
-    d.maximum_value = maximum;
-    d.minimum_value = minimum;
-}
-
-// The record numbers that a driver record's Relations list names.
-QStringList relationsOf(ModuleFiles& files, qint32 record)
-{
-    const DriverDocument* driver = files.driver();
-    if (!driver)
-        return {};
-    const auto& nodes = driver->recordsNumbered(QString::number(record));
-    if (nodes.isEmpty())
-        return {};
-    return RelationEntries(QString::fromUtf8(nodes.first().child("Relations").text().get()));
+    d.default_value = convert(d.default_value);
+    d.raw_Value = d.default_value;
 }
 
 } // namespace
@@ -620,33 +603,8 @@ void LoopWizardModel::editInputType(const QString& text)
         if (!r.ok())
             continue;
         edited_.insert(m.descriptor.get());
-        convertRewrittenRange(k, m, *context.files);
         refreshLoopLimits(k, *context.files);
     }
-}
-
-// An input type stored for loop k with Fahrenheit units: the range records
-// its relation update rewrote (in Celsius) are converted.
-void LoopWizardModel::convertRewrittenRange(int k, const WizardItemMatch& m, ModuleFiles& files)
-{
-    coll_Descriptor& set = workingSet();
-    const qint32 p = m.position;
-    const DescriptorPtr units = at(set, p + 1), high = at(set, p + 2), low = at(set, p + 3);
-    // The input block must stand as the wizard knows it; otherwise the
-    // loop keeps its range as the relation update left it.
-    if (!sameItem(units, InfoOf(F::Units), k) || !sameItem(high, InfoOf(F::rangemax), k)
-        || !sameItem(low, InfoOf(F::rangemin), k))
-        return;
-    if (units->default_value != QLatin1String(DegreesFahrenheit) || ReadAsNumber(m.descriptor->raw_Value) >= 32)
-        return;
-    // Only what the update rewrote (in Celsius) is converted; a record it
-    // left alone is in Fahrenheit already.
-    const QStringList rewritten = relationsOf(files, m.descriptor->Record_number);
-    for (const DescriptorPtr& d : {high, low})
-        if (rewritten.contains(QString::number(d->Record_number)))
-            convertRange(*d, &ConvertUnitC2F);
-    for (const DescriptorPtr& d : {high, low})
-        UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), files);
 }
 
 // After loop k's sensor or units changed: the limits of its records that
@@ -704,15 +662,20 @@ void LoopWizardModel::editUnits(const QString& text)
         if (ReadAsNumber(input->raw_Value) < 32) {
             const QString old = m.descriptor->default_value;
             if (old == celsius && text == fahrenheit) {
-                convertRange(*high, &ConvertUnitC2F);
-                convertRange(*low, &ConvertUnitC2F);
+                convertRangeValue(*high, &ConvertUnitC2F);
+                convertRangeValue(*low, &ConvertUnitC2F);
             } else if (old == fahrenheit && text == celsius) {
-                convertRange(*high, &ConvertUnitF2C);
-                convertRange(*low, &ConvertUnitF2C);
+                convertRangeValue(*high, &ConvertUnitF2C);
+                convertRangeValue(*low, &ConvertUnitF2C);
             }
         }
         StoreValueEdit(context, r);
         edited_.insert(m.descriptor.get());
+        // The range's limits are the driver's for the sensor, in the units
+        // now stored (never the old limits converted).
+        UpdateWorkingSetLimits(WizardSet::Loop, slot,
+                               {QString::number(high->Record_number), QString::number(low->Record_number)},
+                               *context.files);
         for (const DescriptorPtr& d : {high, low})
             UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), *context.files);
         refreshLoopLimits(k, *context.files);

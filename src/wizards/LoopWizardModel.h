@@ -29,13 +29,14 @@
 //    text outside a loop's limits is refused with a message that names the
 //    first such loop and its range. With no loop to edit (none selected)
 //    nothing is stored and the box keeps the typed text.
-//  - Units: Celsius to Fahrenheit and back convert the range's values and
-//    limits, and only when the stored units text is exactly the other unit.
+//  - Units: Celsius to Fahrenheit and back convert the range's values, and
+//    only when the stored units text is exactly the other unit; the range's
+//    limits are the driver's for the sensor in the units stored.
 //    After a loop's input type or units changed, the limits of its records
 //    that name other records (setpoints name the range's) are worked out
 //    again in the set.
-//    An input-type change with Fahrenheit units converts only the range
-//    records that its relation update rewrote.
+//    An input-type change with Fahrenheit units gives the range the
+//    sensor's values and limits in Fahrenheit.
 //  - At screen 10 the pass's loops stay selected (Back edits the whole
 //    pass); Next to a new pass clears the selection of the retired loops.
 //  - Finish checks every item address and live position first; on a fault
@@ -194,7 +195,6 @@ private:
     bool takesEdit(LoopField f, int loop) const;
     void editInputType(const QString& text);
     void editUnits(const QString& text);
-    void convertRewrittenRange(int loop, const WizardItemMatch& input, ModuleFiles& files);
     void refreshLoopLimits(int loop, ModuleFiles& files);
     void refill();
     void noteBuilt();

@@ -5,6 +5,7 @@
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ValueLists.h"
+#include "drivers/UnitConversion.h"
 #include "drivers/ScaledNumber.h"
 #include "editing/RelationWalk.h"
 #include "editing/ValueEdit.h"
@@ -209,7 +210,7 @@ class RelationUpdate {
 public:
     RelationUpdate(WizardSet which, qint16 slot, const DriverDocument& driver, const ValueListIndex& lists,
                    const coll_Descriptor& set)
-        : lists_(lists), set_(DescriptorView::workingSet(set)),
+        : lists_(lists), held_(set), set_(DescriptorView::workingSet(set)),
           rules_(which == WizardSet::Loop ? presets<WorkingSetRelationRules>() : presets<OutputRelationRules>())
     {
         // Decimal places: a reference reads the live decimal places, "="
@@ -228,34 +229,67 @@ public:
     {
         using F = DriverField;
         const QString number = RequiredChild(listed, "Record_Number");
-        clsDescriptor& target = *set_.at(ReadAsNumber(number));
+        const double r = ReadAsNumber(number);
+        clsDescriptor& target = *set_.at(r);
+        unsigned given = 0; // what the driver wrote
         run(F::Decimal_Points, listed, decimals_, [&target](const QString& v) { target.decimal_points = ToInt16(v); });
-        run(F::Default_Value, listed, values_, [&target](const QString& v) { target.default_value = v; });
-        run(F::Maximum_Value, listed, values_, [&target](const QString& v) { target.maximum_value = v; });
-        run(F::Minimum_Value, listed, values_, [&target](const QString& v) { target.minimum_value = v; });
+        if (run(F::Default_Value, listed, values_, [&](const QString& v) {
+                target.default_value = v;
+                given |= RangeValue;
+            }).referenced)
+            given &= ~unsigned(RangeValue);
+        limitBlocks(listed, target, given);
         const bool list = IsListControl(RequiredChild(listed, "Control_Type"));
         target.raw_Value = list ? lists_.codeOf(number, target.default_value) : target.default_value;
+        inLoopUnits(r, given);
     }
 
     // The Maximum_Value and Minimum_Value blocks alone of one driver record.
     void limits(const pugi::xml_node& listed)
     {
-        using F = DriverField;
-        clsDescriptor& target = *set_.at(ReadAsNumber(RequiredChild(listed, "Record_Number")));
-        run(F::Maximum_Value, listed, values_, [&target](const QString& v) { target.maximum_value = v; });
-        run(F::Minimum_Value, listed, values_, [&target](const QString& v) { target.minimum_value = v; });
+        const double r = ReadAsNumber(RequiredChild(listed, "Record_Number"));
+        unsigned given = 0;
+        limitBlocks(listed, *set_.at(r), given);
+        inLoopUnits(r, given);
     }
 
 private:
-    void run(DriverField f, const pugi::xml_node& listed, EvaluationContext& context,
-             std::function<void(const QString&)> write)
+    void limitBlocks(const pugi::xml_node& listed, clsDescriptor& target, unsigned& given)
+    {
+        using F = DriverField;
+        // A limit that reads another record's is in the loop's units.
+        bool maximum = false, minimum = false;
+        const bool maximumNamed = run(F::Maximum_Value, listed, values_, [&](const QString& v) {
+                                      target.maximum_value = v;
+                                      maximum = true;
+                                  }).referenced;
+        const bool minimumNamed = run(F::Minimum_Value, listed, values_, [&](const QString& v) {
+                                      target.minimum_value = v;
+                                      minimum = true;
+                                  }).referenced;
+        given |= (maximum && !maximumNamed ? RangeMaximum : 0) | (minimum && !minimumNamed ? RangeMinimum : 0);
+    }
+
+    // What the driver gave a Fahrenheit loop's range (in Celsius) is
+    // converted.
+    void inLoopUnits(double recordNumber, unsigned given)
+    {
+        const double p = WorkingSetPosition(held_.Item(1)->Record_number, qint32(recordNumber));
+        RangeInLoopUnits(held_, 1, held_.Count(), qint32(p), given);
+    }
+
+    EvaluationOutcome run(DriverField f, const pugi::xml_node& listed, EvaluationContext& context,
+                          std::function<void(const QString&)> write)
     {
         context.onValue = std::move(write);
-        EvaluateExpression(f, RequiredChild(listed, FieldElementName(f)), rulesFor(rules_, f), context);
+        EvaluationOutcome outcome =
+            EvaluateExpression(f, RequiredChild(listed, FieldElementName(f)), rulesFor(rules_, f), context);
         context.onValue = nullptr;
+        return outcome;
     }
 
     const ValueListIndex& lists_;
+    const coll_Descriptor& held_;
     DescriptorView set_;
     const EvaluationRules (&rules_)[4];
     EvaluationContext decimals_, values_;

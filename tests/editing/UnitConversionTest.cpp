@@ -1,5 +1,5 @@
 // Celsius to Fahrenheit and back: the decimals follow the input text.
-#include "editing/UnitConversion.h"
+#include "drivers/UnitConversion.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
@@ -50,6 +50,61 @@ TEST(UnitConversion, TextThatIsNoNumberFails)
     EXPECT_THROW(ConvertUnitC2F("Off"), Failure);
     SetDecimalSeparator(",");
     EXPECT_THROW(ConvertUnitC2F("37.5"), Failure) << "a point is no decimal mark in the comma locale";
+}
+
+// A loop's input block as the loop drivers lay it out (input type, units,
+// range high, range low) followed by a setpoint, in a set of its own.
+struct Block {
+    const char* units = "Degrees Fahrenheit";
+    const char* inputCode = "1";
+    int unitsInstance = 0; // another loop's units record where not 0
+    const char* lowType = "WORD";
+};
+
+coll_Descriptor blockOf(const Block& b)
+{
+    coll_Descriptor set;
+    const auto add = [&](qint16 r, qint16 instance, const char* control, const char* type, const char* value,
+                         const char* raw, const char* max, const char* min, qint16 places) {
+        set.Add(3, r, 0, instance, r, "TCMUNT100001", 1, 0, "LCM", type, 0, 16, "RW", "EEPROM", "RW", "RW", "RW", max,
+                min, value, places, control, "", "", raw);
+    };
+    add(5, 0, "COMBO", "WORD", "Type K", b.inputCode, "32767", "0", 0);
+    add(6, qint16(b.unitsInstance), "COMBO", "WORD", b.units, "1", "32767", "0", 0);
+    add(7, 0, "TEXT", "WORD", "1370.0", "1370.0", "1370", "-200", 1);
+    add(8, 0, "TEXT", b.lowType, "-200", "-200", "1369", "-200", 0);
+    add(9, 0, "TEXT", "WORD", "100", "100", "1370", "-200", 0);
+    return set;
+}
+
+// Only the range high and low of a loop in Fahrenheit read by a sensor in
+// degrees (code below 32) are converted, only the parts the driver gave,
+// and with ".0" where the record has places.
+TEST(UnitConversion, OnlyAFahrenheitLoopsRangeIsConverted)
+{
+    SetDecimalSeparator(".");
+    {
+        coll_Descriptor set = blockOf({});
+        EXPECT_TRUE(RangeInLoopUnits(set, 1, 5, 3, RangeLimits | RangeValue));
+        EXPECT_EQ(set.Item(3)->default_value + " " + set.Item(3)->raw_Value + " " + set.Item(3)->minimum_value + ".."
+                      + set.Item(3)->maximum_value,
+                  "2498.0 2498.0 -328..2498");
+        EXPECT_TRUE(RangeInLoopUnits(set, 1, 5, 4, RangeMinimum));
+        EXPECT_EQ(set.Item(4)->default_value + " " + set.Item(4)->minimum_value + ".." + set.Item(4)->maximum_value,
+                  "-200 -328..1369")
+            << "only what the driver gave from the sensor";
+        for (const qint32 p : {1, 2, 5})
+            EXPECT_FALSE(InFahrenheitRange(set, 1, 5, p)) << p;
+        EXPECT_FALSE(InFahrenheitRange(set, 1, 2, 3)) << "the range lies outside the module's positions";
+    }
+    for (const Block& b : {Block {"Degrees Celsius"}, Block {"Degrees Fahrenheit", "40"},
+                           Block {"Degrees Fahrenheit", "1", 1}, Block {"Degrees Fahrenheit", "1", 0, "BIT"}}) {
+        coll_Descriptor set = blockOf(b);
+        EXPECT_FALSE(RangeInLoopUnits(set, 1, 5, 3, RangeLimits | RangeValue)) << b.units << " " << b.inputCode;
+        EXPECT_EQ(set.Item(3)->maximum_value, "1370");
+    }
+    EXPECT_EQ(RangeFromSensor("#IF(5.Default_Value=Type K)1370#", "#7.Minimum_Value"), unsigned(RangeMaximum));
+    EXPECT_EQ(RangeFromSensor("#7.Maximum_Value-1", "-200"), unsigned(RangeMinimum));
 }
 
 } // namespace

@@ -147,24 +147,38 @@ TEST_F(GridFill, FailuresAreReported)
     EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Error In ErrMaintrvExpertClassClickHandler"});
 }
 
-TEST_F(GridFill, SwitchingTheUnitsToFahrenheitConvertsTheRange)
+// Every field of every descriptor a fill could write, for a before/after look.
+QStringList LiveValues()
+{
+    QStringList out;
+    const coll_Descriptor& live = LiveDescriptors();
+    for (qint32 p = 1; p <= live.Count(); ++p) {
+        const DescriptorPtr d = live.Item(p);
+        out << QStringLiteral("%1/%2: %3|%4|%5|%6")
+                   .arg(d->Module)
+                   .arg(d->Record_number)
+                   .arg(d->default_value, d->raw_Value, d->maximum_value, d->minimum_value);
+    }
+    return out;
+}
+
+// The range follows a unit switch in the relation walk of the list edit
+// (the open, the read-back and the wizards give it the same): the refill
+// after it only notes the switch and converts nothing, neither then nor in
+// a second fill.
+TEST_F(GridFill, AFillAfterAUnitSwitchConvertsNothing)
 {
     // The list editor has set the units record to Fahrenheit.
     SlotRecord(Slot, 2)->default_value = "Degrees Fahrenheit";
     NoteUnitSwitch(state, Slot, 2);
     EXPECT_EQ(state.PendingUnitAddress, "0.0.2");
+    const QStringList before = LiveValues();
     FillExpertGrid(model, "2_Ins0-0", state);
-    EXPECT_EQ(column(ColValue), QStringList({"Type K", "Degrees Fahrenheit", "2192.0", "-328"}));
-    EXPECT_EQ(SlotRecord(Slot, 3)->raw_Value, "2192.0");
-    EXPECT_EQ(SlotRecord(Slot, 3)->maximum_value, "2498");
-    EXPECT_EQ(SlotRecord(Slot, 3)->minimum_value, "-328");
+    EXPECT_EQ(LiveValues(), before);
     EXPECT_TRUE(state.FahrenheitLatch);
     EXPECT_TRUE(state.PendingUnitAddress.isEmpty());
-
-    // A second fill converts nothing again.
     FillExpertGrid(model, "2_Ins0-0", state);
-    EXPECT_EQ(SlotRecord(Slot, 3)->default_value, "2192.0");
-    EXPECT_EQ(SlotRecord(1, 3)->default_value, "1200") << "the same module in slot 1 is untouched";
+    EXPECT_EQ(LiveValues(), before);
 }
 
 TEST_F(GridFill, NoConversionForAnInputTypeCode32OrAbove)
@@ -189,21 +203,6 @@ TEST_F(GridFill, TheUnitRuleKeepsToTheSlot)
     EXPECT_EQ(FillExpertGrid(model, "1_Ins0-0", state), GridFillOutcome::Filled);
     EXPECT_EQ(SlotRecord(Slot, 1)->default_value, "Type K");
     EXPECT_EQ(SlotRecord(Slot, 2)->default_value, "Degrees Celsius") << "the next module is not converted";
-}
-
-// Every field of every descriptor a fill could write, for a before/after look.
-QStringList LiveValues()
-{
-    QStringList out;
-    const coll_Descriptor& live = LiveDescriptors();
-    for (qint32 p = 1; p <= live.Count(); ++p) {
-        const DescriptorPtr d = live.Item(p);
-        out << QStringLiteral("%1/%2: %3|%4|%5|%6")
-                   .arg(d->Module)
-                   .arg(d->Record_number)
-                   .arg(d->default_value, d->raw_Value, d->maximum_value, d->minimum_value);
-    }
-    return out;
 }
 
 TEST_F(GridFill, LookingAtAnyNodeChangesNoValue)

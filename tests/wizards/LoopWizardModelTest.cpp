@@ -393,7 +393,7 @@ TEST_F(LoopWizard, UnitsConvertTheRangeBothWays)
         DescriptorPtr d;
         const char *value, *maximum, *minimum;
     };
-    for (const Row& r : {Row {high, "2498", "2498", "-328"}, Row {low, "-328", "2496", "-328"}}) {
+    for (const Row& r : {Row {high, "2498", "2498", "-328"}, Row {low, "-328", "2497", "-328"}}) {
         EXPECT_EQ(r.d->default_value, r.value);
         EXPECT_EQ(r.d->raw_Value, r.value);
         EXPECT_EQ(r.d->maximum_value, r.maximum);
@@ -453,7 +453,7 @@ TEST_F(LoopWizard, RelatedLimitsFollowTheFieldTheyName)
     wizard.listLeft(F::Alarm1Type, QStringLiteral("Process Low"));
     for (int loop : {1, 3}) {
         SCOPED_TRACE(loop);
-        EXPECT_EQ(item(F::rangemin, loop)->maximum_value, "1398");
+        EXPECT_EQ(item(F::rangemin, loop)->maximum_value, "1399") << "one below the range high's, in Fahrenheit";
         EXPECT_EQ(item(F::rangemin, loop)->minimum_value, "-346");
         EXPECT_EQ(item(F::Alarm1Value, loop)->maximum_value, "1400");
         EXPECT_EQ(item(F::Alarm1Value, loop)->minimum_value, "-346");

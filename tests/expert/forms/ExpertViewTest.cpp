@@ -370,6 +370,77 @@ TEST_F(ExpertViewFixture, FahrenheitAndBackToCelsius)
     EXPECT_EQ(value("Range Low"), "-200");
 }
 
+// The input block of the loop in slot 3 (resolution, sensor, units, range
+// high and low), as held: "value/raw max..min dp" each.
+QString annealerInput()
+{
+    QStringList out;
+    const qint32 first = Slots().SlotFirstDescriptor[3];
+    for (qint32 p = first + 3; p <= first + 7; ++p) {
+        const clsDescriptor& d = *LiveDescriptors().Item(p);
+        out << QStringLiteral("%1/%2 %3..%4 %5")
+                   .arg(d.default_value, d.raw_Value, d.minimum_value, d.maximum_value)
+                   .arg(d.decimal_points);
+    }
+    return out.join(" | ");
+}
+
+// A Fahrenheit loop stays in Fahrenheit whatever changes next: a new
+// resolution or sensor gives the range the sensor's values and limits in
+// Fahrenheit (never Celsius under a Fahrenheit label), a save and a reopen
+// give the same, and back to Celsius gives the sensor's own Celsius limits.
+TEST_F(ExpertViewFixture, AFahrenheitLoopKeepsItsUnitsThroughResolutionSensorAndReopen)
+{
+    const auto pick = [&](const QString& name, const QString& text) {
+        clickValue(name);
+        QComboBox* cbo = view->listEditor();
+        ASSERT_TRUE(cbo->isVisible()) << name.toStdString();
+        cbo->setCurrentIndex(cbo->findText(text));
+        QTest::keyClick(cbo, Qt::Key_Return);
+        ASSERT_EQ(value(name), text);
+    };
+    const auto limits = [&](const QString& name) {
+        return descriptor(name)->minimum_value + ".." + descriptor(name)->maximum_value;
+    };
+    clickNode("3_Ins0-0");
+    pick("Temperature Units", "Degrees Fahrenheit");
+    EXPECT_EQ(value("Range High"), "2498");
+    EXPECT_EQ(limits("Range High"), "-328..2498");
+    EXPECT_EQ(limits("Range Low"), "-328..2497") << "one below the range high's";
+
+    pick("Display Resolution", "Tenths");
+    EXPECT_EQ(value("Range High"), "2498.0") << "1370.0 degrees C";
+    EXPECT_EQ(value("Range Low"), "-328.0");
+    EXPECT_EQ(limits("Range High"), "-328..2498");
+    EXPECT_EQ(value("Temperature Units"), "Degrees Fahrenheit");
+
+    pick("Sensor Type", "Type T");
+    EXPECT_EQ(value("Range High"), "752.0") << "400.0 degrees C";
+    EXPECT_EQ(limits("Range High"), "-328..752");
+
+    // Save As and open again: what the edits gave.
+    const QString edited = annealerInput();
+    const QString path = inst.path("data/fahrenheit.qrv");
+    ASSERT_TRUE(DocumentCommands::SaveAs(path).saved());
+    ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).whole());
+    ASSERT_EQ(Slots().SlotModuleType[3], "TCMUNT100001");
+    EXPECT_EQ(annealerInput(), edited);
+
+    clickNode("3_Ins0-0");
+    pick("Sensor Type", "Type K");
+    EXPECT_EQ(limits("Range High"), "-328..2498");
+    pick("Temperature Units", "Degrees Celsius");
+    EXPECT_EQ(limits("Range High"), "-200..1370") << "type K's limits, not Fahrenheit ones converted";
+    EXPECT_EQ(value("Range High"), "1370.0");
+    clickValue("Range High");
+    QLineEdit* txt = view->textEditor();
+    ASSERT_TRUE(txt->isVisible());
+    txt->selectAll();
+    type(txt, "1000");
+    QTest::keyClick(txt, Qt::Key_Return);
+    EXPECT_EQ(value("Range High"), "1000.0") << host->statusText(1).toStdString();
+}
+
 // ------------------------------------------------------------------ online
 
 class ExpertViewOnline : public ExpertViewFixture {

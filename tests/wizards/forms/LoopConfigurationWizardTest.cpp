@@ -191,15 +191,17 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     // type, power-fail output, loop alarm, setpoint 1, reset, band 1. What
     // the wizard did not change keeps the module's own value and form
     // ("5.0", not the driver's "5").
+    // The range low's maximum is the driver's, one below the range high's
+    // (in Fahrenheit), as the open and the read-back give it.
     const QStringList expected = {
-        "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2496..-328 | On/1 | Process Low/2 | "
+        "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2497..-328 | On/1 | Process Low/2 | "
         "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5.0/5.0",
         // Loop 2, type J in Celsius: the range is the input type's relation
         // worked out in the module; alarm 1's value, which no change names,
         // keeps the module's own.
         "Type J/0 | Degrees Celsius/0 | 760/760 760..-210 | -210/-210 759..-210 | Off/0 | Deviation Low/4 | "
         "1370/1370 | PID/1 | 0.0/0.0 | Disabled/0 | 100/100 | 240/240 | 7.0/7.0",
-        "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2496..-328 | On/1 | Process Low/2 | "
+        "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2497..-328 | On/1 | Process Low/2 | "
         "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5.0/5.0",
         // Loop 4 as the module was loaded (one decimal added to loaded values).
         "Type K/1 | Degrees Celsius/0 | 1370/1370 1370..-200 | -200/-200 1369..-200 | Off/0 | Deviation Low/4 | "
@@ -817,6 +819,128 @@ TEST(LoopWizardLoopLimitsWindow, EachLoopTakesWhatItsOwnSensorAllowsAndRefusesTh
         const QStringList faults = LimitFaults();
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every record of a slot's loop k that the wizard shows: "field value/raw
+// min..max".
+QString loopRecords(int slot, int loop)
+{
+    QStringList out;
+    for (int f = 0; f < LoopFieldCount; ++f) {
+        const LoopFieldInfo& info = InfoOf(LoopField(f));
+        if (!info.item)
+            continue;
+        const WizardItemMatch m = FindWizardItem(info.item, slot, LoopItemInstance(info, loop));
+        if (!m)
+            continue;
+        const clsDescriptor& d = *m.descriptor;
+        out << QStringLiteral("%1 %2/%3 %4..%5")
+                   .arg(info.name, d.default_value, d.raw_Value, d.minimum_value, d.maximum_value);
+    }
+    return out.join('\n');
+}
+
+// The four-loop module of the every-module sample, loop 1 (type K) set to
+// Fahrenheit in the wizard with a setpoint of 2000 degrees F: saved and
+// opened again, the loop has the range and limits the wizard gave it
+// (nothing outside them); the wizard takes 2400 for its range high; back to
+// Celsius, the range gets type K's own limits (-200 to 1370, not Fahrenheit
+// limits converted as if they were Celsius) and takes 1000.
+TEST(LoopWizardFahrenheitWindow, AFahrenheitLoopKeepsItsLimitsThroughSaveAndReopenAndGoesBackToCelsius)
+{
+    ResetProgramState();
+    SampleConfiguration sample;
+    ASSERT_TRUE(sample.open("every-module.qrv"));
+    ASSERT_TRUE(LoadWizardAddressBuffer());
+    constexpr int slot = 5;
+    ASSERT_EQ(Slots().SlotModuleType[slot], Quad);
+    State().CurrentSlot = slot;
+    auto click = [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); };
+    const auto enter = [&](WizLConfiguration1& w, F f, const QString& text) {
+        auto* box = qobject_cast<QLineEdit*>(w.control(f));
+        ASSERT_TRUE(box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    // A list chosen by keyboard; the click into the range box that follows
+    // takes the focus from it, which stores the choice.
+    const auto choose = [](WizLConfiguration1& w, F f, const QString& text) {
+        PickByKeyboard(qobject_cast<QComboBox*>(w.control(f)), text);
+        QTest::mouseClick(w.control(F::rangemax), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    const auto limitsOf = [](F f) {
+        const DescriptorPtr d = liveItem(slot, f, 1);
+        return d->minimum_value + ".." + d->maximum_value;
+    };
+    // Loop 1 alone, screen 2, and the wizard's working record of a field.
+    const auto openLoop1 = [&](WizLConfiguration1& w) {
+        EXPECT_TRUE(w.Form_Load(Quad + QStringLiteral("_WIZ_LOOPCONFIG-5")));
+        EXPECT_TRUE(ShowActive(w));
+        for (int k = 2; k <= 4; ++k)
+            if (w.chkloop(k)->isChecked())
+                click(w.chkloop(k));
+        if (!w.chkloop(1)->isChecked())
+            click(w.chkloop(1));
+        click(w.cmdCalibNext);
+        EXPECT_EQ(w.model().ScreenNumber, 2);
+    };
+    const auto finish = [&](WizLConfiguration1& w) {
+        while (w.model().ScreenNumber != 10)
+            click(w.cmdCalibNext);
+        click(w.cmdCalibFinish);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    };
+    {
+        WizLConfiguration1 w(nullptr);
+        openLoop1(w);
+        choose(w, F::Units, "Degrees Fahrenheit");
+        EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->default_value, "2498");
+        EXPECT_EQ(w.model().itemOf(F::rangemin, 1)->default_value, "-328");
+        EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->maximum_value, "2498");
+        EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->minimum_value, "-328");
+        while (w.model().ScreenNumber != InfoOf(F::Setpoint1).screen)
+            click(w.cmdCalibNext);
+        enter(w, F::Setpoint1, "2000");
+        EXPECT_EQ(w.model().itemOf(F::Setpoint1, 1)->default_value, "2000");
+        finish(w);
+    }
+    EXPECT_EQ(limitsOf(F::rangemax), "-328..2498");
+    EXPECT_EQ(limitsOf(F::Setpoint1), "-328..2498");
+    const QString finished = loopRecords(slot, 1);
+
+    const QString path = sample.install.path("data/fahrenheit.qrv");
+    ASSERT_TRUE(DocumentCommands::SaveAs(path).saved());
+    ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).whole());
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_EQ(loopRecords(slot, 1), finished);
+    const QStringList faults = LimitFaults();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+
+    {
+        WizLConfiguration1 w(nullptr);
+        openLoop1(w);
+        enter(w, F::rangemax, "2400");
+        EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->default_value, "2400");
+        choose(w, F::Units, "Degrees Celsius");
+        EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->default_value, "1316") << "2400 degrees F";
+        EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->maximum_value, "1370");
+        EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->minimum_value, "-200");
+        enter(w, F::rangemax, "1000");
+        EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->default_value, "1000");
+        finish(w);
+    }
+    EXPECT_EQ(limitsOf(F::rangemax), "-200..1370");
+    EXPECT_EQ(liveItem(slot, F::rangemax, 1)->default_value, "1000");
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
 }
 
 } // namespace
