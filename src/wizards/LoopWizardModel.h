@@ -37,6 +37,12 @@
 //    again in the set.
 //    An input-type change with Fahrenheit units gives the range the
 //    sensor's values and limits in Fahrenheit.
+//  - A setpoint or alarm value that a list's edit (a sensor, units, an
+//    alarm type) leaves outside its new limits is kept as it is, and one
+//    message names each such value of the pass's loops with its limits.
+//    Next does not leave a screen that holds one in a loop of the pass (a
+//    message names it again), and Finish copies nothing while a ticked loop
+//    holds one.
 //  - At screen 10 the pass's loops stay selected (Back edits the whole
 //    pass); Next to a new pass clears the selection of the retired loops.
 //  - Finish checks every item address and live position first; on a fault
@@ -198,6 +204,7 @@ private:
     void refreshLoopLimits(int loop, ModuleFiles& files);
     void refill();
     void noteBuilt();
+    QStringList valuesOutside(const QVector<int>& loops, int screen) const;
 
     // What the opening built, per working record, and the records an
     // editor stored; Finish copies only what differs from the one or is in

@@ -475,6 +475,22 @@ TEST_F(LoopWizard, SetpointsFollowTheLoopsNewSensorAndUnits)
     for (int loop : {1, 2})
         EXPECT_EQ(item(F::Setpoint1, loop)->maximum_value, "400") << loop;
     EXPECT_EQ(item(F::Setpoint1, 3)->maximum_value, "1370") << "not selected";
+    // Alarm 1's values stood at type K's range high: kept and named, and
+    // screen 4 is left only once they are changed.
+    const QString alarms = "Loop 1: Alarm 1 value 1370 (limits -200 to 400)\r\n"
+                           "Loop 2: Alarm 1 value 1370 (limits -200 to 400)";
+    ASSERT_EQ(sample->prompter.boxTexts().size(), 1);
+    EXPECT_TRUE(sample->prompter.boxTexts().first().endsWith(alarms))
+        << sample->prompter.boxTexts().first().toStdString();
+    EXPECT_EQ(item(F::Alarm1Value, 1)->default_value, "1370");
+    nextTo(4);
+    wizard.Next();
+    EXPECT_EQ(wizard.ScreenNumber, 4);
+    ASSERT_EQ(sample->prompter.boxTexts().size(), 2);
+    EXPECT_TRUE(sample->prompter.boxTexts().last().endsWith(alarms))
+        << sample->prompter.boxTexts().last().toStdString();
+    wizard.numberLeft(F::Alarm1Value, QStringLiteral("300"));
+    sample->prompter.clear();
     nextTo(7);
     wizard.numberLeft(F::Setpoint1, QStringLiteral("1000"));
     EXPECT_NE(item(F::Setpoint1, 1)->default_value, "1000");

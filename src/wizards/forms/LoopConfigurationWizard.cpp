@@ -76,10 +76,14 @@ WizLConfiguration1::WizLConfiguration1(QWidget* parent)
         switch (info.kind) {
         case LoopFieldKind::List: {
             auto* list = new QComboBox;
-            addListBox(list, [this, f, list] {
+            const auto leave = [this, f, list] {
                 model_.listLeft(f, list->currentText());
                 render();
-            });
+            };
+            addListBox(list, leave);
+            // A pick is stored at once, and the screen shows what it stored
+            // (a new sensor's range), not what it showed before.
+            connect(list, &QComboBox::activated, this, leave);
             w = list;
             break;
         }
