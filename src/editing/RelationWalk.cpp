@@ -104,6 +104,7 @@ public:
         context_.onValue = [&target](const QString& v) { target.minimum_value = v; };
         EvaluateExpression(F::Minimum_Value, RequiredChild(listed, "Minimum_Value"), rules(F::Minimum_Value), context_);
         context_.onValue = nullptr;
+        KeepLimitsInRegister(target);
 
         // Raw value: a list parameter's code, otherwise the value.
         target.raw_Value = combo ? lists_.codeOf(number, shownForCode) : target.default_value;

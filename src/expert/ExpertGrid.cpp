@@ -4,6 +4,7 @@
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
+#include "drivers/ScaledNumber.h"
 #include "expert/ExpertTree.h"
 #include "editing/RelationWalk.h"
 #include "editing/UnitConversion.h"
@@ -169,6 +170,7 @@ void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& 
             e->raw_Value = v;
             e->maximum_value = ConvertUnitC2F(e->maximum_value);
             e->minimum_value = ConvertUnitC2F(e->minimum_value);
+            KeepLimitsInRegister(*e);
         }
         reloadExpGrid(slot, QString::number(next->Record_number));
         st.PendingUnitAddress.clear();

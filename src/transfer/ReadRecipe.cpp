@@ -7,6 +7,7 @@
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
+#include "drivers/StoredValues.h"
 #include "drivers/ValueLists.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
@@ -268,12 +269,14 @@ private:
                     value += sep_ + QLatin1Char('0');
                     raw = value;
                 }
-                live.Add(slot, f.int16(F::Record_Number), f.int16(F::Class), f.int16(F::Instance),
-                         f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),
-                         f.int16(F::Version_Minor), f.text(F::Module_Type), f.text(F::Data_Type),
-                         f.int16(F::Bit_Offset), f.int16(F::Number_of_Bits), attribute, f.text(F::Storage_Location),
-                         f.text(F::Expert_View_Access), access, f.text(F::Data_Assembly_Access), maximum, minimum,
-                         value, dp, control, QString(), f.text(F::Help_Index), raw);
+                const DescriptorPtr added =
+                    live.Add(slot, f.int16(F::Record_Number), f.int16(F::Class), f.int16(F::Instance),
+                             f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),
+                             f.int16(F::Version_Minor), f.text(F::Module_Type), f.text(F::Data_Type),
+                             f.int16(F::Bit_Offset), f.int16(F::Number_of_Bits), attribute, f.text(F::Storage_Location),
+                             f.text(F::Expert_View_Access), access, f.text(F::Data_Assembly_Access), maximum, minimum,
+                             value, dp, control, QString(), f.text(F::Help_Index), raw);
+                KeepLimitsInRegister(*added);
             } catch (const ReadFailed&) {
                 throw;
             } catch (const std::exception& e) {
@@ -586,6 +589,8 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
     result.unmatched = read.unmatched();
 
     if (result.ok()) {
+        for (qint16 s = FirstSlot; s <= BusSlot; ++s)
+            result.named << NamedStoredValues(s);
         t.ReadCompleted = true;
         Flags().ConfigurationModified = true;
         Flags().SystemChanged = true;

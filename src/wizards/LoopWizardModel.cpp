@@ -2,6 +2,7 @@
 
 #include "drivers/DriverDocument.h"
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 #include "editing/RelationWalk.h"
 #include "editing/UnitConversion.h"
 #include "editing/ValueEdit.h"
@@ -153,6 +154,7 @@ void convertRange(clsDescriptor& d, QString (*convert)(const QString&))
     d.raw_Value = value;
     d.maximum_value = maximum;
     d.minimum_value = minimum;
+    KeepLimitsInRegister(d);
 }
 
 // The record numbers that a driver record's Relations list names.
