@@ -115,6 +115,17 @@ TEST_F(RegisterWidth, TheFarthestValueTakenGoesOutAndReadsBackEqualTheNextIsRefu
         EXPECT_EQ(record(row.record)->default_value, row.taken) << row.what;
         EXPECT_EQ(record(row.record)->maximum_value, row.maximum) << row.what;
     }
+
+    // A device value below the range's limits is read, kept and named.
+    device.setReg(Zone1Slave, 0x1002, 0x8000);
+    Transfer().ReadCancelled = false;
+    const ReadResult again = ReadDeviceRecipe(progress);
+    ASSERT_TRUE(again.ok()) << again.detail.toStdString();
+    EXPECT_EQ(record(6)->default_value, "-3276.8");
+    ASSERT_EQ(again.named.size(), 1);
+    EXPECT_TRUE(again.named[0].contains("record 6 Range High: the value \"-3276.8\" lies outside the limits -1999 to "
+                                        "3276.7; kept as it is"))
+        << again.named[0].toStdString();
 }
 
 TEST_F(RegisterWidth, AValueFromAFileBeyondTheRegisterIsNamedKeptAndLeftOut)
