@@ -55,7 +55,7 @@ TEST(SampleValues, InEitherVariantTheOpenNamesEveryValueOutside)
     ASSERT_TRUE(install.ok());
     int named = 0, checked = 0;
     for (const QString& file : QDir(TempInstallation::sourceData()).entryList({"*.qrv"}, QDir::Files, QDir::Name)) {
-        for (const QString separator : {QStringLiteral("."), QStringLiteral(",")}) {
+        for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
             SCOPED_TRACE(file.toStdString() + " " + separator.toStdString());
             ResetProgramState();
             ScriptedPrompter prompter;
