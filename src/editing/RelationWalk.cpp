@@ -109,6 +109,7 @@ public:
             target.decimal_points = ToInt16(dp.value); // the plain form
         if (limitsOnly) {
             RangeInLoopUnits(slot_, target, limits(listed, target));
+            KeepLimitsInRegister(target);
             return;
         }
 
@@ -149,6 +150,7 @@ public:
         // What the driver gave a Fahrenheit loop's range (in Celsius) is
         // converted.
         RangeInLoopUnits(slot_, target, fromSensor);
+        KeepLimitsInRegister(target);
     }
 
 private:

@@ -152,7 +152,7 @@ void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
     if (d.data_type == QLatin1String("BIT")) {
         valueWrite(d, true, scaled != 0 ? 1 : 0, r.write);
     } else {
-        const bool valid = scaled >= std::numeric_limits<qint32>::min() && scaled <= std::numeric_limits<qint32>::max();
+        const bool valid = RegisterSpanOf(d.control_type).holds(scaled);
         valueWrite(d, valid, valid ? static_cast<qint32>(scaled) : 0, r.write);
     }
     r.status = S::Stored;
@@ -186,7 +186,8 @@ void prepareList(ValueEditResult& r, const QString& shown, ValueEditContext& c)
     r.raw = code;
     addressWrite(d, c.slot, r.write);
     qint32 out = 0;
-    const bool valid = IsNumber(code) && registerValue(ToDouble(code), out);
+    const bool valid =
+        IsNumber(code) && registerValue(ToDouble(code), out) && RegisterSpanOf(d.control_type).holds(out);
     if (d.data_type == QLatin1String("BIT"))
         valueWrite(d, true, code == QLatin1String("0") ? 0 : 1, r.write);
     else

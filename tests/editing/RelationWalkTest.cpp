@@ -39,8 +39,8 @@ const Row rows[] = {
      "M", "m", "5"},
     {"references: decimal places of 1 plus 1; value of 1 (whatever field is named) plus 2; a limit reads the limit "
      "it names, a value its raw value",
-     "#1{S}Decimal_Points+1", "#1{S}Maximum_Value+2", "#1{S}Maximum_Value+5", "#4{S}Default_Value", "TEXT", 3, "4",
-     "155", "1", "4"},
+     "#1{S}Decimal_Points+1", "#1{S}Maximum_Value+2", "#1{S}Maximum_Value-145", "#4{S}Default_Value", "TEXT", 3, "4",
+     "5", "1", "4"},
     {"'=' on the live value ends a value chain; the \".0\" rule follows", "2",
      "#IF(1{S}Default_Value=2)7#IF(1{S}Default_Value=2)8#", "100", "0", "TEXT", 2, "7{D}0", "M", "m", "7{D}0"},
     {"a value chain in which no clause holds keeps the value (no chain text reaches it)", "2",
