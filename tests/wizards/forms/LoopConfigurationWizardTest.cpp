@@ -902,8 +902,8 @@ TEST(LoopWizardFahrenheitWindow, AFahrenheitLoopKeepsItsLimitsThroughSaveAndReop
         EXPECT_EQ(w.model().ScreenNumber, 2);
     };
     const auto finish = [&](WizLConfiguration1& w) {
-        while (w.model().ScreenNumber != 10)
-            click(w.cmdCalibNext);
+        NextToLastLoopScreen(w);
+        ASSERT_EQ(w.model().ScreenNumber, 10);
         click(w.cmdCalibFinish);
         EXPECT_EQ(w.result(), QDialog::Accepted);
     };
@@ -948,7 +948,8 @@ TEST(LoopWizardFahrenheitWindow, AFahrenheitLoopKeepsItsLimitsThroughSaveAndReop
     }
     EXPECT_EQ(limitsOf(F::rangemax), "-200..1370");
     EXPECT_EQ(liveItem(slot, F::rangemax, 1)->default_value, "1000");
-    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    const QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+    EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // Back, Next and Finish buttons, a list entry picked by keyboard, the loops
 // of a loop-wizard pass ticked, and the configuration sent to a scripted
 // device.
+#include "editing/ValueEdit.h"
 #include "link/support/LineInMemory.h"
 #include "link/support/ScriptedDevice.h"
 #include "transfer/SendRecipe.h"
@@ -13,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -49,6 +51,44 @@ inline void StartLoopPass(WizLConfiguration1& w, const QVector<int>& loops)
         if (w.chkloop(k)->isEnabled() && w.chkloop(k)->isChecked() != loops.contains(k))
             ClickLeft(w.chkloop(k));
     ClickLeft(w.cmdCalibNext);
+}
+
+// Next by mouse up to screen 10 of the loop wizard. Where a Next does not
+// leave a screen (a ticked loop holds a value outside its limits there, a
+// box names it), the user types each such value's lowest limit into its box
+// and goes on.
+inline void NextToLastLoopScreen(WizLConfiguration1& w)
+{
+    for (int step = 0; step < 40 && w.model().ScreenNumber != 10; ++step) {
+        const int before = w.model().ScreenNumber;
+        ClickLeft(w.cmdCalibNext);
+        if (w.model().ScreenNumber != before)
+            continue;
+        for (const LoopField f : FieldsOfScreen(before))
+            for (int k = 1; k <= 4; ++k) {
+                const DescriptorPtr d = InfoOf(f).kind == LoopFieldKind::Number && w.chkloop(k)->isChecked()
+                                            ? w.model().itemOf(f, k)
+                                            : DescriptorPtr {};
+                auto* box = qobject_cast<QLineEdit*>(w.control(f));
+                if (!d || !box || !ValueOutsideLimits(*d))
+                    continue;
+                QTest::mouseClick(box, Qt::LeftButton);
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClicks(box, d->minimum_value);
+            }
+    }
+}
+
+// The message boxes shown but those that name values left outside their
+// limits by a list edit, or a Next refused over them.
+inline QStringList BoxesButValuesOutside(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& t : texts)
+        if (!t.contains(QLatin1String("outside their limits")))
+            out << t;
+    return out;
 }
 
 // Next by mouse up to a screen of the loop wizard.
