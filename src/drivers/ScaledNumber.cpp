@@ -175,6 +175,17 @@ void KeepLimitsInRegister(clsDescriptor& d)
     keepWithin(d.minimum_value, span, decimals, separator);
 }
 
+void KeepWorkedOutValueInRegister(clsDescriptor& d)
+{
+    if (!IsRegisterNumber(d))
+        return;
+    const QString before = d.default_value;
+    keepWithin(d.default_value, RegisterSpanOf(d.control_type), ValueDecimalPlaces(d.control_type, d.decimal_points),
+               LocaleSeparator());
+    if (d.default_value != before)
+        d.raw_Value = d.default_value;
+}
+
 int SentScale(QStringView text, int decimalPoints, const QString& separator)
 {
     if (decimalPoints > 0)

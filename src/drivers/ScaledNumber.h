@@ -60,6 +60,12 @@ bool IsRegisterNumber(const clsDescriptor& d);
 // carry with the usual range message.
 void KeepLimitsInRegister(clsDescriptor& d);
 
+// The same for a value the driver worked out (a relation walk, a wizard's
+// working set): a value beyond the register becomes the farthest the
+// register carries, and the raw value follows. A value the user or a file
+// gave is never passed here: such a value is named, not changed.
+void KeepWorkedOutValueInRegister(clsDescriptor& d);
+
 // The power of ten a send scales a number record's text by: its decimal
 // places when above 0, otherwise the number of characters after the
 // separator ("12.34" with none goes out as 1234).

@@ -151,6 +151,8 @@ public:
         // converted.
         RangeInLoopUnits(slot_, target, fromSensor);
         KeepLimitsInRegister(target);
+        if (target.default_value != before)
+            KeepWorkedOutValueInRegister(target);
     }
 
 private:

@@ -233,10 +233,12 @@ public:
         const double r = ReadAsNumber(number);
         clsDescriptor& target = *set_.at(r);
         unsigned given = 0; // what the driver wrote
+        bool written = false;
         run(F::Decimal_Points, listed, decimals_, [&target](const QString& v) { target.decimal_points = ToInt16(v); });
         if (run(F::Default_Value, listed, values_, [&](const QString& v) {
                 target.default_value = v;
                 given |= RangeValue;
+                written = true;
             }).referenced)
             given &= ~unsigned(RangeValue);
         limitBlocks(listed, target, given);
@@ -244,6 +246,8 @@ public:
         target.raw_Value = list ? lists_.codeOf(number, target.default_value) : target.default_value;
         inLoopUnits(r, given);
         KeepLimitsInRegister(target);
+        if (written)
+            KeepWorkedOutValueInRegister(target);
     }
 
     // The Maximum_Value and Minimum_Value blocks alone of one driver record.

@@ -150,4 +150,24 @@ TEST_F(RegisterWidth, AValueFromAFileBeyondTheRegisterIsNamedKeptAndLeftOut)
     }
 }
 
+// The relation walk of a sensor change works the range out from the
+// sensor: on the 4 to 20 mA input with tenths the driver gives 9999.0, which
+// the register cannot carry; the walk stores the farthest value it carries,
+// so the loop holds no value outside its limits and the send carries it
+// whole (before, 9999.0 went out as 34454 and read back as -3108.2).
+TEST_F(RegisterWidth, TheRangeASensorChangeWorksOutLiesWithinTheRegister)
+{
+    const DocumentCommands::OpenResult r = DocumentCommands::OpenConfiguration(
+        DocumentCommands::OpenSource::file(inst.install.path("data/full-system.qrv")));
+    ASSERT_TRUE(r.whole()) << r.skipped.join('\n').toStdString();
+    BuildDataAssemblyTrees();
+    ASSERT_TRUE(edit(4, "Linear 4 to 20 mA").ok());
+    EXPECT_EQ(record(6)->default_value, "3276.7");
+    EXPECT_EQ(record(6)->raw_Value, "3276.7");
+    EXPECT_EQ(record(6)->maximum_value, "3276.7");
+    const SendResult sent = send();
+    ASSERT_EQ(sent.outcome, SendOutcome::Sent) << sent.skipped.join('\n').toStdString();
+    EXPECT_EQ(device.reg(Zone1Slave, 0x1002), 32767);
+}
+
 } // namespace

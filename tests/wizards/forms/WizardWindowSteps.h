@@ -6,6 +6,7 @@
 #include "editing/ValueEdit.h"
 #include "link/support/LineInMemory.h"
 #include "link/support/ScriptedDevice.h"
+#include "support/SampleOpenings.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
 #include "wizards/forms/LoopConfigurationWizard.h"
@@ -81,12 +82,13 @@ inline void NextToLastLoopScreen(WizLConfiguration1& w)
 }
 
 // The message boxes shown but those that name values left outside their
-// limits by a list edit, or a Next refused over them.
+// limits by a list edit, a Next refused over them, or the open of a file
+// saved with such values.
 inline QStringList BoxesButValuesOutside(const QStringList& texts)
 {
     QStringList out;
     for (const QString& t : texts)
-        if (!t.contains(QLatin1String("outside their limits")))
+        if (!t.contains(QLatin1String("outside their limits")) && !t.startsWith(NamedValuesHeading))
             out << t;
     return out;
 }
