@@ -66,6 +66,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 class ModuleFiles;
 
@@ -159,6 +160,13 @@ public:
     void loopClicked(int loop, bool ticked);
     void numberLeft(LoopField field, const QString& text);
     void listLeft(LoopField field, const QString& text);
+    // A list's visit, from the focus coming to it up to any other action
+    // (another box or list, a loop box, Next or Back): each pick of the
+    // visit is made on the loops as they were when it began, so that
+    // entries passed on the way (by arrow keys or a second pick) leave
+    // nothing behind: a range converted to Celsius and back, or worked out
+    // from another sensor and then from the first again.
+    void listEntered(LoopField field);
     void checkClicked(LoopField field, bool ticked);
 
     // Form fields.
@@ -215,4 +223,13 @@ private:
     DescriptorCollectionPtr builtSet_;
     QHash<const clsDescriptor*, BuiltValues> built_;
     QSet<const clsDescriptor*> edited_;
+
+    struct ListVisit {
+        LoopField field;
+        QString shown;
+        QVector<clsDescriptor> held; // the working set, in its order
+        QSet<const clsDescriptor*> edited;
+        bool picked = false;
+    };
+    std::optional<ListVisit> visit_;
 };

@@ -8,6 +8,7 @@
 
 #include "editing/WizardSupport.h"
 #include "model/ProgramState.h"
+#include "wizards/WorkingSet.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QAbstractItemView>
@@ -187,6 +188,78 @@ TEST_F(LoopWizardSensorChange, ValuesASensorChangeLeavesOutsideAreNamedAndHoldTh
     EXPECT_EQ(live(slot, F::InputType, 1), "Type T 32767..0");
     for (const F f : values)
         EXPECT_EQ(live(slot, f, 1), "300 400..-200") << InfoOf(f).name;
+}
+
+// The working set of the loop wizard: every record's value, raw value and
+// limits.
+QStringList workingRecords()
+{
+    QStringList out;
+    for (const DescriptorPtr& d : *WorkingSetOf(WizardSet::Loop))
+        out << QStringLiteral("#%1 %2/%3 %4..%5")
+                   .arg(d->Record_number)
+                   .arg(d->default_value, d->raw_Value, d->maximum_value, d->minimum_value);
+    return out;
+}
+
+// The four-loop module's loop 1 with a range of its own (1000 under type K;
+// 2000 after Fahrenheit). The arrow keys move its sensor or units list one
+// entry on and back with the focus on the list: each entry is stored as it
+// shows, and back on the first entry the loop holds what it held, not a
+// range worked out from the sensor again or converted through Celsius (2000
+// would come back 1999). Passed over and back by the popup the same.
+TEST_F(LoopWizardSensorChange, EntriesPassedOnTheWayLeaveNothingBehind)
+{
+    struct Case {
+        F field;
+        const char* setUnits; // picked before the range is typed
+        const char* range;
+    } cases[] = {
+        {F::InputType, nullptr, "1000"},
+        {F::Units, "Degrees Fahrenheit", "2000"},
+    };
+    for (const Case& c : cases)
+        for (const bool popup : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 by %2").arg(InfoOf(c.field).name, popup ? "popup" : "keys").toStdString());
+            ResetProgramState();
+            SampleConfiguration sample;
+            ASSERT_TRUE(sample.open("every-module.qrv"));
+            const int slot = slotOf("TCMWQD400000");
+            ASSERT_NE(slot, 0);
+            auto w = open(slot);
+            click(w->cmdCalibNext);
+            ASSERT_EQ(w->model().ScreenNumber, 2);
+            if (c.setUnits)
+                PickByKeyboard(list(*w, F::Units), c.setUnits);
+            type(*w, F::rangemax, c.range);
+            QComboBox* l = list(*w, c.field);
+            l->setFocus(Qt::BacktabFocusReason); // Shift+Tab from the range box
+            QApplication::processEvents();
+            ASSERT_TRUE(l->hasFocus());
+            const QStringList held = workingRecords();
+            ASSERT_EQ(box(*w, F::rangemax)->text(), c.range);
+            const int first = l->currentIndex();
+            const int other = first + 1 < l->count() ? first + 1 : first - 1;
+            for (const int index : {other, first}) {
+                if (popup) {
+                    l->showPopup();
+                    QAbstractItemView* v = l->view();
+                    QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                                      v->visualRect(v->model()->index(index, 0)).center());
+                } else {
+                    QTest::keyClick(l, index > l->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+                }
+                QApplication::processEvents();
+                ASSERT_EQ(l->currentIndex(), index);
+                if (index == other)
+                    EXPECT_NE(workingRecords(), held) << "the entry passed is stored as it shows";
+            }
+            EXPECT_EQ(box(*w, F::rangemax)->text(), c.range);
+            EXPECT_EQ(workingRecords(), held);
+            click(box(*w, F::rangemin)); // the list is left
+            EXPECT_EQ(workingRecords(), held);
+            click(w->cmdCalibCancel);
+        }
 }
 
 } // namespace
