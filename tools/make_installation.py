@@ -97,11 +97,14 @@ def loop(m, i, user):
     m.add(0, i, 4, dp="#%d.Decimal_Points" % high, default="0", maximum="100", minimum="-100", stored="1")
     m.add(0, i, 5, dp="1", default="0.5", maximum="60.0", minimum="0.0")
     for o in range(2):
+        function = FUNCTIONS[(i + o + user) % len(FUNCTIONS)]
         fn = m.add(1, 2 * i + o, 0, default=["Heat", "Cool"][o], control="COMBO", values=(FUNCTIONS, codes(FUNCTIONS)),
-                   stored=FUNCTIONS[(i + o + user) % len(FUNCTIONS)])
+                   stored=function)
+        # A heating or cooling output keeps the cycle time the user set; an
+        # alarm or unused output has none to set and keeps 0.
         m.add(1, 2 * i + o, 1, dp="1", default="20",
               maximum="#IF(%d.Default_Value=Heat)120#IF(%d.Default_Value=Cool)60#IF(%d.Default_Value=Alarm)0#" % (fn, fn, fn),
-              minimum="#IF(%d.Default_Value<>Off)0.1#" % fn, stored="12.5")
+              minimum="#IF(%d.Default_Value<>Off)0.1#" % fn, stored="12.5" if function in ("Heat", "Cool") else "0")
     m.add(2, i, 0, default="Heat Only", control="COMBO",
           values=(["Off", "Heat Only", "Cool Only", "Heat and Cool"], ["0", "1", "2", "3"]))
     sp = m.add(2, i, 1, dp="#%d.Decimal_Points" % high, default="100", maximum="#%d.Maximum_Value" % high,
@@ -129,7 +132,7 @@ def loop(m, i, user):
                  stored=["Off", "Both"][(i + user) % 2])
     m.add(6, i, 1, dp="#IF(%d.Default_Value=Off)1#IF(%d.Default_Value<>Off)2#" % (mode, mode), default="10",
           maximum="50", minimum="0")
-    m.add(6, i, 2, default="#IF(%d.Default_Value=Off)5#" % mode, maximum="600", minimum="1")
+    m.add(6, i, 2, default="#IF(%d.Default_Value=Off)5#" % mode, maximum="600", minimum="1", stored="5")
     limit = m.add(7, i, 0, default="100", maximum="100", minimum="#%d.Minimum_Value" % sp, stored="80")
     m.add(7, i, 1, default="0", maximum="#%d.Maximum_Value-20" % limit, minimum="-100")
 

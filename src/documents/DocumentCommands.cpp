@@ -31,11 +31,11 @@ void openRecipe()
     const auto& r = Documents().routines;
     r.OpenRecipe ? r.OpenRecipe() : ::OpenRecipe();
 }
-QStringList loadXMLRecipe()
+QStringList loadXMLRecipe(QStringList* named)
 {
     const auto& r = Documents().routines;
     if (!r.LoadXMLRecipe)
-        return ::LoadXMLRecipe();
+        return ::LoadXMLRecipe(named);
     r.LoadXMLRecipe();
     return {};
 }
@@ -288,9 +288,10 @@ OpenResult OpenConfiguration(const OpenSource& source)
         LiveDescriptors().RemoveFrom(1);
     ReDeclareVars();
     CallHook(host().showSystemConfigurationPage, "showSystemConfigurationPage");
-    result.skipped = DocumentOps::loadXMLRecipe();
+    result.skipped = DocumentOps::loadXMLRecipe(&result.named);
     CallHook(host().loadAllViews, "loadAllViews");
-    // The configuration is the file's unless the open left something out.
+    // The configuration is the file's unless the open left something out
+    // (a value named and kept as stored is the file's).
     Flags().ConfigurationModified = !result.whole();
     if (host().setStatusText) // a window to tell
         host().setStatusText(LangText(QStringLiteral("SBAR9")));

@@ -48,6 +48,7 @@ struct OpenResult {
     Outcome outcome = Outcome::Cancelled;
     QString path;               // the file opened
     QStringList skipped;        // what of the file could not be applied
+    QStringList named;          // stored values kept that lie outside their limits or register
     QStringList leftOutModules; // loop modules whose drivers are not installed
     bool opened() const { return outcome == Outcome::Opened; }
     // The configuration is now exactly the file's.
@@ -121,6 +122,6 @@ namespace DocumentOps {
 bool saveRecipe(const QString& path);
 void openExistingRecipeFile();
 void openRecipe();
-QStringList loadXMLRecipe(); // what was skipped
+QStringList loadXMLRecipe(QStringList* named = nullptr); // what was skipped
 void reloadChangedRecipe();
 } // namespace DocumentOps

@@ -7,6 +7,7 @@
 #include "drivers/DriverLoader.h"
 #include "drivers/NumberText.h"
 #include "drivers/ScaledNumber.h"
+#include "drivers/StoredValues.h"
 #include "drivers/UnitConversion.h"
 #include "model/Conversions.h"
 #include "model/ErrorReporting.h"
@@ -318,6 +319,9 @@ struct DocumentWalk : pugi::xml_tree_walker {
 class Applier {
 public:
     QStringList skipped;
+    // Stored values kept as they are that lie outside their limits or their
+    // register, or are no number in the locale's notation.
+    QStringList named;
 
     // loopDrivers: the installed loop drivers the open listed, when it
     // listed them for this document.
@@ -645,8 +649,10 @@ private:
         }
         if (!limits)
             skip(where + QStringLiteral(": the limits could not be worked out again%1").arg(why));
-        else
+        else {
             fahrenheitDefaults(before + 1, count, given);
+            named << NamedStoredValues(qint16(s));
+        }
         if (failures.captured > 0)
             skip(where + QStringLiteral(": %1 does not load").arg(QDir::toNativeSeparators(fileThatDidNotLoad(id))));
     }
@@ -833,22 +839,20 @@ private:
     }
 };
 
-void reportSkipped(const QStringList& skipped)
+// One report of what was skipped and of the values named.
+void reportSkipped(const QStringList& skipped, const QStringList& named)
 {
-    if (skipped.isEmpty())
+    if (skipped.isEmpty() && named.isEmpty())
         return;
-    constexpr int shownAtMost = 20;
-    QString text = QStringLiteral("Parts of the configuration file could not be applied and were skipped:");
-    for (int i = 0; i < skipped.size() && i < shownAtMost; ++i)
-        text += QStringLiteral("\r\n- ") + skipped[i];
-    if (skipped.size() > shownAtMost)
-        text += QStringLiteral("\r\n(and %1 more)").arg(skipped.size() - shownAtMost);
-    Prompt::msgBox(text, Prompt::Exclamation);
+    Prompt::listBox(skipped.isEmpty()
+                        ? QStringLiteral("Values of the configuration file lie outside what their parameters take:")
+                        : QStringLiteral("Parts of the configuration file could not be applied and were skipped:"),
+                    skipped + named, Prompt::Exclamation);
 }
 
 } // namespace
 
-QStringList LoadXMLRecipe()
+QStringList LoadXMLRecipe(QStringList* named)
 {
     // Each driver and value-list file is parsed once for the whole open.
     const FileScope scope;
@@ -862,7 +866,9 @@ QStringList LoadXMLRecipe()
     } catch (const std::exception&) {
         ShowTrappedError(QStringLiteral("Error In RecipeLoadXMLRecipeHandler"));
     }
-    reportSkipped(applier.skipped);
+    reportSkipped(applier.skipped, applier.named);
+    if (named)
+        *named = applier.named;
     return applier.skipped;
 }
 

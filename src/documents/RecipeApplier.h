@@ -10,12 +10,15 @@
 // descriptors (list descriptions turned into device codes), re-evaluates the
 // limits, and fills the data-assembly tables and the monitor list. What
 // cannot be applied is skipped and the rest applied; the skipped elements are
-// named together in one message box and returned. A slot whose module is not
+// named together in one message box and returned. In the same box, each
+// stored value that lies outside its record's limits or its register, or is
+// no number in the locale's notation, is named and kept as stored; those
+// lines go to `named`. A slot whose module is not
 // installed or whose driver files do not load gets an empty descriptor range
 // (its last position one below its first, at the end of LiveDescriptors) and
 // its stored values are skipped. Whatever the writer writes is read back: a
 // data-assembly or monitor entry with an empty Key is applied as it stands.
-QStringList LoadXMLRecipe();
+QStringList LoadXMLRecipe(QStringList* named = nullptr);
 
 // Run by the view switches while SystemChanged is set: busy pointer on,
 // record lists replaced by new empty ones, pointer off. Leaves SystemChanged

@@ -131,6 +131,7 @@ public:
             fields.shared(F::Configuration_Wizard_Access, texts_), fields.shared(F::Data_Assembly_Access, texts_),
             std::move(maximum.value), std::move(minimum.value), std::move(defaultValue), decimals,
             std::move(controlType), QString(), fields.text(F::Help_Index), std::move(raw));
+        KeepLimitsInRegister(*added);
         memo_.endRecord(added, resolved, fields, std::move(dpText), std::move(maximumText), std::move(minimumText));
     }
 
@@ -294,6 +295,7 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             RangeInLoopUnits(slot, *d,
                              (limits.maximum.referenced ? 0 : RangeMaximum)
                                  | (limits.minimum.referenced ? 0 : RangeMinimum));
+            KeepLimitsInRegister(*d);
         } catch (const Failure& f) {
             throw inRecord(f, moduleId, record);
         } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "drivers/ParameterListDocument.h"
 
+#include "model/Descriptor.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
@@ -103,4 +104,20 @@ const ParameterListDocument::Entry* ParameterListDocument::byValue(const QString
         return nullptr;
     const auto it = byValue_.constFind(*v);
     return it == byValue_.cend() ? nullptr : &entries_[it.value()];
+}
+
+QString ParameterNames::of(qint16 slot, const clsDescriptor& d)
+{
+    auto& list = lists_[slot];
+    if (!list) {
+        list = std::make_shared<ParameterListDocument>();
+        list->load(Slots().SlotModuleType[slot], false);
+    }
+    const QString record = QString::number(d.Record_number);
+    const ParameterListDocument::Entry* e = list->loaded() ? list->byValue(record) : nullptr;
+    const QString text = e && e->screenText ? *e->screenText : QString();
+    QString name = Slots().SlotModuleName[slot] + QStringLiteral(" (slot %1), record %2").arg(slot).arg(record);
+    if (!text.isEmpty())
+        name += QLatin1Char(' ') + text;
+    return name;
 }

@@ -49,3 +49,16 @@ private:
     QHash<QString, int> byText_;
     QHash<double, int> byValue_;
 };
+
+class clsDescriptor;
+
+// Names a fitted module's parameter for a report: "<module name> (slot s),
+// record n <screen text>", the screen text from the module's parameter-list
+// file, read once per slot and only when something is named.
+class ParameterNames {
+public:
+    QString of(qint16 slot, const clsDescriptor& d);
+
+private:
+    QHash<qint16, std::shared_ptr<ParameterListDocument>> lists_;
+};

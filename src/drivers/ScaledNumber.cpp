@@ -1,6 +1,8 @@
 #include "drivers/ScaledNumber.h"
 
 #include "drivers/ControlType.h"
+#include "drivers/NumberText.h"
+
 namespace {
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
@@ -128,4 +130,78 @@ bool IsListControl(QStringView controlType) { return IsControlType(controlType, 
 int ValueDecimalPlaces(QStringView controlType, int decimalPoints)
 {
     return IsListControl(controlType) || decimalPoints < 0 ? 0 : decimalPoints;
+}
+
+RegisterSpan RegisterSpanOf(QStringView controlType)
+{
+    if (controlType.compare(u"TEXT", Qt::CaseInsensitive) == 0)
+        return {-32768, 32767};
+    return {0, 65535};
+}
+
+bool IsRegisterNumber(const clsDescriptor& d)
+{
+    return d.control_type.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0
+           && d.data_type != QLatin1String("BIT");
+}
+
+namespace {
+
+// One limit, brought within the span at `decimals` places.
+void keepWithin(QString& limit, const RegisterSpan& span, int decimals, const QString& separator)
+{
+    qint64 scaled = 0;
+    if (!ScaledWholeNumber(limit, separator, decimals, &scaled)) {
+        // Beyond 18 digits once scaled, or no number at all.
+        if (!IsNumber(limit, separator))
+            return;
+        scaled = TrimmedBlanks(limit).startsWith(QLatin1Char('-')) ? span.lowest - 1 : span.highest + 1;
+    }
+    if (span.holds(scaled))
+        return;
+    limit = ScaledNumberText(scaled < span.lowest ? span.lowest : span.highest, decimals, separator);
+}
+
+} // namespace
+
+void KeepLimitsInRegister(clsDescriptor& d)
+{
+    if (!IsRegisterNumber(d))
+        return;
+    const RegisterSpan span = RegisterSpanOf(d.control_type);
+    const int decimals = ValueDecimalPlaces(d.control_type, d.decimal_points);
+    const QString& separator = LocaleSeparator();
+    keepWithin(d.maximum_value, span, decimals, separator);
+    keepWithin(d.minimum_value, span, decimals, separator);
+}
+
+void KeepWorkedOutValueInRegister(clsDescriptor& d)
+{
+    if (!IsRegisterNumber(d))
+        return;
+    const QString before = d.default_value;
+    keepWithin(d.default_value, RegisterSpanOf(d.control_type), ValueDecimalPlaces(d.control_type, d.decimal_points),
+               LocaleSeparator());
+    if (d.default_value != before)
+        d.raw_Value = d.default_value;
+}
+
+int SentScale(QStringView text, int decimalPoints, const QString& separator)
+{
+    if (decimalPoints > 0)
+        return decimalPoints;
+    const QStringView t = TrimmedBlanks(text);
+    const qsizetype at = separator.isEmpty() ? -1 : t.indexOf(separator);
+    return at < 0 ? 0 : static_cast<int>(t.size() - at - separator.size());
+}
+
+QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator)
+{
+    const RegisterSpan span = RegisterSpanOf(controlType);
+    qint64 scaled = 0;
+    if (ScaledWholeNumber(text, separator, scale, &scaled) && span.holds(scaled))
+        return {};
+    return QStringLiteral("the value \"%1\" does not fit its register (%2 to %3)")
+        .arg(TrimmedBlanks(text).toString(), ScaledNumberText(span.lowest, scale, separator),
+             ScaledNumberText(span.highest, scale, separator));
 }

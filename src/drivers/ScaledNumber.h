@@ -3,6 +3,8 @@
 // send puts a value on the device, and back to text: a value with a given
 // number of decimal places is held by the device as the whole number of
 // tenths, hundredths, ... it holds.
+#include "model/Descriptor.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -30,3 +32,46 @@ int ValueDecimalPlaces(QStringView controlType, int decimalPoints);
 // A whole number of 10^-decimals written with exactly `decimals` digits after
 // the separator ("-0.05" for -5 with two places, "12" for 12 with none).
 QString ScaledNumberText(qint64 scaled, int decimals, const QString& separator);
+
+// The whole numbers a word register carries for a record, as the read-back
+// decodes them: a number record ("TEXT") comes back as a signed 16-bit
+// number, -32768 to 32767; any other word (a list code, an alarm word, ...)
+// as an unsigned one, 0 to 65535. A value outside goes out as its low 16 bits
+// and reads back as another number.
+struct RegisterSpan {
+    qint64 lowest = 0;
+    qint64 highest = 0;
+    bool holds(qint64 scaled) const { return scaled >= lowest && scaled <= highest; }
+};
+RegisterSpan RegisterSpanOf(QStringView controlType);
+
+// A number record ("TEXT", letter case ignored) that goes to the device as a
+// word, not as a coil: its limits bound what its register carries.
+bool IsRegisterNumber(const clsDescriptor& d);
+
+// Keeps a number record's limits within what its register carries at its
+// decimal places: a limit beyond it becomes the farthest value the register
+// carries (3276.7 for one place, -327.68 for two below zero), written with
+// the locale's separator. A limit that is no number, and any record that is
+// not a register number, stays as it is. Every path that works limits out
+// (the driver load, the reload of an open or read-back, the relation walk,
+// the wizards' working sets, the unit conversions) ends in this, so every
+// editor, wizard and the online write refuse a value the register cannot
+// carry with the usual range message.
+void KeepLimitsInRegister(clsDescriptor& d);
+
+// The same for a value the driver worked out (a relation walk, a wizard's
+// working set): a value beyond the register becomes the farthest the
+// register carries, and the raw value follows. A value the user or a file
+// gave is never passed here: such a value is named, not changed.
+void KeepWorkedOutValueInRegister(clsDescriptor& d);
+
+// The power of ten a send scales a number record's text by: its decimal
+// places when above 0, otherwise the number of characters after the
+// separator ("12.34" with none goes out as 1234).
+int SentScale(QStringView text, int decimalPoints, const QString& separator);
+
+// Empty when a word register carries the number in text scaled by 10^scale
+// (read as a record of this control type is read back); otherwise why not,
+// for a report.
+QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator);

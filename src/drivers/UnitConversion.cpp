@@ -1,6 +1,7 @@
 #include "drivers/UnitConversion.h"
 
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
 
 #include <algorithm>
@@ -92,6 +93,10 @@ bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qin
         d.maximum_value = fahrenheitText(d.maximum_value);
     if (parts & RangeMinimum)
         d.minimum_value = fahrenheitText(d.minimum_value);
+    // Fahrenheit limits can go beyond what the register carries at the
+    // record's decimal places.
+    if (parts & RangeLimits)
+        KeepLimitsInRegister(d);
     if ((parts & RangeValue) && IsNumber(d.default_value)) {
         const QString& sep = LocaleSeparator();
         QString v = ConvertUnitC2F(d.default_value);

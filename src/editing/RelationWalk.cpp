@@ -8,6 +8,10 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
+#include <QRegularExpression>
+#include <QSet>
+#include <set>
+
 const ValueListIndex* ModuleFiles::valueLists()
 {
     if (!listsLoaded_)
@@ -20,6 +24,38 @@ const DriverDocument* ModuleFiles::driver()
     if (!driverLoaded_)
         driverLoaded_ = driver_.load(moduleId_);
     return *driverLoaded_ ? &driver_ : nullptr;
+}
+
+const QHash<QString, QVector<qsizetype>>* ModuleFiles::namers()
+{
+    if (namers_)
+        return &*namers_;
+    const DriverDocument* d = driver();
+    if (!d)
+        return nullptr;
+    // A name is a record number, then the record/field separator, then the
+    // field: "#6.Maximum_Value", "#IF(61.Default_Value>Deviation)6.Maximum_Value".
+    // A number in a text ("12.5", "Type K)1370") is followed by no letter.
+    const QRegularExpression name(
+        QStringLiteral("(?<![0-9A-Za-z_])([0-9]+)%1(?=[A-Za-z_])").arg(QRegularExpression::escape(LocaleSeparator())));
+    QHash<QString, QVector<qsizetype>> out;
+    const QVector<pugi::xml_node>& records = d->records();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString own = QString::fromUtf8(records[i].child("Record_Number").text().get());
+        QSet<QString> named;
+        for (const char* field : {"Decimal_Points", "Default_Value", "Maximum_Value", "Minimum_Value"}) {
+            const QString text = QString::fromUtf8(records[i].child(field).text().get());
+            if (!text.contains(QLatin1Char('#')))
+                continue;
+            for (auto it = name.globalMatch(text); it.hasNext();)
+                named.insert(it.next().captured(1));
+        }
+        named.remove(own);
+        for (const QString& n : named)
+            out[n].push_back(i);
+    }
+    namers_ = std::move(out);
+    return &*namers_;
 }
 
 QStringList RelationEntries(const QString& relations)
@@ -54,8 +90,9 @@ public:
         context_.references = context_.conditions = context_.results = view_;
     }
 
-    // The five steps on one listed driver record.
-    void recompute(const pugi::xml_node& listed)
+    // The five steps on one listed driver record; with limitsOnly its
+    // decimal places and limits alone (value and raw value stay).
+    void recompute(const pugi::xml_node& listed, bool limitsOnly = false)
     {
         const QString number = RequiredChild(listed, "Record_Number");
         const DescriptorPtr d = view_.at(ReadAsNumber(number));
@@ -70,6 +107,11 @@ public:
                                                         rules(F::Decimal_Points), context_);
         if (!dp.value.isEmpty() && !dp.referenced && !dp.matched)
             target.decimal_points = ToInt16(dp.value); // the plain form
+        if (limitsOnly) {
+            RangeInLoopUnits(slot_, target, limits(listed, target));
+            KeepLimitsInRegister(target);
+            return;
+        }
 
         // Value: the text as written first, then what its reference or
         // chain gives.
@@ -98,11 +140,29 @@ public:
             }
         }
 
-        // Limits: written only by a reference, a clause that holds, or the
-        // resolver of what a clause left.
         // What the driver worked out from the sensor, not kept and not read
         // from another record (which is in the loop's units already).
         unsigned fromSensor = value.referenced || (value.chainRan && !value.matched) ? 0 : RangeValue;
+        fromSensor |= limits(listed, target);
+
+        // Raw value: a list parameter's code, otherwise the value.
+        target.raw_Value = combo ? lists_.codeOf(number, shownForCode) : target.default_value;
+        // What the driver gave a Fahrenheit loop's range (in Celsius) is
+        // converted.
+        RangeInLoopUnits(slot_, target, fromSensor);
+        KeepLimitsInRegister(target);
+        if (target.default_value != before)
+            KeepWorkedOutValueInRegister(target);
+    }
+
+private:
+    // Limits: written only by a reference, a clause that holds, or the
+    // resolver of what a clause left. Gives the limits the driver worked out
+    // from the sensor (not read from another record).
+    unsigned limits(const pugi::xml_node& listed, clsDescriptor& target)
+    {
+        using F = DriverField;
+        unsigned fromSensor = 0;
         const auto limit = [&](F field, const char* element, QString& written, RangeParts part) {
             bool wrote = false;
             context_.onValue = [&written, &wrote](const QString& v) {
@@ -116,15 +176,9 @@ public:
         limit(F::Maximum_Value, "Maximum_Value", target.maximum_value, RangeMaximum);
         limit(F::Minimum_Value, "Minimum_Value", target.minimum_value, RangeMinimum);
         context_.onValue = nullptr;
-
-        // Raw value: a list parameter's code, otherwise the value.
-        target.raw_Value = combo ? lists_.codeOf(number, shownForCode) : target.default_value;
-        // What the driver gave a Fahrenheit loop's range (in Celsius) is
-        // converted.
-        RangeInLoopUnits(slot_, target, fromSensor);
+        return fromSensor;
     }
 
-private:
     static const EvaluationRules& rules(DriverField f)
     {
         static const EvaluationRules all[] = {
@@ -152,6 +206,17 @@ bool RecomputeRelations(qint16 Module, const QString& RecNumber, ModuleFiles& fi
     if (!driver)
         return false;
     Walk walk(Module, *driver, *lists);
+    QSet<QString> listed;
+    const auto inEntry = [&files](const QString& entry, auto&& step) {
+        try {
+            step();
+        } catch (const Failure& f) {
+            throw inRecord(f, files.moduleId(), entry);
+        } catch (const std::exception& e) {
+            throw inRecord(Failure(Failure::InvalidProcedureCall, QString::fromUtf8(e.what())), files.moduleId(),
+                           entry);
+        }
+    };
     for (const pugi::xml_node& changed : driver->recordsNumbered(RecNumber)) {
         QStringList entries;
         try {
@@ -160,17 +225,35 @@ bool RecomputeRelations(qint16 Module, const QString& RecNumber, ModuleFiles& fi
             throw inRecord(f, files.moduleId(), RecNumber);
         }
         for (const QString& entry : entries) {
-            try {
-                for (const pugi::xml_node& listed : driver->recordsNumbered(entry))
-                    walk.recompute(listed);
-            } catch (const Failure& f) {
-                throw inRecord(f, files.moduleId(), entry);
-            } catch (const std::exception& e) {
-                throw inRecord(Failure(Failure::InvalidProcedureCall, QString::fromUtf8(e.what())), files.moduleId(),
-                               entry);
+            inEntry(entry, [&] {
+                for (const pugi::xml_node& l : driver->recordsNumbered(entry))
+                    walk.recompute(l);
+            });
+            listed.insert(entry);
+        }
+    }
+
+    // The followers: every record that names the changed record or a listed
+    // one, or names a follower, in the driver's order.
+    const QHash<QString, QVector<qsizetype>>& namers = *files.namers();
+    const QVector<pugi::xml_node>& records = driver->records();
+    std::set<qsizetype> followers;
+    QStringList pending = QStringList(listed.cbegin(), listed.cend()) << RecNumber;
+    QSet<QString> seen(pending.cbegin(), pending.cend());
+    while (!pending.isEmpty()) {
+        for (const qsizetype i : namers.value(pending.takeLast())) {
+            const QString number = QString::fromUtf8(records[i].child("Record_Number").text().get());
+            if (listed.contains(number) || !followers.insert(i).second)
+                continue;
+            if (!seen.contains(number)) {
+                seen.insert(number);
+                pending << number;
             }
         }
     }
+    for (const qsizetype i : followers)
+        inEntry(QString::fromUtf8(records[i].child("Record_Number").text().get()),
+                [&] { walk.recompute(records[i], true); });
     return true;
 }
 

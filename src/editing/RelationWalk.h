@@ -3,10 +3,17 @@
 // slot has changed, every record that r's Relations element lists gets its
 // decimal places, value, maximum, minimum and raw value evaluated again from
 // its driver value expressions (the relation rules of the one expression
-// engine). One level deep: the changed record itself is not evaluated again
-// unless it lists itself, and the lists of the listed records are not
-// followed. What the driver gives a Fahrenheit loop's range (in Celsius) is
-// converted (drivers/UnitConversion.h). ConfigurationModified is not touched here.
+// engine). The changed record itself is not evaluated again unless it lists
+// itself, and the lists of the listed records are not followed. Then every
+// other record whose value fields name r or a listed record, directly or
+// through another record so named ("#6.Maximum_Value" names record 6), gets
+// its decimal places and limits evaluated again, once each, in the driver's
+// order, as an open evaluates them: a setpoint that names the range follows
+// a new sensor's range at once. Its value and raw value stay as they are,
+// also where they now lie outside the new limits. A record naming itself is
+// not its own follower. What the driver gives a Fahrenheit loop's range (in
+// Celsius) is converted (drivers/UnitConversion.h). ConfigurationModified is
+// not touched here.
 //
 // Every look at the live set keeps to the slot's range and checks the record
 // number it finds there. A Default_Value chain in which no clause holds keeps
@@ -20,8 +27,10 @@
 #include "drivers/DriverDocument.h"
 #include "drivers/ValueLists.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <optional>
 
 // The driver and value-list documents of one module, each parsed at most once
@@ -34,12 +43,17 @@ public:
     // Null when the file does not load.
     const ValueListIndex* valueLists();
     const DriverDocument* driver();
+    // For each record number (as the driver writes it), the places in the
+    // driver's record list of the other records whose value fields name it.
+    // Null when the driver does not load.
+    const QHash<QString, QVector<qsizetype>>* namers();
 
 private:
     QString moduleId_;
     std::optional<bool> listsLoaded_, driverLoaded_;
     ValueListIndex lists_;
     DriverDocument driver_;
+    std::optional<QHash<QString, QVector<qsizetype>>> namers_;
 };
 
 // The entries of a relation list ("12;13;#" gives 12 and 13; "#" none). A

@@ -86,6 +86,17 @@ bool readLimit(const QString& text, double& out)
     return true;
 }
 
+// Reads both limits of a record, the lower one first whichever field holds
+// it; false when one is no number.
+bool readLimits(const clsDescriptor& d, double& min, double& max)
+{
+    if (!readLimit(d.maximum_value, max) || !readLimit(d.minimum_value, min))
+        return false;
+    if (max < min)
+        std::swap(max, min);
+    return true;
+}
+
 // The stored form of a number typed for a record with `dp` decimal places
 // (`scaled`: the number times 10^dp, rounded as a send rounds it). A text
 // that holds no more decimals than the record keeps its form (with decimal
@@ -119,12 +130,10 @@ void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
     double max = 0, min = 0;
     r.maximum = d.maximum_value;
     r.minimum = d.minimum_value;
-    if (!readLimit(d.maximum_value, max) || !readLimit(d.minimum_value, min)) {
+    if (!readLimits(d, min, max)) {
         r.status = S::BadLimits;
         return;
     }
-    if (max < min)
-        std::swap(max, min);
     if (v > max || v < min) {
         r.status = S::OutOfRange;
         return;
@@ -143,7 +152,7 @@ void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
     if (d.data_type == QLatin1String("BIT")) {
         valueWrite(d, true, scaled != 0 ? 1 : 0, r.write);
     } else {
-        const bool valid = scaled >= std::numeric_limits<qint32>::min() && scaled <= std::numeric_limits<qint32>::max();
+        const bool valid = RegisterSpanOf(d.control_type).holds(scaled);
         valueWrite(d, valid, valid ? static_cast<qint32>(scaled) : 0, r.write);
     }
     r.status = S::Stored;
@@ -177,7 +186,8 @@ void prepareList(ValueEditResult& r, const QString& shown, ValueEditContext& c)
     r.raw = code;
     addressWrite(d, c.slot, r.write);
     qint32 out = 0;
-    const bool valid = IsNumber(code) && registerValue(ToDouble(code), out);
+    const bool valid =
+        IsNumber(code) && registerValue(ToDouble(code), out) && RegisterSpanOf(d.control_type).holds(out);
     if (d.data_type == QLatin1String("BIT"))
         valueWrite(d, true, code == QLatin1String("0") ? 0 : 1, r.write);
     else
@@ -255,6 +265,18 @@ ValueEditContext ValueEditContext::live(qint16 slot, DeviceWriter writer)
     c.slot = slot;
     c.writeToDevice = std::move(writer);
     return c;
+}
+
+bool ValueOutsideLimits(const clsDescriptor& d)
+{
+    if (d.control_type.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) != 0 || d.data_type == QLatin1String("BIT"))
+        return false;
+    const QString value = d.default_value.trimmed();
+    double min = 0, max = 0;
+    if (!IsNumber(value) || !readLimits(d, min, max))
+        return false;
+    const double v = ToDouble(value);
+    return v < min || v > max;
 }
 
 bool SplitIpHalves(const QString& text, QString& first, QString& second)

@@ -107,6 +107,13 @@ void StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared);
 // All three: prepare, write when online, store.
 ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text);
 
+// Whether a number record ("TEXT", not a bit) holds a value outside its
+// limits, read as an edit reads them (an empty limit counts as 0, swapped
+// limits are put right). A value or limit that is no number is not counted.
+// A change of a loop's sensor, resolution or units keeps its setpoints and
+// alarm values as they are; this tells which of them the user must be shown.
+bool ValueOutsideLimits(const clsDescriptor& d);
+
 // A short text for the user on why an edit was not stored (empty for Stored).
 QString ValueEditMessage(const ValueEditResult& result);
 

@@ -3,12 +3,20 @@
 #include "drivers/ControlType.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
+#include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
+#include "editing/ValueEdit.h"
 #include "expert/ExpertTree.h"
 #include "model/ErrorReporting.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/XmlFile.h"
 #include "editing/WizardSupport.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <optional>
 
 ExpertEditor EditorFor(const QString& controlType, const QString& value)
 {
@@ -115,4 +123,84 @@ bool OctetAccepted(const QString& text)
     if (t[0] == QLatin1Char('-'))
         return v == 0;
     return v <= 255;
+}
+
+OutsideValues ValuesOutsideLimits(qint16 slot)
+{
+    OutsideValues out;
+    if (slot < FirstSlot || slot > BusSlot)
+        return out;
+    const coll_Descriptor& live = LiveDescriptors();
+    const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], live.Count());
+    for (qint32 p = std::max<qint32>(Slots().SlotFirstDescriptor[slot], 1); p <= last; ++p) {
+        const clsDescriptor& d = *live.Item(p);
+        if (ValueOutsideLimits(d))
+            out.insert(d.Record_number, QStringLiteral("%1 to %2").arg(d.minimum_value, d.maximum_value));
+    }
+    return out;
+}
+
+namespace {
+
+// Where the expert view shows a record: "Quench Tank, Control 1, Setpoint"
+// (module, class and instance, the parameter's text); the address where a
+// name cannot be read.
+class RecordPlaces {
+public:
+    explicit RecordPlaces(qint16 slot) : slot_(slot)
+    {
+        const QString id = Slots().SlotModuleType[slot];
+        list_.load(id, false);
+        pugi::xml_document lookup;
+        const QString type = slot == BusSlot ? QStringLiteral("BCM") : QStringLiteral("LCM");
+        if (Xml::load(lookup, ClassLookupFile()))
+            for (const pugi::xml_node& r : Xml::elementsNamed(lookup, "class_lookup"))
+                if (QString::fromUtf8(r.child("Module_Type").text().get()) == type)
+                    classes_.insert(QString::fromUtf8(r.child("Class_Number").text().get()),
+                                    QString::fromUtf8(r.child("Class_Name").text().get()));
+    }
+
+    QString of(const clsDescriptor& d) const
+    {
+        const ParameterListDocument::Entry* e =
+            list_.loaded() ? list_.byText(QString::number(d.Record_number)) : nullptr;
+        const QString parameter =
+            e && e->screenText ? *e->screenText
+                               : QStringLiteral("%1.%2.%3").arg(d.Class).arg(d.Instance).arg(d.parameter_address);
+        const QString cls = classes_.value(QString::number(d.Class), QString::number(d.Class));
+        return QStringLiteral("%1, %2 %3, %4")
+            .arg(Slots().SlotModuleName[slot_], cls)
+            .arg(d.Instance + 1)
+            .arg(parameter);
+    }
+
+private:
+    qint16 slot_;
+    ParameterListDocument list_;
+    QHash<QString, QString> classes_;
+};
+
+} // namespace
+
+QString OutsideLimitsMessage(qint16 slot, const OutsideValues& before)
+{
+    const OutsideValues now = ValuesOutsideLimits(slot);
+    QStringList lines;
+    std::optional<RecordPlaces> places;
+    const coll_Descriptor& live = LiveDescriptors();
+    const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], live.Count());
+    for (qint32 p = std::max<qint32>(Slots().SlotFirstDescriptor[slot], 1); p <= last && !now.isEmpty(); ++p) {
+        const clsDescriptor& d = *live.Item(p);
+        const auto it = now.constFind(d.Record_number);
+        if (it == now.constEnd() || before.value(d.Record_number) == *it)
+            continue;
+        if (!places)
+            places.emplace(slot);
+        lines << QStringLiteral("%1: %2 (limits %3)").arg(places->of(d), d.default_value, *it);
+    }
+    if (lines.isEmpty())
+        return {};
+    return QStringLiteral("After this change these values lie outside their limits. They were kept as they are; "
+                          "change them before the next send.\r\n")
+           + lines.join(QStringLiteral("\r\n"));
 }

@@ -6,6 +6,7 @@
 // (editing/ValueEdit.h).
 #include "drivers/ValueLists.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -68,3 +69,15 @@ bool FindIpPair(int r, int rowCount, const std::function<bool(int)>& isIp, int& 
 // optional sign ("+7" and "-0" pass). Anything else puts the last accepted
 // text back.
 bool OctetAccepted(const QString& text);
+
+// The values of a slot that lie outside their limits (ValueOutsideLimits),
+// by record number, each with the limits it lies outside ("-200 to 400").
+using OutsideValues = QHash<qint32, QString>;
+OutsideValues ValuesOutsideLimits(qint16 slot);
+
+// After an edit of the slot: the one message that names each value lying
+// outside its limits now that did not before, or did within other limits
+// (a change of sensor, resolution or units keeps the values as they are),
+// by module, class and instance, parameter, value and limits; empty when
+// there is none.
+QString OutsideLimitsMessage(qint16 slot, const OutsideValues& before);

@@ -47,6 +47,17 @@ Answer msgBox(const QString& text, int style, const QString& title)
     return current().messageBox(text, style, title.isEmpty() ? appTitle() : title);
 }
 
+Answer listBox(const QString& header, const QStringList& lines, int style)
+{
+    constexpr int shownAtMost = 20;
+    QString text = header;
+    for (int i = 0; i < lines.size() && i < shownAtMost; ++i)
+        text += QStringLiteral("\r\n- ") + lines[i];
+    if (lines.size() > shownAtMost)
+        text += QStringLiteral("\r\n(and %1 more)").arg(lines.size() - shownAtMost);
+    return msgBox(text, style);
+}
+
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     return current().inputBox(prompt, title.isEmpty() ? appTitle() : title, defaultText);

@@ -4,6 +4,7 @@
 // install a scripted one. Styles and answers keep the values of the classic
 // message-box constants so that callers read like the texts they implement.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Prompt {
@@ -66,6 +67,9 @@ void setAppTitle(const QString& title);
 
 // Shortcuts.
 Answer msgBox(const QString& text, int style = OKOnly, const QString& title = QString());
+// A box of a header and a list, one "- " line per entry, at most 20 shown
+// and the rest counted.
+Answer listBox(const QString& header, const QStringList& lines, int style);
 std::optional<QString> inputBox(const QString& prompt, const QString& title = QString(),
                                 const QString& defaultText = QString());
 

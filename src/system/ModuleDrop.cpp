@@ -118,7 +118,8 @@ void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slo
         raw = defaultValue;
     }
 
-    LiveDescriptors().Add(
+    // The limits are kept within the register, as the load of a file keeps them.
+    const DescriptorPtr added = LiveDescriptors().Add(
         static_cast<qint16>(slot), int16Child(record, "Record_Number"), int16Child(record, "Class"),
         int16Child(record, "Instance"), int16Child(record, "Parameter_Address"), RequiredChild(record, "Module_Name"),
         int16Child(record, "Version_Major"), int16Child(record, "Version_Minor"), RequiredChild(record, "Module_Type"),
@@ -127,6 +128,7 @@ void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slo
         RequiredChild(record, "Expert_View_Access"), RequiredChild(record, "Configuration_Wizard_Access"),
         RequiredChild(record, "Data_Assembly_Access"), maximum, minimum, defaultValue, decimals, controlType, QString(),
         RequiredChild(record, "Help_Index"), raw);
+    KeepLimitsInRegister(*added);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "drivers/ControlType.h"
 
 #include <QRegularExpression>
-#include <limits>
 
 namespace {
 
@@ -60,19 +59,14 @@ SendValue WordValue(const clsDescriptor& d, const QString& separator)
         // record's decimal places.
         if (!separator.isEmpty() && t.contains(separator))
             return fails(QStringLiteral("the list code %1 is not a whole number").arg(quoted(t)));
-    } else if (d.decimal_points > 0) {
-        scale = d.decimal_points;
     } else {
-        const qsizetype at = separator.isEmpty() ? -1 : t.indexOf(separator);
-        if (at >= 0)
-            scale = static_cast<int>(t.size() - at - separator.size());
+        scale = SentScale(t, d.decimal_points, separator);
     }
     qint64 value = 0;
     if (!ScaledWholeNumber(t, separator, scale, &value))
         return fails(QStringLiteral("the value %1 is not a number").arg(quoted(t)));
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        return fails(
-            QStringLiteral("the value %1 scaled by 10 to the power %2 is out of range").arg(quoted(t)).arg(scale));
+    if (const QString problem = RegisterFitProblem(t, d.control_type, scale, separator); !problem.isEmpty())
+        return fails(problem);
     return gives(value);
 }
 

@@ -7,6 +7,7 @@
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
+#include "drivers/StoredValues.h"
 #include "drivers/UnitConversion.h"
 #include "drivers/ValueLists.h"
 #include "link/DeviceCommands.h"
@@ -269,16 +270,18 @@ private:
                     value += sep_ + QLatin1Char('0');
                     raw = value;
                 }
-                live.Add(slot, f.int16(F::Record_Number), f.int16(F::Class), f.int16(F::Instance),
-                         f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),
-                         f.int16(F::Version_Minor), f.text(F::Module_Type), f.text(F::Data_Type),
-                         f.int16(F::Bit_Offset), f.int16(F::Number_of_Bits), attribute, f.text(F::Storage_Location),
-                         f.text(F::Expert_View_Access), access, f.text(F::Data_Assembly_Access), maximum.value,
-                         minimum.value, value, dp, control, QString(), f.text(F::Help_Index), raw);
+                const DescriptorPtr added =
+                    live.Add(slot, f.int16(F::Record_Number), f.int16(F::Class), f.int16(F::Instance),
+                             f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),
+                             f.int16(F::Version_Minor), f.text(F::Module_Type), f.text(F::Data_Type),
+                             f.int16(F::Bit_Offset), f.int16(F::Number_of_Bits), attribute, f.text(F::Storage_Location),
+                             f.text(F::Expert_View_Access), access, f.text(F::Data_Assembly_Access), maximum.value,
+                             minimum.value, value, dp, control, QString(), f.text(F::Help_Index), raw);
                 // The device holds a Fahrenheit loop's range in Fahrenheit;
                 // its limits, which the records after it read, follow.
                 RangeInLoopUnits(live, Slots().SlotFirstDescriptor[slot], live.Count(), live.Count(),
                                  (maximum.referenced ? 0 : RangeMaximum) | (minimum.referenced ? 0 : RangeMinimum));
+                KeepLimitsInRegister(*added);
             } catch (const ReadFailed&) {
                 throw;
             } catch (const std::exception& e) {
@@ -591,6 +594,8 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
     result.unmatched = read.unmatched();
 
     if (result.ok()) {
+        for (qint16 s = FirstSlot; s <= BusSlot; ++s)
+            result.named << NamedStoredValues(s);
         t.ReadCompleted = true;
         Flags().ConfigurationModified = true;
         Flags().SystemChanged = true;

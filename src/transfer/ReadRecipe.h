@@ -20,7 +20,8 @@
 // command.
 //
 // A completed read sets ConfigurationModified and SystemChanged and
-// ReadCompleted; the read dialog then rebuilds the views and brings the
+// ReadCompleted, and names the values it kept that lie outside their limits
+// or their register; the read dialog then rebuilds the views and brings the
 // System Configuration view to the front (TransferScreen.h).
 #include "link/Modbus.h"
 #include "transfer/TransferProgress.h"
@@ -48,6 +49,10 @@ struct ReadResult {
     QString detail;
     // One line per data-assembly entry that could not be matched.
     QStringList unmatched;
+    // A completed read: one line per value read that would not reach the
+    // device as it stands (outside its limits or its register); each is
+    // kept as read.
+    QStringList named;
     // The end-of-read command was written and answered.
     bool endAcknowledged = false;
     bool ok() const { return outcome == ReadOutcome::Completed; }

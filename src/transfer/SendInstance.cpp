@@ -32,27 +32,9 @@ SendSession::~SendSession() = default;
 
 bool SendSession::cancelled() const { return Transfer().SendCancelled; }
 
-QString SendSession::parameterName(qint16 slot, const clsDescriptor& d)
-{
-    // The parameter's screen text, from the module's parameter-list file,
-    // read once per module and only when something has to be reported.
-    auto& list = lists_[slot];
-    if (!list) {
-        list = std::make_shared<ParameterListDocument>();
-        list->load(Slots().SlotModuleType[slot], false);
-    }
-    const QString record = QString::number(d.Record_number);
-    const ParameterListDocument::Entry* e = list->loaded() ? list->byValue(record) : nullptr;
-    const QString text = e && e->screenText ? *e->screenText : QString();
-    QString name = Slots().SlotModuleName[slot] + QStringLiteral(" (slot %1), record %2").arg(slot).arg(record);
-    if (!text.isEmpty())
-        name += QLatin1Char(' ') + text;
-    return name;
-}
-
 void SendSession::skip(qint16 slot, const clsDescriptor& d, const QString& why)
 {
-    const QString line = parameterName(slot, d) + QStringLiteral(": ") + why;
+    const QString line = names_.of(slot, d) + QStringLiteral(": ") + why;
     skipped << line;
     State().diagnosticsLog.write(CrLf + CrLf + QStringLiteral("Not sent: ") + line);
 }

@@ -12,6 +12,7 @@
 // is not a number, a bit other than 0 or 1, an address half beyond its
 // bytes, fields that do not fit a register number) is reported by name
 // through the session and skipped; the instance goes on.
+#include "drivers/ParameterListDocument.h"
 #include "link/Modbus.h"
 #include "model/Descriptor.h"
 #include "transfer/TransferProgress.h"
@@ -21,8 +22,6 @@
 #include <QStringList>
 #include <QVector>
 #include <memory>
-
-class ParameterListDocument;
 
 // One send's running state, shared by the sequence and the instance writer:
 // where progress shows, the cancel flag, and the parameters left out.
@@ -44,8 +43,7 @@ public:
     const QVector<DescriptorPtr>& instanceDescriptors(qint16 slot, qint16 classNumber, qint16 instance);
 
 private:
-    QString parameterName(qint16 slot, const clsDescriptor& d);
-    QHash<qint16, std::shared_ptr<ParameterListDocument>> lists_;
+    ParameterNames names_;
     QHash<qint16, QHash<quint32, QVector<DescriptorPtr>>> byInstance_;
 };
 

@@ -12,6 +12,16 @@ namespace {
 
 bool online(const TransferScreenHost& host) { return host.workOnline && host.workOnline(); }
 
+// The values a completed read kept that would not go back to the device as
+// they are, in one box.
+void reportNamedValues(const QStringList& named)
+{
+    if (!named.isEmpty())
+        Prompt::listBox(QStringLiteral("Values read from the device lie outside what their parameters take; they were "
+                                       "kept as read:"),
+                        named, Prompt::Exclamation);
+}
+
 void linkStatus(const TransferScreenHost& host, const char* key)
 {
     if (host.setLinkStatus)
@@ -62,6 +72,7 @@ TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& prog
                 host.loadAllViewSimple();
             if (host.showSystemConfiguration)
                 host.showSystemConfiguration();
+            reportNamedValues(result.read.named);
         }
         if (result.read.endAcknowledged && host.enableViewButtons)
             host.enableViewButtons();

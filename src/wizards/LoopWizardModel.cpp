@@ -170,6 +170,21 @@ void convertRangeValue(clsDescriptor& d, QString (*convert)(const QString&))
     d.raw_Value = d.default_value;
 }
 
+// Names the values of `lines` in one message; false when there are none.
+bool nameValuesOutside(const QString& lead, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return false;
+    Prompt::msgBox(lead + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")),
+                   Prompt::OKOnly | Prompt::Exclamation);
+    return true;
+}
+
+const QString KeptOutside = QStringLiteral(
+    "After this change these values lie outside their limits. They were kept as they are; change them before you go "
+    "on.");
+const QString StillOutside = QStringLiteral("These values lie outside their limits; change them before you go on.");
+
 } // namespace
 
 const LoopFieldInfo& InfoOf(LoopField field) { return Fields[static_cast<int>(field)]; }
@@ -432,8 +447,33 @@ void LoopWizardModel::endOfPass()
     FilledUpTo += 1;
 }
 
+// The number boxes of a screen (every screen's when 0) whose value lies
+// outside its limits in one of the loops, one line each: "Loop 1: Setpoint
+// 1 950 (limits -200 to 400)". A change of a loop's sensor or units keeps
+// its setpoints and alarm values as they are.
+QStringList LoopWizardModel::valuesOutside(const QVector<int>& loops, int screen) const
+{
+    QStringList lines;
+    for (const int k : loops)
+        for (const LoopFieldInfo& info : Fields) {
+            if (info.kind != K::Number || (screen != 0 && info.screen != screen))
+                continue;
+            if (const DescriptorPtr d = itemOf(info.field, k); d && ValueOutsideLimits(*d))
+                lines << QStringLiteral("%1: %2 %3 (limits %4 to %5)")
+                             .arg(LangText(QStringLiteral("LCWZ%1").arg(4 + k)), captionOf(info), d->default_value,
+                                  d->minimum_value, d->maximum_value);
+        }
+    return lines;
+}
+
 void LoopWizardModel::Next()
 {
+    visit_.reset(); // any other action ends a list's visit
+    // A screen that holds a value outside its limits in a loop of the pass
+    // is not left forward until the value is changed.
+    if (ScreenNumber >= 2 && ScreenNumber <= 9
+        && nameValuesOutside(StillOutside, valuesOutside(editedLoops(), ScreenNumber)))
+        return;
     ScreenNumber += 1;
     if (ScreenNumber == 11) {
         ScreenNumber = 1;
@@ -448,6 +488,7 @@ void LoopWizardModel::Next()
 
 void LoopWizardModel::Back()
 {
+    visit_.reset(); // any other action ends a list's visit
     ScreenNumber -= 1;
     FilledUpTo -= 1;
     if (ScreenNumber == 9 && (field(F::AutoPretune).checked || field(F::AutoEasyTune).checked)) {
@@ -468,6 +509,7 @@ void LoopWizardModel::refill()
 
 void LoopWizardModel::loopClicked(int loop, bool ticked)
 {
+    visit_.reset(); // any other action ends a list's visit
     if (loop < 1 || loop > 4 || !loopEnabled[loop])
         return;
     loopTicked[loop] = ticked;
@@ -549,6 +591,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
 
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 {
+    visit_.reset(); // any other action ends a list's visit
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         // A box left as it was shown stores nothing: looking at a screen
         // changes no loop, and a box that shows no value (its loops differ)
@@ -568,23 +611,56 @@ void LoopWizardModel::numberLeft(LoopField f, const QString& text)
     });
 }
 
+void LoopWizardModel::listEntered(LoopField f)
+{
+    visit_.reset();
+    const DescriptorCollectionPtr& set = WorkingSetOf(WizardSet::Loop);
+    if (!set)
+        return;
+    ListVisit v {f, field(f).text, {}, edited_};
+    v.held.reserve(set->Count());
+    for (const DescriptorPtr& d : *set)
+        v.held.push_back(*d);
+    visit_ = std::move(v);
+}
+
 void LoopWizardModel::listLeft(LoopField f, const QString& text)
 {
+    QStringList kept; // values the edit left outside their limits
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
+        if (visit_ && visit_->field != f)
+            visit_.reset();
+        ListVisit* visit = visit_ ? &*visit_ : nullptr;
+        if (visit && visit->picked && text != field(f).text) {
+            // The loops back as the visit found them.
+            qsizetype i = 0;
+            for (const DescriptorPtr& d : workingSet())
+                if (i < visit->held.size())
+                    *d = visit->held[i++];
+            edited_ = visit->edited;
+            field(f).text = visit->shown;
+            visit->picked = false;
+        }
         // A list left on the entry it showed stores nothing (an input type
         // chosen again would otherwise work the range out anew from the
         // sensor, over the module's own range).
         if (text == field(f).text)
             return;
         field(f).text = text;
+        if (visit)
+            visit->picked = true;
+        const QStringList before = valuesOutside(editedLoops(), 0);
         if (f == F::InputType)
             editInputType(text);
         else if (f == F::Units)
             editUnits(text);
         else
             editLoops(f, text);
+        kept = valuesOutside(editedLoops(), 0);
+        kept.removeIf([&before](const QString& line) { return before.contains(line); });
     });
     refill();
+    nameValuesOutside(KeptOutside, kept);
 }
 
 void LoopWizardModel::editInputType(const QString& text)
@@ -684,6 +760,7 @@ void LoopWizardModel::editUnits(const QString& text)
 
 void LoopWizardModel::checkClicked(LoopField f, bool ticked)
 {
+    visit_.reset(); // any other action ends a list's visit
     trapped(QStringLiteral("ErrLoopConfigWizard%1ClickHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         field(f).checked = ticked;
         if (f == F::TurnOff) {
@@ -753,6 +830,7 @@ bool sameCopiedValues(const clsDescriptor& from, const QString& value, const QSt
 
 bool LoopWizardModel::Finish()
 {
+    visit_.reset(); // any other action ends a list's visit
     WizardBusyPointer busy;
     // Every check first: a fault copies nothing.
     QVector<FinishCopy> copies;
@@ -804,6 +882,14 @@ bool LoopWizardModel::Finish()
                        Prompt::OKOnly | Prompt::Exclamation);
         return false;
     }
+    // No ticked loop ends with a value outside its limits unseen: the
+    // screens that hold one are not left forward, and Finish checks again.
+    QVector<int> ticked;
+    for (int k = 1; k <= LoopCount.toInt() && k <= 4; ++k)
+        if (loopTicked[k])
+            ticked << k;
+    if (nameValuesOutside(StillOutside, valuesOutside(ticked, 0)))
+        return false;
     // Nothing changed: the module stays as it is, relations and all.
     if (std::none_of(copies.cbegin(), copies.cend(), [](const FinishCopy& c) { return c.copy; }))
         return true;

@@ -37,6 +37,12 @@
 //    again in the set.
 //    An input-type change with Fahrenheit units gives the range the
 //    sensor's values and limits in Fahrenheit.
+//  - A setpoint or alarm value that a list's edit (a sensor, units, an
+//    alarm type) leaves outside its new limits is kept as it is, and one
+//    message names each such value of the pass's loops with its limits.
+//    Next does not leave a screen that holds one in a loop of the pass (a
+//    message names it again), and Finish copies nothing while a ticked loop
+//    holds one.
 //  - At screen 10 the pass's loops stay selected (Back edits the whole
 //    pass); Next to a new pass clears the selection of the retired loops.
 //  - Finish checks every item address and live position first; on a fault
@@ -60,6 +66,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 class ModuleFiles;
 
@@ -153,6 +160,13 @@ public:
     void loopClicked(int loop, bool ticked);
     void numberLeft(LoopField field, const QString& text);
     void listLeft(LoopField field, const QString& text);
+    // A list's visit, from the focus coming to it up to any other action
+    // (another box or list, a loop box, Next or Back): each pick of the
+    // visit is made on the loops as they were when it began, so that
+    // entries passed on the way (by arrow keys or a second pick) leave
+    // nothing behind: a range converted to Celsius and back, or worked out
+    // from another sensor and then from the first again.
+    void listEntered(LoopField field);
     void checkClicked(LoopField field, bool ticked);
 
     // Form fields.
@@ -198,6 +212,7 @@ private:
     void refreshLoopLimits(int loop, ModuleFiles& files);
     void refill();
     void noteBuilt();
+    QStringList valuesOutside(const QVector<int>& loops, int screen) const;
 
     // What the opening built, per working record, and the records an
     // editor stored; Finish copies only what differs from the one or is in
@@ -208,4 +223,13 @@ private:
     DescriptorCollectionPtr builtSet_;
     QHash<const clsDescriptor*, BuiltValues> built_;
     QSet<const clsDescriptor*> edited_;
+
+    struct ListVisit {
+        LoopField field;
+        QString shown;
+        QVector<clsDescriptor> held; // the working set, in its order
+        QSet<const clsDescriptor*> edited;
+        bool picked = false;
+    };
+    std::optional<ListVisit> visit_;
 };

@@ -174,15 +174,16 @@ bool BuildWorkingSetFromDriver(DescriptorCollectionPtr& target, const QString& m
             const QString minimum = evaluate(F::Minimum_Value, R::Minimum_Value, values).value;
             const QString controlType = fields.shared(R::Control_Type, texts);
             const QString raw = IsListControl(controlType) ? lists.codeOf(fields.text(R::Record_Number), value) : value;
-            set->Add(slot, fields.int16(R::Record_Number), fields.int16(R::Class), fields.int16(R::Instance),
-                     fields.int16(R::Parameter_Address), fields.shared(R::Module_Name, texts),
-                     fields.int16(R::Version_Major), fields.int16(R::Version_Minor),
-                     fields.shared(R::Module_Type, texts), fields.shared(R::Data_Type, texts),
-                     fields.int16(R::Bit_Offset), fields.int16(R::Number_of_Bits), fields.shared(R::Attribute, texts),
-                     fields.shared(R::Storage_Location, texts), fields.shared(R::Expert_View_Access, texts),
-                     fields.shared(R::Configuration_Wizard_Access, texts),
-                     fields.shared(R::Data_Assembly_Access, texts), maximum, minimum, value, places, controlType,
-                     QString(), fields.text(R::Help_Index), raw);
+            const DescriptorPtr added = set->Add(
+                slot, fields.int16(R::Record_Number), fields.int16(R::Class), fields.int16(R::Instance),
+                fields.int16(R::Parameter_Address), fields.shared(R::Module_Name, texts),
+                fields.int16(R::Version_Major), fields.int16(R::Version_Minor), fields.shared(R::Module_Type, texts),
+                fields.shared(R::Data_Type, texts), fields.int16(R::Bit_Offset), fields.int16(R::Number_of_Bits),
+                fields.shared(R::Attribute, texts), fields.shared(R::Storage_Location, texts),
+                fields.shared(R::Expert_View_Access, texts), fields.shared(R::Configuration_Wizard_Access, texts),
+                fields.shared(R::Data_Assembly_Access, texts), maximum, minimum, value, places, controlType, QString(),
+                fields.text(R::Help_Index), raw);
+            KeepLimitsInRegister(*added);
         } catch (const std::exception&) {
             // The failure again, naming the record.
             forRecord(moduleId, Xml::childText(record, "Record_Number"), [] { throw; });
@@ -232,25 +233,32 @@ public:
         const double r = ReadAsNumber(number);
         clsDescriptor& target = *set_.at(r);
         unsigned given = 0; // what the driver wrote
+        bool written = false;
         run(F::Decimal_Points, listed, decimals_, [&target](const QString& v) { target.decimal_points = ToInt16(v); });
         if (run(F::Default_Value, listed, values_, [&](const QString& v) {
                 target.default_value = v;
                 given |= RangeValue;
+                written = true;
             }).referenced)
             given &= ~unsigned(RangeValue);
         limitBlocks(listed, target, given);
         const bool list = IsListControl(RequiredChild(listed, "Control_Type"));
         target.raw_Value = list ? lists_.codeOf(number, target.default_value) : target.default_value;
         inLoopUnits(r, given);
+        KeepLimitsInRegister(target);
+        if (written)
+            KeepWorkedOutValueInRegister(target);
     }
 
     // The Maximum_Value and Minimum_Value blocks alone of one driver record.
     void limits(const pugi::xml_node& listed)
     {
         const double r = ReadAsNumber(RequiredChild(listed, "Record_Number"));
+        clsDescriptor& target = *set_.at(r);
         unsigned given = 0;
-        limitBlocks(listed, *set_.at(r), given);
+        limitBlocks(listed, target, given);
         inLoopUnits(r, given);
+        KeepLimitsInRegister(target);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "devicefiles/VendorDetails.h"
 #include "model/ProgramState.h"
 #include "platform/XmlFile.h"
+#include "support/SampleOpenings.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,15 @@ TEST(DeviceFileRules, SampleSystemsPassWithTheVendorFilled)
     const QStringList samples = QDir(fixture.install.path("data")).entryList({"*.qrv"}, QDir::Files, QDir::Name);
     for (const QString& file : samples) {
         ASSERT_TRUE(fixture.openSample(file)) << file.toStdString();
-        EXPECT_EQ(fixture.prompter.boxTexts(), QStringList()) << file.toStdString(); // nothing skipped
+        const QStringList boxes = fixture.prompter.boxTexts();
+        if (OpensInItsLocale(file, QStringLiteral("."))) {
+            EXPECT_EQ(boxes, QStringList()) << file.toStdString(); // nothing skipped
+        } else { // a sample of the other locale: its decimal numbers (if any) named and kept
+            ASSERT_LE(boxes.size(), 1) << file.toStdString();
+            if (!boxes.isEmpty())
+                EXPECT_TRUE(boxes.first().startsWith(NamedValuesHeading)) << file.toStdString();
+        }
+        fixture.prompter.clear();
         if (DeviceFileType().isEmpty())
             continue;
         busesWithFile << Slots().SlotModuleType[9];

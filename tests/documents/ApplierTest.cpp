@@ -244,7 +244,8 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
 {
     // A blank or empty text keeps the driver's device value; a list text not
     // in the list is reported and the module's value kept (no list record is
-    // left without a code); a comma number stays as written.
+    // left without a code); a comma number, and a number outside its limits,
+    // stays as written and is named in the report.
     ASSERT_TRUE(openAndApply(variant("<Record_Number>4</Record_Number><Text>Type J</Text>",
                                      "<Record_Number>4</Record_Number><Text>Typ J</Text>")));
     EXPECT_EQ(record(1, 4)->default_value, "Type K");
@@ -258,6 +259,11 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
                                      "<Record_Number>9</Record_Number><Text>1,5</Text>")));
     EXPECT_EQ(record(1, 9)->default_value, "1,5");
     EXPECT_EQ(record(1, 9)->raw_Value, "1,5");
+    EXPECT_EQ(prompter.boxTexts(),
+              QStringList({"Values of the configuration file lie outside what their parameters take:\r\n- Furnace "
+                           "Zone 1 (slot 1), record 9 Input Filter: the value \"1,5\" is not a number written with "
+                           "\".\" as the decimal separator; kept as it is"}));
+    prompter.clear();
 
     for (const QByteArray& blank : {QByteArray("<Text> </Text>"), QByteArray("<Text/>")}) {
         ASSERT_TRUE(openAndApply(
@@ -272,7 +278,12 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
         EXPECT_EQ(record(1, 15)->default_value, text);
         EXPECT_EQ(record(1, 15)->raw_Value, text);
     }
-    EXPECT_TRUE(prompter.shown.isEmpty());
+    const QStringList named = prompter.boxTexts();
+    ASSERT_EQ(named.size(), 2) << named.join('|').toStdString();
+    EXPECT_TRUE(named[0].contains("record 15 Setpoint: the value \"1000\" lies outside the limits -210 to 760"))
+        << named[0].toStdString();
+    EXPECT_TRUE(named[1].contains(QString::fromUtf8("record 15 Setpoint: the value \"10\u00b0\" is not a number")))
+        << named[1].toStdString();
 }
 
 TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)

@@ -30,6 +30,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -150,6 +152,19 @@ EvaluationContext referenceContext(const DriverDocument& driver, const QString& 
     return c;
 }
 
+// A number record's limit as far as its register reaches: a signed 16-bit
+// word holds the number times ten to its decimal places.
+QString referenceRegisterLimit(const QString& limit, const pugi::xml_node& r, int decimals)
+{
+    if (RequiredChild(r, "Control_Type") != "TEXT" || RequiredChild(r, "Data_Type") == "BIT" || !IsNumber(limit))
+        return limit;
+    const double scale = std::pow(10.0, std::max(decimals, 0));
+    const double scaled = std::nearbyint(ToDouble(limit) * scale);
+    if (scaled >= -32768 && scaled <= 32767)
+        return limit;
+    return WriteNumber((scaled < 0 ? -32768 : 32767) / scale);
+}
+
 void referenceLoad(const QString& id, int slot)
 {
     DriverDocument driver;
@@ -196,8 +211,8 @@ void referenceLoad(const QString& id, int slot)
                              .expert_view_access = RequiredChild(r, "Expert_View_Access"),
                              .configuration_wizard_access = RequiredChild(r, "Configuration_Wizard_Access"),
                              .data_assembly_access = RequiredChild(r, "Data_Assembly_Access"),
-                             .maximum_value = maximum,
-                             .minimum_value = minimum,
+                             .maximum_value = referenceRegisterLimit(maximum, r, decimals),
+                             .minimum_value = referenceRegisterLimit(minimum, r, decimals),
                              .default_value = value,
                              .decimal_points = decimals,
                              .control_type = control,
@@ -250,8 +265,8 @@ void referenceLimits(const QString& id, int slot)
         const QString minimum = evaluate(DriverField::Minimum_Value).value;
         const DescriptorPtr d = view.at(ReadAsNumber(RequiredChild(r, "Record_Number")));
         d->decimal_points = DecimalPointsOf(dp, d->decimal_points);
-        d->maximum_value = maximum;
-        d->minimum_value = minimum;
+        d->maximum_value = referenceRegisterLimit(maximum, r, d->decimal_points);
+        d->minimum_value = referenceRegisterLimit(minimum, r, d->decimal_points);
     }
 }
 
@@ -367,7 +382,11 @@ TEST_F(OpenReference, TheLargestMadeUpInstallationOpensAsTheReferenceOpensIt)
     Paths::setAppPathOverride(QString());
     EXPECT_GT(program.descriptors.size(), 29000);
     expectSame(program, reference);
-    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
+    // Nothing is skipped; the made-up values that lie outside their limits
+    // are named and kept.
+    for (const QString& box : prompter.boxTexts())
+        EXPECT_TRUE(box.startsWith("Values of the configuration file lie outside what their parameters take:"))
+            << box.toStdString();
 }
 
 // A driver whose records are not numbered one after the other (a gap, a

@@ -39,8 +39,8 @@ const Row rows[] = {
      "M", "m", "5"},
     {"references: decimal places of 1 plus 1; value of 1 (whatever field is named) plus 2; a limit reads the limit "
      "it names, a value its raw value",
-     "#1{S}Decimal_Points+1", "#1{S}Maximum_Value+2", "#1{S}Maximum_Value+5", "#4{S}Default_Value", "TEXT", 3, "4",
-     "155", "1", "4"},
+     "#1{S}Decimal_Points+1", "#1{S}Maximum_Value+2", "#1{S}Maximum_Value-145", "#4{S}Default_Value", "TEXT", 3, "4",
+     "5", "1", "4"},
     {"'=' on the live value ends a value chain; the \".0\" rule follows", "2",
      "#IF(1{S}Default_Value=2)7#IF(1{S}Default_Value=2)8#", "100", "0", "TEXT", 2, "7{D}0", "M", "m", "7{D}0"},
     {"a value chain in which no clause holds keeps the value (no chain text reaches it)", "2",
@@ -211,6 +211,72 @@ TEST_P(RelationWalk, MissingFilesChangeNothing)
         EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
         EXPECT_EQ(SlotRecord(Slot, 2)->default_value, "old");
     }
+}
+
+// Record 1 (a sensor) lists record 2 (the range). Record 3 (a setpoint)
+// names the range's limits and places, record 4 (a ramp) names the
+// setpoint's maximum, record 5 names the sensor itself, record 6 names
+// nothing that changed and record 7 names itself. After the walk, records 3
+// to 5 have their places and limits worked out again, as an open works them
+// out, and keep their values; 6 and 7 are left alone.
+TEST_P(RelationWalk, RecordsThatNameAChangedRecordFollowItsLimitsAndKeepTheirValues)
+{
+    ResetProgramState();
+    SetDecimalSeparator(GetParam());
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    auto record = [](int n, const char* dp, const char* def, const char* max, const char* min) {
+        FixtureRecord r;
+        r.number = n;
+        r.dp = ExpertInstallation::filled(dp);
+        r.def = ExpertInstallation::filled(def);
+        r.max = ExpertInstallation::filled(max);
+        r.min = ExpertInstallation::filled(min);
+        return r;
+    };
+    FixtureRecord sensor = record(1, "0", "K", "9", "0");
+    sensor.relations = "2;#";
+    const QVector<FixtureRecord> records = {
+        sensor,
+        record(2, "#IF(1{S}Default_Value=T)1#", "#IF(1{S}Default_Value=T)400#", "#IF(1{S}Default_Value=T)400#", "-200"),
+        record(3, "#2{S}Decimal_Points", "100", "#2{S}Maximum_Value", "#2{S}Minimum_Value"),
+        record(4, "1", "0", "#3{S}Maximum_Value", "0"),
+        record(5, "0", "1", "#IF(1{S}Default_Value=T)50#", "0"),
+        record(6, "0", "1", "#4{S}Minimum_Value", "0"),
+        record(7, "0", "1", "#7{S}Maximum_Value+1", "0"),
+    };
+    fixture.writeModule(Module, records);
+    ExpertInstallation::place(1, Module, records);
+    ExpertInstallation::place(Slot, Module, records);
+    auto set = [](int r, const char* value, const char* max, const char* min) {
+        const DescriptorPtr d = SlotRecord(Slot, r);
+        d->default_value = ExpertInstallation::filled(value);
+        d->raw_Value = d->default_value;
+        d->maximum_value = max;
+        d->minimum_value = min;
+        d->decimal_points = 0;
+    };
+    set(1, "T", "9", "0");
+    set(2, "1370", "1370", "-200");
+    set(3, "950", "1370", "-200");
+    set(4, "7", "1370", "0");
+    set(5, "80", "100", "0");
+    set(6, "1", "M", "m");
+    set(7, "1", "5", "0");
+    ASSERT_TRUE(reloadExpGrid(Slot, "1"));
+    auto state = [](int r) {
+        const DescriptorPtr d = SlotRecord(Slot, r);
+        return QStringLiteral("%1 dp%2 %3..%4")
+            .arg(d->default_value)
+            .arg(d->decimal_points)
+            .arg(d->minimum_value, d->maximum_value);
+    };
+    EXPECT_EQ(state(2), ExpertInstallation::filled("400{D}0 dp1 -200..400")) << "listed: worked out whole";
+    EXPECT_EQ(state(3), "950 dp1 -200..400") << "names the range: its value stays, outside";
+    EXPECT_EQ(state(4), "7 dp1 0..400") << "names the setpoint: followed through it";
+    EXPECT_EQ(state(5), "80 dp0 0..50") << "names the sensor";
+    EXPECT_EQ(state(6), "1 dp0 m..0") << "names a follower: worked out again too (a plain limit is not rewritten)";
+    EXPECT_EQ(state(7), "1 dp0 0..5") << "a record naming itself follows nothing";
+    EXPECT_TRUE(fixture.prompter.shown.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, RelationWalk, ::testing::Values(".", ","),

@@ -11,6 +11,7 @@
 #include "editing/support/ExpertFixture.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -174,6 +175,69 @@ TEST_F(OnlineWrite, NothingIsStoredUnlessTheDeviceTookIt)
             EXPECT_EQ(device.reg(LoopSlave, Loop * 4096 + 2), 0) << "no write was sent";
         device.setAlways({});
         device.script({});
+    }
+}
+
+// A module whose driver limits reach beyond a word at their decimal places,
+// fitted by the loader: the farthest value at each end the limits take goes
+// to the device as the word that reads back as it; one step beyond is
+// refused with the range message and nothing is written.
+TEST_F(OnlineWrite, TheLimitsTakeNoValueBeyondWhatTheRegisterCarries)
+{
+    const QString wide = QStringLiteral("WIDE");
+    constexpr qint16 slot = 5;
+    constexpr quint8 slave = 0x65;
+    struct Row {
+        int decimals;
+        const char *max, *min;                         // the driver's limits
+        const char *highest, *beyond, *lowest, *under; // the ends taken, one step beyond them
+    };
+    const Row rows[] = {
+        {0, "99999", "-99999", "32767", "32768", "-32768", "-32769"},
+        {1, "9999", "-9999", "3276.7", "3276.8", "-3276.8", "-3276.9"},
+        {2, "1370", "-1370", "327.67", "327.68", "-327.68", "-327.69"},
+    };
+    QVector<FixtureRecord> fitted = {records().first()};
+    for (const Row& row : rows) {
+        FixtureRecord r;
+        r.number = fitted.size() + 1;
+        r.dp = QString::number(row.decimals);
+        r.max = row.max;
+        r.min = row.min;
+        fitted << r;
+    }
+    fixture.writeModule(wide, fitted);
+    ASSERT_TRUE(fixture.fit(slot, wide));
+    device.setReg(slave, slot * 4096 + 0x0F09, 42);
+    const auto editOnlineAt = [&](int record, const char* text, OnlineWriteOutcome& outcome) {
+        ValueEditContext context = ValueEditContext::live(slot, [&](const DeviceWrite& w) {
+            outcome = SendExpertValue(slot, w, [&](int panel, const QString& t) { status[panel] = t; });
+            return outcome == OnlineWriteOutcome::Written;
+        });
+        return EditParameterValue(context, record, QString::fromLatin1(text));
+    };
+    for (int k = 0; k < int(std::size(rows)); ++k) {
+        const Row& row = rows[k];
+        const int record = k + 2;
+        SCOPED_TRACE(QStringLiteral("%1 decimal places").arg(row.decimals).toStdString());
+        const quint16 reg = quint16(slot * 4096 + record);
+        for (const auto& [taken, beyond, word] : {std::tuple {row.highest, row.beyond, quint16(0x7FFF)},
+                                                  std::tuple {row.lowest, row.under, quint16(0x8000)}}) {
+            device.setReg(slave, reg, 1);
+            device.clearRequests();
+            OnlineWriteOutcome outcome = O::Error;
+            const ValueEditResult refused = editOnlineAt(record, beyond, outcome);
+            EXPECT_EQ(refused.status, ValueEditStatus::OutOfRange) << beyond;
+            EXPECT_EQ(ValueEditMessage(refused),
+                      QStringLiteral("The value must lie between %1 and %2: nothing was changed.")
+                          .arg(row.lowest, row.highest));
+            EXPECT_TRUE(device.requests().isEmpty()) << "nothing goes to the device";
+            const ValueEditResult r = editOnlineAt(record, taken, outcome);
+            EXPECT_TRUE(r.ok()) << taken;
+            EXPECT_EQ(outcome, O::Written);
+            EXPECT_EQ(device.reg(slave, reg), word) << taken;
+            EXPECT_EQ(SlotRecord(slot, record)->default_value, taken);
+        }
     }
 }
 

@@ -27,6 +27,21 @@ inline QVector<SampleOpening> SampleOpenings()
     return out;
 }
 
+// True when `file` is written for the locale of `separator`: it opens
+// there without a box. Opened in the other locale, a sample's numbers of
+// decimal places (if it holds any) are no numbers; the open names them in
+// its one box (starting with NamedValuesHeading) and keeps them.
+inline bool OpensInItsLocale(const QString& file, const QString& separator)
+{
+    for (const SampleOpening& s : SampleOpenings())
+        if (s.file == file && s.separator == separator)
+            return true;
+    return false;
+}
+
+inline const QString NamedValuesHeading =
+    QStringLiteral("Values of the configuration file lie outside what their parameters take:");
+
 // Opens a sample of `install` in its locale, with error display on and the
 // settings loaded; the program state is reset and a prompter in place.
 inline DocumentCommands::OpenResult OpenSample(const TempInstallation& install, const SampleOpening& sample)

@@ -4,6 +4,7 @@
 #include "model/ProgramState.h"
 #include "system/ModuleDrop.h"
 #include "wizards/LoopWizardModel.h"
+#include "editing/ValueEdit.h"
 #include "editing/WizardSupport.h"
 #include "wizards/WorkingSet.h"
 #include "wizards/WizardsTree.h"
@@ -111,6 +112,35 @@ TEST_F(LoopWizard, TheWorkedSequenceOfOnePass)
         EXPECT_EQ(filled, s.filled);
     }
     EXPECT_TRUE(sample->prompter.shown.isEmpty());
+}
+
+// A loop in tenths switched to the 4 to 20 mA input: its driver range reaches
+// 9999.0, beyond what a word carries with one decimal place. The range box
+// takes 3276.7 and refuses 3276.8 with the loop's range.
+TEST_F(LoopWizard, TheRangeBoxTakesNoValueBeyondTheRegister)
+{
+    const qint32 first = Slots().SlotFirstDescriptor[QuadSlot], last = Slots().SlotLastDescriptor[QuadSlot];
+    qint32 resolution = 0;
+    for (qint32 p = first; p <= last && resolution == 0; ++p) {
+        const DescriptorPtr d = LiveDescriptors().Item(p);
+        if (d->Class == 0 && d->Instance == 0 && d->parameter_address == 1)
+            resolution = d->Record_number;
+    }
+    ValueEditContext live = ValueEditContext::live(QuadSlot);
+    ASSERT_TRUE(EditParameterValue(live, resolution, QStringLiteral("Tenths")).ok());
+    wizard = LoopWizardModel {};
+    ASSERT_TRUE(wizard.Load(Quad + QStringLiteral("_WIZ_LOOPCONFIG-3")));
+    wizard.Next();
+    ASSERT_EQ(wizard.ScreenNumber, 2);
+    wizard.listLeft(F::InputType, QStringLiteral("Linear 4 to 20 mA"));
+    EXPECT_EQ(item(F::rangemax, 1)->maximum_value, "3276.7");
+    sample->prompter.clear();
+    wizard.numberLeft(F::rangemax, QStringLiteral("3276.8"));
+    EXPECT_EQ(sample->prompter.boxTexts(),
+              QStringList({"Loop 1: Range high takes values from -1999 to 3276.7; 3276.8 was not stored."}));
+    wizard.numberLeft(F::rangemax, QStringLiteral("3276.7"));
+    EXPECT_EQ(item(F::rangemax, 1)->default_value, "3276.7");
+    EXPECT_EQ(sample->prompter.shown.size(), 1);
 }
 
 TEST_F(LoopWizard, NextWithoutAnEnabledTickedLoopStaysOnScreenOne)
@@ -475,6 +505,22 @@ TEST_F(LoopWizard, SetpointsFollowTheLoopsNewSensorAndUnits)
     for (int loop : {1, 2})
         EXPECT_EQ(item(F::Setpoint1, loop)->maximum_value, "400") << loop;
     EXPECT_EQ(item(F::Setpoint1, 3)->maximum_value, "1370") << "not selected";
+    // Alarm 1's values stood at type K's range high: kept and named, and
+    // screen 4 is left only once they are changed.
+    const QString alarms = "Loop 1: Alarm 1 value 1370 (limits -200 to 400)\r\n"
+                           "Loop 2: Alarm 1 value 1370 (limits -200 to 400)";
+    ASSERT_EQ(sample->prompter.boxTexts().size(), 1);
+    EXPECT_TRUE(sample->prompter.boxTexts().first().endsWith(alarms))
+        << sample->prompter.boxTexts().first().toStdString();
+    EXPECT_EQ(item(F::Alarm1Value, 1)->default_value, "1370");
+    nextTo(4);
+    wizard.Next();
+    EXPECT_EQ(wizard.ScreenNumber, 4);
+    ASSERT_EQ(sample->prompter.boxTexts().size(), 2);
+    EXPECT_TRUE(sample->prompter.boxTexts().last().endsWith(alarms))
+        << sample->prompter.boxTexts().last().toStdString();
+    wizard.numberLeft(F::Alarm1Value, QStringLiteral("300"));
+    sample->prompter.clear();
     nextTo(7);
     wizard.numberLeft(F::Setpoint1, QStringLiteral("1000"));
     EXPECT_NE(item(F::Setpoint1, 1)->default_value, "1000");

@@ -64,22 +64,27 @@ void startPass(LoopWizardModel& w, const QVector<int>& loops, int screen)
 }
 
 // The wizard of a slot opened, one pass per entry (its loops, then the
-// edits on `screen`), Finish.
-void runWizard(int slot, int screen, const QVector<QVector<int>>& passes, const QVector<Edit>& edits)
+// edits on `screen`), Finish. False when it was refused: a Next that does
+// not leave a screen, or a Finish that copies nothing, while a loop of the
+// pass holds a value outside its limits.
+bool runWizard(int slot, int screen, const QVector<QVector<int>>& passes, const QVector<Edit>& edits)
 {
     State().CurrentSlot = static_cast<qint16>(slot);
     LoopWizardModel w;
-    ASSERT_TRUE(w.Load(QStringLiteral("%1_WIZ_LOOPCONFIG-%2").arg(Slots().SlotModuleType[slot]).arg(slot)));
+    EXPECT_TRUE(w.Load(QStringLiteral("%1_WIZ_LOOPCONFIG-%2").arg(Slots().SlotModuleType[slot]).arg(slot)));
     for (qsizetype p = 0; p < passes.size(); ++p) {
         startPass(w, passes[p], screen);
-        ASSERT_EQ(w.ScreenNumber, screen);
+        if (w.ScreenNumber != screen)
+            return false;
         for (const Edit& e : edits)
             apply(w, e);
         nextTo(w, 10);
+        if (w.ScreenNumber != 10)
+            return false;
         if (p + 1 < passes.size())
             w.Next();
     }
-    ASSERT_TRUE(w.Finish());
+    return w.Finish();
 }
 
 QVector<clsDescriptor> takeSlot(int slot)
@@ -226,7 +231,7 @@ TEST(LoopWizardTickedLoops, AnEditOverLoopsThatDifferEqualsTheSameEditOverEachAl
             for (int screen = 2; screen <= 9; ++screen) {
                 putSlot(slot, opened);
                 const QVector<Edit> own = ownValuesOfLoopTwo(slot, screen);
-                runWizard(slot, screen, {{2}}, own);
+                runWizard(slot, screen, {{2}}, own); // refused, loop 2 keeps its values
                 const QVector<clsDescriptor> differing = takeSlot(slot);
                 for (const Edit& e : editsOfScreen(slot, screen)) {
                     const std::string where = QStringLiteral("%1 (%2) slot %3 %4, screen %5: %6")
@@ -238,11 +243,13 @@ TEST(LoopWizardTickedLoops, AnEditOverLoopsThatDifferEqualsTheSameEditOverEachAl
                                                   .toStdString();
                     SCOPED_TRACE(where);
                     putSlot(slot, differing);
-                    runWizard(slot, screen, {{1, 2}}, {e});
+                    // A pass over both refuses exactly when one over each
+                    // alone does; refused, neither copies anything.
+                    const bool togetherFinished = runWizard(slot, screen, {{1, 2}}, {e});
                     const QStringList together = SlotRecords(slot);
                     EXPECT_FALSE(bothTuningModesOn(slot));
                     putSlot(slot, differing);
-                    runWizard(slot, screen, {{1}, {2}}, {e});
+                    EXPECT_EQ(togetherFinished, runWizard(slot, screen, {{1}, {2}}, {e}));
                     EXPECT_EQ(together, SlotRecords(slot));
                     ++tried;
                 }

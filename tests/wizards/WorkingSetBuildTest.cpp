@@ -63,7 +63,7 @@ TEST_P(WorkingSetBuild, TheBuiltSetEqualsTheHandMadeTable)
         {101, 0, "Type K", "2", "0", "1"}, // a list value's code from the value-list file
         {102, 0, "Celsius", "1", "0", "0"},
         {103, 1, "25.5", "1370", "-200", "25.5"}, // "=" and "<>" compare the driver text of 101
-        {104, 3, "35.5", "990", "-100", "35.5"},  // live 103: places 2 + 1, 30.5 + 5, 1000 - 10, -100 / 2 unchanged
+        {104, 1, "35.5", "990", "-100", "35.5"},  // live 103: places 0 + 1, 30.5 + 5, 1000 - 10, -100 / 2 unchanged
         {105, 2, "30.5", "100", "-100", "30.5"},  // places: "=" on the set's 101 ends the chain; "*2" unchanged;
                                                   // "<" on driver texts; a "<>" result reads live 103
         {106, 0, "25.5", "991", "-201", "25.5"},  // leftovers of live 107 resolved: the driver's 103 value;
@@ -128,8 +128,8 @@ TEST_P(WorkingSetBuild, AfterEachEditTheLoopUpdateEqualsTheHandMadeTable)
          "Type J",
          "0",
          {
-             {103, 2, "30.5", "760", "-100", "30.5"}, // plain places and value write nothing; a "<>" match is held
-             {104, 3, "35.5", "750", "-100", "35.5"}, // places from live 103; limits read the set's 103 limits
+             {103, 0, "30.5", "760", "-100", "30.5"}, // plain places and value write nothing; a "<>" match is held
+             {104, 1, "35.5", "750", "-100", "35.5"}, // places from live 103; limits read the set's 103 limits
              {105, 2, "30.5", "100", "-100", "30.5"}, // no places clause holds: kept
              {106, 0, "25.5", "991", "-101", "25.5"}, // "=" on the set's 101 fails: kept; the held "<>"
                                                       // leftover is resolved and written
@@ -139,12 +139,12 @@ TEST_P(WorkingSetBuild, AfterEachEditTheLoopUpdateEqualsTheHandMadeTable)
          "Type K",
          "1",
          {
-             {103, 2, "30.5", "1370", "-100", "30.5"},
+             {103, 0, "30.5", "1370", "-100", "30.5"},
              {105, 2, "30.5", "100", "-100", "30.5"},
              {106, 0, "25.5", "1361", "-101", "25.5"}, // leftovers: the driver's 103 value; set 104's maximum + 1
          },
          "input type K"},
-        {103, "40", "40", {{104, 3, "45", "1360", "-100", "45"}}, "a value the next record's references read"},
+        {103, "40", "40", {{104, 1, "45", "1360", "-100", "45"}}, "a value the next record's references read"},
         {102,
          "Fahrenheit",
          "1",
@@ -188,7 +188,7 @@ TEST_P(WorkingSetBuild, OneEditShowsTheLoopAndOutputUpdatesDiffer)
     EXPECT_EQ(fixture.errorReports("ErrWizReLCLoadDriverValuesHandler"), 1);
     EXPECT_EQ(fixture.prompter.shown.size(), 1);
     ExpectRecords(WorkingSetFixture::loopSet(), {
-                                                    {103, 2, "30.5", "1370", "-100", "30.5"},
+                                                    {103, 0, "30.5", "1370", "-100", "30.5"},
                                                     {105, 2, "30.5", "100", "-100", "30.5"},
                                                     {106, 0, "25.5", "x#y", "-5", "25.5"},
                                                 });
@@ -200,7 +200,7 @@ TEST_P(WorkingSetBuild, OneEditShowsTheLoopAndOutputUpdatesDiffer)
     edit(WizardSet::Output, 101, "Type K", "1");
     EXPECT_EQ(fixture.prompter.shown.size(), 0);
     ExpectRecords(WorkingSetFixture::outputSet(), {
-                                                      {103, 2, "30.5", "1370", "-200", "30.5"},
+                                                      {103, 0, "30.5", "1370", "-200", "30.5"},
                                                       {105, 2, "30.5", "100", "-200", "30.5"},
                                                       {106, 0, "25.5", "500", "-201", "25.5"},
                                                   });
@@ -224,8 +224,8 @@ TEST_P(WorkingSetBuild, BothUpdatesReadTheLimitAReferenceNames)
         ASSERT_TRUE(s.which == WizardSet::Loop ? LCLoadCurrentValues("2") : OCLoadCurrentValues("2"));
         edit(s.which, 101, "Type J", "0");
         ExpectRecords(*WorkingSetOf(s.which), {
-                                                  {103, 2, "30.5", "760", s.minimum, "30.5"},
-                                                  {104, 3, "35.5", "750", s.minimum, "35.5"},
+                                                  {103, 0, "30.5", "760", s.minimum, "30.5"},
+                                                  {104, 1, "35.5", "750", s.minimum, "35.5"},
                                               });
     }
     EXPECT_EQ(fixture.prompter.shown.size(), 0);
@@ -239,7 +239,7 @@ TEST_P(WorkingSetBuild, TheValueEditPathRunsTheSetsOwnUpdate)
     ASSERT_TRUE(result.ok()) << ValueEditMessage(result).toStdString();
     ExpectRecords(WorkingSetFixture::loopSet(), {
                                                     {101, 0, "Type J", "2", "0", "0"},
-                                                    {103, 2, "30.5", "760", "-100", "30.5"},
+                                                    {103, 0, "30.5", "760", "-100", "30.5"},
                                                 });
     EXPECT_FALSE(Flags().ConfigurationModified) << "a working set is not the configuration";
     EXPECT_EQ(LiveDescriptors().Item(4)->default_value, "Type K");

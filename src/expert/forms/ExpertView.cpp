@@ -12,6 +12,7 @@
 #include "drivers/NumberText.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
+#include "platform/Prompt.h"
 #include "platform/forms/ViewHost.h"
 #include "platform/forms/ViewPageLayout.h"
 #include "system/forms/SystemTreeImages.h"
@@ -415,8 +416,10 @@ void ExpertView::txtValue_LostFocus()
     }
     const int row = TextEditRow - 1;
     TextEditRow = 0;
+    const qint16 slot = rowSlot(row);
+    OutsideValues outside;
     try {
-        const qint16 slot = rowSlot(row);
+        outside = ValuesOutsideLimits(slot);
         ValueEditContext context = editContext(slot);
         const ValueEditResult result =
             EditParameterValue(context, model_->cell(row, ColRecord).toInt(), txtValue_->text());
@@ -430,6 +433,14 @@ void ExpertView::txtValue_LostFocus()
     }
     ValueCommitBusy = false;
     trvExpert_Click();
+    nameValuesOutside(slot, outside);
+}
+
+void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before)
+{
+    const QString message = OutsideLimitsMessage(slot, before);
+    if (!message.isEmpty())
+        Prompt::msgBox(message, Prompt::OKOnly | Prompt::Exclamation);
 }
 
 // ------------------------------------------------------------------ list editor
@@ -457,8 +468,10 @@ void ExpertView::cboValue_Commit()
     if (!state.ComboEditArmed || SelectedValueRow == 0)
         return;
     const int row = SelectedValueRow - 1;
+    const qint16 slot = rowSlot(row);
+    OutsideValues outside;
     try {
-        const qint16 slot = rowSlot(row);
+        outside = ValuesOutsideLimits(slot);
         const qint32 record = model_->cell(row, ColRecord).toInt();
         ValueEditContext context = editContext(slot);
         const ValueEditResult result = EditParameterValue(context, record, cboValue_->currentText());
@@ -472,7 +485,10 @@ void ExpertView::cboValue_Commit()
     } catch (const std::exception&) {
         report("ErrMaincboValueClickHandler");
     }
+    // The refill converts a range to new units: what lies outside is
+    // named after it.
     trvExpert_Click();
+    nameValuesOutside(slot, outside);
 }
 
 void ExpertView::closeListEditor(bool commitChange)

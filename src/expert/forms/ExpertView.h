@@ -7,6 +7,7 @@
 // checked it is written to the device first, with the progress window.
 //
 // One view object belongs to each host (a child of the host's expert page).
+#include "expert/ExpertEditing.h"
 #include "expert/ExpertGrid.h"
 #include "editing/ValueEdit.h"
 
@@ -92,6 +93,9 @@ private:
     void openIpEditor(int row);
     void refreshNodeImages();
     void showRefusal(const ValueEditResult& result);
+    // One message naming the slot's values that an edit left outside their
+    // limits (those outside `before` within the same limits are not named).
+    void nameValuesOutside(qint16 slot, const OutsideValues& before);
 
     ViewHost& host_;
     QLabel* header_ = nullptr;

@@ -3,8 +3,9 @@
 // screen over the wizard's logic (LoopWizardModel), which it renders after
 // every action. Next is the default button, Escape and the close box
 // cancel (nothing is copied). A number box's or list's loss of the focus
-// runs its editor, also before Next, Back and Finish act; check boxes
-// answer the user's clicks only.
+// runs its editor, also before Next, Back and Finish act, and so does a
+// list's pick (by mouse or arrow key), so that the screen at once shows what
+// the pick stored; check boxes answer the user's clicks only.
 #include "wizards/LoopWizardModel.h"
 #include "wizards/forms/WizardFrame.h"
 

@@ -12,6 +12,7 @@
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
 #include "drivers/DriverLoader.h"
+#include "drivers/ExpressionEngine.h"
 #include "expert/forms/frmCheckBox.h"
 #include "expert/forms/frmIPAddress.h"
 #include "expert/forms/frmWonlineDload.h"
@@ -25,6 +26,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 #include "support/TestViewHost.h"
+#include "transfer/ParameterValue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -439,6 +441,73 @@ TEST_F(ExpertViewFixture, AFahrenheitLoopKeepsItsUnitsThroughResolutionSensorAnd
     type(txt, "1000");
     QTest::keyClick(txt, Qt::Key_Return);
     EXPECT_EQ(value("Range High"), "1000.0") << host->statusText(1).toStdString();
+}
+
+// Quench Tank loop 1, Sensor Type K to T through the list editor: the
+// setpoint names the range's limits but is not on the sensor's relation
+// list; it takes type T's -200 to 400 at once (not only after a Save As and
+// an open) and refuses 500. The alarm value that stood at type K's range
+// high is kept as it is and named, with its place and its new limits, in
+// one message.
+TEST_F(ExpertViewFixture, ASensorChangeGivesTheSetpointItsLimitsAtOnceAndNamesWhatItLeavesOutside)
+{
+    clickNode("4_Ins2-0");
+    ASSERT_EQ(descriptor("Setpoint")->maximum_value, "1370");
+    clickNode("4_Ins4-0");
+    ASSERT_EQ(value("Alarm Setpoint"), "1370");
+    clickNode("4_Ins0-0");
+    clickValue("Sensor Type");
+    QComboBox* cbo = view->listEditor();
+    cbo->setCurrentIndex(cbo->findText("Type T"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    ASSERT_EQ(value("Sensor Type"), "Type T");
+    EXPECT_EQ(prompts.boxTexts(),
+              QStringList {"After this change these values lie outside their limits. They were kept as they are; "
+                           "change them before the next send.\r\n"
+                           "Quench Tank, Alarms 1, Alarm Setpoint: 1370 (limits -200 to 400)"});
+
+    clickNode("4_Ins2-0");
+    EXPECT_EQ(descriptor("Setpoint")->maximum_value, "400");
+    EXPECT_EQ(descriptor("Setpoint")->minimum_value, "-200");
+    clickValue("Setpoint");
+    type(view->textEditor(), "500");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    EXPECT_EQ(value("Setpoint"), "80");
+    EXPECT_TRUE(host->statusText(1).contains("-200 and 400")) << host->statusText(1).toStdString();
+    clickNode("4_Ins4-0");
+    EXPECT_EQ(value("Alarm Setpoint"), "1370") << "kept";
+    EXPECT_EQ(prompts.boxTexts().size(), 1) << "a refill names nothing again";
+}
+
+// Display Resolution to Tenths: the setpoint takes the range's decimal
+// place at once, so the send puts on the device the number it puts after a
+// Save As and an open: 900 degrees are 9000 tenths both times.
+TEST_F(ExpertViewFixture, AResolutionChangeGivesTheSetpointItsDecimalPlaceAtOnce)
+{
+    clickNode("4_Ins2-0");
+    clickValue("Setpoint");
+    type(view->textEditor(), "900");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    ASSERT_EQ(value("Setpoint"), "900");
+    clickNode("4_Ins0-0");
+    clickValue("Display Resolution");
+    QComboBox* cbo = view->listEditor();
+    cbo->setCurrentIndex(cbo->findText("Tenths"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    ASSERT_EQ(value("Display Resolution"), "Tenths");
+    clickNode("4_Ins2-0");
+    const DescriptorPtr setpoint = descriptor("Setpoint");
+    EXPECT_EQ(setpoint->decimal_points, 1);
+    EXPECT_EQ(WordValue(*setpoint, ".").value, 9000);
+    EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('\n').toStdString();
+
+    const QString path = inst.path("data/tenths.qrv");
+    ASSERT_TRUE(DocumentCommands::SaveAs(path).saved());
+    ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).opened());
+    const DescriptorPtr reopened = DescriptorView::liveChecked(4).find(setpoint->Record_number);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->decimal_points, 1);
+    EXPECT_EQ(WordValue(*reopened, ".").value, 9000);
 }
 
 // ------------------------------------------------------------------ online

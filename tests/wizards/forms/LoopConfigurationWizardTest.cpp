@@ -172,9 +172,18 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     EXPECT_EQ(w->model().CurrentLoop, 2);
     EXPECT_EQ(control<QComboBox>(*w, F::Units)->currentText(), "Degrees Celsius");
     pick(*w, F::InputType, "Type J");
+    // Type J reaches 760: alarm 1's value, at type K's range high, is kept
+    // and named, and screen 4 is left only once it is changed.
+    ASSERT_EQ(sample.prompter.boxTexts().size(), 1);
+    EXPECT_TRUE(sample.prompter.boxTexts().first().endsWith("Loop 2: Alarm 1 value 1370 (limits -210 to 760)"))
+        << sample.prompter.boxTexts().first().toStdString();
+    sample.prompter.clear();
     next(*w);
     EXPECT_EQ(control<QCheckBox>(*w, F::Alarm1inhibit)->isChecked(), false) << "loop 2's own inhibit";
-    for (int screen = 3; screen < 9; ++screen)
+    next(*w);
+    EXPECT_EQ(page(*w), "screen4 BN-");
+    type(*w, F::Alarm1Value, "700");
+    for (int screen = 4; screen < 9; ++screen)
         next(*w);
     EXPECT_EQ(page(*w), "screen9 BN-");
     EXPECT_TRUE(control<QLineEdit>(*w, F::PBand2)->isEnabled());
@@ -197,10 +206,9 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
         "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2497..-328 | On/1 | Process Low/2 | "
         "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5.0/5.0",
         // Loop 2, type J in Celsius: the range is the input type's relation
-        // worked out in the module; alarm 1's value, which no change names,
-        // keeps the module's own.
+        // worked out in the module; alarm 1's value as typed within it.
         "Type J/0 | Degrees Celsius/0 | 760/760 760..-210 | -210/-210 759..-210 | Off/0 | Deviation Low/4 | "
-        "1370/1370 | PID/1 | 0.0/0.0 | Disabled/0 | 100/100 | 240/240 | 7.0/7.0",
+        "700/700 | PID/1 | 0.0/0.0 | Disabled/0 | 100/100 | 240/240 | 7.0/7.0",
         "Type K/1 | Degrees Fahrenheit/1 | 2000/2000 2498..-328 | -328/-328 2497..-328 | On/1 | Process Low/2 | "
         "150/150 | On/Off/0 | 55.0/55.0 | Enabled/1 | 400/400 | 300/300 | 5.0/5.0",
         // Loop 4 as the module was loaded (one decimal added to loaded values).
@@ -894,8 +902,8 @@ TEST(LoopWizardFahrenheitWindow, AFahrenheitLoopKeepsItsLimitsThroughSaveAndReop
         EXPECT_EQ(w.model().ScreenNumber, 2);
     };
     const auto finish = [&](WizLConfiguration1& w) {
-        while (w.model().ScreenNumber != 10)
-            click(w.cmdCalibNext);
+        NextToLastLoopScreen(w);
+        ASSERT_EQ(w.model().ScreenNumber, 10);
         click(w.cmdCalibFinish);
         EXPECT_EQ(w.result(), QDialog::Accepted);
     };
@@ -940,7 +948,8 @@ TEST(LoopWizardFahrenheitWindow, AFahrenheitLoopKeepsItsLimitsThroughSaveAndReop
     }
     EXPECT_EQ(limitsOf(F::rangemax), "-200..1370");
     EXPECT_EQ(liveItem(slot, F::rangemax, 1)->default_value, "1000");
-    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    const QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+    EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
 }
 
 } // namespace

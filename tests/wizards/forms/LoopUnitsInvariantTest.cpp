@@ -178,8 +178,8 @@ void wizardPasses(int slot, const QVector<QPair<int, Setting>>& loops)
             QTest::mouseClick(w.control(F::rangemax), Qt::LeftButton); // the list loses the focus
             QApplication::processEvents();
         }
-        while (w.model().ScreenNumber != 10)
-            click(w.cmdCalibNext);
+        NextToLastLoopScreen(w);
+        ASSERT_EQ(w.model().ScreenNumber, 10);
         if (p + 1 < loops.size())
             click(w.cmdCalibNext);
     }
@@ -276,7 +276,10 @@ TEST_P(LoopUnitsInvariant, TheEditTheReopenAndTheReadBackGiveTheSameLimits)
             if (HasFailure())
                 return; // one round's fault says it all
         }
-        EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+        // A sensor change may leave a setpoint or alarm value outside: only
+        // the boxes that name such values are shown.
+        const QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+        EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
     }
 }
 

@@ -50,7 +50,7 @@ void act(WizLConfiguration1& w, const Act& a)
 
 // The wizard of slot 5 opened and walked pass by pass, then Finish; false
 // when it did not end accepted.
-bool runWizard(const QVector<Pass>& passes)
+bool runWizard(const QVector<Pass>& passes, bool mendOutside = false)
 {
     State().CurrentSlot = QuadSlot;
     WizLConfiguration1 w(nullptr);
@@ -62,7 +62,14 @@ bool runWizard(const QVector<Pass>& passes)
             NextToLoopScreen(w, InfoOf(a.field).screen);
             act(w, a);
         }
-        EndLoopPass(w, p + 1 < passes.size());
+        // A value a sensor change left outside its limits is changed to
+        // its lowest limit before Next goes on.
+        if (mendOutside)
+            NextToLastLoopScreen(w);
+        else
+            NextToLoopScreen(w, 10);
+        if (p + 1 < passes.size())
+            ClickLeft(w.cmdCalibNext);
     }
     ClickLeft(w.cmdCalibFinish);
     return w.result() == QDialog::Accepted;
@@ -140,19 +147,23 @@ TEST(LoopWizardTickedLoopsWindow, AnEditOverLoopsThatDifferEqualsTheSameEditOver
     for (const TickedCase& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList ends[2];
+        bool accepted[2] = {};
         for (int side = 0; side < 2; ++side) {
             ResetProgramState();
             SampleConfiguration sample;
             ASSERT_TRUE(sample.open("every-module.qrv"));
             ASSERT_TRUE(LoadWizardAddressBuffer());
             for (const Pass& p : c.setup)
-                ASSERT_TRUE(runWizard({p}));
+                ASSERT_TRUE(runWizard({p}, true));
             const QVector<Pass> passes =
                 side == 0 ? QVector<Pass> {{{1, 2}, {c.edit}}} : QVector<Pass> {{{1}, {c.edit}}, {{2}, {c.edit}}};
-            ASSERT_TRUE(runWizard(passes));
+            // Refused (a value left outside its limits), nothing is copied.
+            accepted[side] = runWizard(passes);
             ends[side] = SlotRecords(QuadSlot);
-            EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+            const QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+            EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
         }
+        EXPECT_EQ(accepted[0], accepted[1]);
         EXPECT_EQ(ends[0], ends[1]);
     }
 }

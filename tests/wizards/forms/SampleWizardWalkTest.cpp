@@ -3,10 +3,10 @@
 // wizard its node in the wizards tree offers is opened offscreen and walked
 // screen by screen as a user who only looks: no list or box that the
 // module's driver fills is empty, Finish stores nothing, no message box
-// comes up. The loop wizard is walked once for each loop of the module. The
-// send, read and clone nodes are left out: they show no driver value, and
-// their last step talks to the device or changes the slots. The calibration
-// wizard is looked at up to its access code; the calibration itself needs
+// comes up. A sample opened in the other variant names its numbers of
+// decimal places once, in the open's box, and is walked all the same. The loop wizard is walked once for each loop of
+// the module. The send, read and clone nodes are left out: they show no driver value, and their last step talks to the
+// device or changes the slots. The calibration wizard is looked at up to its access code; the calibration itself needs
 // the device. A later loop of a module with several loops is looked at and
 // cancelled.
 #include "devicefiles/forms/WizPLCDetails.h"
@@ -14,6 +14,7 @@
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
+#include "support/SampleOpenings.h"
 #include "support/WizardWalk.h"
 #include "wizards/WizardsTree.h"
 #include "wizards/forms/HeaterCurrentWizard.h"
@@ -171,8 +172,17 @@ TEST_P(SampleWizards, EveryWizardOfEveryModuleShowsItsValuesAndStoresNothing)
 {
     const QString file = QString::fromStdString(std::get<0>(GetParam()));
     sample = std::make_unique<SampleConfiguration>(QString::fromLatin1(std::get<1>(GetParam())));
+    const QString separator = QString::fromLatin1(std::get<1>(GetParam()));
     ASSERT_TRUE(sample->open(file));
-    ASSERT_TRUE(sample->prompter.shown.isEmpty()) << sample->prompter.boxTexts().join('\n').toStdString();
+    if (OpensInItsLocale(file, separator)) {
+        ASSERT_TRUE(sample->prompter.shown.isEmpty()) << sample->prompter.boxTexts().join('\n').toStdString();
+    } else { // its decimal numbers (if any) named and kept; the walk goes on past the box
+        const QStringList boxes = sample->prompter.boxTexts();
+        ASSERT_LE(boxes.size(), 1) << boxes.join('\n').toStdString();
+        if (!boxes.isEmpty())
+            EXPECT_TRUE(boxes.first().startsWith(NamedValuesHeading)) << boxes.first().toStdString();
+        sample->prompter.clear();
+    }
     QVector<WizardNode> nodes;
     BuildWizardNodes(nodes);
     QStringList faults, walked;

@@ -3,8 +3,10 @@
 // Back, Next and Finish buttons, a list entry picked by keyboard, the loops
 // of a loop-wizard pass ticked, and the configuration sent to a scripted
 // device.
+#include "editing/ValueEdit.h"
 #include "link/support/LineInMemory.h"
 #include "link/support/ScriptedDevice.h"
+#include "support/SampleOpenings.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
 #include "wizards/forms/LoopConfigurationWizard.h"
@@ -13,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -49,6 +52,45 @@ inline void StartLoopPass(WizLConfiguration1& w, const QVector<int>& loops)
         if (w.chkloop(k)->isEnabled() && w.chkloop(k)->isChecked() != loops.contains(k))
             ClickLeft(w.chkloop(k));
     ClickLeft(w.cmdCalibNext);
+}
+
+// Next by mouse up to screen 10 of the loop wizard. Where a Next does not
+// leave a screen (a ticked loop holds a value outside its limits there, a
+// box names it), the user types each such value's lowest limit into its box
+// and goes on.
+inline void NextToLastLoopScreen(WizLConfiguration1& w)
+{
+    for (int step = 0; step < 40 && w.model().ScreenNumber != 10; ++step) {
+        const int before = w.model().ScreenNumber;
+        ClickLeft(w.cmdCalibNext);
+        if (w.model().ScreenNumber != before)
+            continue;
+        for (const LoopField f : FieldsOfScreen(before))
+            for (int k = 1; k <= 4; ++k) {
+                const DescriptorPtr d = InfoOf(f).kind == LoopFieldKind::Number && w.chkloop(k)->isChecked()
+                                            ? w.model().itemOf(f, k)
+                                            : DescriptorPtr {};
+                auto* box = qobject_cast<QLineEdit*>(w.control(f));
+                if (!d || !box || !ValueOutsideLimits(*d))
+                    continue;
+                QTest::mouseClick(box, Qt::LeftButton);
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClicks(box, d->minimum_value);
+            }
+    }
+}
+
+// The message boxes shown but those that name values left outside their
+// limits by a list edit, a Next refused over them, or the open of a file
+// saved with such values.
+inline QStringList BoxesButValuesOutside(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& t : texts)
+        if (!t.contains(QLatin1String("outside their limits")) && !t.startsWith(NamedValuesHeading))
+            out << t;
+    return out;
 }
 
 // Next by mouse up to a screen of the loop wizard.

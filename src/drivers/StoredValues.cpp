@@ -1,0 +1,62 @@
+#include "drivers/StoredValues.h"
+
+#include "drivers/NumberText.h"
+#include "drivers/ParameterListDocument.h"
+#include "drivers/ScaledNumber.h"
+#include "model/ProgramState.h"
+
+#include <utility>
+
+namespace {
+
+// A limit as the editors read it: empty counts as 0; none when it is no number.
+bool readLimit(const QString& text, const QString& separator, double& out)
+{
+    if (TrimmedBlanks(text).isEmpty()) {
+        out = 0;
+        return true;
+    }
+    if (!IsNumber(text, separator))
+        return false;
+    out = ToDouble(text);
+    return true;
+}
+
+} // namespace
+
+QString StoredValueProblem(const clsDescriptor& d)
+{
+    if (!IsRegisterNumber(d))
+        return {};
+    const QStringView t = TrimmedBlanks(d.raw_Value);
+    if (t.isEmpty())
+        return {};
+    const QString& separator = LocaleSeparator();
+    const QString quoted = QLatin1Char('"') + t.toString() + QLatin1Char('"');
+    if (!IsNumber(t, separator))
+        return QStringLiteral("the value %1 is not a number written with \"%2\" as the decimal separator")
+            .arg(quoted, separator);
+    double low = 0, high = 0;
+    if (readLimit(d.minimum_value, separator, low) && readLimit(d.maximum_value, separator, high)) {
+        if (high < low)
+            std::swap(low, high);
+        const double v = ToDouble(t.toString());
+        if (v < low || v > high)
+            return QStringLiteral("the value %1 lies outside the limits %2 to %3")
+                .arg(quoted, WriteNumber(low, separator), WriteNumber(high, separator));
+    }
+    return RegisterFitProblem(t, d.control_type, SentScale(t, d.decimal_points, separator), separator);
+}
+
+QStringList NamedStoredValues(qint16 slot)
+{
+    QStringList named;
+    ParameterNames names;
+    const qint32 first = Slots().SlotFirstDescriptor[slot], last = Slots().SlotLastDescriptor[slot];
+    for (qint32 p = first; p >= 1 && p <= last; ++p) {
+        const clsDescriptor& d = *LiveDescriptors().Item(p);
+        if (const QString why = StoredValueProblem(d); !why.isEmpty())
+            named << names.of(slot, d) + QStringLiteral(": ") + why + QStringLiteral("; kept as it is");
+    }
+    return named;
+}
