@@ -293,8 +293,8 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             d->maximum_value = limits.maximum.value;
             d->minimum_value = limits.minimum.value;
             RangeInLoopUnits(slot, *d,
-                             (limits.maximum.referenced ? 0 : RangeMaximum)
-                                 | (limits.minimum.referenced ? 0 : RangeMinimum));
+                             (limits.maximum.referenced ? 0u : unsigned(RangeMaximum))
+                                 | (limits.minimum.referenced ? 0u : unsigned(RangeMinimum)));
             KeepLimitsInRegister(*d);
         } catch (const Failure& f) {
             throw inRecord(f, moduleId, record);

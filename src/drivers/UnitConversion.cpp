@@ -55,7 +55,7 @@ QString fahrenheitText(const QString& celsius) { return IsNumber(celsius) ? Conv
 unsigned RangeFromSensor(const QString& maximumText, const QString& minimumText)
 {
     const auto names = [](const QString& text) { return text.size() > 1 && text[0] == u'#' && text[1].isDigit(); };
-    return (names(maximumText) ? 0 : RangeMaximum) | (names(minimumText) ? 0 : RangeMinimum);
+    return (names(maximumText) ? 0u : unsigned(RangeMaximum)) | (names(minimumText) ? 0u : unsigned(RangeMinimum));
 }
 
 bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p)

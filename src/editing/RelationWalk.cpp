@@ -142,7 +142,7 @@ public:
 
         // What the driver worked out from the sensor, not kept and not read
         // from another record (which is in the loop's units already).
-        unsigned fromSensor = value.referenced || (value.chainRan && !value.matched) ? 0 : RangeValue;
+        unsigned fromSensor = value.referenced || (value.chainRan && !value.matched) ? 0u : unsigned(RangeValue);
         fromSensor |= limits(listed, target);
 
         // Raw value: a list parameter's code, otherwise the value.

@@ -280,7 +280,8 @@ private:
                 // The device holds a Fahrenheit loop's range in Fahrenheit;
                 // its limits, which the records after it read, follow.
                 RangeInLoopUnits(live, Slots().SlotFirstDescriptor[slot], live.Count(), live.Count(),
-                                 (maximum.referenced ? 0 : RangeMaximum) | (minimum.referenced ? 0 : RangeMinimum));
+                                 (maximum.referenced ? 0u : unsigned(RangeMaximum))
+                                     | (minimum.referenced ? 0u : unsigned(RangeMinimum)));
                 KeepLimitsInRegister(*added);
             } catch (const ReadFailed&) {
                 throw;

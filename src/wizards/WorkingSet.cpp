@@ -275,7 +275,8 @@ private:
                                       target.minimum_value = v;
                                       minimum = true;
                                   }).referenced;
-        given |= (maximum && !maximumNamed ? RangeMaximum : 0) | (minimum && !minimumNamed ? RangeMinimum : 0);
+        given |= (maximum && !maximumNamed ? unsigned(RangeMaximum) : 0u)
+                 | (minimum && !minimumNamed ? unsigned(RangeMinimum) : 0u);
     }
 
     // What the driver gave a Fahrenheit loop's range (in Celsius) is

@@ -47,7 +47,7 @@ QString inVariant(const char* text, const QString& separator)
 
 TEST(RegisterLimits, LoadAndReloadKeepNumberLimitsWithinTheRegister)
 {
-    for (const QString separator : {QStringLiteral("."), QStringLiteral(",")}) {
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
         I env(separator);
         QString records = I::record(Module, 1, "0", "1");
         for (int k = 0; k < int(std::size(cases)); ++k) {
