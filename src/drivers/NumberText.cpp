@@ -100,6 +100,25 @@ bool IsNumber(QStringView text, QStringView separator)
     return i == n;
 }
 
+bool ReadNumber(QStringView text, QStringView separator, double& value)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && isBlank(text[i]))
+        ++i;
+    double v = 0;
+    const int len = scanNumber(text, i, separator, &v);
+    if (len == 0)
+        return false;
+    i += len;
+    while (i < n && isBlank(text[i]))
+        ++i;
+    if (i != n)
+        return false;
+    value = std::isfinite(v) ? v : 0;
+    return true;
+}
+
 double ReadAsNumber(QStringView text, QStringView decimalMark)
 {
     int i = 0;

@@ -21,6 +21,10 @@ bool IsNumber(QStringView text, QStringView separator);
 inline bool IsNumber(QStringView text) { return IsNumber(text, LocaleSeparator()); }
 
 double ReadAsNumber(QStringView text, QStringView decimalMark);
+
+// IsNumber and ReadAsNumber in one pass: false when the text is no number
+// by the rules of IsNumber; otherwise its value (0 beyond a double's range).
+bool ReadNumber(QStringView text, QStringView separator, double& value);
 // With "." as the decimal mark (positions and record numbers).
 inline double ReadAsNumber(QStringView text) { return ReadAsNumber(text, u"."); }
 

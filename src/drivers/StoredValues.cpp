@@ -16,10 +16,7 @@ bool readLimit(const QString& text, const QString& separator, double& out)
         out = 0;
         return true;
     }
-    if (!IsNumber(text, separator))
-        return false;
-    out = ToDouble(text);
-    return true;
+    return ReadNumber(text, separator, out);
 }
 
 } // namespace
@@ -32,18 +29,20 @@ QString StoredValueProblem(const clsDescriptor& d)
     if (t.isEmpty())
         return {};
     const QString& separator = LocaleSeparator();
-    const QString quoted = QLatin1Char('"') + t.toString() + QLatin1Char('"');
-    if (!IsNumber(t, separator))
+    // Every record of an open passes here: the texts of a report are made
+    // only for a value it names.
+    const auto quoted = [&t] { return QLatin1Char('"') + t.toString() + QLatin1Char('"'); };
+    double v = 0;
+    if (!ReadNumber(t, separator, v))
         return QStringLiteral("the value %1 is not a number written with \"%2\" as the decimal separator")
-            .arg(quoted, separator);
+            .arg(quoted(), separator);
     double low = 0, high = 0;
     if (readLimit(d.minimum_value, separator, low) && readLimit(d.maximum_value, separator, high)) {
         if (high < low)
             std::swap(low, high);
-        const double v = ToDouble(t.toString());
         if (v < low || v > high)
             return QStringLiteral("the value %1 lies outside the limits %2 to %3")
-                .arg(quoted, WriteNumber(low, separator), WriteNumber(high, separator));
+                .arg(quoted(), WriteNumber(low, separator), WriteNumber(high, separator));
     }
     return RegisterFitProblem(t, d.control_type, SentScale(t, d.decimal_points, separator), separator);
 }

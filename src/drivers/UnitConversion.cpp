@@ -62,8 +62,11 @@ bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qi
 {
     first = std::max<qint32>(first, 1);
     last = std::min<qint32>(last, set.Count());
-    const auto item = [&](qint32 q) { return q >= first && q <= last ? set.Item(q) : DescriptorPtr(); };
-    const DescriptorPtr d = item(p);
+    // Asked for every record of every load: no copies of the pointers.
+    const auto item = [&](qint32 q) -> const clsDescriptor* {
+        return q >= first && q <= last ? (set.begin() + (q - 1))->get() : nullptr;
+    };
+    const clsDescriptor* d = item(p);
     if (!d || !rangeRecord(*d))
         return false;
     // The record is the range high (units just before it) or the range low
@@ -71,7 +74,7 @@ bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qi
     // A read from the device builds the records one after the other: the
     // range high is looked at before the range low is there.
     for (const qint32 u : {p - 1, p - 2}) {
-        const DescriptorPtr input = item(u - 1), units = item(u), high = item(u + 1), low = item(u + 2);
+        const clsDescriptor *input = item(u - 1), *units = item(u), *high = item(u + 1), *low = item(u + 2);
         if (!input || !units || !high || (!low && u + 2 <= last))
             continue;
         if (units->default_value != QLatin1String(DegreesFahrenheit) || !rangeRecord(*high)
@@ -110,7 +113,7 @@ bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qin
 
 bool RangeInLoopUnits(qint16 slot, const clsDescriptor& d, unsigned parts)
 {
-    if (slot < FirstSlot || slot >= BusSlot)
+    if (!rangeRecord(d) || slot < FirstSlot || slot >= BusSlot)
         return false;
     const coll_Descriptor& live = LiveDescriptors();
     const qint32 first = Slots().SlotFirstDescriptor[slot];

@@ -28,7 +28,14 @@ TEST(NumberText, Readings)
         SCOPED_TRACE(std::string(c.text) + " with " + c.sep);
         EXPECT_EQ(IsNumber(QString(c.text), QString(c.sep)), c.isNumber);
         EXPECT_DOUBLE_EQ(ReadAsNumber(QString(c.text), QString(c.sep)), c.read);
+        // The one-pass reading agrees with the two.
+        double value = -99;
+        EXPECT_EQ(ReadNumber(QString(c.text), QString(c.sep), value), c.isNumber);
+        EXPECT_DOUBLE_EQ(value, c.isNumber ? c.read : -99);
     }
+    double huge = -99;
+    EXPECT_TRUE(ReadNumber(u"1e400", u".", huge));
+    EXPECT_EQ(huge, 0) << "beyond a double reads as 0, as ReadAsNumber reads it";
     // Read with "." (positions): a comma ends the number.
     EXPECT_DOUBLE_EQ(ReadAsNumber(u"12,5"), 12);
 }
