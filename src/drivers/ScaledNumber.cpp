@@ -23,9 +23,42 @@ QStringView TrimmedBlanks(QStringView s)
     return s.mid(from, to - from);
 }
 
+namespace {
+
+// The common case, read without making a text: digits with at most `scale`
+// decimals and no exponent, short enough to need no rounding and no check of
+// the range. False leaves the text to the whole reading.
+bool plainScaled(QStringView s, QStringView mark, int scale, qint64* out)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+        negative = s[i++] == QLatin1Char('-');
+    qint64 value = 0;
+    int digits = 0, fraction = 0;
+    for (; i < n && isDigit(s[i]) && digits < MaxDigits; ++i, ++digits)
+        value = value * 10 + (s[i].unicode() - '0');
+    if (i < n && !mark.isEmpty() && s.mid(i, mark.size()) == mark) {
+        i += mark.size();
+        for (; i < n && isDigit(s[i]) && digits < MaxDigits; ++i, ++digits, ++fraction)
+            value = value * 10 + (s[i].unicode() - '0');
+    }
+    if (i != n || digits == 0 || fraction > scale || digits + (scale - fraction) > MaxDigits)
+        return false;
+    for (int k = fraction; k < scale; ++k)
+        value *= 10;
+    *out = negative ? -value : value;
+    return true;
+}
+
+} // namespace
+
 bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out)
 {
     const QStringView s = TrimmedBlanks(text);
+    if (plainScaled(s, mark, scale, out))
+        return true;
     const qsizetype n = s.size();
     qsizetype i = 0;
     bool negative = false;
