@@ -85,13 +85,17 @@ const QString& LocaleSeparator()
     return s.isEmpty() ? point : s;
 }
 
-bool IsNumber(QStringView text, QStringView separator)
+namespace {
+
+// The whole text is one number with blanks around it; its value into
+// `value` when asked for.
+bool wholeNumber(QStringView text, QStringView separator, double* value)
 {
     int i = 0;
     const int n = int(text.size());
     while (i < n && isBlank(text[i]))
         ++i;
-    const int len = scanNumber(text, i, separator, nullptr);
+    const int len = scanNumber(text, i, separator, value);
     if (len == 0)
         return false;
     i += len;
@@ -100,20 +104,14 @@ bool IsNumber(QStringView text, QStringView separator)
     return i == n;
 }
 
+} // namespace
+
+bool IsNumber(QStringView text, QStringView separator) { return wholeNumber(text, separator, nullptr); }
+
 bool ReadNumber(QStringView text, QStringView separator, double& value)
 {
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && isBlank(text[i]))
-        ++i;
     double v = 0;
-    const int len = scanNumber(text, i, separator, &v);
-    if (len == 0)
-        return false;
-    i += len;
-    while (i < n && isBlank(text[i]))
-        ++i;
-    if (i != n)
+    if (!wholeNumber(text, separator, &v))
         return false;
     value = std::isfinite(v) ? v : 0;
     return true;

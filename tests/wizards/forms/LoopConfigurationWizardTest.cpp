@@ -705,15 +705,6 @@ TEST(LoopWizardDecimals, ANumberIsSavedAndSentRoundedToTheRecordsPlaces)
 
 namespace {
 
-// The slot holding a module type, 0 when none does.
-int slotOf(const QString& moduleId)
-{
-    for (int slot = FirstSlot; slot < BusSlot; ++slot)
-        if (Slots().SlotModuleType[slot] == moduleId)
-            return slot;
-    return 0;
-}
-
 // Loop k's live record of a wizard field in a slot.
 DescriptorPtr liveItem(int slot, LoopField f, int loop)
 {
@@ -743,7 +734,7 @@ TEST(LoopWizardLoopLimitsWindow, EachLoopTakesWhatItsOwnSensorAllowsAndRefusesTh
         SampleConfiguration sample;
         ASSERT_TRUE(sample.open(c.file));
         ASSERT_TRUE(LoadWizardAddressBuffer());
-        const int slot = slotOf(c.module);
+        const int slot = SlotHolding(c.module);
         ASSERT_NE(slot, 0);
         if (c.setTypes) {
             // The sensors, and loop 2's setpoints and alarm values within its
@@ -818,7 +809,7 @@ TEST(LoopWizardLoopLimitsWindow, EachLoopTakesWhatItsOwnSensorAllowsAndRefusesTh
         const QString path = sample.install.path("data/limits.qrv");
         ASSERT_TRUE(DocumentCommands::SaveAs(path).saved());
         ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).whole());
-        const int reopened = slotOf(c.module);
+        const int reopened = SlotHolding(c.module);
         ASSERT_NE(reopened, 0);
         EXPECT_EQ(liveItem(reopened, F::InputType, 2)->default_value, "Type T");
         EXPECT_EQ(liveItem(reopened, F::rangemax, 2)->default_value, "300");

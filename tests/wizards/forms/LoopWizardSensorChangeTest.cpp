@@ -22,15 +22,6 @@ namespace {
 
 using F = LoopField;
 
-// The slot holding a module type, 0 when none does.
-int slotOf(const QString& moduleId)
-{
-    for (int slot = FirstSlot; slot < BusSlot; ++slot)
-        if (Slots().SlotModuleType[slot] == moduleId)
-            return slot;
-    return 0;
-}
-
 class LoopWizardSensorChange : public ::testing::Test {
 protected:
     // The wizard of the module in `slot`, shown active.
@@ -90,7 +81,7 @@ TEST_F(LoopWizardSensorChange, APickOnScreenTwoShowsAtOnceTheRangeItStored)
             ResetProgramState();
             SampleConfiguration sample;
             ASSERT_TRUE(sample.open(c.file));
-            const int slot = slotOf(c.module);
+            const int slot = SlotHolding(c.module);
             ASSERT_NE(slot, 0);
             auto w = open(slot);
             click(w->cmdCalibNext);
@@ -123,7 +114,7 @@ TEST_F(LoopWizardSensorChange, APickOnScreenTwoShowsAtOnceTheRangeItStored)
 TEST_F(LoopWizardSensorChange, ValuesASensorChangeLeavesOutsideAreNamedAndHoldTheirScreen)
 {
     ASSERT_TRUE(sample.open("full-system.qrv"));
-    const int slot = slotOf("TCMTRI300000");
+    const int slot = SlotHolding("TCMTRI300000");
     ASSERT_NE(slot, 0);
     const QVector<F> values = {F::Alarm1Value, F::Setpoint1, F::Setpoint2};
     {
@@ -224,7 +215,7 @@ TEST_F(LoopWizardSensorChange, EntriesPassedOnTheWayLeaveNothingBehind)
             ResetProgramState();
             SampleConfiguration sample;
             ASSERT_TRUE(sample.open("every-module.qrv"));
-            const int slot = slotOf("TCMWQD400000");
+            const int slot = SlotHolding("TCMWQD400000");
             ASSERT_NE(slot, 0);
             auto w = open(slot);
             click(w->cmdCalibNext);

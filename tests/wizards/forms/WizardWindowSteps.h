@@ -41,6 +41,15 @@ inline void PickByKeyboard(QComboBox* list, const QString& text)
         QTest::keyClick(list, Qt::Key_Up);
 }
 
+// The loop-module slot holding a module type, 0 when none does.
+inline int SlotHolding(const QString& moduleId)
+{
+    for (int slot = FirstSlot; slot < BusSlot; ++slot)
+        if (Slots().SlotModuleType[slot] == moduleId)
+            return slot;
+    return 0;
+}
+
 // A mouse click near the left edge of a button or box.
 inline void ClickLeft(QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); }
 
