@@ -229,6 +229,7 @@ DescriptorPtr LoopWizardModel::itemOf(LoopField f, int loop) const
 
 bool LoopWizardModel::Load(const QString& nodeKey)
 {
+    run_.reset();
     try {
         LoopSelected.fill(0);
         loopTicked.fill(false);
@@ -468,7 +469,7 @@ QStringList LoopWizardModel::valuesOutside(const QVector<int>& loops, int screen
 
 void LoopWizardModel::Next()
 {
-    visit_.reset(); // any other action ends a list's visit
+    run_.reset(); // any other action ends a run of picks in a list
     // A screen that holds a value outside its limits in a loop of the pass
     // is not left forward until the value is changed.
     if (ScreenNumber >= 2 && ScreenNumber <= 9
@@ -488,7 +489,7 @@ void LoopWizardModel::Next()
 
 void LoopWizardModel::Back()
 {
-    visit_.reset(); // any other action ends a list's visit
+    run_.reset(); // any other action ends a run of picks in a list
     ScreenNumber -= 1;
     FilledUpTo -= 1;
     if (ScreenNumber == 9 && (field(F::AutoPretune).checked || field(F::AutoEasyTune).checked)) {
@@ -509,7 +510,7 @@ void LoopWizardModel::refill()
 
 void LoopWizardModel::loopClicked(int loop, bool ticked)
 {
-    visit_.reset(); // any other action ends a list's visit
+    run_.reset(); // any other action ends a run of picks in a list
     if (loop < 1 || loop > 4 || !loopEnabled[loop])
         return;
     loopTicked[loop] = ticked;
@@ -591,7 +592,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
 
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 {
-    visit_.reset(); // any other action ends a list's visit
+    run_.reset(); // any other action ends a run of picks in a list
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         // A box left as it was shown stores nothing: looking at a screen
         // changes no loop, and a box that shows no value (its loops differ)
@@ -611,44 +612,39 @@ void LoopWizardModel::numberLeft(LoopField f, const QString& text)
     });
 }
 
-void LoopWizardModel::listEntered(LoopField f)
+void LoopWizardModel::startRun(LoopField f)
 {
-    visit_.reset();
-    const DescriptorCollectionPtr& set = WorkingSetOf(WizardSet::Loop);
-    if (!set)
-        return;
-    ListVisit v {f, field(f).text, {}, edited_};
-    v.held.reserve(set->Count());
-    for (const DescriptorPtr& d : *set)
+    PickRun v {f, field(f).text, {}, edited_};
+    v.held.reserve(workingSet().Count());
+    for (const DescriptorPtr& d : workingSet())
         v.held.push_back(*d);
-    visit_ = std::move(v);
+    run_ = std::move(v);
 }
 
 void LoopWizardModel::listLeft(LoopField f, const QString& text)
 {
     QStringList kept; // values the edit left outside their limits
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
-        if (visit_ && visit_->field != f)
-            visit_.reset();
-        ListVisit* visit = visit_ ? &*visit_ : nullptr;
-        if (visit && visit->picked && text != field(f).text) {
-            // The loops back as the visit found them.
+        if (run_ && run_->field != f)
+            run_.reset();
+        if (run_ && text != field(f).text) {
+            // A further pick of the run: the loops back as the run found
+            // them, then the pick made on them.
             qsizetype i = 0;
             for (const DescriptorPtr& d : workingSet())
-                if (i < visit->held.size())
-                    *d = visit->held[i++];
-            edited_ = visit->edited;
-            field(f).text = visit->shown;
-            visit->picked = false;
+                if (i < run_->held.size())
+                    *d = run_->held[i++];
+            edited_ = run_->edited;
+            field(f).text = run_->shown;
         }
         // A list left on the entry it showed stores nothing (an input type
         // chosen again would otherwise work the range out anew from the
         // sensor, over the module's own range).
         if (text == field(f).text)
             return;
+        if (!run_)
+            startRun(f);
         field(f).text = text;
-        if (visit)
-            visit->picked = true;
         const QStringList before = valuesOutside(editedLoops(), 0);
         if (f == F::InputType)
             editInputType(text);
@@ -760,7 +756,7 @@ void LoopWizardModel::editUnits(const QString& text)
 
 void LoopWizardModel::checkClicked(LoopField f, bool ticked)
 {
-    visit_.reset(); // any other action ends a list's visit
+    run_.reset(); // any other action ends a run of picks in a list
     trapped(QStringLiteral("ErrLoopConfigWizard%1ClickHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         field(f).checked = ticked;
         if (f == F::TurnOff) {
@@ -830,7 +826,7 @@ bool sameCopiedValues(const clsDescriptor& from, const QString& value, const QSt
 
 bool LoopWizardModel::Finish()
 {
-    visit_.reset(); // any other action ends a list's visit
+    run_.reset(); // any other action ends a run of picks in a list
     WizardBusyPointer busy;
     // Every check first: a fault copies nothing.
     QVector<FinishCopy> copies;

@@ -159,14 +159,16 @@ public:
     // The user's actions.
     void loopClicked(int loop, bool ticked);
     void numberLeft(LoopField field, const QString& text);
+    // A pick in a list. A run of picks in one list, from the first pick
+    // that changes it up to any other action (a box left, a pick in another
+    // list, a loop box, a check box, Next, Back or Finish), ends as its last
+    // pick alone would: each pick of the run is made on the loops as the
+    // run found them, so that entries passed on the way (by arrow keys or a
+    // second pick) leave nothing behind: a range converted to Celsius and
+    // back, or worked out from another sensor and then from the first
+    // again. Where the focus went meanwhile (a message, another window)
+    // does not matter.
     void listLeft(LoopField field, const QString& text);
-    // A list's visit, from the focus coming to it up to any other action
-    // (another box or list, a loop box, Next or Back): each pick of the
-    // visit is made on the loops as they were when it began, so that
-    // entries passed on the way (by arrow keys or a second pick) leave
-    // nothing behind: a range converted to Celsius and back, or worked out
-    // from another sensor and then from the first again.
-    void listEntered(LoopField field);
     void checkClicked(LoopField field, bool ticked);
 
     // Form fields.
@@ -224,12 +226,12 @@ private:
     QHash<const clsDescriptor*, BuiltValues> built_;
     QSet<const clsDescriptor*> edited_;
 
-    struct ListVisit {
+    struct PickRun {
         LoopField field;
         QString shown;
         QVector<clsDescriptor> held; // the working set, in its order
         QSet<const clsDescriptor*> edited;
-        bool picked = false;
     };
-    std::optional<ListVisit> visit_;
+    std::optional<PickRun> run_; // the run of picks under way, if any
+    void startRun(LoopField field);
 };

@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,21 +26,6 @@ const char* unitOf(LoopField f)
     default: return nullptr;
     }
 }
-
-// A list that says when the focus comes to it (not back from its own
-// popup, nor from another window such as a message).
-class VisitedList : public QComboBox {
-public:
-    std::function<void()> entered;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason && entered)
-            entered();
-        QComboBox::focusInEvent(e);
-    }
-};
 
 } // namespace
 
@@ -91,13 +75,12 @@ WizLConfiguration1::WizLConfiguration1(QWidget* parent)
         QWidget* w = nullptr;
         switch (info.kind) {
         case LoopFieldKind::List: {
-            auto* list = new VisitedList;
+            auto* list = new QComboBox;
             const auto leave = [this, f, list] {
                 model_.listLeft(f, list->currentText());
                 render();
             };
             addListBox(list, leave);
-            list->entered = [this, f] { model_.listEntered(f); };
             // A pick is stored at once, and the screen shows what it stored
             // (a new sensor's range), not what it showed before.
             connect(list, &QComboBox::activated, this, leave);

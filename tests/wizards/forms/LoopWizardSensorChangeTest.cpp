@@ -8,7 +8,6 @@
 
 #include "editing/WizardSupport.h"
 #include "model/ProgramState.h"
-#include "wizards/WorkingSet.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QAbstractItemView>
@@ -181,18 +180,6 @@ TEST_F(LoopWizardSensorChange, ValuesASensorChangeLeavesOutsideAreNamedAndHoldTh
         EXPECT_EQ(live(slot, f, 1), "300 400..-200") << InfoOf(f).name;
 }
 
-// The working set of the loop wizard: every record's value, raw value and
-// limits.
-QStringList workingRecords()
-{
-    QStringList out;
-    for (const DescriptorPtr& d : *WorkingSetOf(WizardSet::Loop))
-        out << QStringLiteral("#%1 %2/%3 %4..%5")
-                   .arg(d->Record_number)
-                   .arg(d->default_value, d->raw_Value, d->maximum_value, d->minimum_value);
-    return out;
-}
-
 // The four-loop module's loop 1 with a range of its own (1000 under type K;
 // 2000 after Fahrenheit). The arrow keys move its sensor or units list one
 // entry on and back with the focus on the list: each entry is stored as it
@@ -227,7 +214,7 @@ TEST_F(LoopWizardSensorChange, EntriesPassedOnTheWayLeaveNothingBehind)
             l->setFocus(Qt::BacktabFocusReason); // Shift+Tab from the range box
             QApplication::processEvents();
             ASSERT_TRUE(l->hasFocus());
-            const QStringList held = workingRecords();
+            const QStringList held = LoopWorkingRecords();
             ASSERT_EQ(box(*w, F::rangemax)->text(), c.range);
             const int first = l->currentIndex();
             const int other = first + 1 < l->count() ? first + 1 : first - 1;
@@ -243,12 +230,12 @@ TEST_F(LoopWizardSensorChange, EntriesPassedOnTheWayLeaveNothingBehind)
                 QApplication::processEvents();
                 ASSERT_EQ(l->currentIndex(), index);
                 if (index == other)
-                    EXPECT_NE(workingRecords(), held) << "the entry passed is stored as it shows";
+                    EXPECT_NE(LoopWorkingRecords(), held) << "the entry passed is stored as it shows";
             }
             EXPECT_EQ(box(*w, F::rangemax)->text(), c.range);
-            EXPECT_EQ(workingRecords(), held);
+            EXPECT_EQ(LoopWorkingRecords(), held);
             click(box(*w, F::rangemin)); // the list is left
-            EXPECT_EQ(workingRecords(), held);
+            EXPECT_EQ(LoopWorkingRecords(), held);
             click(w->cmdCalibCancel);
         }
 }

@@ -10,9 +10,12 @@
 #include "wizards/forms/WizardWindowSteps.h"
 #include "wizards/support/WizardFixtures.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -166,6 +169,155 @@ TEST(LoopWizardTickedLoopsWindow, AnEditOverLoopsThatDifferEqualsTheSameEditOver
         EXPECT_EQ(accepted[0], accepted[1]);
         EXPECT_EQ(ends[0], ends[1]);
     }
+}
+
+// A message box as the user meets it under a window manager: while it is
+// up it holds the focus, and the window that raised it gets the focus back,
+// with the re-activation reason, only when the window manager activates it
+// again after the box is gone.
+class BoxTakingTheFocus : public ScriptedPrompter {
+public:
+    Prompt::Answer messageBox(const QString& text, int style, const QString& title) override
+    {
+        if (QWidget* active = QApplication::activeWindow()) {
+            left_ = active;
+            QApplication::setActiveWindow(nullptr);
+        }
+        return ScriptedPrompter::messageBox(text, style, title);
+    }
+    // The window manager activates the window the last box left.
+    void reactivate()
+    {
+        if (left_)
+            QApplication::setActiveWindow(left_);
+        left_ = nullptr;
+        QApplication::processEvents();
+    }
+
+private:
+    QPointer<QWidget> left_;
+};
+
+// What came before the picks in the list.
+enum class Before {
+    Refusal,      // 5000 typed in Range High, refused when the list is clicked
+    WindowSwitch, // the list clicked, and the window left and activated again
+    Click,        // the list clicked
+};
+
+// Loop 1 with Range High 1000 (Celsius), loop 2 in Fahrenheit with Range
+// High 2000, then the wizard again over both: `before`, then the entries
+// picked in a list of screen 2 one after another, by arrow keys or in the
+// list's popup (with the window left and activated again between them
+// after a window switch), and Finish.
+struct PickEnd {
+    QStringList working;  // the working set after the picks
+    QStringList records;  // the slot's records after Finish
+    QString high1, high2; // loops 1 and 2's Range High after Finish
+    QStringList boxes;
+};
+
+PickEnd pickInTwoLoops(F field, Before before, const QStringList& picks, bool popup)
+{
+    ResetProgramState();
+    SampleConfiguration sample;
+    EXPECT_TRUE(sample.open("every-module.qrv"));
+    EXPECT_TRUE(LoadWizardAddressBuffer());
+    EXPECT_TRUE(
+        runWizard({{{1}, {{F::rangemax, "1000"}}}, {{2}, {{F::Units, "Degrees Fahrenheit"}, {F::rangemax, "2000"}}}}));
+    BoxTakingTheFocus prompter;
+    State().CurrentSlot = QuadSlot;
+    WizLConfiguration1 w(nullptr);
+    EXPECT_TRUE(w.Form_Load("TCMWQD400000_WIZ_LOOPCONFIG-5"));
+    EXPECT_TRUE(ShowActive(w));
+    StartLoopPass(w, {1, 2});
+    EXPECT_EQ(w.model().ScreenNumber, 2);
+    auto* list = qobject_cast<QComboBox*>(w.control(field));
+    if (before == Before::Refusal) {
+        auto* high = qobject_cast<QLineEdit*>(w.control(F::rangemax));
+        QTest::mouseClick(high, Qt::LeftButton);
+        high->selectAll();
+        QTest::keyClick(high, Qt::Key_Backspace);
+        QTest::keyClicks(high, QStringLiteral("5000"));
+    }
+    // The click on the list gives it the focus (its popup is left closed).
+    list->setFocus(Qt::MouseFocusReason);
+    prompter.reactivate();
+    const auto windowSwitch = [&] {
+        if (before != Before::WindowSwitch)
+            return;
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+    };
+    windowSwitch();
+    EXPECT_TRUE(list->hasFocus());
+    for (const QString& pick : picks) {
+        const int index = list->findText(pick);
+        EXPECT_GE(index, 0) << pick.toStdString();
+        if (popup) {
+            list->showPopup();
+            QAbstractItemView* v = list->view();
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(index, 0)).center());
+        } else {
+            while (list->currentIndex() != index) {
+                QTest::keyClick(list, list->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+                prompter.reactivate();
+            }
+        }
+        prompter.reactivate();
+        EXPECT_EQ(list->currentText(), pick);
+        windowSwitch();
+    }
+    PickEnd end;
+    end.working = LoopWorkingRecords();
+    NextToLastLoopScreen(w);
+    prompter.reactivate();
+    ClickLeft(w.cmdCalibFinish);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    end.records = SlotRecords(QuadSlot);
+    end.high1 = live(F::rangemax, 1);
+    end.high2 = live(F::rangemax, 2);
+    end.boxes = prompter.boxTexts();
+    return end;
+}
+
+// A run of picks in one list of screen 2 over loops 1 and 2 ends as its
+// last pick alone would, whatever the focus did before: Celsius then
+// Fahrenheit leaves loop 2's 2000 °F (not 1999 from a trip through
+// Celsius), type J then type K leaves both ranges as they were (not worked
+// out anew from the sensor). After the refused 5000 the focus comes back
+// to the list only when the window is activated again.
+TEST(LoopWizardTickedLoopsWindow, PicksInAListEndAsTheLastPickAloneWhateverTheFocusDidBefore)
+{
+    struct Case {
+        F field;
+        QStringList picks;
+        const char* high1; // loop 1's Range High after Finish
+        const char* high2; // loop 2's
+    } cases[] = {
+        {F::Units, {"Degrees Celsius", "Degrees Fahrenheit"}, nullptr, "2000"},
+        {F::InputType, {"Type J", "Type K"}, "1000", "2000"},
+    };
+    const char* refused = "Loop 1: Range high takes values from -200 to 1370; 5000 was not stored.";
+    for (const Case& c : cases)
+        for (const Before before : {Before::Refusal, Before::WindowSwitch, Before::Click})
+            for (const bool popup : {false, true}) {
+                const char* beforeName = before == Before::Refusal        ? "a refused number"
+                                         : before == Before::WindowSwitch ? "a window switch"
+                                                                          : "a click";
+                SCOPED_TRACE(QStringLiteral("%1 after %2, by %3")
+                                 .arg(InfoOf(c.field).name, beforeName, popup ? "popup" : "keys")
+                                 .toStdString());
+                const PickEnd alone = pickInTwoLoops(c.field, before, {c.picks.last()}, true);
+                const PickEnd run = pickInTwoLoops(c.field, before, c.picks, popup);
+                EXPECT_EQ(run.boxes.contains(refused), before == Before::Refusal) << run.boxes.join('\n').toStdString();
+                if (c.high1)
+                    EXPECT_EQ(run.high1, QString::fromLatin1(c.high1));
+                EXPECT_EQ(run.high2, QString::fromLatin1(c.high2));
+                EXPECT_EQ(run.working, alone.working);
+                EXPECT_EQ(run.records, alone.records);
+            }
 }
 
 } // namespace

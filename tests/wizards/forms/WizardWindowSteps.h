@@ -1,14 +1,15 @@
 #pragma once
 // Steps the wizard-window tests share: what page a wizard shows with its
 // Back, Next and Finish buttons, a list entry picked by keyboard, the loops
-// of a loop-wizard pass ticked, and the configuration sent to a scripted
-// device.
+// of a loop-wizard pass ticked, the loop wizard's working set, and the
+// configuration sent to a scripted device.
 #include "editing/ValueEdit.h"
 #include "link/support/LineInMemory.h"
 #include "link/support/ScriptedDevice.h"
 #include "support/SampleOpenings.h"
 #include "transfer/SendRecipe.h"
 #include "transfer/TransferProgress.h"
+#include "wizards/WorkingSet.h"
 #include "wizards/forms/LoopConfigurationWizard.h"
 #include "wizards/forms/WizardFrame.h"
 #include "wizards/support/WizardFixtures.h"
@@ -99,6 +100,18 @@ inline QStringList BoxesButValuesOutside(const QStringList& texts)
     for (const QString& t : texts)
         if (!t.contains(QLatin1String("outside their limits")) && !t.startsWith(NamedValuesHeading))
             out << t;
+    return out;
+}
+
+// The working set of the loop wizard: every record's value, raw value and
+// limits, one line each.
+inline QStringList LoopWorkingRecords()
+{
+    QStringList out;
+    for (const DescriptorPtr& d : *WorkingSetOf(WizardSet::Loop))
+        out << QStringLiteral("#%1 %2/%3 %4..%5")
+                   .arg(d->Record_number)
+                   .arg(d->default_value, d->raw_Value, d->maximum_value, d->minimum_value);
     return out;
 }
 
