@@ -269,7 +269,8 @@ OpenResult OpenConfiguration(const OpenSource& source)
         case OpenOutcome::Incompatible: result.outcome = Outcome::Incompatible; break;
         case OpenOutcome::NotXml: result.outcome = Outcome::NotXml; break;
         case OpenOutcome::Opened:
-        case OpenOutcome::Failed: result.outcome = Outcome::Failed; break;
+        case OpenOutcome::Failed:
+        case OpenOutcome::TooLarge: result.outcome = Outcome::Failed; break;
         }
         return result;
     }

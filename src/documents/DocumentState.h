@@ -23,6 +23,7 @@ enum class OpenOutcome {
     Incompatible, // the version line names an older format
     NotXml,       // the document is not well-formed XML
     Failed,       // missing, unreadable, or not a configuration
+    TooLarge,     // larger than any configuration file: refused unread
 };
 
 struct DocumentHost {

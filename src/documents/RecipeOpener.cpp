@@ -41,7 +41,9 @@ void showIncompatible()
         Prompt::Exclamation, QStringLiteral("QRV 6827+ Kilnyard"));
 }
 
-void showOpenFailure()
+// The message of an open that failed; a file refused for its size says so
+// after the usual sentence, with the bound.
+void showOpenFailure(OpenOutcome outcome)
 {
     QString text;
     try {
@@ -49,6 +51,9 @@ void showOpenFailure()
     } catch (const std::exception&) {
         text = QStringLiteral("Error In OpenRecipe");
     }
+    if (outcome == OpenOutcome::TooLarge)
+        text += QStringLiteral(" It is larger than any configuration file can be (more than %1 MiB).")
+                    .arg(LargestConfigurationFile / (1024 * 1024));
     Prompt::msgBox(text, Prompt::OKOnly);
 }
 
@@ -192,10 +197,14 @@ OpenOutcome openTrapped(const QString& path, const QString& statusName, const QB
         auto file = std::make_shared<XmlFileDocument>();
         if (bytes) {
             if (size_t(bytes->size()) > LargestConfigurationFile)
-                return OpenOutcome::Failed;
+                return OpenOutcome::TooLarge;
             file->bytes = *bytes;
-        } else if (path.isEmpty() || !WholeFile::read(Paths::resolve(path), file->bytes, LargestConfigurationFile)) {
+        } else if (path.isEmpty()) {
             return OpenOutcome::Failed;
+        } else if (const WholeFile::Outcome read =
+                       WholeFile::read(Paths::resolve(path), file->bytes, LargestConfigurationFile);
+                   !read) {
+            return read.tooLarge ? OpenOutcome::TooLarge : OpenOutcome::Failed;
         }
         return openDocument(file, path, statusName);
     } catch (const std::exception&) {
@@ -215,8 +224,8 @@ void openNamed(const QString& path, const QByteArray* bytes)
         return;
     const OpenOutcome r = openTrapped(path, QFileInfo(path).fileName(), bytes);
     docs.LastOpenOutcome = r;
-    if (r == OpenOutcome::NotXml || r == OpenOutcome::Failed)
-        showOpenFailure();
+    if (r == OpenOutcome::NotXml || r == OpenOutcome::Failed || r == OpenOutcome::TooLarge)
+        showOpenFailure(r);
     if (r != OpenOutcome::Opened) {
         f.ConfigurationPath.clear();
         return;
@@ -396,7 +405,7 @@ void OpenRecipe()
     }
     f.ConfigurationPath.clear();
     if (r != OpenOutcome::Incompatible)
-        showOpenFailure();
+        showOpenFailure(r);
     if (r != OpenOutcome::NotXml)
         CallHook(docs.host.closeProgram, "closeProgram");
 }

@@ -52,7 +52,8 @@ void OpenNamedBytes(const QByteArray& bytes, const QString& path);
 // The largest configuration file opened, in bytes: far more than nine
 // modules of 32,767 parameters each make (about 30 MB). A larger file (or
 // document held in memory) is refused at once, before any of it is read,
-// with the message of a file that cannot be opened.
+// with the message of a file that cannot be opened and the reason, the
+// bound named.
 constexpr size_t LargestConfigurationFile = size_t(64) * 1024 * 1024;
 
 // The longest module name the rename box takes (a line edit's limit). A

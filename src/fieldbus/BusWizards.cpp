@@ -44,8 +44,9 @@ BusScreen screen(const char* description, const char* name, QStringList shown)
 
 QStringList octetRow() { return OctetBoxes() + OctetDotLabels(); }
 
-// Location texts of the traps the Parts leave unnamed: the form's name and
-// the handler's.
+// The location texts of a wizard's traps: the opening's, the screen
+// change's and the list load's as given; those of Next, Back, Cancel and
+// Finish made from the form's name and the handler's.
 BusLocations locations(const char* form, const char* opening, const char* screenChange, const char* loadCombo)
 {
     const QString f = QString::fromLatin1(form);

@@ -28,6 +28,12 @@ constexpr int TempRandomLength = 6;
 
 Outcome failed(const QString& reason) { return Outcome {false, reason}; }
 Outcome failedErrno(int error) { return failed(QString::fromLocal8Bit(std::strerror(error))); }
+Outcome failedTooLarge()
+{
+    Outcome o = failedErrno(EFBIG);
+    o.tooLarge = true;
+    return o;
+}
 Outcome failedType(mode_t mode)
 {
     return S_ISDIR(mode) ? failedErrno(EISDIR) : failed(QStringLiteral("not a regular file"));
@@ -234,7 +240,7 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
     // place of the file's.
     if (const QByteArray* given = FileScope::given(path)) {
         if (size_t(given->size()) > largest)
-            return failedErrno(EFBIG);
+            return failedTooLarge();
         char* buffer = resize(size_t(given->size()) + 1);
         if (!buffer)
             return failedErrno(ENOMEM);
@@ -255,7 +261,7 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
     // Too large a file is refused at once: it is never read, so it costs
     // neither the time nor the memory of a read.
     if (st.st_size > 0 && std::uintmax_t(st.st_size) > std::uintmax_t(largest))
-        return failedErrno(EFBIG);
+        return failedTooLarge();
     // Room for the size the file has and a byte more, so that the read that
     // finds its end needs no more; a file that grows meanwhile is read on to
     // its end.
@@ -278,7 +284,7 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
             break;
         size += size_t(n);
         if (size > largest)
-            return failedErrno(EFBIG);
+            return failedTooLarge();
     }
     return Outcome {true, QString()};
 }

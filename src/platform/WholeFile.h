@@ -29,6 +29,8 @@ struct Outcome {
     // Why it failed ("Permission denied", "not a regular file", ...); empty
     // on success.
     QString reason;
+    // The file was refused for being larger than the bound of the read.
+    bool tooLarge = false;
     explicit operator bool() const { return ok; }
 };
 

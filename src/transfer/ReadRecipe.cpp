@@ -558,6 +558,7 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
     }
     RunningTransfer running;
     FileScope files;
+    progress.setEnding(false);
 
     if (!LoopBackTest()) {
         log(CrLf + TransferText("DIAG4"));
@@ -614,6 +615,12 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
         progress.setStatus(status);
     }
 
+    // The read has stopped: what is left is to tell the device, which may
+    // take every try of the end command. A completed read has nothing left
+    // to cancel; a failed one may be left at once.
+    if (result.ok())
+        progress.setCancelEnabled(false);
+    progress.setEnding(true);
     const ModbusReply end =
         ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::EndReadCommand);
     result.endAcknowledged = end.ok();

@@ -17,7 +17,8 @@
 // expression) sets UploadError, shows what went wrong in the status line
 // and leaves the configuration exactly as it was before the read. Once the
 // start-of-read command is answered, every way out writes the end-of-read
-// command.
+// command; while it goes out the progress says the read is ending, and a
+// completed read has turned Cancel off.
 //
 // A completed read sets ConfigurationModified and SystemChanged and
 // ReadCompleted, and names the values it kept that lie outside their limits

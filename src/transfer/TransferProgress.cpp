@@ -54,6 +54,12 @@ void TransferProgress::setCancelEnabled(bool enabled)
     notify();
 }
 
+void TransferProgress::setEnding(bool on)
+{
+    ending = on;
+    notify();
+}
+
 void TransferProgress::fill()
 {
     step.value = step.maximum;

@@ -1,9 +1,10 @@
 #pragma once
-// What a running transfer shows: a status line, a step bar, an overall bar
-// and whether Cancel is enabled. The transfer writes here; a window that
-// shows the transfer listens through `changed` for as long as it exists and
-// clears it when it goes, so a transfer that outlives its window writes on
-// into this record and reaches nothing that is gone.
+// What a running transfer shows: a status line, a step bar, an overall bar,
+// whether Cancel is enabled and whether the transfer is only ending. The
+// transfer writes here; a window that shows the transfer listens through
+// `changed` for as long as it exists and clears it when it goes, so a
+// transfer that outlives its window writes on into this record and reaches
+// nothing that is gone.
 #include <QString>
 #include <functional>
 
@@ -17,6 +18,10 @@ public:
     QString status;
     ProgressBarValue step, overall;
     bool cancelEnabled = true;
+    // The transfer has stopped and only tells the device that it is over
+    // (the read's end command, tried again while it is not answered): what
+    // it shows stays as it is.
+    bool ending = false;
 
     // Called after every change.
     std::function<void()> changed;
@@ -29,6 +34,7 @@ public:
     void setOverallValue(int value);
     void addOverall(int n);
     void setCancelEnabled(bool enabled);
+    void setEnding(bool on);
     // Both bars at their maximum.
     void fill();
 

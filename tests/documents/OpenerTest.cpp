@@ -207,21 +207,41 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfiguration)
     EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
 }
 
-// A file far larger than any configuration is refused at once, unread,
-// with the message of a file that cannot be opened: sparse files past the
-// bound, the configuration at their start and zeros after it.
+// A file far larger than any configuration is refused at once, unread: the
+// open's usual sentence, then that the file is too large and the bound.
+// Sparse files past the bound (the configuration at their start, zeros
+// after it) through the dialog and the command line, and a document held
+// in memory one byte past it.
 TEST_F(Opener, AFileLargerThanAnyConfigurationIsRefusedUnread)
 {
+    const QString tooLarge = Sel20 + " It is larger than any configuration file can be (more than 64 MiB).";
     for (const qint64 size : {qint64(LargestConfigurationFile) + 1, qint64(3) << 30}) {
-        SCOPED_TRACE(size);
-        prompter.clear();
-        const QString path = put("huge.qrv", file());
-        ASSERT_TRUE(QFile(path).resize(size));
-        prompter.answerFile(path);
-        OpenExistingRecipeFile();
-        expectUnchanged();
-        EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
+        for (const bool commandLine : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << (commandLine ? " command line" : " dialog"));
+            prompter.clear();
+            calls.clear();
+            const QString path = put("huge.qrv", file());
+            ASSERT_TRUE(QFile(path).resize(size));
+            if (commandLine) {
+                State().file.CommandLineFile = path;
+                OpenRecipe();
+                EXPECT_EQ(calls, QStringList {"close"});
+            } else {
+                prompter.answerFile(path);
+                OpenExistingRecipeFile();
+            }
+            expectUnchanged();
+            EXPECT_EQ(prompter.boxTexts(), QStringList {tooLarge});
+        }
     }
+    State().file.CommandLineFile.clear();
+
+    prompter.clear();
+    QByteArray held = file();
+    held.resize(qsizetype(LargestConfigurationFile) + 1, ' ');
+    OpenNamedBytes(held, install.path("data/held.qrv"));
+    expectUnchanged();
+    EXPECT_EQ(prompter.boxTexts(), QStringList {tooLarge});
 }
 
 TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)

@@ -57,9 +57,14 @@ TEST(WholeFile, AFileLargerThanTheBoundIsRefusedUnread)
     const WholeFile::Outcome refused = WholeFile::read(file.fileName(), read, 9);
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.reason, "File too large");
+    EXPECT_TRUE(refused.tooLarge);
     EXPECT_TRUE(read.isEmpty());
     ASSERT_TRUE(file.resize(qint64(3) << 30));
-    EXPECT_FALSE(WholeFile::read(file.fileName(), read, size_t(64) << 20));
+    const WholeFile::Outcome huge = WholeFile::read(file.fileName(), read, size_t(64) << 20);
+    EXPECT_FALSE(huge);
+    EXPECT_TRUE(huge.tooLarge);
+    // Another failure is not taken for one of size.
+    EXPECT_FALSE(WholeFile::read(folder.filePath("missing"), read, 10).tooLarge);
 }
 
 } // namespace

@@ -465,16 +465,20 @@ void TransferDialog::cmdCancel_Click()
             return;
         }
         // After a completed read the configuration read is in place and
-        // Finish ends the dialog (Cancel is off; Esc does nothing).
-        if (transferDone_ && Transfer().ReadCompleted)
+        // Finish ends the dialog (Cancel is off; Esc does nothing), while
+        // the device is still told that the read is over too.
+        if ((transferDone_ || transferRunning_) && Transfer().ReadCompleted)
             return;
         Transfer().ReadCancelled = true;
         UploadError = true;
         // A running read stops at its next check and the dialog stays to
-        // show where; on every other screen, a failed read's included, the
-        // dialog closes.
+        // show where. Once the read has stopped and only tells the device
+        // so, the dialog goes at once. On every other screen, a failed
+        // read's included, the dialog closes.
         if (!transferRunning_)
             closeDialog(QDialog::Rejected);
+        else if (progress_ && progress_->ending)
+            cancelRunningTransfer();
     } catch (const std::exception&) {
         report("cmdCancelClick");
     }

@@ -9,8 +9,9 @@
 // back to the Work Online state, after any running transfer has returned.
 // Cancel, Esc and the close box during a transfer cancel it: the dialog goes
 // at once (the read dialog's Cancel and Esc leave it open on screen 3 until
-// the read has returned), the main window stays disabled until the transfer
-// has seen the flag and returned, and the transfer's later progress reaches
+// the read has stopped, and close it at once while the stopped read still
+// tells the device that it is over), the main window stays disabled until
+// the transfer has seen the flag and returned, and the transfer's later progress reaches
 // no window. A port that cannot be opened leaves the dialog on screen 3;
 // Next tries again. Outside a running transfer Cancel and Esc close either
 // dialog, after a failure too; only after a completed read do they leave the

@@ -1,9 +1,13 @@
 // The read and send dialogs opened from the main window's toolbar after a
 // transfer that failed: Cancel and Esc close them and leave the
-// configuration as it was; a completed read is left to Finish.
+// configuration as it was, also while a stopped read still tells the
+// device that it is over; a completed read is left to Finish.
+#include "link/DeviceCommands.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "link/support/LinkTestSetup.h"
+#include "link/support/MemoryLine.h"
+#include "support/FakeClock.h"
 #include "support/ModalSteps.h"
 #include "transfer/TransferState.h"
 #include "transfer/support/MainWindowTransferTest.h"
@@ -123,6 +127,107 @@ TEST_F(CancelAfterAFailure, ACompletedReadIsLeftToFinish)
     EXPECT_EQ(seen.result, QDialog::Accepted);
     EXPECT_TRUE(LinkTestSetup::logText().contains(LangText("DIAG2")));
     EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
+// The device answers the loop-back test and the start of the read, then
+// nothing more: the read stops at the identity of slot 1, shows why, and
+// tries the end command again while it is unanswered. Cancel or Esc in that
+// wait closes the dialog at once; the read returns behind it and the main
+// window comes back with the configuration as it was. A read that completes
+// has turned Cancel off by then, and Esc leaves it to Finish. The scripted
+// device's image answers on a line in memory, on the fake clock, so the
+// test acts within the wait.
+TEST_F(CancelAfterAFailure, CancelWhileAStoppedReadEndsIsTakenAtOnce)
+{
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
+    const QString zone = Slots().SlotModuleName[1];
+    const QString rangeHigh = SlotRecord(1, 6)->default_value;
+    const struct {
+        const char* what;
+        bool deviceGoesQuiet; // after the start of the read; else only the end command goes unanswered
+        bool esc;
+    } cases[] = {
+        {"stopped, Cancel", true, false},
+        {"stopped, Esc", true, true},
+        {"completed, Esc", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool quiet = false, ending = false;
+        auto line = std::make_shared<MemoryLine>();
+        line->answer = [&](const QByteArray& frame) -> QByteArray {
+            const bool command = ScriptedDevice::functionOf(frame) == 6
+                                 && ScriptedDevice::addressOf(frame) == DeviceCommands::CommandRegister;
+            const quint16 word = frame.size() > 5 ? quint16((quint8(frame.at(4)) << 8) | quint8(frame.at(5))) : 0;
+            if (command && word == DeviceCommands::EndReadCommand)
+                ending = true;
+            if (quiet || ending)
+                return {};
+            const QByteArray reply = device.answerAtOnce(frame);
+            quiet = c.deviceGoesQuiet && command && word == DeviceCommands::StartReadCommand;
+            return reply;
+        };
+        SerialLink().standInLine = line;
+
+        struct {
+            bool acted = false;
+            QString status;
+            bool cancelOn = false, goneAtOnce = false, windowOff = false;
+        } inWait;
+        int result = -1;
+        bool closed = false;
+        onEveryModal([&] { window->Toolbar1_ButtonClick(11); },
+                     [&](QWidget* modal) {
+                         auto* dlg = qobject_cast<TransferDialog*>(modal);
+                         if (!dlg)
+                             return;
+                         FakeClock clock;
+                         clock.onWait = [&](quint32) {
+                             if (!ending || inWait.acted)
+                                 return;
+                             inWait.acted = true;
+                             inWait.status = dlg->lblStatus->text();
+                             inWait.cancelOn = dlg->cmdCancel->isEnabled();
+                             if (c.esc)
+                                 QTest::keyClick(dlg, Qt::Key_Escape);
+                             else
+                                 dlg->cmdCancel->click();
+                             inWait.goneAtOnce = !dlg->isVisible();
+                             inWait.windowOff = !window->isEnabled();
+                         };
+                         dlg->cmdNext->click();
+                         clock.onWait = nullptr;
+                         QApplication::processEvents();
+                         closed = !dlg->isVisible();
+                         if (!closed && dlg->cmdNext->text() == LangText("COMM13"))
+                             dlg->cmdNext->click(); // Finish
+                         closed = closed || !dlg->isVisible();
+                         result = dlg->result();
+                         if (dlg->isVisible())
+                             dlg->done(QDialog::Rejected);
+                     });
+        SerialLink().standInLine.reset();
+
+        ASSERT_TRUE(inWait.acted) << "the end command was never sent";
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(SerialLink().PortOpen);
+        if (c.deviceGoesQuiet) {
+            EXPECT_TRUE(inWait.status.startsWith(LangText("DIAG55"))) << inWait.status.toStdString();
+            EXPECT_TRUE(inWait.cancelOn);
+            EXPECT_TRUE(inWait.goneAtOnce);
+            EXPECT_TRUE(inWait.windowOff) << "nothing starts until the read has returned";
+            EXPECT_EQ(result, QDialog::Rejected);
+            EXPECT_FALSE(Flags().ConfigurationModified);
+            EXPECT_EQ(Slots().SlotModuleName[1], zone);
+            EXPECT_EQ(SlotRecord(1, 6)->default_value, rangeHigh);
+        } else {
+            EXPECT_FALSE(inWait.cancelOn);
+            EXPECT_FALSE(inWait.goneAtOnce);
+            EXPECT_TRUE(Transfer().ReadCompleted);
+            EXPECT_EQ(result, QDialog::Accepted);
+        }
+    }
 }
 
 } // namespace
