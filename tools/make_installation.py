@@ -3,12 +3,15 @@
 that measure how loading, opening, saving and fitting modules grow.
 
 Each installation is a program folder with data/Drivers/ holding four loop
-module types and one bus module type (the "En" variant), and a configuration
+module types and one bus module type (the "En" variant: driver, value-list
+and parameter-list file of each), and a configuration
 file data/system.qrv that fills every slot: the four loop types twice over in
 slots 1 to 8, the bus module in slot 9, with stored values that differ from
 the driver defaults where a user would change them (sensor types, display
 resolution, output functions, alarm types), so the limits that follow those
-values change when the file is opened.
+values change when the file is opened. Every stored value lies within the
+limits its record has after the open and within its 16-bit register (a
+range high of a linear input at tenths too), so an open names nothing.
 
 The records of a loop are those of a real loop: list parameters with value
 lists, decimal places and limits that follow other records through references
@@ -32,7 +35,9 @@ LOOP_IDS = ["SCLA00100000", "SCLB00100000", "SCLC00100000", "SCLD00100000"]
 BUS_ID = "SCLBUS"
 
 SENSORS = ["Type J", "Type K", "Type T", "Pt100", "Linear"]
-SENSOR_MAX = {"Type J": "760", "Type K": "1370", "Type T": "400", "Pt100": "850", "Linear": "9999"}
+# A linear input's range at tenths stays within what its register carries
+# (-3276.8 to 3276.7).
+SENSOR_MAX = {"Type J": "760", "Type K": "1370", "Type T": "400", "Pt100": "850", "Linear": "3000"}
 SENSOR_MIN = {"Type J": "-210", "Type K": "-200", "Type T": "-200", "Pt100": "-200", "Linear": "-1999"}
 FUNCTIONS = ["Off", "Heat", "Cool", "Alarm"]
 ALARMS = ["Off", "Process High", "Process Low", "Deviation High", "Deviation Low"]
@@ -49,11 +54,14 @@ class Module:
         self.kind = kind
         self.records = []   # dicts of field -> text
         self.lists = []     # (record number, descriptions, codes)
+        self.texts = []     # (record number, screen text, units)
         self.stored = {}    # record number -> the value the configuration stores
 
     def add(self, cls, inst, addr, default="0", dp="0", maximum="32767", minimum="0", control="TEXT",
-            data_type="WORD", attrib="RW", storage="EEPROM", bits=16, values=None, stored=None):
+            data_type="WORD", attrib="RW", storage="EEPROM", bits=16, values=None, stored=None, text=None,
+            units="NULL"):
         n = len(self.records) + 1
+        self.texts.append((n, text or "Parameter %d.%d" % (cls, addr), units))
         self.records.append({
             "Record_Number": str(n), "Class": str(cls), "Instance": str(inst), "Parameter_Address": str(addr),
             "Module_Name": self.name, "Version_Major": "1", "Version_Minor": "2",
@@ -75,66 +83,75 @@ class Module:
 
 
 def identity(m, code):
-    m.add(15, 0, 9, default=str(code), maximum="65535", attrib="RO")
-    m.add(15, 0, 1, default="1.0.3", control="VER", attrib="RO", maximum="", minimum="")
-    m.add(15, 0, 2, default="0000", control="HEX", attrib="RO", maximum="", minimum="")
+    m.add(15, 0, 9, default=str(code), maximum="65535", attrib="RO", text="Module Code")
+    m.add(15, 0, 1, default="1.0.3", control="VER", attrib="RO", maximum="", minimum="", text="Firmware Version")
+    m.add(15, 0, 2, default="0000", control="HEX", attrib="RO", maximum="", minimum="", text="Hardware Code")
 
 
 def loop(m, i, user):
     """The records of loop i; `user` picks the values a user changed."""
     codes = lambda items: [str(k) for k in range(len(items))]
     sensor_choice = SENSORS[(i + user) % len(SENSORS)]
-    sensor = m.add(0, i, 0, default="Type K", control="COMBO", values=(SENSORS, codes(SENSORS)), stored=sensor_choice)
+    sensor = m.add(0, i, 0, default="Type K", control="COMBO", values=(SENSORS, codes(SENSORS)), stored=sensor_choice,
+                   text="Input Type")
     res = m.add(0, i, 1, default="Whole Degrees", control="COMBO", values=(["Whole Degrees", "Tenths"], ["0", "1"]),
-                stored=["Whole Degrees", "Tenths"][(i + user) % 2])
+                stored=["Whole Degrees", "Tenths"][(i + user) % 2], text="Display Resolution")
     high = m.add(0, i, 2, dp="#if(%d.Default_Value=Tenths)1#IF(%d.Default_Value=Whole Degrees)0#" % (res, res),
                  default=chain(sensor, [(s, SENSOR_MAX[s]) for s in SENSORS]),
                  maximum=chain(sensor, [(s, SENSOR_MAX[s]) for s in SENSORS]),
-                 minimum=chain(sensor, [(s, SENSOR_MIN[s]) for s in SENSORS]), stored=SENSOR_MAX[sensor_choice])
+                 minimum=chain(sensor, [(s, SENSOR_MIN[s]) for s in SENSORS]), stored=SENSOR_MAX[sensor_choice],
+                 text="Range High", units="Degrees")
     low = m.add(0, i, 3, dp="#%d.Decimal_Points" % high, default=chain(sensor, [(s, SENSOR_MIN[s]) for s in SENSORS]),
                 maximum="#%d.Maximum_Value-1" % high, minimum="#%d.Minimum_Value" % high,
-                stored=SENSOR_MIN[sensor_choice])
-    m.add(0, i, 4, dp="#%d.Decimal_Points" % high, default="0", maximum="100", minimum="-100", stored="1")
-    m.add(0, i, 5, dp="1", default="0.5", maximum="60.0", minimum="0.0")
+                stored=SENSOR_MIN[sensor_choice], text="Range Low", units="Degrees")
+    m.add(0, i, 4, dp="#%d.Decimal_Points" % high, default="0", maximum="100", minimum="-100", stored="1",
+          text="Input Offset", units="Degrees")
+    m.add(0, i, 5, dp="1", default="0.5", maximum="60.0", minimum="0.0", text="Input Filter", units="Seconds")
     for o in range(2):
         function = FUNCTIONS[(i + o + user) % len(FUNCTIONS)]
         fn = m.add(1, 2 * i + o, 0, default=["Heat", "Cool"][o], control="COMBO", values=(FUNCTIONS, codes(FUNCTIONS)),
-                   stored=function)
+                   stored=function, text="Output Function")
         # A heating or cooling output keeps the cycle time the user set; an
         # alarm or unused output has none to set and keeps 0.
         m.add(1, 2 * i + o, 1, dp="1", default="20",
               maximum="#IF(%d.Default_Value=Heat)120#IF(%d.Default_Value=Cool)60#IF(%d.Default_Value=Alarm)0#" % (fn, fn, fn),
-              minimum="#IF(%d.Default_Value<>Off)0.1#" % fn, stored="12.5" if function in ("Heat", "Cool") else "0")
+              minimum="#IF(%d.Default_Value<>Off)0.1#" % fn, stored="12.5" if function in ("Heat", "Cool") else "0", text="Cycle Time", units="Seconds")
     m.add(2, i, 0, default="Heat Only", control="COMBO",
-          values=(["Off", "Heat Only", "Cool Only", "Heat and Cool"], ["0", "1", "2", "3"]))
+          values=(["Off", "Heat Only", "Cool Only", "Heat and Cool"], ["0", "1", "2", "3"]), text="Control Mode")
     sp = m.add(2, i, 1, dp="#%d.Decimal_Points" % high, default="100", maximum="#%d.Maximum_Value" % high,
-               minimum="#%d.Minimum_Value" % low, stored=str(150 + i % 50))
-    m.add(2, i, 2, dp="#%d.Decimal_Points+1" % high, default="0", maximum="#%d.Maximum_Value" % sp, minimum="0")
-    m.add(2, i, 3, dp="1", default="5", maximum="999.9", minimum="0.1")
-    m.add(2, i, 4, default="240", maximum="9999", minimum="0")
-    m.add(2, i, 5, default="60", maximum="9999", minimum="0")
-    m.add(2, i, 6, default="5", maximum="63", minimum="0", control="CHECK")
-    m.add(2, i, 7, dp="1", default="0", maximum="100", minimum="-100", attrib="RO", storage="VOLATILE")
+               minimum="#%d.Minimum_Value" % low, stored=str(150 + i % 50), text="Setpoint", units="Degrees")
+    m.add(2, i, 2, dp="#%d.Decimal_Points+1" % high, default="0", maximum="#%d.Maximum_Value" % sp, minimum="0",
+          text="Setpoint Ramp Rate", units="Degrees/min")
+    m.add(2, i, 3, dp="1", default="5", maximum="999.9", minimum="0.1", text="Proportional Band", units="%")
+    m.add(2, i, 4, default="240", maximum="9999", minimum="0", text="Integral", units="Seconds")
+    m.add(2, i, 5, default="60", maximum="9999", minimum="0", text="Derivative", units="Seconds")
+    m.add(2, i, 6, default="5", maximum="63", minimum="0", control="CHECK", text="Tuning Options")
+    m.add(2, i, 7, dp="1", default="0", maximum="100", minimum="-100", attrib="RO", storage="VOLATILE",
+          text="Output Power", units="%")
     m.add(2, i, 8, data_type="BIT", bits=1, attrib="BIT", default="No", control="COMBO", maximum="1",
-          values=(["No", "Yes"], ["0", "1"]), storage="VOLATILE")
+          values=(["No", "Yes"], ["0", "1"]), storage="VOLATILE", text="Autotune Request")
     for a in range(2):
         kind = m.add(4, 2 * i + a, 0, default=["Process High", "Deviation Low"][a], control="COMBO",
-                     values=(ALARMS, codes(ALARMS)), stored=ALARMS[(i + a + user) % len(ALARMS)])
+                     values=(ALARMS, codes(ALARMS)), stored=ALARMS[(i + a + user) % len(ALARMS)], text="Alarm Type")
         spt = m.add(4, 2 * i + a, 1, dp="#%d.Decimal_Points" % high,
                     default="#IF(%d.Default_Value<>Off)10#IF(%d.Default_Value=Process High)%d.Default_Value"
                             "#IF(%d.Default_Value=Process Low)%d.Default_Value#" % (kind, kind, high, kind, low),
                     maximum="#IF(%d.Default_Value>Deviation)%d.Maximum_Value#IF(%d.Default_Value<Process)500#"
                             % (kind, high, kind),
-                    minimum="#%d.Minimum_Value" % high, stored="25")
-        m.add(4, 2 * i + a, 2, dp="1", default="2", maximum="#%d.Maximum_Value-0.5" % spt, minimum="0")
+                    minimum="#%d.Minimum_Value" % high, stored="25", text="Alarm Setpoint", units="Degrees")
+        m.add(4, 2 * i + a, 2, dp="1", default="2", maximum="#%d.Maximum_Value-0.5" % spt, minimum="0",
+              text="Alarm Hysteresis", units="Degrees")
     mode = m.add(6, i, 0, default="Off", control="COMBO",
                  values=(["Off", "Low Current", "High Current", "Both"], ["0", "1", "2", "3"]),
-                 stored=["Off", "Both"][(i + user) % 2])
+                 stored=["Off", "Both"][(i + user) % 2], text="Heater Current Alarm")
     m.add(6, i, 1, dp="#IF(%d.Default_Value=Off)1#IF(%d.Default_Value<>Off)2#" % (mode, mode), default="10",
-          maximum="50", minimum="0")
-    m.add(6, i, 2, default="#IF(%d.Default_Value=Off)5#" % mode, maximum="600", minimum="1", stored="5")
-    limit = m.add(7, i, 0, default="100", maximum="100", minimum="#%d.Minimum_Value" % sp, stored="80")
-    m.add(7, i, 1, default="0", maximum="#%d.Maximum_Value-20" % limit, minimum="-100")
+          maximum="50", minimum="0", text="Heater Current", units="A")
+    m.add(6, i, 2, default="#IF(%d.Default_Value=Off)5#" % mode, maximum="600", minimum="1", stored="5",
+          text="Heater Alarm Delay", units="Seconds")
+    limit = m.add(7, i, 0, default="100", maximum="100", minimum="#%d.Minimum_Value" % sp, stored="80",
+                  text="High Power Limit", units="%")
+    m.add(7, i, 1, default="0", maximum="#%d.Maximum_Value-20" % limit, minimum="-100", text="Low Power Limit",
+          units="%")
 
 
 PER_LOOP = 30  # records of one loop
@@ -152,14 +169,14 @@ def bus_module():
     m = Module(BUS_ID, "Made-up gateway", "bus")
     identity(m, 40)
     dhcp = m.add(0, 0, 0, default="Fixed", control="COMBO", values=(["Fixed", "DHCP", "BOOTP"], ["0", "1", "2"]),
-                 stored="DHCP")
-    m.add(0, 0, 1, default="192.168", control="IP", maximum="", minimum="")
+                 stored="DHCP", text="Address Mode")
+    m.add(0, 0, 1, default="192.168", control="IP", maximum="", minimum="", text="IP Address")
     m.add(0, 0, 2, default="1.20", control="IP", maximum="", minimum="")
     m.add(0, 0, 5, default="#IF(%d.Default_Value=Fixed)1000#IF(%d.Default_Value<>Fixed)2500#" % (dhcp, dhcp),
-          maximum="60000", minimum="100", stored="2500")
-    m.add(1, 0, 0, default="0", maximum="255", minimum="0")
-    m.add(1, 0, 1, default="0", maximum="255", minimum="0")
-    m.add(1, 0, 2, dp="1", default="10", maximum="1000", minimum="1")
+          maximum="60000", minimum="100", stored="2500", text="Address Timeout", units="ms")
+    m.add(1, 0, 0, default="0", maximum="255", minimum="0", text="Input Words")
+    m.add(1, 0, 1, default="0", maximum="255", minimum="0", text="Output Words")
+    m.add(1, 0, 2, dp="1", default="10", maximum="1000", minimum="1", text="Update Time", units="ms")
     return m
 
 
@@ -169,6 +186,8 @@ def write_module(data, m):
     write(os.path.join(folder, "%s_drv_En.xml" % m.id), xml_records("dataroot", "%s_drv_en" % m.id, rows))
     rows = [[("CM_Record_Number", str(n)), ("Value_Description", d), ("Value_List", c)] for n, d, c in m.lists]
     write(os.path.join(folder, "%s_prmv_En.xml" % m.id), xml_records("dataroot", "%s_prmv_en" % m.id, rows))
+    rows = [[("CM_Record_Number", str(n)), ("Param_Screen_Text", t), ("Parameter_Units", u)] for n, t, u in m.texts]
+    write(os.path.join(folder, "%s_pl_En.xml" % m.id), xml_records("dataroot", "%s_pl_en" % m.id, rows))
 
 
 def configuration(slots):

@@ -115,14 +115,15 @@ public:
                 name.contains(id)
                     ? root_.add(key, name, Slot, SlotSelected)
                     : root_.add(key, name + QStringLiteral(" [ ") + id + QStringLiteral(" ]"), NamedSlot, NamedSlot);
-            // A module left out where it was put into its slot (reported
-            // there) shows its node alone, silently; a file of the module that
-            // does not load is named, and its node stands alone too. The
-            // modules after it show.
-            if (SlotModuleLeftOut(qint16(s)))
+            // A module left out where it was put into its slot, or whose
+            // parameter-list file does not load (SlotModuleShownAlone: named
+            // there), shows its node alone, silently; a driver that does not
+            // load now is named, and its node stands alone too. The modules
+            // after it show.
+            if (SlotModuleShownAlone(qint16(s)))
                 continue;
             ParameterListDocument texts;
-            if (!texts.load(id))
+            if (!texts.load(id, false))
                 continue;
             DriverDocument driver;
             if (!driver.load(id, false)) {

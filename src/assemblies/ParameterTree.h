@@ -51,10 +51,10 @@ LoopCounts LoopCountsOf(const QString& moduleId);
 
 // Builds the tree. A class lookup that does not load shows "Failed to load
 // xml data from file." and ends the build (the root alone stays). A loop
-// module left out where it was put into its slot (SlotModuleLeftOut:
-// reported there) shows its slot node alone, silently; one whose driver or
-// parameter-list file does not load shows its slot node alone and the box
-// names the file; the build goes on to the next slot. Any other failure ends
+// module left out where it was put into its slot, or whose parameter-list
+// file does not load (SlotModuleShownAlone: named there), shows its slot node
+// alone, silently; one whose driver file does not load now shows its slot
+// node alone and the box names the file; the build goes on to the next slot. Any other failure ends
 // it through ReportError with "GetValueFromRecipeLoadParameterTreeHandler"
 // (the slots built so far stay). Never throws.
 std::unique_ptr<TreeNode> LoadParameterTree();

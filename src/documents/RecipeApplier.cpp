@@ -6,6 +6,7 @@
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
 #include "drivers/NumberText.h"
+#include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
 #include "drivers/StoredValues.h"
 #include "drivers/UnitConversion.h"
@@ -272,17 +273,6 @@ public:
 private:
     Prompt::Prompter& outer_;
 };
-
-// The module's file that does not load: its driver file, else its value-list
-// file (asked without a report).
-QString fileThatDidNotLoad(const QString& id)
-{
-    if (!DriverDocument::open(id, false)->loaded())
-        return DriverFile(id);
-    if (!ValueListDocument(id, false).loaded())
-        return ValueListFile(id);
-    return {};
-}
 
 // One walk of the whole configuration document, in document order, for
 // what the open looks for below the root: the Parameter elements (with a Name
@@ -627,7 +617,8 @@ private:
         if (!loaded || Slots().SlotFirstDescriptor[s] != before + 1 || Slots().SlotLastDescriptor[s] != count) {
             emptyRange(s);
             if (failures.captured > 0 && why.isEmpty())
-                why = QStringLiteral(" (%1 does not load)").arg(QDir::toNativeSeparators(fileThatDidNotLoad(id)));
+                why =
+                    QStringLiteral(" (%1 does not load)").arg(QDir::toNativeSeparators(ModuleFileThatDoesNotLoad(id)));
             skip(where
                  + QStringLiteral(": the driver files did not load%1; its stored values were not applied").arg(why));
             return;
@@ -653,8 +644,10 @@ private:
             fahrenheitDefaults(before + 1, count, given);
             named << NamedStoredValues(qint16(s));
         }
-        if (failures.captured > 0)
-            skip(where + QStringLiteral(": %1 does not load").arg(QDir::toNativeSeparators(fileThatDidNotLoad(id))));
+        // Every file the module reads is named here, the parameter-list file
+        // too (the views read it alone): no view names it again.
+        if (const QString file = ModuleFileThatDoesNotLoad(id); !file.isEmpty())
+            skip(where + QStringLiteral(": %1 does not load").arg(QDir::toNativeSeparators(file)));
     }
 
     // The range of a Fahrenheit loop that the document does not give holds

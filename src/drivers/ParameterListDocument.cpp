@@ -4,7 +4,6 @@
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
-#include "platform/Prompt.h"
 #include "platform/XmlFile.h"
 
 #include <cmath>
@@ -60,6 +59,22 @@ QString ParameterListRecordName(const QString& moduleId)
     return moduleId + QStringLiteral("_pl_") + variant().toLower();
 }
 
+QString ModuleFileThatDoesNotLoad(const QString& moduleId)
+{
+    if (!DriverDocument::open(moduleId, false)->loaded())
+        return DriverFile(moduleId);
+    if (!ValueListRecords::open(moduleId)->loaded())
+        return ValueListFile(moduleId);
+    if (!ParameterListDocument().load(moduleId, false))
+        return ParameterListFile(moduleId);
+    return {};
+}
+
+bool SlotModuleShownAlone(qint16 slot)
+{
+    return SlotModuleLeftOut(slot) || !ParameterListDocument().load(Slots().SlotModuleType[slot], false);
+}
+
 bool ParameterListDocument::load(const QString& moduleId, bool report)
 {
     moduleId_ = moduleId;
@@ -67,14 +82,14 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
     entries_.clear();
     byText_.clear();
     byValue_.clear();
-    XmlFileDocument file;
-    if (!Paths::isPlainName(moduleId) || !file.load(ParameterListFile(moduleId))) {
+    const auto file = Paths::isPlainName(moduleId) ? Xml::parsedFile(ParameterListFile(moduleId)) : nullptr;
+    if (!file || !file->loaded()) {
         if (report)
             Xml::reportLoadFailureNaming(ParameterListFile(moduleId));
         return false;
     }
     const std::string name = ParameterListRecordName(moduleId).toStdString();
-    for (const pugi::xml_node& record : Xml::elementsNamed(file.doc.document_element(), name.c_str(), false)) {
+    for (const pugi::xml_node& record : Xml::elementsNamed(file->doc.document_element(), name.c_str(), false)) {
         const pugi::xml_node number = record.child("CM_Record_Number");
         if (!number)
             continue; // a record without a number is never found

@@ -17,6 +17,19 @@
 QString ParameterListFile(const QString& moduleId);
 QString ParameterListRecordName(const QString& moduleId);
 
+// The first of the module's files that does not load, in the order the
+// module is read: its driver file, its value-list file, its parameter-list
+// file; the empty text when every one loads. Shows nothing. Within an open
+// FileScope each file is parsed once for the whole operation.
+QString ModuleFileThatDoesNotLoad(const QString& moduleId);
+
+// True when the views show the slot's module node alone and read and say
+// nothing more of it: the module was left out where it was put into its
+// slot (SlotModuleLeftOut), or its parameter-list file, which names every
+// parameter a view shows, does not load. Where the module was put into its
+// slot, that was said once (the open's one report, the drop's box).
+bool SlotModuleShownAlone(qint16 slot);
+
 class ParameterListDocument {
 public:
     struct Entry {
@@ -25,10 +38,10 @@ public:
         std::optional<QString> units;      // Parameter_Units; none when the child is missing
     };
 
-    // Loads the module's file. A module id that is not a plain folder name
-    // does not load. With report, a file that does not load shows "Failed
-    // to load xml data from file." and the file's path (OK button), once per
-    // operation.
+    // Loads the module's file (within an open FileScope, the operation's one
+    // parse of it). A module id that is not a plain folder name does not
+    // load. With report, a file that does not load shows "Failed to load xml
+    // data from file." and the file's path (OK button), once per operation.
     bool load(const QString& moduleId, bool report = true);
     bool loaded() const { return loaded_; }
     const QString& moduleId() const { return moduleId_; }

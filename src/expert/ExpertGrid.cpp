@@ -187,15 +187,11 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
         const QString id = Slots().SlotModuleType[slot];
         const QString v = State().locale.NumberFormatFolder;
         // A module left out where it was put into its slot (not installed, or
-        // its driver files did not load) was reported there: no rows, and
-        // nothing said again. Another module's list that does not load is
-        // named.
-        const bool leftOut = SlotModuleLeftOut(slot);
+        // one of its files does not load: SlotModuleShownAlone) was reported
+        // there: no rows, and nothing said again.
         XmlFileDocument list;
-        if (leftOut || !list.load(ParameterListFile(id))) {
+        if (SlotModuleShownAlone(slot) || !list.load(ParameterListFile(id))) {
             model.clear();
-            if (!leftOut)
-                Xml::reportLoadFailureNaming(ParameterListFile(id));
             return GridFillOutcome::ListFailed;
         }
         const SlotRange range(slot);

@@ -73,9 +73,9 @@ struct ExpertEditorState {
 
 enum class GridFillOutcome {
     Filled,     // rows for the node (none for a module node)
-    ListFailed, // no parameter list: no rows. A module left out where it was put into its slot
-                // (SlotModuleLeftOut: reported there) says nothing; another module's list that does
-                // not load is reported, naming the file
+    ListFailed, // no parameter list: no rows, and nothing said (a module left out where it was put
+                // into its slot, or whose parameter-list file does not load: SlotModuleShownAlone,
+                // named there)
     Failed,     // a failure ended the fill (reported); the rows added so far stay
 };
 

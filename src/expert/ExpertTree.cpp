@@ -1,6 +1,7 @@
 #include "expert/ExpertTree.h"
 
 #include "drivers/DriverDocument.h"
+#include "drivers/ParameterListDocument.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
@@ -152,12 +153,12 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
 
         DriverDocument driver;
         // A module left out where it was put into its slot (not installed, or
-        // its driver files did not load: the open names it in its one report)
-        // shows its node alone, and nothing of it is read or reported again.
-        // A driver that does not load now is named; its node stands alone too,
-        // and the modules after it show.
+        // one of its files does not load: the open names it in its one
+        // report) shows its node alone, and nothing of it is read or reported
+        // again. A driver that does not load now is named; its node stands
+        // alone too, and the modules after it show.
         const auto loadDriver = [&driver](qint16 slot) {
-            if (SlotModuleLeftOut(slot))
+            if (SlotModuleShownAlone(slot))
                 return false;
             const QString id = Slots().SlotModuleType[slot];
             if (driver.load(id, false))

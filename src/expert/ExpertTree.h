@@ -28,9 +28,10 @@ struct ExpertTree {
 
 // Builds the tree. A class lookup that does not load shows "Failed to load
 // xml data from file." and ends the build. A module left out where it was put
-// into its slot (SlotModuleLeftOut: reported there) shows its node alone,
-// silently; a module whose driver file does not load shows its node alone
-// and the box names the file; the build goes on to the next slot. Any other
+// into its slot, or whose parameter-list file does not load
+// (SlotModuleShownAlone: named there), shows its node alone, silently; a
+// module whose driver file does not load shows its node alone and the box
+// names the file; the build goes on to the next slot. Any other
 // failure (a loop-module id whose digits are no digits, a class listed twice)
 // is reported as "RecipeLoadExpertTreeHandler" and ends the build; the nodes
 // made so far stay.

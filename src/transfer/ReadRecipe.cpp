@@ -24,6 +24,7 @@
 #include "transfer/ReadValue.h"
 #include "transfer/TransferState.h"
 
+#include <QDir>
 #include <QHash>
 #include <memory>
 #include <optional>
@@ -423,11 +424,14 @@ private:
             }
         }
         idx.texts = std::make_shared<ParameterListDocument>();
-        if (!idx.texts->load(Slots().SlotModuleType[slot]))
+        // The read's own report names the file: no box of its own.
+        if (!idx.texts->load(Slots().SlotModuleType[slot], false))
             throw ReadFailed {ReadOutcome::DriverFailed,
-                              QStringLiteral("The parameter list of module %1 (slot %2) could not be read.")
+                              QStringLiteral("The parameter list of module %1 (slot %2) could not be read: %3 does "
+                                             "not load.")
                                   .arg(Slots().SlotModuleType[slot])
-                                  .arg(slot),
+                                  .arg(slot)
+                                  .arg(QDir::toNativeSeparators(ParameterListFile(Slots().SlotModuleType[slot]))),
                               {}};
         return &*index_.insert(slot, std::move(idx));
     }

@@ -191,21 +191,20 @@ TEST_F(ParameterTreeTest, ASlotLeftOutByTheOpenIsEmpty)
 }
 
 // A loop module whose file does not load shows its slot node alone, and the
-// modules after it show: a parameter list that does not load is named; a
-// module the open left out (its driver files did not load there: an empty
-// range of descriptors) says nothing again.
+// modules after it show: a driver that no longer loads is named; a module
+// whose parameter list does not load, or that the open left out (its driver
+// files did not load there: an empty range of descriptors), says nothing
+// again.
 TEST_F(ParameterTreeTest, AModuleWhoseFilesDoNotLoadShowsItsNodeAlone)
 {
     ASSERT_TRUE(Fit(Samples::SingleLoop, 1));
     ASSERT_TRUE(Fit(Samples::ThreeLoop, 2));
     ASSERT_TRUE(Fit(Samples::SingleLoop, 3));
-    // The parameter-list file of slot 2's module is missing.
+    // The parameter-list file of slot 2's module is missing: named where
+    // the module is put into its slot, not by the tree.
     ASSERT_TRUE(QFile::remove(ParameterListFile(Samples::ThreeLoop)));
     auto root = LoadParameterTree();
-    // The box names the file.
-    EXPECT_EQ(inst.prompter.boxTexts(),
-              QStringList({"Failed to load xml data from file.\r\n"
-                           + QDir::toNativeSeparators(ParameterListFile(Samples::ThreeLoop))}));
+    EXPECT_TRUE(inst.prompter.boxTexts().isEmpty()) << inst.prompter.boxTexts().join('|').toStdString();
     EXPECT_EQ(childTexts(root.get()).size(), 8);
     ASSERT_TRUE(root->find("2_Mod"));
     EXPECT_TRUE(root->find("2_Mod")->children.empty());
@@ -220,11 +219,8 @@ TEST_F(ParameterTreeTest, AModuleWhoseFilesDoNotLoadShowsItsNodeAlone)
     Slots().SlotFirstDescriptor[3] = qint16(LiveDescriptors().Count() + 1);
     Slots().SlotLastDescriptor[3] = qint16(LiveDescriptors().Count());
     root = LoadParameterTree();
-    EXPECT_EQ(inst.prompter.boxTexts(),
-              QStringList(
-                  {"Failed to load xml data from file.\r\n" + QDir::toNativeSeparators(DriverFile(Samples::SingleLoop)),
-                   "Failed to load xml data from file.\r\n"
-                       + QDir::toNativeSeparators(ParameterListFile(Samples::ThreeLoop))}));
+    EXPECT_EQ(inst.prompter.boxTexts(), QStringList({"Failed to load xml data from file.\r\n"
+                                                     + QDir::toNativeSeparators(DriverFile(Samples::SingleLoop))}));
     EXPECT_EQ(childTexts(root.get()).size(), 8);
     for (const char* key : {"1_Mod", "2_Mod", "3_Mod"}) {
         ASSERT_TRUE(root->find(key)) << key;

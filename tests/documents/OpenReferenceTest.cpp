@@ -382,11 +382,9 @@ TEST_F(OpenReference, TheLargestMadeUpInstallationOpensAsTheReferenceOpensIt)
     Paths::setAppPathOverride(QString());
     EXPECT_GT(program.descriptors.size(), 29000);
     expectSame(program, reference);
-    // Nothing is skipped; the made-up values that lie outside their limits
-    // are named and kept.
-    for (const QString& box : prompter.boxTexts())
-        EXPECT_TRUE(box.startsWith("Values of the configuration file lie outside what their parameters take:"))
-            << box.toStdString();
+    // Every file of every module loads and every made-up value lies within
+    // its limits and register: the open names nothing.
+    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
 }
 
 // A driver whose records are not numbered one after the other (a gap, a

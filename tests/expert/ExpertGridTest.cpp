@@ -133,9 +133,9 @@ TEST_F(GridFill, FailuresAreReported)
     Flags().ShowErrorMessages = 1;
     fixture.removeFile(Module, "_pl_");
     EXPECT_EQ(FillExpertGrid(model, "2_Ins0-0", state), GridFillOutcome::ListFailed);
-    // The box names the file.
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file.\r\n"
-                                                        + QDir::toNativeSeparators(ParameterListFile(Module))});
+    // The file was named where the module was put into its slot: the fill
+    // says nothing.
+    EXPECT_TRUE(fixture.prompter.boxTexts().isEmpty()) << fixture.prompter.boxTexts().join('|').toStdString();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(State().CurrentSlot, Slot);
 

@@ -1,5 +1,6 @@
 #include "system/forms/SystemConfigurationView.h"
 #include "model/AppState.h"
+#include "drivers/ParameterListDocument.h"
 
 #include "platform/forms/MainHooks.h"
 #include "model/ErrorReporting.h"
@@ -355,6 +356,9 @@ void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
             host_.setBusy(false);
             return;
         }
+        // The views show a module whose parameter-list file does not load as
+        // its node alone and say nothing: the drop names the file, once.
+        ParameterListDocument().load(DraggedModuleId);
         if (SystemSlots::IsFitted(slot) && Slots().SlotModuleType[slot] == DraggedModuleId) {
             node->setText(0, SystemSlots::FittedText(slot));
             const int image = slot == BusSlot ? SystemSlots::ImageBusModule : SystemSlots::ImageLoopModule;

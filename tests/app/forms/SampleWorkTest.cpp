@@ -540,9 +540,9 @@ TEST_F(SampleWork, ABusModuleTheOpenReportedIsNotReportedAgain)
     }
 }
 
-// A module that is installed but whose driver or value-list file does not
-// load (a document type declaration, or any damage) is named in the open's
-// one report and in no box after it. Its node in the expert tree stands
+// A module that is installed but whose driver, value-list or parameter-list
+// file does not load (a document type declaration, or any damage) is named in
+// the open's one report and in no box after it. Its node in the expert tree stands
 // alone, as a module's that is not installed, and the tree goes on: every
 // other module shows its classes and instances in the real Expert View, as in
 // the parameter tree of the Data Assemblies and Monitor views.
@@ -558,7 +558,8 @@ TEST_F(SampleWork, AModuleWhoseFilesDoNotLoadIsReportedOnceAndTheTreesGoOn)
         bool doctype; // else cut short
     } const cases[] = {
         {9, "GWENETIP", "drv", true},      {9, "GWENETIP", "prmv", false},    {1, "TCMSGL100000", "drv", true},
-        {2, "TCMPRO100011", "prmv", true}, {4, "TCMTRI300000", "drv", false},
+        {2, "TCMPRO100011", "prmv", true}, {4, "TCMTRI300000", "drv", false}, {2, "TCMPRO100011", "pl", false},
+        {9, "GWENETIP", "pl", true},
     };
     for (const Case& c : cases) {
         const QString file = QStringLiteral("%1_%2_En.xml").arg(c.id, c.kind);
@@ -607,68 +608,59 @@ TEST_F(SampleWork, AModuleWhoseFilesDoNotLoadIsReportedOnceAndTheTreesGoOn)
     }
 }
 
-// Installed modules without their parameter-list files (as in a made-up
-// installation): no box without its file's name. The open says so once per
-// file, the expert grid of such a module shows no rows and names the file.
-TEST_F(SampleWork, AParameterListThatDoesNotLoadIsNamed)
+// Installed modules without their parameter-list files: the open's one
+// report names each file once, and nothing after it does; the modules' nodes
+// stand alone in the trees. A made-up installation, which has every file of
+// its modules, opens without a box.
+TEST_F(SampleWork, AParameterListThatDoesNotLoadIsNamedOnceInTheOpensReport)
 {
     InstallEveryView(window, ended);
     frmMain& m = *window;
     const QStringList ids = {"GWENETIP", "TCMSGL100000", "TCMPRO100011", "TCMTRI300000"};
-    QStringList files;
-    for (const QString& id : ids) {
-        files << ParameterListFile(id);
-        ASSERT_TRUE(QFile::remove(files.back()));
-    }
-    const auto everyBoxNamesAFileOnce = [&](const char* when) {
-        const QStringList boxes = prompts.boxTexts();
-        QStringList named;
-        for (const QString& box : boxes) {
-            EXPECT_TRUE(box.startsWith(Xml::loadFailureText() + "\r\n")) << when << ": " << box.toStdString();
-            named << box.section("\r\n", 1);
-        }
-        EXPECT_EQ(named.removeDuplicates(), 0) << when;
-        for (const QString& f : named)
-            EXPECT_TRUE(files.contains(QDir::fromNativeSeparators(f))) << when << ": " << f.toStdString();
-    };
+    for (const QString& id : ids)
+        ASSERT_TRUE(QFile::remove(ParameterListFile(id)));
     prompts.clear();
     openFull();
     ASSERT_TRUE(Documents().OpenSucceeded);
-    EXPECT_FALSE(prompts.boxTexts().isEmpty());
-    everyBoxNamesAFileOnce("open");
+    const QStringList boxes = prompts.boxTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    for (const QString& id : ids) {
+        const QString file = QDir::toNativeSeparators(ParameterListFile(id));
+        EXPECT_EQ(boxes[0].count(file + " does not load"), 1) << boxes[0].toStdString();
+    }
 
     prompts.clear();
-    m.mnuExpertView_Click();
+    visitEveryExpertNode(m);
     ExpertView& view = ExpertView::of(m);
-    view.selectNode("4_Ins0-0");
+    for (int s : {1, 2, 4, 9}) {
+        const QTreeWidgetItem* module = view.node(QStringLiteral("%1_Mod").arg(s));
+        ASSERT_TRUE(module) << "slot " << s;
+        EXPECT_EQ(module->childCount(), 0) << "slot " << s;
+    }
+    view.selectNode("4_Mod");
     view.trvExpert_Click();
-    EXPECT_EQ(prompts.boxTexts(), QStringList {Xml::loadFailureText() + "\r\n"
-                                               + QDir::toNativeSeparators(ParameterListFile("TCMTRI300000"))});
     EXPECT_EQ(view.model()->rowCount(), 0);
-    EXPECT_TRUE(view.grid()->isVisibleTo(view.grid()->parentWidget()));
-
-    prompts.clear();
     m.mnuDataAssemblies_Click();
-    everyBoxNamesAFileOnce("data assemblies");
+    m.mnuMonitorParams_Click();
+    m.mnuConWizard_Click();
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
 
-    // The made-up installation's modules have no parameter-list file.
     const QString madeUp = QStringLiteral(CONFIGURATOR_MADEUP_DIR "/p400/data");
     if (!QFileInfo::exists(madeUp + "/system.qrv"))
         GTEST_SKIP() << "no made-up installation in " << madeUp.toStdString();
-    files.clear();
-    for (const QString& id : QDir(madeUp + "/Drivers").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& id : QDir(madeUp + "/Drivers").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         ASSERT_TRUE(copyTree(madeUp + "/Drivers/" + id, inst.path("data/Drivers/" + id)));
-        files << ParameterListFile(id);
-    }
     ASSERT_TRUE(QFile::copy(madeUp + "/system.qrv", inst.path("data/system.qrv")));
     prompts.clear();
-    prompts.answer(Prompt::No); // the configuration in memory is not saved
+    Flags().ConfigurationModified = false;
     prompts.answerFile(inst.path("data/system.qrv"));
     m.mnuOpen_Click();
-    ASSERT_TRUE(Documents().OpenSucceeded) << prompts.boxTexts().join('|').toStdString();
-    prompts.shown.removeIf([](const ScriptedPrompter::Shown& b) { return b.text == LangText("MA5"); });
-    EXPECT_FALSE(prompts.boxTexts().isEmpty());
-    everyBoxNamesAFileOnce("open of the made-up installation");
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
+    visitEveryExpertNode(m);
+    m.mnuDataAssemblies_Click();
+    EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
+    EXPECT_GT(ExpertView::of(m).node("1_Mod")->childCount(), 0);
 }
 
 // A module id read from a file names a folder of data/Drivers and nothing
