@@ -658,12 +658,14 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         {"an element inside a value",
          "<Text>350</Text>",
          "<Text>3<b/>51</Text>",
-         {"parameter \"0-15\": the value holds an element; the module's value was kept"},
+         {"record 15 Setpoint: unreadable (parameter \"0-15\": the value holds an element); it takes its default "
+          "\"100\""},
          value15(module15)},
         {"two values in one parameter",
          "<Text>350</Text>",
          "<Text>351</Text><Text>352</Text>",
-         {"parameter \"0-15\": the parameter holds more than one value; the module's value was kept"},
+         {"record 15 Setpoint: unreadable (parameter \"0-15\": the parameter holds more than one value); it takes its "
+          "default \"100\""},
          value15(module15)},
         {"a data-assembly key holding an element",
          word1,
