@@ -53,10 +53,7 @@ LOOP_CLASS_NAMES = {}
 def sensor(loop, name):
     """The stored values of a loop whose sensor is not the driver's default
     one: the sensor, its range and the process-high alarm setpoint at the
-    range's top. The open works a record's default out once, from the
-    default sensor, and only its limits again after the stored values: a
-    range left to its default would stand above the stored sensor's
-    maximum."""
+    range's top, each as a user who picked the sensor would store them."""
     return {(0, loop, 0): name, (0, loop, 2): SENSOR_MAX[name], (0, loop, 3): SENSOR_MIN[name],
             (4, 2 * loop, 1): SENSOR_MAX[name]}
 
@@ -67,9 +64,10 @@ EVERY_MODULE = {
     1: ("TCMSGL100000", "Dryer", {**sensor(0, "Type J"), (2, 0, 1): "120"}),
     2: ("TCMPRO100011", "Preheat Zone", {**sensor(0, "Pt100"), (2, 0, 1): "250"}),
     3: ("TCMTRI300000", "Quench Tank", {(2, 1, 1): "60", (2, 2, 1): "80"}),
-    # A Fahrenheit loop stores its range in Fahrenheit (Type K: 2498 to -328).
+    # A Fahrenheit loop stores its range in Fahrenheit (Type K: 2498 to -328),
+    # and its process-high alarm setpoint at the range's top.
     4: ("TCMUNT100001", "Tempering Oven", {(0, 0, 6): "Degrees Fahrenheit", (0, 0, 2): "2498", (0, 0, 3): "-328",
-                                           (2, 0, 1): "400"}),
+                                           (2, 0, 1): "400", (4, 0, 1): "2498"}),
     5: ("TCMWQD400000", "Tunnel Kiln", {(2, 0, 1): "900", (2, 1, 1): "950", (2, 2, 1): "1000",
                                         (2, 3, 1): "850", (2, 0, 12): "Setpoint 2"}),
     # The assembly sizes: the lengths of the data assemblies below.

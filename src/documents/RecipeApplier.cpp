@@ -2,6 +2,7 @@
 #include "documents/DocumentState.h"
 
 #include "documents/RecipeOpener.h"
+#include "documents/RecipeWriter.h"
 #include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
@@ -626,13 +627,24 @@ private:
         fitted_.insert(s);
         const SlotRecords records(LiveDescriptors(), before + 1, count);
         ValueList values(id);
-        QHash<qint64, int> given;
+        Given given;
         for (const pugi::xml_node& p : parameters)
             parameter(records, values, p, where, given);
+        // The records the file gave no value for take the default the driver
+        // gives for the values it did give.
+        QSet<qint32> missing;
+        Held held;
+        for (qint32 p = before + 1; p <= count; ++p) {
+            const clsDescriptor& d = *LiveDescriptors().Item(p);
+            if (!given.read.contains(d.Record_number)) {
+                missing.insert(d.Record_number);
+                held.emplace_back(&d, d.default_value);
+            }
+        }
         bool limits = false;
         why.clear();
         try {
-            limits = ReloadDriverLimits(id, qint16(s), &inputs);
+            limits = ReloadDriverLimits(id, qint16(s), &inputs, &missing);
         } catch (const Failure& f) {
             why = QStringLiteral(" (%1)").arg(f.description());
         } catch (const std::exception& e) {
@@ -640,36 +652,72 @@ private:
         }
         if (!limits)
             skip(where + QStringLiteral(": the limits could not be worked out again%1").arg(why));
-        else {
-            fahrenheitDefaults(before + 1, count, given);
+        defaultsGiven(qint16(s), records, given, held, limits);
+        if (limits)
             named << NamedStoredValues(qint16(s));
-        }
         // Every file the module reads is named here, the parameter-list file
         // too (the views read it alone): no view names it again.
         if (const QString file = ModuleFileThatDoesNotLoad(id); !file.isEmpty())
             skip(where + QStringLiteral(": %1 does not load").arg(QDir::toNativeSeparators(file)));
     }
 
-    // The range of a Fahrenheit loop that the document does not give holds
-    // the driver's default, which is in Celsius: it takes the default in
-    // Fahrenheit.
-    static void fahrenheitDefaults(qint32 first, qint32 last, const QHash<qint64, int>& given)
+    // What the parameters of one slot gave, by record number.
+    struct Given {
+        QHash<qint64, int> count; // every parameter naming the record
+        QSet<qint32> read;        // those whose value was applied
+        // The parameters whose value could not be read, in document order:
+        // the parameter ("parameter \"0-6\"") and why.
+        QVector<std::pair<qint32, QString>> unreadable;
+    };
+    // Descriptors with a value they held.
+    using Held = std::vector<std::pair<const clsDescriptor*, QString>>;
+
+    // The report on the records the file gave no value for: one whose
+    // parameter could not be read is named with the value it now holds; one
+    // the file does not give, where the values the file gave make its value
+    // another than the driver's own default (a range after a stored sensor).
+    // held: those records with the values they held before.
+    void defaultsGiven(qint16 slot, const SlotRecords& records, const Given& given, const Held& held, bool workedOut)
     {
-        const coll_Descriptor& live = LiveDescriptors();
-        for (qint32 p = first; p <= last; ++p)
-            if (!given.contains(live.Item(p)->Record_number))
-                RangeInLoopUnits(live, first, last, p, RangeValue);
+        ParameterNames names;
+        const auto gets = [](const clsDescriptor& d) {
+            return QStringLiteral("; it takes its default \"%1\"").arg(QuotedForReport(d.default_value));
+        };
+        for (const auto& [r, why] : given.unreadable) {
+            const DescriptorPtr d = records.find(r);
+            const QString name = names.of(slot, *d) + QStringLiteral(": ");
+            if (given.read.contains(r))
+                skip(name + why + QStringLiteral("; another parameter gives the record's value"));
+            else if (!workedOut)
+                skip(name + why + QStringLiteral("; the module's value was kept"));
+            else
+                skip(name + QStringLiteral("unreadable (") + why + QLatin1Char(')') + gets(*d));
+        }
+        if (!workedOut)
+            return;
+        const QString& separator = LocaleSeparator();
+        const auto same = [&separator](const QString& a, const QString& b) {
+            double x = 0, y = 0;
+            return a == b || (ReadNumber(a, separator, x) && ReadNumber(b, separator, y) && x == y);
+        };
+        QSet<qint32> unread;
+        for (const auto& u : given.unreadable)
+            unread.insert(u.first);
+        for (const auto& [d, value] : held) {
+            if (!unread.contains(d->Record_number) && IsSavedRecord(*d) && !same(d->default_value, value))
+                skip(names.of(slot, *d) + QStringLiteral(": missing from the file") + gets(*d));
+        }
     }
 
     void parameter(const SlotRecords& records, ValueList& values, const pugi::xml_node& p, const QString& where,
-                   QHash<qint64, int>& given)
+                   Given& given)
     {
-        // Named only when something is skipped.
-        const auto what = [&] {
-            return where
-                   + QStringLiteral(", parameter \"%1\"")
-                         .arg(QuotedForReport(QString::fromUtf8(p.attribute("Name").value())));
+        const auto parameterName = [&] {
+            return QStringLiteral("parameter \"%1\"")
+                .arg(QuotedForReport(QString::fromUtf8(p.attribute("Name").value())));
         };
+        // Named only when something is skipped.
+        const auto what = [&] { return where + QStringLiteral(", ") + parameterName(); };
         const pugi::xml_node number = firstElement(p);
         if (!number) {
             skip(what() + QStringLiteral(": no record number"));
@@ -694,9 +742,14 @@ private:
             skip(what() + QStringLiteral(": the module has no record %1").arg(*r));
             return;
         }
+        // A value that cannot be read leaves the record to the default the
+        // driver gives once the slot's other values are applied.
+        const auto unreadable = [&](const QString& why) {
+            given.unreadable.push_back({qint32(*r), parameterName() + QStringLiteral(": ") + why});
+        };
         const pugi::xml_node value = nextElement(number);
         if (!value) {
-            skip(what() + QStringLiteral(": no value"));
+            unreadable(QStringLiteral("no value"));
             return;
         }
         // The stored value is mostly the one the load gave the parameter: the
@@ -706,27 +759,24 @@ private:
         // A record given more than once: the last value stays (the writer
         // gives each descriptor once, so twice only where the module has two
         // records of that number).
-        if (++given[*r] == records.count(*r) + 1)
+        if (++given.count[*r] == records.count(*r) + 1)
             skip(what() + QStringLiteral(": record %1 is given more than once; the last value was applied").arg(*r));
         // The writer writes one value of text alone.
         if (!stored || nextElement(value)) {
-            skip(what()
-                 + (stored ? QStringLiteral(": the parameter holds more than one value")
-                           : QStringLiteral(": the value holds an element"))
-                 + QStringLiteral("; the module's value was kept"));
+            unreadable(stored ? QStringLiteral("the parameter holds more than one value")
+                              : QStringLiteral("the value holds an element"));
             return;
         }
         if (!IsValidUtf8(stored)) {
-            skip(what() + QStringLiteral(": the value is not valid UTF-8 text; the module's value was kept"));
+            unreadable(QStringLiteral("the value is not valid UTF-8 text"));
             return;
         }
         const QString& type = target->control_type;
         const bool list = IsListControl(type);
         if (!list && !IsControlType(type, QLatin1String("HEX")) && !IsControlType(type, QLatin1String("IP"))
             && beyondAnyRecord(stored)) {
-            skip(what()
-                 + QStringLiteral(": the value \"%1\" is too large for any record; the module's value was kept")
-                       .arg(QuotedForReport(QString::fromUtf8(stored))));
+            unreadable(QStringLiteral("the value \"%1\" is too large for any record")
+                           .arg(QuotedForReport(QString::fromUtf8(stored))));
             return;
         }
         // A list record takes only a text its list shows: its device code
@@ -738,13 +788,12 @@ private:
         if (list && !blank) {
             code = values.raw(QString::number(*r), same ? target->default_value : QString::fromUtf8(stored));
             if (code.isEmpty() && values.loaded()) {
-                skip(
-                    what()
-                    + QStringLiteral(": the value \"%1\" is no entry of the record's list; the module's value was kept")
-                          .arg(QuotedForReport(QString::fromUtf8(stored))));
+                unreadable(QStringLiteral("the value \"%1\" is no entry of the record's list")
+                               .arg(QuotedForReport(QString::fromUtf8(stored))));
                 return;
             }
         }
+        given.read.insert(qint32(*r));
         if (!same)
             target->default_value = QString::fromUtf8(stored);
         if (blank)

@@ -107,15 +107,16 @@ private:
     bool startOpen_ = false;
 };
 
-// Saved: every descriptor whose attribute is not exactly "RO", and the
-// module-identity parameters (class 15, instance 0, address 1 to 9) whatever
-// their attribute.
-bool isSaved(const clsDescriptor& d)
+} // namespace
+
+bool IsSavedRecord(const clsDescriptor& d)
 {
     if (d.attrib != QLatin1String("RO"))
         return true;
     return d.Class == 15 && d.Instance == 0 && d.parameter_address >= 1 && d.parameter_address <= 9;
 }
+
+namespace {
 
 void writeSlot(XmlOut& x, int slot)
 {
@@ -137,7 +138,7 @@ void writeSlot(XmlOut& x, int slot)
         const QString prefix = QString::number(slot - 1) + QLatin1Char('-');
         for (qint32 n = first; n <= last; ++n) {
             const DescriptorPtr d = live.Item(n);
-            if (!isSaved(*d))
+            if (!IsSavedRecord(*d))
                 continue;
             x.open("Parameter");
             x.attribute("Name", prefix + QString::number(n));

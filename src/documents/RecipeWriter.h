@@ -3,6 +3,8 @@
 // version comment, then the root QRV6827 with eleven children in a fixed
 // order (slots 1 to 8, the bus slot, the data assemblies, the monitor list).
 // Readers find the slot elements and their attributes by position.
+#include "model/Descriptor.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -11,6 +13,11 @@
 inline constexpr const char* RecipeProductName = "5793 Kilnyard";
 inline constexpr int RecipeMajorVersion = 1;
 inline constexpr int RecipeMinorVersion = 6;
+
+// Whether the file holds a descriptor's value: every descriptor whose
+// attribute is not exactly "RO", and the module-identity parameters (class
+// 15, instance 0, address 1 to 9) whatever their attribute.
+bool IsSavedRecord(const clsDescriptor& d);
 
 // The whole file for the current configuration state, as saved on `date`.
 // Throws a Failure when the state cannot be read (a descriptor range outside

@@ -67,6 +67,20 @@ Failure inRecord(const std::exception& e, const QString& moduleId, const pugi::x
     return inRecord(Failure(Failure::InvalidProcedureCall, QString::fromUtf8(e.what())), moduleId, record);
 }
 
+// A value the driver worked out, and its raw value, finished: a list
+// record's raw value is its entry's code (its text stays as the list gives
+// it); a number without a decimal gets one where the record has decimal
+// places, and the raw value follows.
+void finishWorkedOutValue(QString& value, QString& raw, const QString& controlType, qint16 decimals,
+                          const ValueListIndex& lists, const QString& recordNumber, const QString& separator)
+{
+    raw = IsListControl(controlType) ? lists.codeOf(recordNumber, value) : value;
+    if (ValueDecimalPlaces(controlType, decimals) > 0 && !value.contains(separator)) {
+        value += separator + QLatin1Char('0');
+        raw = value;
+    }
+}
+
 void ensureLiveSet()
 {
     if (!State().descriptors.LiveDescriptors)
@@ -110,16 +124,9 @@ public:
             EvaluateExpression(DriverField::Minimum_Value, minimumText, minRules, limitsContext_);
 
         QString controlType = fields.shared(F::Control_Type, texts_);
-        const bool list = IsListControl(controlType);
-        QString raw = list ? lists_.codeOf(fields.text(F::Record_Number), defaultValue) : defaultValue;
-
-        // One decimal for a number default without one. A list parameter
-        // keeps the text and the device code its list gave.
         const qint16 decimals = DecimalPointsOf(dp, 0);
-        if (ValueDecimalPlaces(controlType, decimals) > 0 && !defaultValue.contains(sep_)) {
-            defaultValue += sep_ + QLatin1Char('0');
-            raw = defaultValue;
-        }
+        QString raw;
+        finishWorkedOutValue(defaultValue, raw, controlType, decimals, lists_, fields.text(F::Record_Number), sep_);
 
         const bool resolved = dp.resolved || maximum.resolved || minimum.resolved;
         const DescriptorPtr added = live_.Add(
@@ -248,9 +255,37 @@ LimitOutcomes evaluateLimits(const pugi::xml_node& record, const SlotLimitInputs
     return o;
 }
 
+// The value of a record the open found none for, worked out again for the
+// values now held (see ReloadDriverLimits). A plain default has nothing to
+// work out: it keeps the text the load gave it.
+void workOutValue(const pugi::xml_node& record, clsDescriptor& d, qint16 slot, const EvaluationContext& context,
+                  const ValueListIndex& lists)
+{
+    static const EvaluationRules rules = ReloadRules(DriverField::Default_Value);
+    const QString text = RequiredChild(record, "Default_Value");
+    // What the driver gave in Celsius: a value read from another record is
+    // in the loop's units already.
+    unsigned fromSensor = RangeValue;
+    bool workedOut = false;
+    if (text.contains(QLatin1Char('#'))) {
+        const EvaluationOutcome value = EvaluateExpression(DriverField::Default_Value, text, rules, context);
+        if (!value.chainRan || value.matched || value.referenced) {
+            d.default_value = value.value;
+            finishWorkedOutValue(d.default_value, d.raw_Value, d.control_type, d.decimal_points, lists,
+                                 RequiredChild(record, "Record_Number"), LocaleSeparator());
+            fromSensor = value.referenced ? 0u : unsigned(RangeValue);
+            workedOut = true;
+        }
+    }
+    RangeInLoopUnits(slot, d, fromSensor);
+    if (workedOut)
+        KeepWorkedOutValueInRegister(d);
+}
+
 } // namespace
 
-bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs)
+bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs,
+                        const QSet<qint32>* valuesFor)
 {
     const bool inOperation = FileScope::active();
     if (slot == 0)
@@ -259,12 +294,23 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
     const auto driver = DriverDocument::open(moduleId);
     if (!driver->loaded())
         return false;
-    // Nothing is read from the value-list file, but it must load.
-    if (!ValueListIndex::open(moduleId)->loaded())
+    // The value-list file must load (its codes serve the values worked out).
+    const auto lists = ValueListIndex::open(moduleId);
+    if (!lists->loaded())
         return false;
     const DescriptorView view = DescriptorView::live(slot);
     LimitsMemo memo(moduleId, slot, driver, inputs, inOperation);
     const EvaluationContext context = memo.watch(DriverFieldContext(*driver, moduleId, slot));
+    // The values' evaluations are not the limits' (which the memo watches).
+    const EvaluationContext valueContext = DriverFieldContext(*driver, moduleId, slot);
+    const bool values = valuesFor && !valuesFor->isEmpty();
+    // Record i's value, where it is to be worked out.
+    const auto value = [&](const pugi::xml_node& record, RecordNumber& number, const DescriptorPtr& at) {
+        if (!values || !valuesFor->contains(qint32(number())))
+            return;
+        const DescriptorPtr d = at ? at : view.at(number());
+        workOutValue(record, *d, slot, valueContext, *lists);
+    };
 
     const auto& records = driver->records();
     for (qsizetype i = 0; i < records.size(); ++i) {
@@ -275,12 +321,14 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             // (in Celsius); a Fahrenheit loop's range has its own, which the
             // records after it (setpoints, alarms) read.
             if (memo.keepsLoadedLimits(i, number)) {
-                if (const DescriptorPtr kept = memo.builtDescriptor(i)) {
+                const DescriptorPtr kept = memo.builtDescriptor(i);
+                if (kept) {
                     const SlotLimitInputs::RecordTexts* texts = memo.textsAtLoad(i);
                     RangeInLoopUnits(slot, *kept,
                                      RangeFromSensor(texts ? texts->maximum : RequiredChild(record, "Maximum_Value"),
                                                      texts ? texts->minimum : RequiredChild(record, "Minimum_Value")));
                 }
+                value(record, number, kept);
                 continue;
             }
             const LimitOutcomes limits =
@@ -296,6 +344,7 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
                              (limits.maximum.referenced ? 0u : unsigned(RangeMaximum))
                                  | (limits.minimum.referenced ? 0u : unsigned(RangeMinimum)));
             KeepLimitsInRegister(*d);
+            value(record, number, d);
         } catch (const Failure& f) {
             throw inRecord(f, moduleId, record);
         } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 // re-evaluation of limits once stored values are applied.
 #include "drivers/LoadMemo.h"
 
+#include <QSet>
 #include <QString>
 
 // Appends one descriptor per driver record of moduleId to LiveDescriptors as
@@ -23,4 +24,15 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
 // limits can come out no other way than at the load (nothing it read has
 // changed) keeps them without being worked out again; the result is the
 // same as working out every record (LimitsMemo).
-bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs = nullptr);
+//
+// With valuesFor, the records of those numbers (those an open found no value
+// for) also get their value worked out again, each right after its decimal
+// places and limits, in the driver's order. A default that is an expression
+// gives the value the driver gives for the values now held (an "=" test
+// reads the tested record's value, so a range follows the stored sensor),
+// finished as a load finishes a value (one decimal added where the record
+// has decimal places, a list record's code looked up) and kept within its
+// register; a plain default, and a chain no clause of which holds, keep the
+// value the load gave. A Fahrenheit loop's range gets it in Fahrenheit.
+bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs = nullptr,
+                        const QSet<qint32>* valuesFor = nullptr);

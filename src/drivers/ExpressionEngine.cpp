@@ -870,7 +870,9 @@ EvaluationRules LoaderRules(DriverField field)
 EvaluationRules ReloadRules(DriverField field)
 {
     R r = LoaderRules(field);
-    if (field == DriverField::Maximum_Value || field == DriverField::Minimum_Value)
+    // The limits, and a value worked out again, follow the values held: an
+    // "=" test reads the tested record's value, not the driver's default.
+    if (field != DriverField::Decimal_Points)
         r.equalTest = R::EqualTest::DriverRecordThenDefault;
     return r;
 }

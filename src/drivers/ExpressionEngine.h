@@ -147,7 +147,7 @@ struct EvaluationRules {
 
 // The callers' rules.
 EvaluationRules LoaderRules(DriverField field);             // loading a slot
-EvaluationRules ReloadRules(DriverField field);             // limits again after stored values
+EvaluationRules ReloadRules(DriverField field);             // limits (and missing values) again after stored values
 EvaluationRules ResolverRules(DriverField field);           // the resolvers of leftovers
 EvaluationRules DropRules(DriverField field);               // a driver dropped onto a slot
 EvaluationRules ReadBackRules(DriverField field);           // a configuration read back from the device

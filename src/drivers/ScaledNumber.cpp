@@ -3,6 +3,8 @@
 #include "drivers/ControlType.h"
 #include "drivers/NumberText.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
@@ -54,8 +56,10 @@ bool plainScaled(QStringView s, QStringView mark, int scale, qint64* out)
 
 } // namespace
 
-bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out)
+bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out, bool* rounded)
 {
+    if (rounded)
+        *rounded = false;
     const QStringView s = TrimmedBlanks(text);
     if (plainScaled(s, mark, scale, out))
         return true;
@@ -130,6 +134,8 @@ bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* ou
             return false;
     }
     qint64 value = whole.toLongLong();
+    if (rounded)
+        *rounded = std::any_of(rest.cbegin(), rest.cend(), [](QChar c) { return c != QLatin1Char('0'); });
     if (!rest.isEmpty()) {
         const int first = rest.front().unicode() - '0';
         bool up = first > 5;

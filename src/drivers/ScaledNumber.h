@@ -15,8 +15,10 @@ QStringView TrimmedBlanks(QStringView s);
 // mark, optional exponent, blanks around) times 10^scale, taken to the
 // nearest whole number with halves to the even neighbour, computed on the
 // decimal digits. False when the text is not such a number or the result
-// leaves the range of 18 decimal digits.
-bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out);
+// leaves the range of 18 decimal digits. With rounded, tells whether the
+// number had digits beyond `scale` decimals that are not all 0 (so that the
+// result is not the number itself).
+bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out, bool* rounded = nullptr);
 
 // A list record (control type "COMBO" in any case, as IsControlType of
 // drivers/ControlType.h matches it): its value is the

@@ -44,7 +44,18 @@ QString StoredValueProblem(const clsDescriptor& d)
             return QStringLiteral("the value %1 lies outside the limits %2 to %3")
                 .arg(quoted(), WriteNumber(low, separator), WriteNumber(high, separator));
     }
-    return RegisterFitProblem(t, d.control_type, SentScale(t, d.decimal_points, separator), separator);
+    const int scale = SentScale(t, d.decimal_points, separator);
+    if (QString fit = RegisterFitProblem(t, d.control_type, scale, separator); !fit.isEmpty())
+        return fit;
+    // More decimal places than the record's: the send rounds the value.
+    qint64 sent = 0;
+    bool rounded = false;
+    if (d.decimal_points > 0 && ScaledWholeNumber(t, separator, scale, &sent, &rounded) && rounded)
+        return QStringLiteral("the value %1 has more decimal places than the record's %2; it goes to the device as %3")
+            .arg(quoted())
+            .arg(d.decimal_points)
+            .arg(ScaledNumberText(sent, scale, separator));
+    return {};
 }
 
 QStringList NamedStoredValues(qint16 slot)

@@ -12,9 +12,11 @@
 // Why a number record's stored value would not reach the device as it
 // stands: it is not a number in the locale's notation, it lies outside the
 // record's limits (both included; an empty limit counts as 0, as the
-// editors count it), or its register does not carry it at the record's
-// decimal places. Empty when it is none of these, for an empty value, and
-// for a record that is not a register number (a list, an address, a bit...).
+// editors count it), its register does not carry it at the record's
+// decimal places, or it has more decimal places than the record, so that
+// the send rounds it (the line gives the value the device gets). Empty
+// when it is none of these, for an empty value, and for a record that is
+// not a register number (a list, an address, a bit...).
 QString StoredValueProblem(const clsDescriptor& d);
 
 // One line for each stored value of the slot's descriptors that

@@ -286,6 +286,54 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
         << named[1].toStdString();
 }
 
+// A value with more decimal places than its record is kept as stored and
+// named with the value the send puts on the device: rounded to the record's
+// places, a half to the even neighbour.
+TEST_F(Applier, AValueWithMoreDecimalPlacesThanItsRecordIsNamedWithTheValueSent)
+{
+    const struct {
+        const char* stored;
+        const char* sent; // as the report writes it; none: not named
+        qint64 device;
+    } cases[] = {
+        {"700.25", "700.2", 7002},  {"700.35", "700.4", 7004}, {"-0.15", "-0.2", -2},
+        {"700.251", "700.3", 7003}, {"700.20", nullptr, 7002}, {"700.2", nullptr, 7002},
+    };
+    for (const QString separator : {".", ","}) {
+        for (const auto& c : cases) {
+            const QString stored = QString(c.stored).replace(".", separator);
+            SCOPED_TRACE(stored.toStdString());
+            ResetProgramState();
+            setLanguage();
+            SetDecimalSeparator(separator);
+            newConfiguration();
+            prompter.clear();
+            // Slot 1's setpoint, at one decimal place (the loop reads tenths).
+            QByteArray bytes =
+                readFile(install.path(separator == "." ? "data/full-system.qrv" : "data/full-system-eu.qrv"));
+            const QByteArray from = "<Record_Number>15</Record_Number><Text>350</Text>";
+            ASSERT_TRUE(bytes.contains(from));
+            bytes.replace(from, "<Record_Number>15</Record_Number><Text>" + stored.toUtf8() + "</Text>");
+            ASSERT_TRUE(openAndApply(install.write("data/places.qrv", bytes)));
+            ASSERT_EQ(record(1, 15)->decimal_points, 1);
+            EXPECT_EQ(record(1, 15)->default_value, stored);
+            const SendValue sent = WordValue(*record(1, 15), separator);
+            ASSERT_TRUE(sent.ok) << sent.problem.toStdString();
+            EXPECT_EQ(sent.value, c.device);
+            if (!c.sent) {
+                EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
+                continue;
+            }
+            EXPECT_EQ(
+                prompter.boxTexts(),
+                QStringList({"Values of the configuration file lie outside what their parameters take:\r\n- "
+                             "Furnace Zone 1 (slot 1), record 15 Setpoint: the value \""
+                             + stored + "\" has more decimal places than the record's 1; it goes to the device as "
+                             + QString(c.sent).replace(".", separator) + "; kept as it is"}));
+        }
+    }
+}
+
 TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)
 {
     ASSERT_TRUE(openAndApply(variant("<Value>Setpoint&lt;Quench Tank,Control-1&gt;</Value>", "<Value/>")));
@@ -658,12 +706,14 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         {"an element inside a value",
          "<Text>350</Text>",
          "<Text>3<b/>51</Text>",
-         {"parameter \"0-15\": the value holds an element; the module's value was kept"},
+         {"record 15 Setpoint: unreadable (parameter \"0-15\": the value holds an element); it takes its default "
+          "\"100\""},
          value15(module15)},
         {"two values in one parameter",
          "<Text>350</Text>",
          "<Text>351</Text><Text>352</Text>",
-         {"parameter \"0-15\": the parameter holds more than one value; the module's value was kept"},
+         {"record 15 Setpoint: unreadable (parameter \"0-15\": the parameter holds more than one value); it takes its "
+          "default \"100\""},
          value15(module15)},
         {"a data-assembly key holding an element",
          word1,
