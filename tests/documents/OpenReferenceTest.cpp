@@ -296,7 +296,7 @@ void programOpen(const QString& path)
     const DocumentCommands::OpenResult open =
         DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path));
     ASSERT_TRUE(open.opened());
-    EXPECT_TRUE(open.skipped.isEmpty());
+    EXPECT_TRUE(open.skipped.isEmpty()) << open.skipped.join(QLatin1Char('\n')).toStdString();
 }
 
 // A fresh program (the variant's separator), opened by one of the two.

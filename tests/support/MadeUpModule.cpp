@@ -14,6 +14,9 @@ void write(const TempInstallation& install, const QString& moduleId, const QStri
     };
     install.write(folder + moduleId + QStringLiteral("_drv_") + v + QStringLiteral(".xml"), document(records));
     install.write(folder + moduleId + QStringLiteral("_prmv_") + v + QStringLiteral(".xml"), document(valueLists));
+    // A parameter list without entries: every file a module reads loads, so
+    // the open has nothing to name of it.
+    install.write(folder + moduleId + QStringLiteral("_pl_") + v + QStringLiteral(".xml"), document(QString()));
 }
 
 QString record(const QString& moduleId, int number, const QString& decimalPoints, const QString& defaultValue,

@@ -1,5 +1,5 @@
 #pragma once
-// Made-up modules for tests: driver and value-list files written into a
+// Made-up modules for tests: driver, value-list and parameter-list files written into a
 // throw-away installation for the current locale variant.
 #include "support/TempInstallation.h"
 
@@ -7,7 +7,8 @@
 
 namespace MadeUpModule {
 
-// Writes the driver file and the value-list file of moduleId.
+// Writes the driver file, the value-list file and an empty parameter list
+// of moduleId.
 void write(const TempInstallation& install, const QString& moduleId, const QString& records, const QString& valueLists);
 
 // One driver record with the value fields given and the rest filled in; the
