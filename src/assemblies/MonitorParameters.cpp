@@ -79,12 +79,15 @@ DescriptorPtr LiveRecord(int s, const QString& r)
     const int record = r.toInt(&ok);
     if (!ok || s < FirstSlot || s > BusSlot || !State().descriptors.LiveDescriptors)
         return nullptr;
+    // Only the slot's own range: an empty one (a module left out) may lie
+    // where a later module's descriptors begin.
     const qint32 first = Slots().SlotFirstDescriptor[s];
+    const qint32 last = Slots().SlotLastDescriptor[s];
     const coll_Descriptor& live = LiveDescriptors();
-    if (first < 1 || first > live.Count())
+    if (first < 1 || first > last || last > live.Count())
         return nullptr;
     const qint32 p = first + record - live.Item(first)->Record_number;
-    if (p < 1 || p > live.Count() || live.Item(p)->Record_number != record)
+    if (p < first || p > last || live.Item(p)->Record_number != record)
         return nullptr;
     return live.Item(p);
 }

@@ -40,8 +40,8 @@ std::optional<QString> MonitorParameterText(const QString& slotText);
 void EnsureMonitorSlots();
 
 // The live descriptor of record r of slot s: the one at the slot's first
-// position + r - the first descriptor's record number, when it holds record
-// r; none otherwise.
+// position + r - the first descriptor's record number, when it lies within
+// the slot's range and holds record r; none otherwise.
 DescriptorPtr LiveRecord(int s, const QString& r);
 
 struct MonitorDropOutcome {

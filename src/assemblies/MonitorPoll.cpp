@@ -42,7 +42,8 @@ Found prepare(int p, Target& t)
         return Found::Skip;
     const int s = parts->parameter.slot;
     const QString id = Slots().SlotModuleType[s];
-    if (id == QLatin1String("NULL") || id.isEmpty())
+    // A module left out where it was put into its slot was reported there.
+    if (id == QLatin1String("NULL") || id.isEmpty() || SlotModuleLeftOut(qint16(s)))
         return Found::Skip;
     ParameterListDocument texts;
     if (!texts.load(id, false)) {

@@ -81,6 +81,10 @@ public:
     {
         int s = 0, r = 0;
         slotAndRecord(n.key, false, where, n.text, s, r);
+        // A module kept as the file stored it is not sent: its words stay
+        // free on the device.
+        if (SlotModuleKept(s))
+            return FreeEntry;
         const clsDescriptor& d = descriptor(s, r, where, n.text);
         return Calc_Address(d.Class, d.Instance, d.parameter_address, s);
     }
@@ -89,6 +93,8 @@ public:
     {
         int s = 0, r = 0;
         slotAndRecord(n.key, true, where, n.text, s, r);
+        if (SlotModuleKept(s))
+            return FreeEntry;
         const clsDescriptor& d = descriptor(s, r, where, n.text);
         const qint32 position = d.parameter_address < 16 ? d.bit_offset : d.bit_offset + 16;
         return Calc_Address(d.Class, d.Instance, position, s);

@@ -37,7 +37,9 @@ void TraverseAssemblyTrees();
 // address that overflows, more bits than the map holds) is reported with
 // "ErrMainSaveAssembliesHandler" and returned, naming the word ("read word
 // 2", "write word 1 bit 03") and its text; the entries written before it
-// stay. A word is never mapped onto a slot without a module.
+// stay. A word is never mapped onto a slot without a module; the words and
+// bits of a module kept as the file stored it (SlotModuleKept: its driver
+// files did not load) are mapped as free, since nothing of it is sent.
 RegisterMapResult SaveDataAssemblies();
 
 // The assembly header word of the last build: high byte DAMapReadWords, low

@@ -348,7 +348,7 @@ public:
             const QString type = Slots().SlotModuleType[s];
             if (id == main26 || id == QLatin1String("No Module") || type == Null)
                 continue;
-            slot(s, id, walk_.parameters[size_t(s - 1)]);
+            slot(s, id, e, walk_.parameters[size_t(s - 1)]);
         }
     }
 
@@ -471,10 +471,14 @@ private:
     std::optional<QStringList> loopDrivers_;
     // The slots whose module this apply loaded.
     QSet<int> fitted_;
+    // The slots whose module is kept as the file stored it (keep).
+    QSet<int> kept_;
 
     void skip(const QString& what) { skipped.push_back(what); }
 
-    bool fitted(int s) const { return fitted_.contains(s); }
+    // A slot whose entries are applied as written: its module loaded, or it
+    // is kept as stored.
+    bool fitted(int s) const { return fitted_.contains(s) || kept_.contains(s); }
     static QString unfittedSlot(int s)
     {
         if (s < 0)
@@ -587,7 +591,18 @@ private:
         Slots().SlotLastDescriptor[s] = qint16(count);
     }
 
-    void slot(int s, const QString& id, const QVector<pugi::xml_node>& parameters)
+    // A module whose driver files do not load keeps its element as the file
+    // holds it, and the entries naming its slot stay as written: the save
+    // writes them back until the slot gets another module or none.
+    void keep(int s, const pugi::xml_node& element)
+    {
+        auto copy = std::make_shared<pugi::xml_document>();
+        copy->append_copy(element);
+        Slots().SlotKeptModule[s] = std::move(copy);
+        kept_.insert(s);
+    }
+
+    void slot(int s, const QString& id, const pugi::xml_node& element, const QVector<pugi::xml_node>& parameters)
     {
         const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(QuotedForReport(id));
         if (s != BusSlot && !loopDrivers_)
@@ -620,8 +635,11 @@ private:
             if (failures.captured > 0 && why.isEmpty())
                 why =
                     QStringLiteral(" (%1 does not load)").arg(QDir::toNativeSeparators(ModuleFileThatDoesNotLoad(id)));
+            keep(s, element);
             skip(where
-                 + QStringLiteral(": the driver files did not load%1; its stored values were not applied").arg(why));
+                 + QStringLiteral(": the driver files did not load%1; its stored values and the entries naming "
+                                  "its slot are kept and saved as read, but cannot be shown or sent")
+                       .arg(why));
             return;
         }
         fitted_.insert(s);

@@ -6,8 +6,9 @@
 #include "platform/Failure.h"
 #include "platform/WholeFile.h"
 
-#include <algorithm>
 #include <QDir>
+#include <algorithm>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -117,6 +118,25 @@ bool IsSavedRecord(const clsDescriptor& d)
 }
 
 namespace {
+// A node of a kept module element as the file held it: elements with their
+// attributes in order, texts; comments and instructions, which no reader
+// takes, are left out.
+void writeKept(XmlOut& x, const pugi::xml_node& node)
+{
+    switch (node.type()) {
+    case pugi::node_element:
+        x.open(node.name());
+        for (const pugi::xml_attribute& a : node.attributes())
+            x.attribute(a.name(), QString::fromUtf8(a.value()));
+        for (const pugi::xml_node& child : node.children())
+            writeKept(x, child);
+        x.close();
+        break;
+    case pugi::node_pcdata:
+    case pugi::node_cdata: x.text(QString::fromUtf8(node.value())); break;
+    default: break;
+    }
+}
 
 void writeSlot(XmlOut& x, int slot)
 {
@@ -133,7 +153,11 @@ void writeSlot(XmlOut& x, int slot)
     x.attribute("ModName", t.SlotModuleName[slot]);
     const qint32 first = t.SlotFirstDescriptor[slot];
     const qint32 last = t.SlotLastDescriptor[slot];
-    if (first != 0) {
+    if (SlotModuleKept(slot)) {
+        // What the file stored for a module whose driver files did not load.
+        for (const pugi::xml_node& child : t.SlotKeptModule[slot]->document_element().children())
+            writeKept(x, child);
+    } else if (first != 0) {
         const coll_Descriptor& live = LiveDescriptors();
         const QString prefix = QString::number(slot - 1) + QLatin1Char('-');
         for (qint32 n = first; n <= last; ++n) {

@@ -89,8 +89,18 @@ void ReDeclareVars()
         a.ReadTreeBits.reset();
         for (auto* table : {&a.ReadBitKey, &a.ReadBitValue, &a.WriteBitKey, &a.WriteBitValue})
             table->reset();
+        for (int slot = FirstSlot; slot <= BusSlot; ++slot)
+            ForgetKeptModule(slot);
         s.flags.SystemChanged = true;
     } catch (const std::exception&) {
         ReportError(s.flags.ShowErrorMessages, QStringLiteral("ErrReDeclareVars"));
     }
 }
+
+bool SlotModuleKept(int slot)
+{
+    const SlotTables& t = Slots();
+    return t.SlotKeptModule[slot] != nullptr && t.SlotFirstDescriptor[slot] > t.SlotLastDescriptor[slot];
+}
+
+void ForgetKeptModule(int slot) { Slots().SlotKeptModule[slot].reset(); }

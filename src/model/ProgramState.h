@@ -16,6 +16,10 @@
 #include <QString>
 #include <memory>
 
+namespace pugi {
+class xml_document;
+} // namespace pugi
+
 // Module slots 1 to 9: 1 to 8 the loop modules, 9 the bus module.
 constexpr int FirstSlot = 1;
 constexpr int BusSlot = 9;
@@ -26,6 +30,11 @@ struct SlotTables {
     IndexedArray<QString, 1, 9> SlotModuleName; // the name the user sees
     IndexedArray<qint16, 1, 9> SlotFirstDescriptor;
     IndexedArray<qint16, 1, 9> SlotLastDescriptor;
+    // A module whose driver files did not load where the configuration was
+    // opened: a copy of its module element as the file held it (the slot's
+    // range is empty). The save writes it back as read; it goes when the
+    // slot gets another module or none (ForgetKeptModule). Null otherwise.
+    IndexedArray<std::shared_ptr<const pugi::xml_document>, 1, 9> SlotKeptModule;
 };
 
 struct DescriptorSets {
@@ -162,5 +171,14 @@ void SetDecimalSeparator(const QString& separator);
 // otherwise "Eu".
 QString NumberFormatFolderOf(const QString& separator);
 
-// The reset for a new configuration.
+// The reset for a new configuration (kept module elements forgotten too).
 void ReDeclareVars();
+
+// True when the slot holds a module kept as the file stored it: its driver
+// files did not load, so it has no descriptors, and the save writes its
+// element and the data-assembly and monitor entries naming the slot back as
+// they were read. Nothing of it can be shown, edited or sent.
+bool SlotModuleKept(int slot);
+// The slot's kept module element goes: the slot gets another module, or
+// none, or the configuration is replaced.
+void ForgetKeptModule(int slot);

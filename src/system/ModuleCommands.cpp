@@ -31,6 +31,7 @@ bool DeleteModule(int slot)
     Flags().SystemChanged = true;
     Slots().SlotModuleType[slot] = QStringLiteral("NULL");
     Slots().SlotModuleName[slot] = QStringLiteral("NULL");
+    ForgetKeptModule(slot);
     FreeSlotEntries(slot, diag54);
     RemoveRecipeKeys(slot);
     return true;
@@ -222,6 +223,7 @@ void CloneModule(int source, int target)
     t.SlotLastDescriptor[target] = static_cast<qint16>(live.Count());
     t.SlotModuleName[target] = name;
     t.SlotModuleType[target] = t.SlotModuleType[source];
+    ForgetKeptModule(target);
     if (replaces)
         FreeSlotEntries(target, diag54);
 }

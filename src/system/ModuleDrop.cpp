@@ -193,6 +193,7 @@ bool FitModule(const QString& moduleId, int slot, DriverKind kind)
         tables.SlotModuleType[slot] = moduleId;
         tables.SlotModuleName[slot] = name;
     }
+    ForgetKeptModule(slot);
     if (replaces)
         FreeSlotEntries(slot, diag54);
     if (wasFitted)

@@ -81,6 +81,9 @@ public:
         log(CrLf + TransferText("DIAG5"));
         progress_.setStatus(TransferText("DIAG5"));
         progress_.setOverallMaximum(20);
+        // The device's modules take the slots: nothing kept from a file stays.
+        for (int s = FirstSlot; s <= BusSlot; ++s)
+            ForgetKeptModule(s);
         for (qint16 s = FirstSlot; s <= LastLoopSlot; ++s) {
             Slots().SlotModuleType[s] = QStringLiteral("NULL");
             Slots().SlotModuleName[s] = QStringLiteral("NULL");

@@ -101,6 +101,16 @@ bool makePlan(QVector<SlotPlan>* plan, QString* why)
 
 int descriptorsOf(qint16 slot) { return Slots().SlotLastDescriptor[slot] - Slots().SlotFirstDescriptor[slot] + 1; }
 
+// The report line of a module kept as the file stored it: its driver files
+// did not load, so nothing of it can be sent.
+QString keptModuleLine(qint16 slot)
+{
+    return QStringLiteral("slot %1 (%2): the module's driver files did not load; its stored values are kept, and "
+                          "none of them was sent")
+        .arg(slot)
+        .arg(Slots().SlotModuleType[slot]);
+}
+
 } // namespace
 
 const char* SendOutcomeName(SendOutcome outcome)
@@ -247,6 +257,9 @@ bool Send::testLink()
 // Everything the writes need, before the first of them.
 bool Send::prepare(QVector<SlotPlan>* plan)
 {
+    // Without the bus module's driver nothing can be sent through it.
+    if (SlotModuleKept(BusSlot))
+        return notPrepared(keptModuleLine(BusSlot));
     const RegisterMapResult maps = SaveDataAssemblies();
     if (!maps.ok)
         return notPrepared(QStringLiteral("the data-assembly maps could not be built (%1)").arg(maps.failure));
@@ -302,6 +315,14 @@ bool Send::sendModule(const SlotPlan& slot)
     const qint16 s = slot.slot;
     const bool bus = s == BusSlot;
     const QString loopStatus = TransferText("DIAG63") + QString::number(s) + TransferText("DIAG59");
+    if (!bus && SlotModuleKept(s)) {
+        // Named and left out: the end of the send is then not signalled.
+        const QString line = keptModuleLine(s);
+        log(CrLf + CrLf + line);
+        session_.skipped << line;
+        progress_.addOverall(10);
+        return true;
+    }
     if (!bus) {
         progress_.setStepValue(0);
         progress_.setStepMaximum(descriptorsOf(s));

@@ -18,7 +18,10 @@
 // never writes the end-of-send command. A parameter that cannot be sent is
 // reported by name and skipped; the rest goes out, but the end-of-send
 // command is not written and the send ends with a failure status. Only Sent
-// shows the text "DIAG43" and disables Cancel.
+// shows the text "DIAG43" and disables Cancel. A module kept as the file
+// stored it (SlotModuleKept: its driver files did not load) is named and
+// left out: a loop module as a parameter that cannot be sent is, the bus
+// module before anything is written (NotPrepared).
 //
 // One transfer at a time: while one runs (TransferRunning) a second is
 // refused as Busy, and the monitor poll skips its ticks.

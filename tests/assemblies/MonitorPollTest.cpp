@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -241,6 +242,26 @@ TEST_F(Polling, AnUnreadableParameterListSkipsItsSlotAndPollingGoesOn)
                                {"4_ReadParam-1-Par-99-Input-0#T-Ghost-RW", "Zone 1 -> Input-1 -> Ghost [ x ]"});
     EXPECT_EQ(tick(3), QStringList({"", "", ""}));
     EXPECT_EQ(slotText(4), "Zone 1 -> Input-1 -> Ghost [ x ]");
+}
+
+// A module the open kept as the file stored it (its driver files did not
+// load) has no descriptors: its monitored parameters are not read, not even
+// once another module's descriptors begin where its empty range points.
+TEST_F(Polling, AModuleKeptWithoutItsDriverIsNotRead)
+{
+    const qint32 count = LiveDescriptors().Count();
+    Slots().SlotFirstDescriptor[1] = qint16(count + 1);
+    Slots().SlotLastDescriptor[1] = qint16(count);
+    Slots().SlotKeptModule[1] = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(SlotModuleKept(1));
+    ASSERT_TRUE(Fit(Samples::SingleLoop, 5));
+    ASSERT_EQ(Slots().SlotFirstDescriptor[5], count + 1);
+    const QString text4 = slotText(4);
+    const QString reads = tick(6).join(',');
+    EXPECT_FALSE(reads.contains("61:")) << reads.toStdString();
+    EXPECT_TRUE(reads.contains("63:3221")) << "the other slot is read";
+    EXPECT_TRUE(inst.prompter.boxTexts().isEmpty());
+    EXPECT_EQ(slotText(4), text4);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Applying an opened configuration: driver loads per slot, stored values,
 // limits, data assemblies and the monitor list; the sample files; the round
 // trip through the writer; and elements that cannot be applied.
+#include "app/Settings.h"
 #include "documents/DocumentCommands.h"
 #include "documents/RecipeApplier.h"
 #include "documents/DocumentState.h"
@@ -8,6 +9,8 @@
 #include "documents/RecipeWriter.h"
 #include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
+#include "system/ModuleCommands.h"
+#include "system/ModuleDrop.h"
 #include "documents/support/DocumentFixtures.h"
 #include "transfer/ParameterValue.h"
 #include "support/ScriptedPrompter.h"
@@ -584,6 +587,7 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
         QByteArray from, to;
         int slot;
         QStringList boxes;
+        bool kept; // installed, but its files do not load: kept as stored
     };
     const Case cases[] = {
         // One report, naming the module and its file that does not load.
@@ -593,22 +597,26 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
          2,
          {"slot 2 (TCMBAD000000): the driver files did not load ("
           + QDir::toNativeSeparators(install.path("data/Drivers/TCMBAD000000/En/TCMBAD000000_drv_En.xml"))
-          + " does not load)"}},
+          + " does not load)"},
+         true},
         {"loop driver with a bad record",
          "<Module Name=\"TCMPRO100011\"",
          "<Module Name=\"TCMBRK100000\"",
          2,
-         {"slot 2 (TCMBRK100000): the driver files did not load ("}},
+         {"slot 2 (TCMBRK100000): the driver files did not load ("},
+         true},
         {"bus module not installed",
          "<BCM-Module Name=\"GWENETIP\"",
          "<BCM-Module Name=\"GWNONE\"",
          9,
-         {"slot 9 (GWNONE): the module is not installed"}},
+         {"slot 9 (GWNONE): the module is not installed"},
+         false},
         {"bus module named by a path",
          "<BCM-Module Name=\"GWENETIP\"",
          "<BCM-Module Name=\"../Drivers/GWENETIP\"",
          9,
-         {"slot 9 (../Drivers/GWENETIP): the module is not installed"}},
+         {"slot 9 (../Drivers/GWENETIP): the module is not installed"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -625,10 +633,164 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
         // The other modules have their own values.
         EXPECT_EQ(record(1, 4)->raw_Value, "0");
         EXPECT_EQ(record(4, 35)->default_value, "80");
-        // Saving writes the module without values.
+        // Saving writes the module without values, or, where it is kept,
+        // with the values the file stored for it.
         const QByteArray saved = BuildRecipeDocument(GoldenDate);
-        EXPECT_FALSE(saved.contains(QString("Parameter Name=\"%1-").arg(c.slot - 1).toUtf8()));
+        EXPECT_EQ(saved.contains(QString("Parameter Name=\"%1-").arg(c.slot - 1).toUtf8()), c.kept);
     }
+}
+
+// The element of the module named id in a configuration file's bytes, from
+// its start tag to its end tag.
+QByteArray moduleElement(const QByteArray& file, const QByteArray& id)
+{
+    const qsizetype start = file.indexOf("Module Name=\"" + id + "\"") - 1;
+    const QByteArray end = file.at(start + 1) == 'B' ? "</BCM-Module>" : "</Module>";
+    const qsizetype stop = file.indexOf(end, start);
+    return start < 0 || stop < 0 ? QByteArray() : file.mid(start, stop + end.size() - start);
+}
+
+// The lists of a configuration file: the data assemblies and the monitor
+// list (the line end after the root differs between writers).
+QByteArray lists(const QByteArray& file)
+{
+    const qsizetype start = file.indexOf("<DataAssemblies");
+    return file.mid(start, file.indexOf("</QRV6827>") - start);
+}
+
+// A module installed but whose driver or value-list file does not load keeps
+// what the file stored for it: the save writes its element and the entries
+// naming its slot back as read, so once the installation is repaired the
+// saved file opens as the original did.
+TEST_F(Applier, AModuleWhoseFilesDoNotLoadKeepsItsStoredValuesThroughASave)
+{
+    LoadSecondaryConfiguratorDriver(); // the save's texts
+    prompter.clear();
+    const QString sample = install.path("data/full-system.qrv");
+    const QByteArray original = readFile(sample);
+    ASSERT_TRUE(openAndApply(sample));
+    const Snapshot reference = snapshot();
+    ASSERT_TRUE(prompter.shown.isEmpty());
+
+    const auto cutShort = [](QByteArray b) { return b.left(b.size() / 2); };
+    const auto withDoctype = [](QByteArray b) {
+        const qsizetype root = b.indexOf("<dataroot");
+        return root < 0 ? QByteArray() : b.insert(root, "<!DOCTYPE dataroot>\n");
+    };
+    const struct {
+        const char* name;
+        QByteArray id;
+        int slot;
+        QString file;                                 // the file damaged, below the module's folder
+        std::function<QByteArray(QByteArray)> damage; // empty: the file is removed
+    } cases[] = {
+        {"driver file missing", "TCMSGL100000", 1, "En/TCMSGL100000_drv_En.xml", {}},
+        {"driver file cut short", "TCMSGL100000", 1, "En/TCMSGL100000_drv_En.xml", cutShort},
+        {"driver file with a document type declaration", "TCMSGL100000", 1, "En/TCMSGL100000_drv_En.xml", withDoctype},
+        {"value-list file damaged", "TCMSGL100000", 1, "En/TCMSGL100000_prmv_En.xml", cutShort},
+        {"bus module's driver file missing", "GWENETIP", 9, "En/GWENETIP_drv_En.xml", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = install.path("data/Drivers/" + QString::fromLatin1(c.id) + '/' + c.file);
+        const QByteArray intact = readFile(file);
+        ASSERT_FALSE(intact.isEmpty());
+        if (c.damage) {
+            const QByteArray damaged = c.damage(intact);
+            ASSERT_FALSE(damaged.isEmpty());
+            ASSERT_TRUE(writeFile(file, damaged));
+        } else {
+            ASSERT_TRUE(QFile::remove(file));
+        }
+
+        prompter.clear();
+        newConfiguration();
+        ASSERT_TRUE(openAndApply(sample));
+        // One report: the module is kept, and nothing naming its slot is
+        // reported as naming an empty one.
+        const QStringList boxes = prompter.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].contains(
+            QString("slot %1 (%2): the driver files did not load (").arg(c.slot).arg(QString::fromLatin1(c.id))))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains("its stored values and the entries naming its slot are kept and saved as "
+                                      "read, but cannot be shown or sent"))
+            << boxes[0].toStdString();
+        EXPECT_FALSE(boxes[0].contains("holds no module")) << boxes[0].toStdString();
+        EXPECT_EQ(Slots().SlotModuleType[c.slot], QString::fromLatin1(c.id));
+        EXPECT_TRUE(SlotModuleKept(c.slot));
+
+        // The save writes the module and the lists back as the file held them.
+        const QString saved = install.path("data/saved.qrv");
+        ASSERT_TRUE(DocumentCommands::SaveAs(saved).saved());
+        const QByteArray written = readFile(saved);
+        EXPECT_EQ(moduleElement(written, c.id), moduleElement(original, c.id));
+        EXPECT_EQ(lists(written).toStdString(), lists(original).toStdString());
+
+        // Repaired, the saved file opens as the original did.
+        ASSERT_TRUE(writeFile(file, intact));
+        prompter.clear();
+        newConfiguration();
+        ASSERT_TRUE(openAndApply(saved));
+        EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
+        EXPECT_TRUE(snapshot() == reference);
+    }
+}
+
+// What was kept goes as any module's entries go: when the slot gets another
+// module, or none; a new open forgets it.
+TEST_F(Applier, AKeptModuleGoesWithADeleteADropOrTheNextOpen)
+{
+    LoadSecondaryConfiguratorDriver(); // the delete's and the drop's texts
+    const QString sample = install.path("data/full-system.qrv");
+    const QString driver = install.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml");
+    const QByteArray intact = readFile(driver);
+    ASSERT_TRUE(QFile::remove(driver));
+    const QByteArray word1 = "1_6-Input-0#T-Range High-RW_ChangedWord000";
+    const QByteArray monitor1 = "ReadParam-1-Par-6";
+
+    const auto openKept = [&] {
+        newConfiguration();
+        EXPECT_TRUE(openAndApply(sample));
+        EXPECT_TRUE(SlotModuleKept(1));
+        EXPECT_TRUE(BuildRecipeDocument(GoldenDate).contains(word1));
+    };
+    // A delete: the slot is empty, nothing names it.
+    openKept();
+    prompter.answer(Prompt::Yes);
+    ASSERT_TRUE(DeleteModule(1));
+    QByteArray saved = BuildRecipeDocument(GoldenDate);
+    EXPECT_FALSE(SlotModuleKept(1));
+    EXPECT_EQ(Slots().SlotKeptModule[1], nullptr);
+    EXPECT_FALSE(saved.contains("TCMSGL100000"));
+    EXPECT_FALSE(saved.contains(word1));
+    EXPECT_FALSE(saved.contains(monitor1));
+    EXPECT_TRUE(saved.contains("<Module Name=\"No Module\"/><Module Name=\"TCMPRO100011\""));
+
+    // A drop of another module: its own values, nothing naming the slot.
+    openKept();
+    ASSERT_TRUE(FitModule("TCMPRO100011", 1, DriverLoop));
+    saved = BuildRecipeDocument(GoldenDate);
+    EXPECT_EQ(Slots().SlotKeptModule[1], nullptr);
+    EXPECT_FALSE(saved.contains("<Module Name=\"TCMSGL100000\""));
+    EXPECT_FALSE(saved.contains(word1));
+    EXPECT_FALSE(saved.contains(monitor1));
+
+    // The module repaired and dropped again: the driver's values, not the
+    // file's.
+    openKept();
+    ASSERT_TRUE(writeFile(driver, intact));
+    ASSERT_TRUE(FitModule("TCMSGL100000", 1, DriverLoop));
+    EXPECT_EQ(Slots().SlotKeptModule[1], nullptr);
+    EXPECT_NE(moduleElement(BuildRecipeDocument(GoldenDate), "TCMSGL100000"),
+              moduleElement(readFile(sample), "TCMSGL100000"));
+    ASSERT_TRUE(QFile::remove(driver));
+
+    // The next open of a file without it forgets it.
+    openKept();
+    newConfiguration();
+    ASSERT_TRUE(openAndApply(install.path("data/empty-system.qrv")));
+    EXPECT_EQ(Slots().SlotKeptModule[1], nullptr);
 }
 
 // A damaged file: one that is not a configuration (other than nine slot

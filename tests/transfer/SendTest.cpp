@@ -13,6 +13,7 @@
 #include "transfer/TransferState.h"
 #include "transfer/support/TransferFixture.h"
 
+#include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -353,6 +354,54 @@ TEST_F(Send, ParametersThatCannotBeSentAreNamedAndLeftOut)
     EXPECT_EQ(device.reg(0x61, 0x1204), 240);
     EXPECT_FALSE(framesWithoutCrc().contains(oneRegister(0x1201, 100)));
     EXPECT_EQ(device.commandWords(), QVector<quint16> {StartSendCommand});
+}
+
+// A module whose driver file did not load at the open is kept as the file
+// stored it, and nothing of it goes to the device: a loop module is named and
+// left out (its words and bits free in the maps), the rest goes out and the
+// end of the send is not signalled; without the bus module's driver nothing is
+// written at all.
+TEST_F(Send, AModuleKeptWithoutItsDriverIsNamedAndNothingOfItIsSent)
+{
+    const QString loopDriver = inst.install.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml");
+    ASSERT_TRUE(QFile::remove(loopDriver));
+    ASSERT_TRUE(inst.open(inst.install.path("data/full-system.qrv")));
+    ASSERT_TRUE(SlotModuleKept(1));
+    SendResult r = send();
+    EXPECT_EQ(r.outcome, SendOutcome::ParametersSkipped) << progress.status.toStdString();
+    ASSERT_EQ(r.skipped.size(), 1);
+    EXPECT_TRUE(r.skipped[0].startsWith("slot 1 (TCMSGL100000): the module's driver files did not load"))
+        << r.skipped[0].toStdString();
+    EXPECT_TRUE(progress.status.contains(r.skipped[0]));
+    EXPECT_GE(logCount(r.skipped[0]), 1) << "in the session log";
+    // No request names a register of slot 1.
+    for (const QString& f : framesWithoutCrc())
+        EXPECT_NE(f.mid(4, 1), "1") << f.toStdString();
+    EXPECT_EQ(device.reg(0x60, 0x1F09), 0);
+    // Its words and bits are free in the maps; the others' are sent.
+    EXPECT_EQ(device.reg(0x60, 0xE400), 0xFFFF) << "read word 1: Range High of slot 1";
+    EXPECT_EQ(device.reg(0x60, 0xE402), 0xAA00) << "read word 3: a bit-populated word";
+    EXPECT_EQ(device.reg(0x60, 0xE404), 0xFFFF) << "write word 1: Setpoint of slot 1";
+    EXPECT_EQ(device.reg(0x60, 0xE405), 0x4221);
+    EXPECT_EQ(device.reg(0x60, 0xE500), 0xFFFF) << "bit 00: Autotune Request of slot 1";
+    EXPECT_EQ(device.reg(0x60, 0xE501), 0x4200);
+    EXPECT_EQ(device.reg(0x60, 0x2F09), 18);
+    EXPECT_EQ(device.reg(0x60, 0x4F09), 19);
+    EXPECT_EQ(device.commandWords(), QVector<quint16> {StartSendCommand});
+    EXPECT_EQ(progress.overall.value, progress.overall.maximum);
+
+    const QString busDriver = inst.install.path("data/Drivers/GWENETIP/En/GWENETIP_drv_En.xml");
+    ASSERT_TRUE(
+        QFile::copy(TempInstallation::sourceData() + "/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml", loopDriver));
+    ASSERT_TRUE(QFile::remove(busDriver));
+    ASSERT_TRUE(inst.open(inst.install.path("data/full-system.qrv")));
+    ASSERT_TRUE(SlotModuleKept(9));
+    device.clearRequests();
+    r = send();
+    EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
+    EXPECT_TRUE(r.detail.startsWith("slot 9 (GWENETIP): the module's driver files did not load"))
+        << r.detail.toStdString();
+    EXPECT_EQ(framesWithoutCrc(), QStringList {Request(0x08, 0, 0)});
 }
 
 TEST_F(Send, NothingIsWrittenWhenTheSendCannotBePrepared)
