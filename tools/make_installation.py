@@ -112,10 +112,11 @@ def loop(m, i, user):
         fn = m.add(1, 2 * i + o, 0, default=["Heat", "Cool"][o], control="COMBO", values=(FUNCTIONS, codes(FUNCTIONS)),
                    stored=function, text="Output Function")
         # A heating or cooling output keeps the cycle time the user set; an
-        # alarm or unused output has none to set and keeps 0.
+        # alarm or unused output has none to set and keeps the lowest, 0.1,
+        # which lies within whatever limits its function gives.
         m.add(1, 2 * i + o, 1, dp="1", default="20",
               maximum="#IF(%d.Default_Value=Heat)120#IF(%d.Default_Value=Cool)60#IF(%d.Default_Value=Alarm)0#" % (fn, fn, fn),
-              minimum="#IF(%d.Default_Value<>Off)0.1#" % fn, stored="12.5" if function in ("Heat", "Cool") else "0", text="Cycle Time", units="Seconds")
+              minimum="#IF(%d.Default_Value<>Off)0.1#" % fn, stored="12.5" if function in ("Heat", "Cool") else "0.1", text="Cycle Time", units="Seconds")
     m.add(2, i, 0, default="Heat Only", control="COMBO",
           values=(["Off", "Heat Only", "Cool Only", "Heat and Cool"], ["0", "1", "2", "3"]), text="Control Mode")
     sp = m.add(2, i, 1, dp="#%d.Decimal_Points" % high, default="100", maximum="#%d.Maximum_Value" % high,

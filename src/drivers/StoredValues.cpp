@@ -9,14 +9,12 @@
 
 namespace {
 
-// A limit as the editors read it: empty counts as 0; none when it is no number.
-bool readLimit(const QString& text, const QString& separator, double& out)
+// One limit: an empty one is no limit (false in `has`); false when it is no
+// number.
+bool readLimit(const QString& text, const QString& separator, bool& has, double& out)
 {
-    if (TrimmedBlanks(text).isEmpty()) {
-        out = 0;
-        return true;
-    }
-    return ReadNumber(text, separator, out);
+    has = !TrimmedBlanks(text).isEmpty();
+    return !has || ReadNumber(text, separator, out);
 }
 
 } // namespace
@@ -37,12 +35,19 @@ QString StoredValueProblem(const clsDescriptor& d)
         return QStringLiteral("the value %1 is not a number written with \"%2\" as the decimal separator")
             .arg(quoted(), separator);
     double low = 0, high = 0;
-    if (readLimit(d.minimum_value, separator, low) && readLimit(d.maximum_value, separator, high)) {
-        if (high < low)
-            std::swap(low, high);
-        if (v < low || v > high)
-            return QStringLiteral("the value %1 lies outside the limits %2 to %3")
-                .arg(quoted(), WriteNumber(low, separator), WriteNumber(high, separator));
+    bool hasLow = false, hasHigh = false;
+    if (readLimit(d.minimum_value, separator, hasLow, low) && readLimit(d.maximum_value, separator, hasHigh, high)) {
+        if (hasLow && hasHigh) {
+            if (high < low)
+                std::swap(low, high);
+            if (v < low || v > high)
+                return QStringLiteral("the value %1 lies outside the limits %2 to %3")
+                    .arg(quoted(), WriteNumber(low, separator), WriteNumber(high, separator));
+        } else if (hasLow && v < low) {
+            return QStringLiteral("the value %1 lies below its limit %2").arg(quoted(), WriteNumber(low, separator));
+        } else if (hasHigh && v > high) {
+            return QStringLiteral("the value %1 lies above its limit %2").arg(quoted(), WriteNumber(high, separator));
+        }
     }
     const int scale = SentScale(t, d.decimal_points, separator);
     if (QString fit = RegisterFitProblem(t, d.control_type, scale, separator); !fit.isEmpty())

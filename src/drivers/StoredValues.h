@@ -2,7 +2,7 @@
 // What the open and the read-back tell of the values they keep: a number
 // record's stored value that would not reach the device as it stands is
 // named in their one report and kept as it is (nothing is lost, nothing is
-// silent). The send leaves out a value its register cannot carry; the
+// silent). The send leaves out, and names, every value this names; the
 // editors refuse one outside the limits.
 #include "model/Descriptor.h"
 
@@ -11,8 +11,8 @@
 
 // Why a number record's stored value would not reach the device as it
 // stands: it is not a number in the locale's notation, it lies outside the
-// record's limits (both included; an empty limit counts as 0, as the
-// editors count it), its register does not carry it at the record's
+// record's limits (both included; an empty limit is no limit, the register
+// alone bounds that side), its register does not carry it at the record's
 // decimal places, or it has more decimal places than the record, so that
 // the send rounds it (the line gives the value the device gets). Empty
 // when it is none of these, for an empty value, and for a record that is

@@ -43,6 +43,13 @@ QString OnlineWriteFailureKey(OnlineWriteOutcome outcome)
     return outcome == OnlineWriteOutcome::LoopBackFailed ? QStringLiteral("WOLABLE4") : QStringLiteral("WOLABLE3");
 }
 
+QString WriteOutcomeUnknownText(const QString& typed, const QString& stored)
+{
+    return QStringLiteral("The link was closed before the device answered the write: whether the device took the "
+                          "value is unknown, and it may now hold %1. The parameter keeps its stored value %2.")
+        .arg(typed, stored);
+}
+
 OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const StatusText& status)
 {
     using O = OnlineWriteOutcome;
@@ -91,6 +98,10 @@ OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const 
         setProgress(75);
         const ModbusReply written =
             ModbusRequest(address, static_cast<qint16>(write.functionCode), write.registerAddress, write.value);
+        // The port closed under the wait (Work Online switched off): the
+        // request may have reached the device, its answer cannot come.
+        if (!written.ok() && written.kind == ModbusReply::Kind::NoAnswer && !SerialLink().PortOpen)
+            return fail(O::LinkClosedDuringWrite);
         if (!written.ok())
             return fail(O::NoWriteAnswer);
         setProgress(100);

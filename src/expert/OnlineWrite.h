@@ -4,7 +4,9 @@
 // address (0x60 plus the loop slot, 0x60 for the bus module) compared with
 // the identity record the configuration holds for the slot, then one write
 // request (function 6, or 5 for a coil). Only Written means the device took
-// the value; every other outcome (an exception reply, a reply from another
+// the value; LinkClosedDuringWrite means nobody knows (the write went out,
+// and the port was closed - Work Online switched off - before its answer
+// came); every other outcome (an exception reply, a reply from another
 // slave, a trapped error among them) means it did not.
 //
 // One online write runs at a time: a second one started while the first
@@ -22,12 +24,14 @@
 
 enum class OnlineWriteOutcome {
     Written,
-    Busy,             // another online write is running
-    LoopBackFailed,   // the device did not echo the loop-back test
-    NoIdentityAnswer, // no (intact) answer to the identity read
-    IdentityMismatch, // another module answers, or the slot has no identity record
-    NoWriteAnswer,    // no answer to the write (or an exception reply)
-    Error,            // a trapped error (reported): nothing was written
+    Busy,                  // another online write is running
+    LoopBackFailed,        // the device did not echo the loop-back test
+    NoIdentityAnswer,      // no (intact) answer to the identity read
+    IdentityMismatch,      // another module answers, or the slot has no identity record
+    NoWriteAnswer,         // no answer to the write (or an exception reply)
+    LinkClosedDuringWrite, // the port closed while the write waited for its answer:
+                           // the device may have taken the value
+    Error,                 // a trapped error (reported): nothing was written
 };
 
 // The host's status bar panels (1 general, 2 link state), for "SBAR3" once
@@ -39,6 +43,10 @@ OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const 
 // The language key of the progress window's text after a failed outcome
 // ("WOLABLE4" when the device did not echo, "WOLABLE3" otherwise).
 QString OnlineWriteFailureKey(OnlineWriteOutcome outcome);
+
+// What the user is told after LinkClosedDuringWrite: the write's outcome is
+// unknown, the device may hold `typed`, the parameter keeps `stored`.
+QString WriteOutcomeUnknownText(const QString& typed, const QString& stored);
 
 // The slave address of a slot in digit form (60 + the loop slot; 60 for the
 // bus module, slot 9), and the module field of its identity register.

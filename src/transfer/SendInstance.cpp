@@ -2,6 +2,7 @@
 
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
+#include "drivers/StoredValues.h"
 #include "link/DeviceCommands.h"
 #include "link/SerialPort.h"
 #include "model/Conversions.h"
@@ -89,6 +90,10 @@ StepResult SendCurrentInstance(SendSession& session, qint16 slot, qint16 classNu
                                  .arg(field));
             } else if (!v.ok) {
                 session.skip(slot, d, v.problem);
+            } else if (const QString outside = bit ? QString() : StoredValueProblem(d); !outside.isEmpty()) {
+                // A value the device would take, but outside the record's
+                // limits: the device gets nothing, the value stays stored.
+                session.skip(slot, d, outside);
             } else {
                 const qint32 number = Calc_Address(classNumber, instance, field, slot);
                 if (cancelled())

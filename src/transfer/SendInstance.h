@@ -10,8 +10,10 @@
 // Every request's reply is checked: the first one that is not an answer
 // ends the instance as Failed. A parameter that cannot be sent (a value that
 // is not a number, a bit other than 0 or 1, an address half beyond its
-// bytes, fields that do not fit a register number) is reported by name
-// through the session and skipped; the instance goes on.
+// bytes, fields that do not fit a register number, a number outside its
+// record's limits as StoredValueProblem reads them) is reported by name
+// through the session and skipped; the instance goes on. A skipped value
+// stays stored as it is.
 #include "drivers/ParameterListDocument.h"
 #include "link/Modbus.h"
 #include "model/Descriptor.h"

@@ -15,8 +15,8 @@
 // Every request's reply is checked, and the first that is not an answer
 // (silence, another slave, a damaged reply, an exception reply) ends the
 // send with the text "DIAG4". A send that ends early (a failure, Cancel)
-// never writes the end-of-send command. A parameter that cannot be sent is
-// reported by name and skipped; the rest goes out, but the end-of-send
+// never writes the end-of-send command. A parameter that cannot be sent, or
+// whose value lies outside its limits, is reported by name and skipped; the rest goes out, but the end-of-send
 // command is not written and the send ends with a failure status. Only Sent
 // shows the text "DIAG43" and disables Cancel. A module kept as the file
 // stored it (SlotModuleKept: its driver files did not load) is named and

@@ -484,6 +484,7 @@ TEST_F(Instance, RunsOfBitsOpenWithAZeroWrite)
     SlotRecord(3, 5)->configuration_wizard_access = "RO"; // left out: neither closes nor opens a run
     SlotRecord(3, 3)->control_type = "TEXT";
     SlotRecord(3, 3)->decimal_points = 1;
+    SlotRecord(3, 3)->minimum_value = "-10"; // -5 lies within its limits
     SendSession session(progress);
     const StepResult r = SendCurrentInstance(session, 3, 2, 2);
     ASSERT_TRUE(r.done());

@@ -187,6 +187,7 @@ bool ExpertView::online() const
 
 bool ExpertView::writeOnline(qint16 slot, const DeviceWrite& write)
 {
+    writeOutcomeUnknown_ = false;
     if (OnlineWriteRunning())
         return false;
     if (!progress_)
@@ -204,7 +205,10 @@ bool ExpertView::writeOnline(qint16 slot, const DeviceWrite& write)
         progress_->close();
         return true;
     }
-    progress_->failed(text(OnlineWriteFailureKey(outcome).toLatin1().constData()));
+    // A write whose outcome is unknown is told by showRefusal, which knows
+    // the values.
+    writeOutcomeUnknown_ = outcome == OnlineWriteOutcome::LinkClosedDuringWrite;
+    progress_->failed(writeOutcomeUnknown_ ? QString() : text(OnlineWriteFailureKey(outcome).toLatin1().constData()));
     return false;
 }
 
@@ -216,8 +220,16 @@ qint16 ExpertView::rowSlot(int row) const
 
 void ExpertView::showRefusal(const ValueEditResult& result)
 {
-    if (!result.ok())
-        host_.setStatusText(1, ValueEditMessage(result));
+    if (result.ok())
+        return;
+    if (result.status == ValueEditStatus::NotWritten && writeOutcomeUnknown_ && result.descriptor) {
+        const QString unknown = WriteOutcomeUnknownText(result.value, result.descriptor->default_value);
+        host_.setStatusText(1, unknown);
+        if (progress_)
+            progress_->failed(unknown);
+        return;
+    }
+    host_.setStatusText(1, ValueEditMessage(result));
 }
 
 frmWonlineDload* ExpertView::progressWindow() const { return progress_; }

@@ -109,6 +109,8 @@ private:
     QElapsedTimer textOpened_;
     QComboBox* cboValue_ = nullptr;
     QPointer<frmWonlineDload> progress_;
+    // The last online write went out and the link closed before its answer.
+    bool writeOutcomeUnknown_ = false;
     QTreeWidgetItem* highlight_ = nullptr;
     int listOpenIndex_ = -1;
     bool closingList_ = false;

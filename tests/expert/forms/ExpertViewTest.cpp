@@ -547,33 +547,72 @@ TEST_F(ExpertViewOnline, TheDeviceTakesTheValue)
 // A number with more decimals than the record holds: the cell, the stored
 // value and the device all get it rounded to the record's one place, as a
 // send would put it on the device.
-// Work Online switched off while the online write's loop-back test waits,
-// after the echo came: the link panel keeps the offline text the switch
-// wrote. The line answers at once, in memory, on the fake clock.
+// Work Online switched off during an online write: the link panel keeps the
+// offline text the switch wrote, and nothing is stored. Switched off after
+// the loop-back's echo, the write never goes out and the device did not take
+// the value; switched off while the write waits for its answer, the device
+// may have taken it, and the window and the status bar say that nobody
+// knows. The line answers at once, in memory, on the fake clock.
 TEST_F(ExpertViewFixture, WorkOnlineSwitchedOffDuringAWriteLeavesThePanelOffline)
 {
-    FakeClock clock;
-    ModelOnLine line;
-    line.device.setReg(0x61, 0x1F09, 17); // the identity of the module in slot 1
-    ASSERT_TRUE(line.connect());
-    QAction* online = host->action("mnuWorkOnline");
-    online->setChecked(true);
-    host->setStatusText(2, LangText("SBAR3"));
-    clock.onWait = [&](quint32) {
-        // What the main window's switch does.
-        if (online->isChecked() && line.answered(0x08)) {
-            online->setChecked(false);
-            ClosePort();
-            host->setStatusText(2, LangText("SBAR17"));
-        }
+    struct Case {
+        const char* when;
+        quint8 function; // the request whose wait the switch comes in
+        bool replyTaken; // after its reply was taken, or before
+        quint16 device;  // what the device holds afterwards
+        bool unknown;    // the outcome is unknown
+    } cases[] = {
+        {"after the loop-back's echo", 0x08, true, 0, false},
+        {"while the write waits for its answer", 0x06, false, 301, true},
     };
-    clickNode("1_Ins2-0");
-    clickValue("Integral Time");
-    type(view->textEditor(), "300");
-    QTest::keyClick(view->textEditor(), Qt::Key_Return);
-    EXPECT_FALSE(online->isChecked()) << "switched off during the wait";
-    EXPECT_EQ(host->statusText(2), LangText("SBAR17"));
-    clock.onWait = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        FakeClock clock;
+        ModelOnLine line;
+        line.device.setReg(0x61, 0x1F09, 17); // the identity of the module in slot 1
+        ASSERT_TRUE(line.connect());
+        QAction* online = host->action("mnuWorkOnline");
+        online->setChecked(true);
+        host->setStatusText(1, QString());
+        host->setStatusText(2, LangText("SBAR3"));
+        clock.onWait = [&](quint32) {
+            // What the main window's switch does.
+            const bool now = c.replyTaken ? line.answered(c.function) : line.awaiting(c.function);
+            if (online->isChecked() && now) {
+                online->setChecked(false);
+                ClosePort();
+                host->setStatusText(2, LangText("SBAR17"));
+            }
+        };
+        clickNode("1_Ins2-0");
+        const QString before = value("Integral Time");
+        ASSERT_NE(before, "301");
+        clickValue("Integral Time");
+        type(view->textEditor(), "301");
+        QTest::keyClick(view->textEditor(), Qt::Key_Return);
+        clock.onWait = nullptr;
+        EXPECT_FALSE(online->isChecked()) << "switched off during the wait";
+        EXPECT_EQ(host->statusText(2), LangText("SBAR17"));
+        EXPECT_EQ(value("Integral Time"), before) << "nothing stored";
+        EXPECT_EQ(descriptor("Integral Time")->default_value, before);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        EXPECT_EQ(line.device.reg(0x61, 1 * 4096 + 2 * 256 + 4), c.device);
+        frmWonlineDload* w = view->progressWindow();
+        ASSERT_NE(w, nullptr);
+        if (c.unknown) {
+            const QString told = QStringLiteral("The link was closed before the device answered the write: whether the "
+                                                "device took the value is unknown, and it may now hold 301. The "
+                                                "parameter keeps its stored value %1.")
+                                     .arg(before);
+            EXPECT_EQ(host->statusText(1).toStdString(), told.toStdString());
+            EXPECT_EQ(w->lblWorkOnline->text().toStdString(), told.toStdString());
+        } else {
+            EXPECT_EQ(host->statusText(1).toStdString(), "The device did not take the value: nothing was changed.");
+            EXPECT_EQ(w->lblWorkOnline->text().toStdString(), LangText("WOLABLE3").toStdString());
+        }
+        EXPECT_TRUE(w->btnOK->isEnabled());
+        w->btnOK->click();
+    }
 }
 
 TEST_F(ExpertViewOnline, ANumberWithMoreDecimalsIsStoredAsTheDeviceGetsIt)

@@ -49,3 +49,5 @@ ModelOnLine::~ModelOnLine()
 bool ModelOnLine::connect() { return LinkTestSetup::connect(line_, LinkTestSetup::Timings::Program); }
 
 bool ModelOnLine::answered(quint8 function) const { return lastFunction_ == function && line_->bytesAvailable() == 0; }
+
+bool ModelOnLine::awaiting(quint8 function) const { return lastFunction_ == function && line_->bytesAvailable() > 0; }

@@ -33,6 +33,9 @@ public:
     // The last request was of this function, and the program has taken the
     // whole reply from the line.
     bool answered(quint8 function) const;
+    // The last request was of this function, and its reply still waits on
+    // the line, untaken.
+    bool awaiting(quint8 function) const;
 
     DeviceModel device;
 

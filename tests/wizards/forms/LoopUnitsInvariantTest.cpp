@@ -207,7 +207,21 @@ void expectSurvives(SampleConfiguration& sample, const QVector<LoopInput>& loops
     TransferProgress sending;
     SendResult sent;
     ASSERT_TRUE(OverLineInMemory(device, [&] { sent = SendDeviceRecipe(sending); }));
-    ASSERT_EQ(sent.outcome, SendOutcome::Sent) << sent.skipped.join('\n').toStdString();
+    // A value the change left outside its new limits (an alarm value kept
+    // as it was) is named and left out; every record of the picture goes
+    // out.
+    ASSERT_TRUE(sent.outcome == SendOutcome::Sent || sent.outcome == SendOutcome::ParametersSkipped)
+        << SendOutcomeName(sent.outcome);
+    static const QRegularExpression named(
+        QStringLiteral("\\(slot (\\d+)\\), record (\\d+) .*: the value .* lies outside "));
+    for (const QString& line : sent.skipped) {
+        const QRegularExpressionMatch m = named.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        for (const LoopInput& l : loops)
+            EXPECT_FALSE(m.captured(1).toInt() == l.slot && m.captured(2).toInt() >= l.resolution
+                         && m.captured(2).toInt() <= l.units + 2)
+                << where.toStdString() << ": " << line.toStdString();
+    }
     State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
     for (int s = FirstSlot; s <= BusSlot; ++s) {
         Slots().SlotModuleType[s] = "NULL";

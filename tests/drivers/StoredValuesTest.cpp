@@ -1,0 +1,44 @@
+// What the open, the read-back and the send name of a number record's stored
+// value against its limits: both limits bound it, an empty limit bounds
+// nothing (the register still does), and a value at a limit is within.
+#include "drivers/StoredValues.h"
+#include "model/ProgramState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StoredValueProblem, AnEmptyLimitIsNoLimit)
+{
+    SetDecimalSeparator(".");
+    struct Case {
+        const char* minimum;
+        const char* maximum;
+        const char* value;
+        const char* named; // empty: not named
+    } cases[] = {
+        {"-200", "400", "400", ""},
+        {"-200", "400", "-200", ""},
+        {"-200", "400", "401", "the value \"401\" lies outside the limits -200 to 400"},
+        {"400", "-200", "-201", "the value \"-201\" lies outside the limits -200 to 400"},
+        {"", "", "20.0", ""},
+        {"0", "", "20.0", ""},
+        {"0", "", "-0.5", "the value \"-0.5\" lies below its limit 0"},
+        {"", "120", "-5", ""},
+        {"", "120", "120.5", "the value \"120.5\" lies above its limit 120"},
+        {"", "", "3276.8", "the value \"3276.8\" does not fit its register (-3276.8 to 3276.7)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.minimum) + " to " + c.maximum + ": " + c.value);
+        clsDescriptor d;
+        d.control_type = QStringLiteral("TEXT");
+        d.data_type = QStringLiteral("WORD");
+        d.decimal_points = 1;
+        d.minimum_value = QString::fromLatin1(c.minimum);
+        d.maximum_value = QString::fromLatin1(c.maximum);
+        d.raw_Value = d.default_value = QString::fromLatin1(c.value);
+        EXPECT_EQ(StoredValueProblem(d).toStdString(), c.named);
+    }
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+// Nothing outside its limits goes to the device as sent, over the pty to the
+// scripted device: a sample whose file holds values outside their records'
+// limits (setpoints, alarm values, ranges; whole degrees and tenths; a
+// Fahrenheit loop; both locales) is sent with each such value named and left
+// out, every other frame as the unchanged sample's, values at the limits on
+// the device, the end of the send withheld and the values kept as stored. A
+// sensor change in the grid that leaves values outside their new limits
+// gives the same: the send leaves out what the grid named.
+#include "assemblies/DataAssemblies.h"
+#include "documents/DocumentCommands.h"
+#include "editing/ValueEdit.h"
+#include "expert/ExpertEditing.h"
+#include "link/DeviceCommands.h"
+#include "model/Conversions.h"
+#include "model/ProgramState.h"
+#include "transfer/support/TransferFixture.h"
+
+#include <QFile>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Stored {
+    const char* module; // ModName in the file
+    qint16 slot;
+    int record;
+    const char* text; // what the file holds
+    // The word the device gets; none: the value lies outside its limits,
+    // and `named` is the send's line for it.
+    int word;
+    const char* named;
+};
+constexpr int Outside = 0x10000;
+
+struct SampleRun {
+    const char* file;
+    const char* separator;
+    std::vector<Stored> values;
+};
+
+const SampleRun runs[] = {
+    {"full-system.qrv",
+     ".",
+     {
+         // A loop 2 of Type T, -200 to 400, whole degrees.
+         {"Quench Tank", 4, 44, "2000", Outside,
+          "Quench Tank (slot 4), record 44 Setpoint: the value \"2000\" lies outside the limits -200 to 400"},
+         {"Quench Tank", 4, 68, "401", Outside,
+          "Quench Tank (slot 4), record 68 Alarm Setpoint: the value \"401\" lies outside the limits -200 to 400"},
+         {"Quench Tank", 4, 71, "-201", Outside,
+          "Quench Tank (slot 4), record 71 Alarm Setpoint: the value \"-201\" lies outside the limits -200 to 500"},
+         {"Quench Tank", 4, 13, "-200", -200, nullptr},
+         // Type J in tenths, -210 to 760.
+         {"Furnace Zone 1", 1, 6, "760.1", Outside,
+          "Furnace Zone 1 (slot 1), record 6 Range High: the value \"760.1\" lies outside the limits -210 to 760"},
+         {"Furnace Zone 1", 1, 15, "-210.5", Outside,
+          "Furnace Zone 1 (slot 1), record 15 Setpoint: the value \"-210.5\" lies outside the limits -210 to 760"},
+         {"Furnace Zone 1", 1, 24, "760.0", 7600, nullptr},
+         {"Furnace Zone 1", 1, 7, "-210.0", -2100, nullptr},
+     }},
+    {"every-module.qrv",
+     ".",
+     {
+         // Type K in degrees Fahrenheit, -328 to 2498.
+         {"Tempering Oven", 4, 7, "2499", Outside,
+          "Tempering Oven (slot 4), record 7 Range High: the value \"2499\" lies outside the limits -328 to 2498"},
+         {"Tempering Oven", 4, 8, "-329", Outside,
+          "Tempering Oven (slot 4), record 8 Range Low: the value \"-329\" lies outside the limits -328 to 2497"},
+         {"Tempering Oven", 4, 16, "-328", -328, nullptr},
+     }},
+    {"full-system-eu.qrv",
+     ",",
+     {
+         {"Furnace Zone 1", 1, 6, "760,1", Outside,
+          "Furnace Zone 1 (slot 1), record 6 Range High: the value \"760,1\" lies outside the limits -210 to 760"},
+         {"Furnace Zone 1", 1, 24, "760,0", 7600, nullptr},
+         {"Quench Tank", 4, 44, "2000", Outside,
+          "Quench Tank (slot 4), record 44 Setpoint: the value \"2000\" lies outside the limits -200 to 400"},
+     }},
+};
+
+class OutsideLimitsSend : public TransferTest {
+protected:
+    void TearDown() override
+    {
+        SetDecimalSeparator(".");
+        TransferTest::TearDown();
+    }
+
+    // The sample with each of the values stored in place of the file's own.
+    QString changedSample(const SampleRun& run)
+    {
+        QFile sample(inst.install.path(QStringLiteral("data/") + run.file));
+        EXPECT_TRUE(sample.open(QIODevice::ReadOnly));
+        QByteArray text = sample.readAll();
+        for (const Stored& v : run.values) {
+            const qsizetype module = text.indexOf(QByteArray("ModName=\"") + v.module + '"');
+            EXPECT_GE(module, 0) << v.module;
+            const QByteArray head = "<Record_Number>" + QByteArray::number(v.record) + "</Record_Number><Text>";
+            const qsizetype at = text.indexOf(head, module);
+            const qsizetype end = text.indexOf("</Text>", at);
+            EXPECT_TRUE(at > module && end > at) << v.module << " record " << v.record;
+            text.replace(at + head.size(), end - at - head.size(), v.text);
+        }
+        const QString changed = QStringLiteral("data/changed-") + run.file;
+        inst.install.write(changed, text);
+        return inst.install.path(changed);
+    }
+
+    static DescriptorPtr record(qint16 slot, int r)
+    {
+        const qint32 first = Slots().SlotFirstDescriptor[slot];
+        return LiveDescriptors().Item(first + r - LiveDescriptors().Item(first)->Record_number);
+    }
+    static quint16 registerOf(qint16 slot, int r)
+    {
+        const DescriptorPtr d = record(slot, r);
+        return quint16(Calc_Address(d->Class, d->Instance, d->parameter_address, slot));
+    }
+
+    // What a send wrote, a frame tried again (a reply that came late)
+    // counted once.
+    static QStringList withoutRetries(const QStringList& frames)
+    {
+        QStringList out;
+        for (const QString& f : frames)
+            if (out.isEmpty() || out.last() != f)
+                out << f;
+        return out;
+    }
+    // The frames of the same send on the line in memory: the sample as
+    // the device gets it whole.
+    QStringList framesInMemory()
+    {
+        device.clearRequests();
+        EXPECT_EQ(fillDevice().outcome, SendOutcome::Sent) << "the unchanged sample goes out whole";
+        return framesWithoutCrc();
+    }
+    static qsizetype frameOf(const QStringList& frames, quint16 reg)
+    {
+        const QString head = WriteRegisters(reg, {0}).left(12);
+        for (qsizetype k = 0; k < frames.size(); ++k)
+            if (frames[k].startsWith(head))
+                return k;
+        return -1;
+    }
+};
+
+TEST_F(OutsideLimitsSend, ValuesOutsideTheirLimitsAreNamedAndLeftOutTheRestGoesOut)
+{
+    for (const SampleRun& run : runs) {
+        SCOPED_TRACE(run.file);
+        SetDecimalSeparator(QString::fromLatin1(run.separator));
+        ASSERT_TRUE(inst.open(inst.install.path(QStringLiteral("data/") + run.file)));
+        // The device's bus module is the sample's.
+        device.setReg(0x60, 0xEF09, record(BusSlot, 1)->default_value.toUShort());
+        QStringList expected = framesInMemory();
+        ASSERT_EQ(expected.takeLast(), Request(0x06, DeviceCommands::CommandRegister, DeviceCommands::EndSendCommand));
+
+        ASSERT_TRUE(inst.open(changedSample(run)));
+        QStringList named;
+        for (const Stored& v : run.values) {
+            const qsizetype k = frameOf(expected, registerOf(v.slot, v.record));
+            ASSERT_GE(k, 0) << "the sample sends record " << v.record;
+            if (v.word == Outside) {
+                named << QString::fromUtf8(v.named);
+                expected.removeAt(k);
+            } else {
+                expected[k] = WriteRegisters(registerOf(v.slot, v.record), {quint16(v.word)});
+            }
+        }
+        Flags().ConfigurationModified = false;
+        device.clearRequests();
+        const QVector<quint16> commandsBefore = device.commandWords();
+
+        const SendResult sent = send();
+        EXPECT_EQ(sent.outcome, SendOutcome::ParametersSkipped) << progress.status.toStdString();
+        EXPECT_EQ(QSet<QString>(sent.skipped.begin(), sent.skipped.end()), QSet<QString>(named.begin(), named.end()));
+        EXPECT_EQ(sent.skipped.size(), named.size());
+        EXPECT_TRUE(progress.status.startsWith("The configuration was not completely sent: "))
+            << progress.status.toStdString();
+        EXPECT_EQ(device.commandWords().mid(commandsBefore.size()),
+                  QVector<quint16>({DeviceCommands::StartSendCommand}))
+            << "the end of the send is withheld";
+        const QStringList frames = withoutRetries(framesWithoutCrc());
+        qsizetype same = 0;
+        while (same < frames.size() && same < expected.size() && frames[same] == expected[same])
+            ++same;
+        EXPECT_TRUE(same == frames.size() && same == expected.size())
+            << "frame " << same << " of " << frames.size() << ": "
+            << (same < frames.size() ? frames[same].toStdString() : "none") << ", expected "
+            << (same < expected.size() ? expected[same].toStdString() : "none");
+        for (const Stored& v : run.values) {
+            EXPECT_EQ(record(v.slot, v.record)->default_value, v.text) << "kept as stored";
+            if (v.word != Outside)
+                EXPECT_EQ(qint16(device.reg(0x60, registerOf(v.slot, v.record))), v.word) << v.record;
+        }
+        EXPECT_FALSE(Flags().ConfigurationModified);
+    }
+}
+
+// Quench Tank loop 1 from Type K to Type T in the grid: its alarm value 1370
+// stays as it was, outside the new limits, and the grid names it; the next
+// send leaves out exactly what the grid named.
+TEST_F(OutsideLimitsSend, ASensorChangeInTheGridLeavesOutWhatTheGridNamed)
+{
+    constexpr qint16 Quench = 4;
+    ASSERT_TRUE(inst.open(inst.install.path("data/full-system.qrv")));
+    const OutsideValues before = ValuesOutsideLimits(Quench);
+    ASSERT_TRUE(before.isEmpty());
+    ValueEditContext context = ValueEditContext::live(Quench);
+    ASSERT_TRUE(EditParameterValue(context, 4, "Type T").ok());
+    const OutsideValues outside = ValuesOutsideLimits(Quench);
+    ASSERT_TRUE(outside.contains(62)) << "the alarm value 1370";
+    EXPECT_FALSE(OutsideLimitsMessage(Quench, before).isEmpty());
+
+    device.clearRequests();
+    const SendResult sent = send();
+    EXPECT_EQ(sent.outcome, SendOutcome::ParametersSkipped) << progress.status.toStdString();
+    QSet<qint32> left;
+    for (const QString& line : sent.skipped) {
+        ASSERT_TRUE(line.startsWith("Quench Tank (slot 4), record ")) << line.toStdString();
+        left.insert(line.section(' ', 5, 5).toInt());
+    }
+    EXPECT_EQ(left, QSet<qint32>(outside.keyBegin(), outside.keyEnd()));
+    const QStringList frames = framesWithoutCrc();
+    for (qint32 r : left) {
+        EXPECT_EQ(frameOf(frames, registerOf(Quench, r)), -1) << "record " << r << " is not written";
+        EXPECT_EQ(record(Quench, r)->default_value, record(Quench, r)->raw_Value);
+    }
+    EXPECT_EQ(record(Quench, 62)->default_value, "1370");
+    EXPECT_FALSE(device.commandWords().contains(DeviceCommands::EndSendCommand));
+}
+
+} // namespace
