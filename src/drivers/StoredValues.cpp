@@ -5,27 +5,14 @@
 #include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
 
-#include <utility>
-
-namespace {
-
-// A limit as the editors read it: empty counts as 0; none when it is no number.
-bool readLimit(const QString& text, const QString& separator, double& out)
-{
-    if (TrimmedBlanks(text).isEmpty()) {
-        out = 0;
-        return true;
-    }
-    return ReadNumber(text, separator, out);
-}
-
-} // namespace
-
 QString StoredValueProblem(const clsDescriptor& d)
 {
     if (!IsRegisterNumber(d))
         return {};
-    const QStringView t = TrimmedBlanks(d.raw_Value);
+    // The value as stored: the text the file holds and the user sees (a
+    // value read back keeps its device form, "900" for "900.0", as its raw
+    // value, which goes out as the same number).
+    const QStringView t = TrimmedBlanks(d.default_value);
     if (t.isEmpty())
         return {};
     const QString& separator = LocaleSeparator();
@@ -36,14 +23,9 @@ QString StoredValueProblem(const clsDescriptor& d)
     if (!ReadNumber(t, separator, v))
         return QStringLiteral("the value %1 is not a number written with \"%2\" as the decimal separator")
             .arg(quoted(), separator);
-    double low = 0, high = 0;
-    if (readLimit(d.minimum_value, separator, low) && readLimit(d.maximum_value, separator, high)) {
-        if (high < low)
-            std::swap(low, high);
-        if (v < low || v > high)
-            return QStringLiteral("the value %1 lies outside the limits %2 to %3")
-                .arg(quoted(), WriteNumber(low, separator), WriteNumber(high, separator));
-    }
+    if (const std::optional<ValueSpan> span = ValueSpanOf(d); span && !span->holds(v))
+        return QStringLiteral("the value %1 lies outside the limits %2 to %3")
+            .arg(quoted(), WriteNumber(span->lowest, separator), WriteNumber(span->highest, separator));
     return RegisterFitProblem(t, d.control_type, SentScale(t, d.decimal_points, separator), separator);
 }
 

@@ -11,9 +11,9 @@
 
 // Why a number record's stored value would not reach the device as it
 // stands: it is not a number in the locale's notation, it lies outside the
-// record's limits (both included; an empty limit counts as 0, as the
-// editors count it), or its register does not carry it at the record's
-// decimal places. Empty when it is none of these, for an empty value, and
+// record's limits (ValueSpanOf, as the editors read them: an empty limit
+// sets no bound), or its register does not carry it at the record's
+// decimal places. The value is named as stored. Empty when it is none of these, for an empty value, and
 // for a record that is not a register number (a list, an address, a bit...).
 QString StoredValueProblem(const clsDescriptor& d);
 
