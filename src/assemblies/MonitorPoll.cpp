@@ -89,7 +89,7 @@ QString MonitorValueText(const clsDescriptor& d, quint16 word, const QString& mo
     const qint32 v = qint16(word);
     const qint32 w = word;
     const QString& control = d.control_type;
-    const bool bit = d.data_type == QLatin1String("BIT");
+    const bool bit = IsBitDataType(d.data_type);
     auto bitOf = [&](qint32 value) {
         const qint32 unsignedWord = value & 0xFFFF;
         return d.bit_offset >= 0 && d.bit_offset < 16 ? (unsignedWord >> d.bit_offset) & 1 : 0;

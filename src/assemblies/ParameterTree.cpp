@@ -1,6 +1,7 @@
 #include "assemblies/ParameterTree.h"
 
 #include "assemblies/ParameterKey.h"
+#include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/ParameterListDocument.h"
 #include "model/ErrorReporting.h"
@@ -210,7 +211,7 @@ private:
             throw Failure::objectRequired();
         if (e->recordNumber != number)
             return;
-        const bool bit = RequiredChild(r, "Data_Type").toUpper() == QLatin1String("BIT");
+        const bool bit = IsBitDataType(RequiredChild(r, "Data_Type"));
         const QString key = MakeParameterKey(s, e->recordNumber, c.name, n, bit, *e->screenText,
                                              RequiredChild(r, "Data_Assembly_Access"));
         if (root_.find(key))

@@ -48,7 +48,7 @@ QString EvaluateDriverField(DriverField field, const pugi::xml_node& record, con
 
 qint16 DecimalPointsOf(const EvaluationOutcome& outcome, qint16 unmatched)
 {
-    if (outcome.chainRan && !outcome.matched && !outcome.referenced)
+    if (NoClauseHeld(outcome))
         return unmatched;
     return ToInt16(outcome.value);
 }

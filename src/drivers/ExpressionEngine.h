@@ -188,6 +188,16 @@ struct EvaluationOutcome {
     bool resolved = false;   // the resolver was called
 };
 
+// A chain in which no clause held, and that no reference or resolver gave a
+// value: the field has none. A limit left so is empty, which is no limit
+// (the register alone bounds the value; ScaledNumber.h's ValueSpanOf); the
+// load writes it so, and so do the relation walks, whatever the limit held
+// before; decimal places left so keep what they were.
+inline bool NoClauseHeld(const EvaluationOutcome& o)
+{
+    return o.chainRan && !o.matched && !o.referenced && !o.resolved;
+}
+
 // Evaluates one field text. Malformed expressions are failures (Failure).
 EvaluationOutcome EvaluateExpression(DriverField field, const QString& text, const EvaluationRules& rules,
                                      const EvaluationContext& context);

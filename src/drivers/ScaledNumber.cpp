@@ -4,6 +4,7 @@
 #include "drivers/NumberText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -173,15 +174,14 @@ int ValueDecimalPlaces(QStringView controlType, int decimalPoints)
 
 RegisterSpan RegisterSpanOf(QStringView controlType)
 {
-    if (controlType.compare(u"TEXT", Qt::CaseInsensitive) == 0)
+    if (IsControlType(controlType, QLatin1String("TEXT")))
         return {-32768, 32767};
     return {0, 65535};
 }
 
 bool IsRegisterNumber(const clsDescriptor& d)
 {
-    return d.control_type.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0
-           && d.data_type != QLatin1String("BIT");
+    return IsControlType(d.control_type, QLatin1String("TEXT")) && !IsBitDataType(d.data_type);
 }
 
 namespace {
@@ -202,6 +202,34 @@ void keepWithin(QString& limit, const RegisterSpan& span, int decimals, const QS
 }
 
 } // namespace
+
+std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d)
+{
+    const QString& separator = LocaleSeparator();
+    const RegisterSpan span = RegisterSpanOf(d.control_type);
+    const int decimals = ValueDecimalPlaces(d.control_type, d.decimal_points);
+    const auto end = [&](const QString& limit, qint64 registerEnd, double& value, QString& text) {
+        QStringView t = TrimmedBlanks(limit);
+        if (t.isEmpty()) {
+            text = ScaledNumberText(registerEnd, decimals, separator);
+            t = text;
+        } else {
+            // Every record of an open passes here: a limit without blanks
+            // around is shared, not copied.
+            text = t.size() == limit.size() ? limit : t.toString();
+        }
+        return ReadNumber(t, separator, value);
+    };
+    ValueSpan s;
+    if (!end(d.minimum_value, span.lowest, s.lowest, s.lowestText)
+        || !end(d.maximum_value, span.highest, s.highest, s.highestText))
+        return std::nullopt;
+    if (s.highest < s.lowest) {
+        std::swap(s.lowest, s.highest);
+        std::swap(s.lowestText, s.highestText);
+    }
+    return s;
+}
 
 void KeepLimitsInRegister(clsDescriptor& d)
 {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 // The text without the blanks and tabs around it.
 QStringView TrimmedBlanks(QStringView s);
@@ -50,6 +51,24 @@ RegisterSpan RegisterSpanOf(QStringView controlType);
 // A number record ("TEXT", letter case ignored) that goes to the device as a
 // word, not as a coil: its limits bound what its register carries.
 bool IsRegisterNumber(const clsDescriptor& d);
+
+// The span a number record's value must lie in, both ends included, as
+// every path reads the record's limits (the editors and wizards, the online
+// write, the open's and the read-back's report, the send): each limit a
+// number in the locale's notation, limits given the wrong way round put
+// right. An empty limit sets no bound: a driver chain that gives the limit
+// nothing (an output turned off) leaves the value free on that side, where
+// only its register bounds it (the farthest value the register carries at
+// the record's decimal places). The texts are the ends as the user is told
+// them: a limit as written, or that farthest value. None when a limit is
+// neither empty nor a number: the value cannot be checked.
+struct ValueSpan {
+    double lowest = 0;
+    double highest = 0;
+    QString lowestText, highestText;
+    bool holds(double value) const { return value >= lowest && value <= highest; }
+};
+std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d);
 
 // Keeps a number record's limits within what its register carries at its
 // decimal places: a limit beyond it becomes the farthest value the register

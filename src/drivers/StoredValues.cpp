@@ -5,25 +5,14 @@
 #include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
 
-#include <utility>
-
-namespace {
-
-// One limit: an empty one is no limit (false in `has`); false when it is no
-// number.
-bool readLimit(const QString& text, const QString& separator, bool& has, double& out)
-{
-    has = !TrimmedBlanks(text).isEmpty();
-    return !has || ReadNumber(text, separator, out);
-}
-
-} // namespace
-
 QString StoredValueProblem(const clsDescriptor& d)
 {
     if (!IsRegisterNumber(d))
         return {};
-    const QStringView t = TrimmedBlanks(d.raw_Value);
+    // The value as stored: the text the file holds and the user sees (a
+    // value read back keeps its device form, "900" for "900.0", as its raw
+    // value, which goes out as the same number).
+    const QStringView t = TrimmedBlanks(d.default_value);
     if (t.isEmpty())
         return {};
     const QString& separator = LocaleSeparator();
@@ -34,21 +23,9 @@ QString StoredValueProblem(const clsDescriptor& d)
     if (!ReadNumber(t, separator, v))
         return QStringLiteral("the value %1 is not a number written with \"%2\" as the decimal separator")
             .arg(quoted(), separator);
-    double low = 0, high = 0;
-    bool hasLow = false, hasHigh = false;
-    if (readLimit(d.minimum_value, separator, hasLow, low) && readLimit(d.maximum_value, separator, hasHigh, high)) {
-        if (hasLow && hasHigh) {
-            if (high < low)
-                std::swap(low, high);
-            if (v < low || v > high)
-                return QStringLiteral("the value %1 lies outside the limits %2 to %3")
-                    .arg(quoted(), WriteNumber(low, separator), WriteNumber(high, separator));
-        } else if (hasLow && v < low) {
-            return QStringLiteral("the value %1 lies below its limit %2").arg(quoted(), WriteNumber(low, separator));
-        } else if (hasHigh && v > high) {
-            return QStringLiteral("the value %1 lies above its limit %2").arg(quoted(), WriteNumber(high, separator));
-        }
-    }
+    if (const std::optional<ValueSpan> span = ValueSpanOf(d); span && !span->holds(v))
+        return QStringLiteral("the value %1 lies outside the limits %2 to %3")
+            .arg(quoted(), WriteNumber(span->lowest, separator), WriteNumber(span->highest, separator));
     const int scale = SentScale(t, d.decimal_points, separator);
     if (QString fit = RegisterFitProblem(t, d.control_type, scale, separator); !fit.isEmpty())
         return fit;

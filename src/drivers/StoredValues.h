@@ -11,12 +11,12 @@
 
 // Why a number record's stored value would not reach the device as it
 // stands: it is not a number in the locale's notation, it lies outside the
-// record's limits (both included; an empty limit is no limit, the register
-// alone bounds that side), its register does not carry it at the record's
-// decimal places, or it has more decimal places than the record, so that
-// the send rounds it (the line gives the value the device gets). Empty
-// when it is none of these, for an empty value, and for a record that is
-// not a register number (a list, an address, a bit...).
+// record's limits (ValueSpanOf, as the editors read them: an empty limit
+// sets no bound), its register does not carry it at the record's decimal
+// places, or it has more decimal places than the record, so that the send
+// rounds it (the line gives the value the device gets). The value is named
+// as stored. Empty when it is none of these, for an empty value, and for a
+// record that is not a register number (a list, an address, a bit...).
 QString StoredValueProblem(const clsDescriptor& d);
 
 // One line for each stored value of the slot's descriptors that

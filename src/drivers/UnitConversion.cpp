@@ -38,10 +38,8 @@ QString ConvertUnitF2C(const QString& celval)
 
 namespace {
 
-bool rangeRecord(const clsDescriptor& d)
-{
-    return d.control_type == QLatin1String("TEXT") && d.data_type != QLatin1String("BIT");
-}
+// A range record is a number record (control and data type in any case).
+bool rangeRecord(const clsDescriptor& d) { return IsRegisterNumber(d); }
 
 bool sameLoop(const clsDescriptor& a, const clsDescriptor& b)
 {

@@ -156,9 +156,11 @@ public:
     }
 
 private:
-    // Limits: written only by a reference, a clause that holds, or the
-    // resolver of what a clause left. Gives the limits the driver worked out
-    // from the sensor (not read from another record).
+    // Limits: written by a reference, a clause that holds, or the resolver
+    // of what a clause left; a chain in which no clause holds leaves the
+    // limit empty (no limit), as the open does. A plain text keeps the limit
+    // the load gave. Gives the limits the driver worked out from the sensor
+    // (not read from another record).
     unsigned limits(const pugi::xml_node& listed, clsDescriptor& target)
     {
         using F = DriverField;
@@ -169,7 +171,13 @@ private:
                 written = v;
                 wrote = true;
             };
-            if (EvaluateExpression(field, RequiredChild(listed, element), rules(field), context_).referenced || !wrote)
+            const EvaluationOutcome o =
+                EvaluateExpression(field, RequiredChild(listed, element), rules(field), context_);
+            if (!wrote && NoClauseHeld(o)) {
+                written.clear();
+                return;
+            }
+            if (o.referenced || !wrote)
                 return;
             fromSensor |= part;
         };

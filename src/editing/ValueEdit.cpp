@@ -55,7 +55,7 @@ bool registerValue(double x, qint32& out)
 
 void addressWrite(const clsDescriptor& d, qint16 slot, DeviceWrite& w)
 {
-    const bool bit = d.data_type == QLatin1String("BIT");
+    const bool bit = IsBitDataType(d.data_type);
     const qint32 parameter = bit ? d.bit_offset + (d.parameter_address >= 16 ? 16 : 0) : d.parameter_address;
     w.registerAddress = Calc_Address(d.Class, d.Instance, parameter, slot);
     w.functionCode = bit ? 5 : 6;
@@ -64,37 +64,13 @@ void addressWrite(const clsDescriptor& d, qint16 slot, DeviceWrite& w)
 // The value of a write; a bit parameter's coil from whether it is 0.
 void valueWrite(const clsDescriptor& d, bool valid, qint32 value, DeviceWrite& w)
 {
-    if (d.data_type == QLatin1String("BIT")) {
+    if (IsBitDataType(d.data_type)) {
         w.valid = true;
         w.value = value != 0 ? CoilOn : 0;
         return;
     }
     w.valid = valid;
     w.value = valid ? value : 0;
-}
-
-// Reads a limit: empty counts as 0; false when it is no number.
-bool readLimit(const QString& text, double& out)
-{
-    if (text.trimmed().isEmpty()) {
-        out = 0;
-        return true;
-    }
-    if (!IsNumber(text))
-        return false;
-    out = ToDouble(text);
-    return true;
-}
-
-// Reads both limits of a record, the lower one first whichever field holds
-// it; false when one is no number.
-bool readLimits(const clsDescriptor& d, double& min, double& max)
-{
-    if (!readLimit(d.maximum_value, max) || !readLimit(d.minimum_value, min))
-        return false;
-    if (max < min)
-        std::swap(max, min);
-    return true;
 }
 
 // The stored form of a number typed for a record with `dp` decimal places
@@ -127,14 +103,16 @@ void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
         return;
     }
     const double v = ToDouble(text);
-    double max = 0, min = 0;
     r.maximum = d.maximum_value;
     r.minimum = d.minimum_value;
-    if (!readLimits(d, min, max)) {
+    const std::optional<ValueSpan> span = ValueSpanOf(d);
+    if (!span) {
         r.status = S::BadLimits;
         return;
     }
-    if (v > max || v < min) {
+    r.maximum = span->highestText;
+    r.minimum = span->lowestText;
+    if (!span->holds(v)) {
         r.status = S::OutOfRange;
         return;
     }
@@ -149,7 +127,7 @@ void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
     r.value = stored;
     r.raw = stored;
     addressWrite(d, slot, r.write);
-    if (d.data_type == QLatin1String("BIT")) {
+    if (IsBitDataType(d.data_type)) {
         valueWrite(d, true, scaled != 0 ? 1 : 0, r.write);
     } else {
         const bool valid = RegisterSpanOf(d.control_type).holds(scaled);
@@ -188,7 +166,7 @@ void prepareList(ValueEditResult& r, const QString& shown, ValueEditContext& c)
     qint32 out = 0;
     const bool valid =
         IsNumber(code) && registerValue(ToDouble(code), out) && RegisterSpanOf(d.control_type).holds(out);
-    if (d.data_type == QLatin1String("BIT"))
+    if (IsBitDataType(d.data_type))
         valueWrite(d, true, code == QLatin1String("0") ? 0 : 1, r.write);
     else
         valueWrite(d, valid, out, r.write);
@@ -269,14 +247,13 @@ ValueEditContext ValueEditContext::live(qint16 slot, DeviceWriter writer)
 
 bool ValueOutsideLimits(const clsDescriptor& d)
 {
-    if (d.control_type.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) != 0 || d.data_type == QLatin1String("BIT"))
+    if (!IsRegisterNumber(d))
         return false;
-    const QString value = d.default_value.trimmed();
-    double min = 0, max = 0;
-    if (!IsNumber(value) || !readLimits(d, min, max))
+    double v = 0;
+    if (!ReadNumber(TrimmedBlanks(d.default_value), LocaleSeparator(), v))
         return false;
-    const double v = ToDouble(value);
-    return v < min || v > max;
+    const std::optional<ValueSpan> span = ValueSpanOf(d);
+    return span && !span->holds(v);
 }
 
 bool SplitIpHalves(const QString& text, QString& first, QString& second)
@@ -361,9 +338,7 @@ QString ValueEditMessage(const ValueEditResult& r)
     case S::NoSuchRecord: return QStringLiteral("The parameter is not part of the module: nothing was changed.");
     case S::NotANumber: return QStringLiteral("The value is not a number: nothing was changed.");
     case S::OutOfRange:
-        return QStringLiteral("The value must lie between %1 and %2: nothing was changed.")
-            .arg(r.minimum.isEmpty() ? QStringLiteral("0") : r.minimum,
-                 r.maximum.isEmpty() ? QStringLiteral("0") : r.maximum);
+        return QStringLiteral("The value must lie between %1 and %2: nothing was changed.").arg(r.minimum, r.maximum);
     case S::BadLimits: return QStringLiteral("The parameter's limits are not numbers: nothing was changed.");
     case S::NotInList: return QStringLiteral("The value is not one of the parameter's choices: nothing was changed.");
     case S::NoValueList: return QStringLiteral("The parameter's list of choices cannot be read: nothing was changed.");

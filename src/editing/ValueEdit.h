@@ -8,7 +8,8 @@
 //
 // What a text means, by the record's control type (letter case ignored):
 //  - "TEXT": a number in the locale's notation within the record's limits
-//    (both included; an empty limit counts as 0, swapped limits are put
+//    as ValueSpanOf (drivers/ScaledNumber.h) reads them (both included; an
+//    empty limit sets no bound but the register's, swapped limits are put
 //    right). Stored as typed when it holds no more decimals than the record
 //    (with decimal places and no separator the separator and one "0" are
 //    added); otherwise rounded to the record's decimal places on its decimal
@@ -108,8 +109,9 @@ void StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared);
 ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text);
 
 // Whether a number record ("TEXT", not a bit) holds a value outside its
-// limits, read as an edit reads them (an empty limit counts as 0, swapped
-// limits are put right). A value or limit that is no number is not counted.
+// limits, read as an edit reads them (ValueSpanOf: an empty limit sets no
+// bound but the register's, swapped limits are put right). A value or limit
+// that is no number is not counted.
 // A change of a loop's sensor, resolution or units keeps its setpoints and
 // alarm values as they are; this tells which of them the user must be shown.
 bool ValueOutsideLimits(const clsDescriptor& d);

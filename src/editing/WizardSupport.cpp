@@ -1,6 +1,7 @@
 #include "editing/WizardSupport.h"
 
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
@@ -347,35 +348,13 @@ QChar NumberBoxKey(QChar typed, const QString& decimalSeparator, const QString& 
     return key;
 }
 
-namespace {
-
-// A limit as the value-edit path reads it: empty counts as 0; false when it
-// is no number.
-bool readLimit(const QString& text, const QString& sep, double& out)
-{
-    if (text.trimmed().isEmpty()) {
-        out = 0;
-        return true;
-    }
-    if (!IsNumber(text, sep))
-        return false;
-    out = ReadAsNumber(text.trimmed(), sep);
-    return true;
-}
-
-} // namespace
-
 bool WithinDescriptorRange(const QString& text, const clsDescriptor& descriptor)
 {
-    const QString& sep = LocaleSeparator();
-    double min = 0, max = 0;
-    if (!IsNumber(text, sep) || !readLimit(descriptor.minimum_value, sep, min)
-        || !readLimit(descriptor.maximum_value, sep, max))
+    double value = 0;
+    if (!ReadNumber(TrimmedBlanks(text), LocaleSeparator(), value))
         return false;
-    if (max < min)
-        std::swap(min, max);
-    const double value = ReadAsNumber(text.trimmed(), sep);
-    return min <= value && value <= max;
+    const std::optional<ValueSpan> span = ValueSpanOf(descriptor);
+    return span && span->holds(value);
 }
 
 QString ValueFieldRangeCheck(const QString& typed, const clsDescriptor& descriptor)

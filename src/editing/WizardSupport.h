@@ -171,11 +171,10 @@ QChar NumberBoxKey(QChar typed, const QString& decimalSeparator, const QString& 
 
 // The leave check of a wizard number box: the typed text stays when it is
 // wholly a number in the locale and lies within the descriptor's limits, read
-// as the value-edit path reads them (in the locale, both ends included, an
-// empty limit counting as 0, swapped limits put right; a limit that is no
-// number lets no value pass). Otherwise - out of range, empty, a sign alone, "12abc" - the
-// descriptor's stored default_value comes back, unchanged. Returns the text
-// the box shows afterwards.
+// as the value-edit path reads them (ValueSpanOf: in the locale, both ends
+// included, an empty limit setting no bound but the register's, swapped
+// limits put right; a limit that is no number lets no value pass). Otherwise - out of range, empty, a sign alone,
+// "12abc" - the descriptor's stored default_value comes back, unchanged. Returns the text the box shows afterwards.
 QString ValueFieldRangeCheck(const QString& typed, const clsDescriptor& descriptor);
 
 // The same for an item of a slot: a box whose item finds no descriptor, or

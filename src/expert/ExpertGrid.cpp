@@ -5,6 +5,7 @@
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
+#include "drivers/ScaledNumber.h"
 #include "expert/ExpertTree.h"
 #include "editing/RelationWalk.h"
 #include "drivers/UnitConversion.h"
@@ -129,7 +130,7 @@ QString nodeKeyOf(const clsDescriptor& d, qint16 slot, bool classFill)
 bool rangeRecordOf(const DescriptorPtr& e, const clsDescriptor& units)
 {
     return e && e->Module == units.Module && e->Class == units.Class && e->Instance == units.Instance
-           && IsControlType(e->control_type, QLatin1String("TEXT")) && e->data_type != QLatin1String("BIT");
+           && IsRegisterNumber(*e);
 }
 
 // The Celsius/Fahrenheit state of a units record at position p: the two

@@ -31,7 +31,7 @@ bool IsSentParameter(const clsDescriptor& d)
            && !d.storage_location.contains(QLatin1String("VOLATILE"));
 }
 
-bool IsBitParameter(const clsDescriptor& d) { return d.data_type == QLatin1String("BIT"); }
+bool IsBitParameter(const clsDescriptor& d) { return IsBitDataType(d.data_type); }
 
 SendValue WordValue(const clsDescriptor& d, const QString& separator)
 {

@@ -1,14 +1,15 @@
 #include "transfer/ReadRecipe.h"
 
 #include "assemblies/ParameterKey.h"
+#include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverFieldEvaluation.h"
+#include "drivers/DriverLoader.h"
 #include "drivers/DriverRecordFields.h"
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
 #include "drivers/StoredValues.h"
-#include "drivers/UnitConversion.h"
 #include "drivers/ValueLists.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
@@ -238,8 +239,6 @@ private:
         const EvaluationContext context = DriverFieldContext(driver, id, slot);
         static const EvaluationRules dpRules = ReadBackRules(DriverField::Decimal_Points);
         static const EvaluationRules defaultRules = ReadBackRules(DriverField::Default_Value);
-        static const EvaluationRules maxRules = ReadBackRules(DriverField::Maximum_Value);
-        static const EvaluationRules minRules = ReadBackRules(DriverField::Minimum_Value);
         using F = RecordFields;
         for (const pugi::xml_node& record : records) {
             try {
@@ -251,42 +250,31 @@ private:
                 const QString attribute = f.text(F::Attribute);
                 const QString access = f.text(F::Configuration_Wizard_Access);
                 QString value, raw;
-                if (attribute.contains(QLatin1Char('R'))) {
-                    if (access != QLatin1String("WO") && access != QLatin1String("NA")) {
-                        readValue(slot, f, dp, *comboTexts, value, raw);
-                    } else {
-                        value = EvaluateExpression(DriverField::Default_Value, f.text(F::Default_Value), defaultRules,
-                                                   context)
-                                    .value;
-                        // The device code of the default, as a load gives it:
-                        // a write-only parameter goes out with it in the next
-                        // send.
-                        raw = list ? lists->codeOf(f.text(F::Record_Number), value) : value;
-                    }
+                if (attribute.contains(QLatin1Char('R')) && access != QLatin1String("WO")
+                    && access != QLatin1String("NA")) {
+                    readValue(slot, f, dp, *comboTexts, value, raw);
+                } else {
+                    // A record the read does not read (write-only, or not
+                    // read at all) holds the driver's default and its device
+                    // code, as a load gives them: a write-only parameter goes
+                    // out with it in the next send.
+                    value =
+                        EvaluateExpression(DriverField::Default_Value, f.text(F::Default_Value), defaultRules, context)
+                            .value;
+                    raw = list ? lists->codeOf(f.text(F::Record_Number), value) : value;
                 }
-                const EvaluationOutcome maximum =
-                    EvaluateExpression(DriverField::Maximum_Value, f.text(F::Maximum_Value), maxRules, context);
-                const EvaluationOutcome minimum =
-                    EvaluateExpression(DriverField::Minimum_Value, f.text(F::Minimum_Value), minRules, context);
                 // One decimal for a number without one; a list entry's text
                 // and code stay as the list gives them.
                 if (!value.contains(sep_) && ValueDecimalPlaces(control, dp) > 0) {
                     value += sep_ + QLatin1Char('0');
                     raw = value;
                 }
-                const DescriptorPtr added =
-                    live.Add(slot, f.int16(F::Record_Number), f.int16(F::Class), f.int16(F::Instance),
-                             f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),
-                             f.int16(F::Version_Minor), f.text(F::Module_Type), f.text(F::Data_Type),
-                             f.int16(F::Bit_Offset), f.int16(F::Number_of_Bits), attribute, f.text(F::Storage_Location),
-                             f.text(F::Expert_View_Access), access, f.text(F::Data_Assembly_Access), maximum.value,
-                             minimum.value, value, dp, control, QString(), f.text(F::Help_Index), raw);
-                // The device holds a Fahrenheit loop's range in Fahrenheit;
-                // its limits, which the records after it read, follow.
-                RangeInLoopUnits(live, Slots().SlotFirstDescriptor[slot], live.Count(), live.Count(),
-                                 (maximum.referenced ? 0u : unsigned(RangeMaximum))
-                                     | (minimum.referenced ? 0u : unsigned(RangeMinimum)));
-                KeepLimitsInRegister(*added);
+                live.Add(slot, f.int16(F::Record_Number), f.int16(F::Class), f.int16(F::Instance),
+                         f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),
+                         f.int16(F::Version_Minor), f.text(F::Module_Type), f.text(F::Data_Type),
+                         f.int16(F::Bit_Offset), f.int16(F::Number_of_Bits), attribute, f.text(F::Storage_Location),
+                         f.text(F::Expert_View_Access), access, f.text(F::Data_Assembly_Access), QString(), QString(),
+                         value, dp, control, QString(), f.text(F::Help_Index), raw);
             } catch (const ReadFailed&) {
                 throw;
             } catch (const std::exception& e) {
@@ -302,6 +290,18 @@ private:
             cancelPoint();
         }
         Slots().SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
+        // The limits of the values read, worked out as an open works them
+        // out from the values it applies (a Fahrenheit loop's in Fahrenheit).
+        try {
+            ReloadDriverLimits(id, slot);
+        } catch (const std::exception& e) {
+            throw ReadFailed {ReadOutcome::DriverFailed,
+                              QStringLiteral("The limits of module %1 (slot %2) could not be worked out: %3")
+                                  .arg(id)
+                                  .arg(slot)
+                                  .arg(QString::fromUtf8(e.what())),
+                              {}};
+        }
     }
 
     // The value of one record from the device, decoded by its control type.
@@ -310,7 +310,7 @@ private:
     {
         using F = RecordFields;
         const qint16 cls = f.int16(F::Class), instance = f.int16(F::Instance), param = f.int16(F::Parameter_Address);
-        const bool bit = f.text(F::Data_Type) == QLatin1String("BIT");
+        const bool bit = IsBitDataType(f.text(F::Data_Type));
         const qint32 reg = Calc_Address(cls, instance, param, slot);
         const qint32 coil = Calc_Address(cls, instance, f.int16(F::Bit_Offset) + (param >= 16 ? 16 : 0), slot);
         const qint16 direct = static_cast<qint16>(60 + slot); // 0x60 + slot in digit form
@@ -416,7 +416,7 @@ private:
         const coll_Descriptor& live = LiveDescriptors();
         for (int p = Slots().SlotFirstDescriptor[slot]; p >= 1 && p <= Slots().SlotLastDescriptor[slot]; ++p) {
             const DescriptorPtr d = live.Item(p);
-            if (d->data_type == QLatin1String("BIT")) {
+            if (IsBitDataType(d->data_type)) {
                 const quint32 k = bitKey(d->Class, d->Instance, d->bit_offset, d->parameter_address >= 16);
                 if (!idx.bits.contains(k))
                     idx.bits.insert(k, d);
@@ -468,9 +468,8 @@ private:
             return std::nullopt;
         }
         const QString className = classNames_.value(cls, QString::number(cls));
-        const QString key =
-            MakeParameterKey(slot, e->recordNumber, className, instance, d->data_type == QLatin1String("BIT"),
-                             *e->screenText, d->data_assembly_access);
+        const QString key = MakeParameterKey(slot, e->recordNumber, className, instance, IsBitDataType(d->data_type),
+                                             *e->screenText, d->data_assembly_access);
         const auto parts = ParseParameterKey(key);
         Named n;
         n.slot = slot;

@@ -265,16 +265,21 @@ private:
     void limitBlocks(const pugi::xml_node& listed, clsDescriptor& target, unsigned& given)
     {
         using F = DriverField;
-        // A limit that reads another record's is in the loop's units.
+        // A limit that reads another record's is in the loop's units; one
+        // whose chain has no clause that holds is empty (no limit), as the
+        // open gives it.
         bool maximum = false, minimum = false;
-        const bool maximumNamed = run(F::Maximum_Value, listed, values_, [&](const QString& v) {
-                                      target.maximum_value = v;
-                                      maximum = true;
-                                  }).referenced;
-        const bool minimumNamed = run(F::Minimum_Value, listed, values_, [&](const QString& v) {
-                                      target.minimum_value = v;
-                                      minimum = true;
-                                  }).referenced;
+        const auto block = [&](F field, QString& limit, bool& wrote) {
+            const EvaluationOutcome o = run(field, listed, values_, [&](const QString& v) {
+                limit = v;
+                wrote = true;
+            });
+            if (!wrote && NoClauseHeld(o))
+                limit.clear();
+            return o.referenced;
+        };
+        const bool maximumNamed = block(F::Maximum_Value, target.maximum_value, maximum);
+        const bool minimumNamed = block(F::Minimum_Value, target.minimum_value, minimum);
         given |= (maximum && !maximumNamed ? unsigned(RangeMaximum) : 0u)
                  | (minimum && !minimumNamed ? unsigned(RangeMinimum) : 0u);
     }

@@ -385,9 +385,9 @@ TEST_F(WizardSupport, NumberBoxCheckReadsTheWholeTextInTheLocale)
     d.minimum_value = "5"; // swapped limits are put right
     d.maximum_value = "-5";
     EXPECT_EQ(ValueFieldRangeCheck("-3", d), "-3");
-    d.maximum_value = ""; // an empty limit counts as 0
-    EXPECT_EQ(ValueFieldRangeCheck("3", d), "3");
-    EXPECT_EQ(ValueFieldRangeCheck("6", d), "1.50");
+    d.maximum_value = ""; // an empty limit sets no bound but the register's
+    EXPECT_EQ(ValueFieldRangeCheck("6000", d), "6000");
+    EXPECT_EQ(ValueFieldRangeCheck("3", d), "1.50") << "the minimum 5 still holds";
     d.maximum_value = "x"; // a limit that is no number lets nothing pass
     EXPECT_EQ(ValueFieldRangeCheck("3", d), "1.50");
 }

@@ -204,7 +204,7 @@ TEST(SentParameters, WizardAccessAndStorageDecide)
         {"RW", "EEPROM", "WORD", true, false},  {"RO", "EEPROM", "WORD", false, false},
         {"NA", "EEPROM", "WORD", false, false}, {"RW", "EEPROM VOLATILE", "WORD", false, false},
         {"ro", "EEPROM", "WORD", true, false},  {"RW", "EEPROM", "BIT", true, true},
-        {"RW", "EEPROM", "bit", true, false},
+        {"RW", "EEPROM", "bit", true, true},    {"RW", "EEPROM", "Bit", true, true},
     };
     for (const auto& c : cases) {
         clsDescriptor d;

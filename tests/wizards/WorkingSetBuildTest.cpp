@@ -131,8 +131,10 @@ TEST_P(WorkingSetBuild, AfterEachEditTheLoopUpdateEqualsTheHandMadeTable)
              {103, 0, "30.5", "760", "-100", "30.5"}, // plain places and value write nothing; a "<>" match is held
              {104, 1, "35.5", "750", "-100", "35.5"}, // places from live 103; limits read the set's 103 limits
              {105, 2, "30.5", "100", "-100", "30.5"}, // no places clause holds: kept
-             {106, 0, "25.5", "991", "-101", "25.5"}, // "=" on the set's 101 fails: kept; the held "<>"
-                                                      // leftover is resolved and written
+             {106, 0, "25.5", "", "-101", "25.5"},    // "=" on the set's 101 fails: the value is kept, the
+                                                      // maximum, whose chain no clause satisfies, empty (as an
+                                                      // open gives it); the held "<>" leftover is resolved and
+                                                      // written
          },
          "input type J"},
         {101,
