@@ -1,6 +1,6 @@
 // What the open, the read-back and the send name of a number record's stored
 // value against its limits: both limits bound it, an empty limit bounds
-// nothing (the register still does), and a value at a limit is within.
+// nothing but the register's end, and a value at a limit is within.
 #include "drivers/StoredValues.h"
 #include "model/ProgramState.h"
 
@@ -23,10 +23,10 @@ TEST(StoredValueProblem, AnEmptyLimitIsNoLimit)
         {"400", "-200", "-201", "the value \"-201\" lies outside the limits -200 to 400"},
         {"", "", "20.0", ""},
         {"0", "", "20.0", ""},
-        {"0", "", "-0.5", "the value \"-0.5\" lies below its limit 0"},
+        {"0", "", "-0.5", "the value \"-0.5\" lies outside the limits 0 to 3276.7"},
         {"", "120", "-5", ""},
-        {"", "120", "120.5", "the value \"120.5\" lies above its limit 120"},
-        {"", "", "3276.8", "the value \"3276.8\" does not fit its register (-3276.8 to 3276.7)"},
+        {"", "120", "120.5", "the value \"120.5\" lies outside the limits -3276.8 to 120"},
+        {"", "", "3276.8", "the value \"3276.8\" lies outside the limits -3276.8 to 3276.7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.minimum) + " to " + c.maximum + ": " + c.value);
