@@ -11,6 +11,7 @@
 #include "editing/ValueEdit.h"
 #include "model/ProgramState.h"
 #include "support/SampleOpenings.h"
+#include "support/SlotLimits.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 #include "transfer/ParameterValue.h"
@@ -20,27 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Every record of a slot: decimal places, limits and what a send puts on
-// the device ("#35 dp1 -200..400 sends 9000").
-QStringList SlotLimits(int slot)
-{
-    QStringList out;
-    const QString& sep = LocaleSeparator();
-    for (qint32 p = Slots().SlotFirstDescriptor[slot]; p <= Slots().SlotLastDescriptor[slot]; ++p) {
-        const clsDescriptor& d = *LiveDescriptors().Item(p);
-        QString sent = QStringLiteral("-");
-        if (IsSentParameter(d) && !IsBitParameter(d)) {
-            const SendValue v = WordValue(d, sep);
-            sent = v.ok ? QString::number(v.value) : QStringLiteral("unsendable");
-        }
-        out << QStringLiteral("#%1 dp%2 %3..%4 sends %5")
-                   .arg(d.Record_number)
-                   .arg(d.decimal_points)
-                   .arg(d.minimum_value, d.maximum_value, sent);
-    }
-    return out;
-}
 
 // The records of a slot the user picks a sensor or a resolution with.
 QVector<qint32> SensorRecords(int slot)
@@ -91,10 +71,7 @@ TEST(SensorChangeLimits, EveryRecordHoldsAfterTheChangeWhatSaveAndOpenGiveIt)
                     ASSERT_TRUE(
                         DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(saved)).opened());
                     const QStringList reopened = SlotLimits(slot);
-                    QStringList differ;
-                    for (qsizetype k = 0; k < std::max(after.size(), reopened.size()); ++k)
-                        if (after.value(k) != reopened.value(k))
-                            differ << after.value(k) + " / reopened: " + reopened.value(k);
+                    const QStringList differ = SlotLimitsDiffer(after, reopened, "reopened");
                     EXPECT_TRUE(differ.isEmpty()) << differ.join('\n').toStdString();
                     ++changes;
                 }

@@ -14,13 +14,9 @@
 #include "editing/ValueEdit.h"
 #include "editing/WizardSupport.h"
 #include "expert/ExpertGrid.h"
-#include "link/support/LineInMemory.h"
-#include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
 #include "support/SampleLimits.h"
-#include "transfer/ReadRecipe.h"
-#include "transfer/TransferProgress.h"
-#include "transfer/TransferState.h"
+#include "wizards/support/DeviceRoundTrip.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <QApplication>
@@ -200,13 +196,9 @@ void expectSurvives(SampleConfiguration& sample, const QVector<LoopInput>& loops
     ASSERT_TRUE(opened.whole()) << opened.skipped.join('\n').toStdString();
     EXPECT_EQ(picture(loops), edited) << where.toStdString() << ": save and reopen";
 
-    // The device holds the sample's bus module (its identity record).
-    ScriptedDevice device;
-    device.setRoutesModules(true);
-    device.setReg(0x60, 0xEF09, quint16(record(BusSlot, 1)->default_value.toUInt()));
-    TransferProgress sending;
-    SendResult sent;
-    ASSERT_TRUE(OverLineInMemory(device, [&] { sent = SendDeviceRecipe(sending); }));
+    const DeviceRoundTrip trip = SendAndReadBack();
+    ASSERT_TRUE(trip.sentOverLine);
+    const SendResult& sent = trip.sent;
     // A value the change left outside its new limits (an alarm value kept
     // as it was) is named and left out; every record of the picture goes
     // out.
@@ -222,16 +214,8 @@ void expectSurvives(SampleConfiguration& sample, const QVector<LoopInput>& loops
                          && m.captured(2).toInt() <= l.units + 2)
                 << where.toStdString() << ": " << line.toStdString();
     }
-    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-    for (int s = FirstSlot; s <= BusSlot; ++s) {
-        Slots().SlotModuleType[s] = "NULL";
-        Slots().SlotFirstDescriptor[s] = Slots().SlotLastDescriptor[s] = 0;
-    }
-    Transfer().ReadCancelled = false;
-    TransferProgress progress;
-    ReadResult read;
-    ASSERT_TRUE(OverLineInMemory(device, [&] { read = ReadDeviceRecipe(progress); }));
-    ASSERT_EQ(read.outcome, ReadOutcome::Completed) << read.detail.toStdString();
+    ASSERT_TRUE(trip.readOverLine);
+    ASSERT_EQ(trip.read.outcome, ReadOutcome::Completed) << trip.read.detail.toStdString();
     QStringList readBack = picture(loops);
     for (qsizetype i = 0; i < readBack.size() && i < deviceHolds.size(); ++i)
         if (deviceHolds[i].contains(QLatin1String("beyond 16 bits")))
