@@ -38,9 +38,6 @@ QString ConvertUnitF2C(const QString& celval)
 
 namespace {
 
-// A range record is a number record (control and data type in any case).
-bool rangeRecord(const clsDescriptor& d) { return IsRegisterNumber(d); }
-
 bool sameLoop(const clsDescriptor& a, const clsDescriptor& b)
 {
     return a.Module == b.Module && a.Class == b.Class && a.Instance == b.Instance;
@@ -65,7 +62,7 @@ bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qi
         return q >= first && q <= last ? (set.begin() + (q - 1))->get() : nullptr;
     };
     const clsDescriptor* d = item(p);
-    if (!d || !rangeRecord(*d))
+    if (!d || !IsRegisterNumber(*d))
         return false;
     // The record is the range high (units just before it) or the range low
     // (units two before it).
@@ -75,8 +72,8 @@ bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qi
         const clsDescriptor *input = item(u - 1), *units = item(u), *high = item(u + 1), *low = item(u + 2);
         if (!input || !units || !high || (!low && u + 2 <= last))
             continue;
-        if (units->default_value != QLatin1String(DegreesFahrenheit) || !rangeRecord(*high)
-            || (low && !rangeRecord(*low)))
+        if (units->default_value != QLatin1String(DegreesFahrenheit) || !IsRegisterNumber(*high)
+            || (low && !IsRegisterNumber(*low)))
             continue;
         if (!sameLoop(*input, *d) || !sameLoop(*units, *d) || !sameLoop(*high, *d) || (low && !sameLoop(*low, *d)))
             continue;
@@ -111,7 +108,7 @@ bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qin
 
 bool RangeInLoopUnits(qint16 slot, const clsDescriptor& d, unsigned parts)
 {
-    if (!rangeRecord(d) || slot < FirstSlot || slot >= BusSlot)
+    if (!IsRegisterNumber(d) || slot < FirstSlot || slot >= BusSlot)
         return false;
     const coll_Descriptor& live = LiveDescriptors();
     const qint32 first = Slots().SlotFirstDescriptor[slot];
