@@ -53,7 +53,9 @@ unsigned RangeFromSensor(const QString& maximumText, const QString& minimumText)
     return (names(maximumText) ? 0u : unsigned(RangeMaximum)) | (names(minimumText) ? 0u : unsigned(RangeMinimum));
 }
 
-bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p)
+bool ReadInDegrees(const clsDescriptor& inputType) { return ReadAsNumber(inputType.raw_Value) < 32; }
+
+bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u)
 {
     first = std::max<qint32>(first, 1);
     last = std::min<qint32>(last, set.Count());
@@ -61,25 +63,37 @@ bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qi
     const auto item = [&](qint32 q) -> const clsDescriptor* {
         return q >= first && q <= last ? (set.begin() + (q - 1))->get() : nullptr;
     };
-    const clsDescriptor* d = item(p);
-    if (!d || !IsRegisterNumber(*d))
+    const clsDescriptor *input = item(u - 1), *units = item(u), *high = item(u + 1), *low = item(u + 2);
+    if (!input || !units || !high || (!low && u + 2 <= last))
+        return false;
+    if (units->default_value != QLatin1String(DegreesFahrenheit) || !IsRegisterNumber(*high)
+        || (low && !IsRegisterNumber(*low)))
+        return false;
+    if (!sameLoop(*input, *units) || !sameLoop(*high, *units) || (low && !sameLoop(*low, *units)))
+        return false;
+    return ReadInDegrees(*input);
+}
+
+bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p)
+{
+    if (p < std::max<qint32>(first, 1) || p > std::min<qint32>(last, set.Count())
+        || !IsRegisterNumber(**(set.begin() + (p - 1))))
         return false;
     // The record is the range high (units just before it) or the range low
     // (units two before it).
-    // A read from the device builds the records one after the other: the
-    // range high is looked at before the range low is there.
-    for (const qint32 u : {p - 1, p - 2}) {
-        const clsDescriptor *input = item(u - 1), *units = item(u), *high = item(u + 1), *low = item(u + 2);
-        if (!input || !units || !high || (!low && u + 2 <= last))
-            continue;
-        if (units->default_value != QLatin1String(DegreesFahrenheit) || !IsRegisterNumber(*high)
-            || (low && !IsRegisterNumber(*low)))
-            continue;
-        if (!sameLoop(*input, *d) || !sameLoop(*units, *d) || !sameLoop(*high, *d) || (low && !sameLoop(*low, *d)))
-            continue;
-        return ReadAsNumber(input->raw_Value) < 32;
-    }
-    return false;
+    return FahrenheitRangeAt(set, first, last, p - 1) || FahrenheitRangeAt(set, first, last, p - 2);
+}
+
+void ConvertRangeValue(clsDescriptor& d, bool toFahrenheit)
+{
+    if (!IsNumber(d.default_value))
+        return;
+    const QString& sep = LocaleSeparator();
+    QString v = toFahrenheit ? ConvertUnitC2F(d.default_value) : ConvertUnitF2C(d.default_value);
+    if (d.decimal_points > 0 && !v.contains(sep))
+        v += sep + QLatin1Char('0');
+    d.default_value = v;
+    d.raw_Value = v;
 }
 
 bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, unsigned parts)
@@ -95,14 +109,8 @@ bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qin
     // record's decimal places.
     if (parts & RangeLimits)
         KeepLimitsInRegister(d);
-    if ((parts & RangeValue) && IsNumber(d.default_value)) {
-        const QString& sep = LocaleSeparator();
-        QString v = ConvertUnitC2F(d.default_value);
-        if (d.decimal_points > 0 && !v.contains(sep))
-            v += sep + QLatin1Char('0');
-        d.default_value = v;
-        d.raw_Value = v;
-    }
+    if (parts & RangeValue)
+        ConvertRangeValue(d, true);
     return true;
 }
 
