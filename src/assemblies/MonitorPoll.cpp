@@ -103,7 +103,7 @@ QString MonitorValueText(const clsDescriptor& d, quint16 word, const QString& mo
             digits << QString(c);
         return digits.join(State().locale.DecimalSeparator);
     }
-    if (IsControlType(control, QLatin1String("TEXT"))) {
+    if (IsNumberControl(control)) {
         if (d.decimal_points > 0) {
             const double scaled = v / std::pow(10.0, d.decimal_points);
             if (bit)

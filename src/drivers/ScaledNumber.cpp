@@ -167,6 +167,8 @@ QString ScaledNumberText(qint64 scaled, int decimals, const QString& separator)
 
 bool IsListControl(QStringView controlType) { return IsControlType(controlType, QLatin1String("COMBO")); }
 
+bool IsNumberControl(QStringView controlType) { return IsControlType(controlType, QLatin1String("TEXT")); }
+
 int ValueDecimalPlaces(QStringView controlType, int decimalPoints)
 {
     return IsListControl(controlType) || decimalPoints < 0 ? 0 : decimalPoints;
@@ -174,15 +176,12 @@ int ValueDecimalPlaces(QStringView controlType, int decimalPoints)
 
 RegisterSpan RegisterSpanOf(QStringView controlType)
 {
-    if (IsControlType(controlType, QLatin1String("TEXT")))
+    if (IsNumberControl(controlType))
         return {-32768, 32767};
     return {0, 65535};
 }
 
-bool IsRegisterNumber(const clsDescriptor& d)
-{
-    return IsControlType(d.control_type, QLatin1String("TEXT")) && !IsBitDataType(d.data_type);
-}
+bool IsRegisterNumber(const clsDescriptor& d) { return IsNumberControl(d.control_type) && !IsBitDataType(d.data_type); }
 
 namespace {
 

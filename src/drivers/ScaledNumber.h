@@ -27,6 +27,11 @@ bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* ou
 // of that entry, a whole number the device holds as it is.
 bool IsListControl(QStringView controlType);
 
+// A number record (control type "TEXT" in any case): its value is a number
+// in the locale's notation, scaled by its decimal places on the device (a
+// bit record of this type carries the number's lowest bit).
+bool IsNumberControl(QStringView controlType);
+
 // The decimal places a record's value carries to and from the device: the
 // record's own (none below 0), and none at all for a list record, whose
 // code is never scaled and whose code and text never get a decimal part.

@@ -38,9 +38,6 @@ QString ConvertUnitF2C(const QString& celval)
 
 namespace {
 
-// A range record is a number record (control and data type in any case).
-bool rangeRecord(const clsDescriptor& d) { return IsRegisterNumber(d); }
-
 bool sameLoop(const clsDescriptor& a, const clsDescriptor& b)
 {
     return a.Module == b.Module && a.Class == b.Class && a.Instance == b.Instance;
@@ -56,7 +53,9 @@ unsigned RangeFromSensor(const QString& maximumText, const QString& minimumText)
     return (names(maximumText) ? 0u : unsigned(RangeMaximum)) | (names(minimumText) ? 0u : unsigned(RangeMinimum));
 }
 
-bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p)
+bool ReadInDegrees(const clsDescriptor& inputType) { return ReadAsNumber(inputType.raw_Value) < 32; }
+
+bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u)
 {
     first = std::max<qint32>(first, 1);
     last = std::min<qint32>(last, set.Count());
@@ -64,25 +63,37 @@ bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qi
     const auto item = [&](qint32 q) -> const clsDescriptor* {
         return q >= first && q <= last ? (set.begin() + (q - 1))->get() : nullptr;
     };
-    const clsDescriptor* d = item(p);
-    if (!d || !rangeRecord(*d))
+    const clsDescriptor *input = item(u - 1), *units = item(u), *high = item(u + 1), *low = item(u + 2);
+    if (!input || !units || !high || (!low && u + 2 <= last))
+        return false;
+    if (units->default_value != QLatin1String(DegreesFahrenheit) || !IsRegisterNumber(*high)
+        || (low && !IsRegisterNumber(*low)))
+        return false;
+    if (!sameLoop(*input, *units) || !sameLoop(*high, *units) || (low && !sameLoop(*low, *units)))
+        return false;
+    return ReadInDegrees(*input);
+}
+
+bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p)
+{
+    if (p < std::max<qint32>(first, 1) || p > std::min<qint32>(last, set.Count())
+        || !IsRegisterNumber(**(set.begin() + (p - 1))))
         return false;
     // The record is the range high (units just before it) or the range low
     // (units two before it).
-    // A read from the device builds the records one after the other: the
-    // range high is looked at before the range low is there.
-    for (const qint32 u : {p - 1, p - 2}) {
-        const clsDescriptor *input = item(u - 1), *units = item(u), *high = item(u + 1), *low = item(u + 2);
-        if (!input || !units || !high || (!low && u + 2 <= last))
-            continue;
-        if (units->default_value != QLatin1String(DegreesFahrenheit) || !rangeRecord(*high)
-            || (low && !rangeRecord(*low)))
-            continue;
-        if (!sameLoop(*input, *d) || !sameLoop(*units, *d) || !sameLoop(*high, *d) || (low && !sameLoop(*low, *d)))
-            continue;
-        return ReadAsNumber(input->raw_Value) < 32;
-    }
-    return false;
+    return FahrenheitRangeAt(set, first, last, p - 1) || FahrenheitRangeAt(set, first, last, p - 2);
+}
+
+void ConvertRangeValue(clsDescriptor& d, bool toFahrenheit)
+{
+    if (!IsNumber(d.default_value))
+        return;
+    const QString& sep = LocaleSeparator();
+    QString v = toFahrenheit ? ConvertUnitC2F(d.default_value) : ConvertUnitF2C(d.default_value);
+    if (d.decimal_points > 0 && !v.contains(sep))
+        v += sep + QLatin1Char('0');
+    d.default_value = v;
+    d.raw_Value = v;
 }
 
 bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, unsigned parts)
@@ -98,20 +109,14 @@ bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qin
     // record's decimal places.
     if (parts & RangeLimits)
         KeepLimitsInRegister(d);
-    if ((parts & RangeValue) && IsNumber(d.default_value)) {
-        const QString& sep = LocaleSeparator();
-        QString v = ConvertUnitC2F(d.default_value);
-        if (d.decimal_points > 0 && !v.contains(sep))
-            v += sep + QLatin1Char('0');
-        d.default_value = v;
-        d.raw_Value = v;
-    }
+    if (parts & RangeValue)
+        ConvertRangeValue(d, true);
     return true;
 }
 
 bool RangeInLoopUnits(qint16 slot, const clsDescriptor& d, unsigned parts)
 {
-    if (!rangeRecord(d) || slot < FirstSlot || slot >= BusSlot)
+    if (!IsRegisterNumber(d) || slot < FirstSlot || slot >= BusSlot)
         return false;
     const coll_Descriptor& live = LiveDescriptors();
     const qint32 first = Slots().SlotFirstDescriptor[slot];

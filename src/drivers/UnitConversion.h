@@ -27,6 +27,18 @@ QString ConvertUnitF2C(const QString& celval);
 inline const char* const DegreesCelsius = "Degrees Celsius";
 inline const char* const DegreesFahrenheit = "Degrees Fahrenheit";
 
+// True when a loop's range follows its units record: its input type's code
+// is below 32, a sensor read in degrees (above, the input is read in its
+// own engineering units, which no units switch converts).
+bool ReadInDegrees(const clsDescriptor& inputType);
+
+// True when the units record at position u of set (positions first to last
+// hold one module's records) reads "Degrees Fahrenheit" and governs a range
+// read in degrees: the input type just before it, the range high and low
+// just after it (the low may still be missing past last, as a read builds
+// the records), all of one loop, the range records numbers.
+bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u);
+
 // True when the descriptor at position p of set (positions first to last
 // hold one module's records) is the range high or low of a loop whose range
 // is in Fahrenheit.
@@ -51,6 +63,11 @@ unsigned RangeFromSensor(const QString& maximumText, const QString& minimumText)
 // follows the value). A limit or value that is not a number stays as it is.
 // Returns whether the range is in Fahrenheit.
 bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, unsigned parts);
+
+// A range record's value (and raw value) moved from Celsius to Fahrenheit
+// or back: a value gets ".0" where the record has decimal places and the
+// conversion gave none. A value that is not a number stays as it is.
+void ConvertRangeValue(clsDescriptor& d, bool toFahrenheit);
 
 // The same for a descriptor of slot's range in the live set (nothing where
 // it is not there).

@@ -281,7 +281,7 @@ ValueEditResult PrepareValueEdit(ValueEditContext& context, qint32 recordNumber,
     if (!r.descriptor)
         return r;
     const QString& type = r.descriptor->control_type;
-    if (IsControlType(type, QLatin1String("TEXT")))
+    if (IsNumberControl(type))
         prepareText(r, text, context.slot);
     else if (IsListControl(type))
         prepareList(r, text, context);

@@ -24,7 +24,7 @@ ExpertEditor EditorFor(const QString& controlType, const QString& value)
         return ExpertEditor::AlarmMask;
     if (IsControlType(controlType, QLatin1String("IP")))
         return ExpertEditor::IpAddress;
-    if (IsControlType(controlType, QLatin1String("TEXT")))
+    if (IsNumberControl(controlType))
         return ExpertEditor::Text;
     if (IsListControl(controlType) && !value.isEmpty())
         return ExpertEditor::List;

@@ -109,6 +109,8 @@ public:
     bool holds(double p) const { return !empty() && p >= first_ && p <= last_ && p == std::trunc(p); }
     DescriptorPtr at(double p) const { return holds(p) ? live_.Item(p) : nullptr; }
     qint32 first() const { return first_; }
+    qint32 last() const { return last_; }
+    const coll_Descriptor& live() const { return live_; }
 
 private:
     const coll_Descriptor& live_;
@@ -145,12 +147,9 @@ void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& 
     const DescriptorPtr d = range.at(p);
     const DescriptorPtr next = range.at(p + 1);
     const DescriptorPtr after = range.at(p + 2);
-    const DescriptorPtr before = range.at(p - 1);
     if (st.FahrenheitLatch && next && next->default_value == QLatin1String(DegreesFahrenheit))
         st.FahrenheitLatch = false;
     const bool rangeFollows = rangeRecordOf(next, *d) && rangeRecordOf(after, *d);
-    const bool inputBefore =
-        before && before->Module == d->Module && before->Class == d->Class && before->Instance == d->Instance;
     if (d->default_value == QLatin1String(DegreesCelsius) && st.FahrenheitLatch) {
         if (rangeFollows && st.ComboEditArmed) {
             for (const DescriptorPtr& e : {next, after})
@@ -161,8 +160,8 @@ void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& 
     }
     // The switch itself is done: the relation walk of the list edit gave
     // the range the sensor's values and limits in the new units.
-    if (d->default_value == QLatin1String(DegreesFahrenheit) && !st.FahrenheitLatch && rangeFollows && inputBefore
-        && ReadAsNumber(before->raw_Value) < 32 && UnitAddress(*d) == st.PendingUnitAddress) {
+    if (!st.FahrenheitLatch && rangeFollows && FahrenheitRangeAt(range.live(), range.first(), range.last(), qint32(p))
+        && UnitAddress(*d) == st.PendingUnitAddress) {
         st.FahrenheitLatch = true;
         st.PendingUnitAddress.clear();
     }

@@ -40,7 +40,7 @@ struct SendValue {
 // wizard access is "RO" or "NA", nor when its storage location contains
 // "VOLATILE".
 bool IsSentParameter(const clsDescriptor& d);
-// "BIT", exactly: a single coil.
+// A bit data type (IsBitDataType, any case): a single coil.
 bool IsBitParameter(const clsDescriptor& d);
 
 // The value of a word parameter, read with the given decimal separator.

@@ -20,7 +20,7 @@ ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<qu
     // The digits as received: four, or the two stand-in zeros.
     const QString digits = word ? hex4(w) : QStringLiteral("00");
     ReadValueText t;
-    if (IsControlType(control, QLatin1String("TEXT"))) {
+    if (IsNumberControl(control)) {
         t.value = bit ? QString::number(w & 1)
                       : WriteNumber(static_cast<qint16>(w) / std::pow(10.0, decimalPoints), separator);
     } else if (IsListControl(control)) {

@@ -162,14 +162,6 @@ bool sameItem(const DescriptorPtr& d, const LoopFieldInfo& info, int loop)
            && d->parameter_address == a.parameter_address;
 }
 
-// Converts the value (and raw value) of a range record to the loop's new
-// units; its limits are the driver's for the new units, worked out after.
-void convertRangeValue(clsDescriptor& d, QString (*convert)(const QString&))
-{
-    d.default_value = convert(d.default_value);
-    d.raw_Value = d.default_value;
-}
-
 // Names the values of `lines` in one message; false when there are none.
 bool nameValuesOutside(const QString& lead, const QStringList& lines)
 {
@@ -731,14 +723,14 @@ void LoopWizardModel::editUnits(const QString& text)
         const ValueEditResult r = PrepareValueEdit(context, m.descriptor->Record_number, text);
         if (!r.ok())
             continue; // no such entry: nothing changes for this loop
-        if (ReadAsNumber(input->raw_Value) < 32) {
+        // The range's values go to the new units; its limits are the
+        // driver's for the new units, worked out after.
+        if (ReadInDegrees(*input)) {
             const QString old = m.descriptor->default_value;
-            if (old == celsius && text == fahrenheit) {
-                convertRangeValue(*high, &ConvertUnitC2F);
-                convertRangeValue(*low, &ConvertUnitC2F);
-            } else if (old == fahrenheit && text == celsius) {
-                convertRangeValue(*high, &ConvertUnitF2C);
-                convertRangeValue(*low, &ConvertUnitF2C);
+            const bool toFahrenheit = old == celsius && text == fahrenheit;
+            if (toFahrenheit || (old == fahrenheit && text == celsius)) {
+                ConvertRangeValue(*high, toFahrenheit);
+                ConvertRangeValue(*low, toFahrenheit);
             }
         }
         StoreValueEdit(context, r);
