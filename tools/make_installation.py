@@ -4,7 +4,9 @@ that measure how loading, opening, saving and fitting modules grow.
 
 Each installation is a program folder with data/Drivers/ holding four loop
 module types and one bus module type (the "En" variant: driver, value-list
-and parameter-list file of each), and a configuration
+and parameter-list file of each), the lookup files of data/core/En/ that name
+those modules and their classes (driver_lookup.xml, Class_Lookup.xml), and a
+configuration
 file data/system.qrv that fills every slot: the four loop types twice over in
 slots 1 to 8, the bus module in slot 9, with stored values that differ from
 the driver defaults where a user would change them (sensor types, display
@@ -28,7 +30,7 @@ import sys
 from xml.sax.saxutils import escape, quoteattr
 
 # The record fields and the file layout are those of the sample drivers.
-from make_sample_drivers import FIELDS, write, xml_records
+from make_sample_drivers import BUS_CLASSES, FIELDS, LOOP_CLASSES, write, xml_records
 
 # Loop-module ids end in two digits; the bus module's does not.
 LOOP_IDS = ["SCLA00100000", "SCLB00100000", "SCLC00100000", "SCLD00100000"]
@@ -191,6 +193,31 @@ def write_module(data, m):
     write(os.path.join(folder, "%s_pl_En.xml" % m.id), xml_records("dataroot", "%s_pl_en" % m.id, rows))
 
 
+# Class names of the made-up modules' classes that the sample's have not.
+MADE_UP_CLASSES = {("LCM", 7): "Power Limits"}
+
+
+def lookups(data, modules):
+    """The driver lookup (each module with its code) and the class lookup
+    (every class a module uses), so that an open finds every file it
+    checks."""
+    core = os.path.join(data, "core", "En")
+    rows = []
+    for m in modules:
+        code = next(r["Default_Value"] for r in m.records if r["Class"] == "15" and r["Parameter_Address"] == "9")
+        rows.append([("DatabaseID", code), ("Module_Type", "Loop Module" if m.kind == "loop" else "Bus Module"),
+                     ("Module_Name", m.id), ("File_Type", ""), ("Wizard_FileName", ""), ("Module_Title", ""),
+                     ("Version_Major", "1"), ("Version_minor", "2")])
+    write(os.path.join(core, "driver_lookup.xml"), xml_records("dataroot", "driver_lookup", rows))
+    names = {("BCM", n): t for n, t in BUS_CLASSES}
+    names.update({("LCM", n): t for n, t in LOOP_CLASSES})
+    names.update(MADE_UP_CLASSES)
+    used = sorted({(r["Module_Type"], int(r["Class"])) for m in modules for r in m.records})
+    rows = [[("Module_Type", t), ("Class_Number", str(n)), ("Class_Name", names.get((t, n), "Class %d" % n))]
+            for t, n in used]
+    write(os.path.join(core, "Class_Lookup.xml"), xml_records("dataroot", "class_lookup", rows))
+
+
 def configuration(slots):
     """The configuration file in the program's own layout: the version
     comment, then the root with the nine slots, the data assemblies and the
@@ -228,6 +255,7 @@ def installation(folder, parameters):
     data = os.path.join(folder, "data")
     for m in types + [bus]:
         write_module(data, m)
+    lookups(data, types + [bus])
     slots = [types[(s - 1) % 4] for s in range(1, 9)] + [bus]
     write(os.path.join(data, "system.qrv"), configuration(slots))
     return sum(len(m.records) for m in slots)

@@ -92,7 +92,7 @@ public:
     void run()
     {
         pugi::xml_document lookup;
-        if (!Xml::loadOrReport(lookup, ClassLookupFile()))
+        if (!LoadLookupFile(lookup, ClassLookupFile()))
             throw BuildEnded {};
         std::vector<ClassRecord> classes;
         for (const pugi::xml_node& r : Xml::elementsNamed(lookup.document_element(), "class_lookup")) {

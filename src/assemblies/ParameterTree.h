@@ -49,8 +49,9 @@ struct LoopCounts {
 };
 LoopCounts LoopCountsOf(const QString& moduleId);
 
-// Builds the tree. A class lookup that does not load shows "Failed to load
-// xml data from file." and ends the build (the root alone stays). A loop
+// Builds the tree. A class lookup that does not load is named with its path
+// (LoadLookupFile: not when the open named it) and ends the build (the root
+// alone stays). A loop
 // module left out where it was put into its slot, or whose parameter-list
 // file does not load (SlotModuleShownAlone: named there), shows its slot node
 // alone, silently; one whose driver file does not load now shows its slot

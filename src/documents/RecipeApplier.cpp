@@ -899,15 +899,29 @@ private:
     }
 };
 
-// One report of what was skipped and of the values named.
-void reportSkipped(const QStringList& skipped, const QStringList& named)
+// One report of the installation's files that do not load, of what was
+// skipped and of the values named.
+void reportSkipped(const QStringList& files, const QStringList& skipped, const QStringList& named)
 {
-    if (skipped.isEmpty() && named.isEmpty())
+    if (files.isEmpty() && skipped.isEmpty() && named.isEmpty())
         return;
-    Prompt::listBox(skipped.isEmpty()
-                        ? QStringLiteral("Values of the configuration file lie outside what their parameters take:")
-                        : QStringLiteral("Parts of the configuration file could not be applied and were skipped:"),
-                    skipped + named, Prompt::Exclamation);
+    const QString heading =
+        !skipped.isEmpty() ? QStringLiteral("Parts of the configuration file could not be applied and were skipped:")
+        : files.isEmpty()  ? QStringLiteral("Values of the configuration file lie outside what their parameters take:")
+                           : QStringLiteral("The configuration file was opened, but not every file it needs loads:");
+    Prompt::listBox(heading, files + skipped + named, Prompt::Exclamation);
+}
+
+// The installation's lookup files that do not load, each named once in the
+// open's report and noted, so that no view names it again.
+QStringList lookupFilesNamed()
+{
+    const QStringList failed = LookupFilesThatDoNotLoad();
+    State().file.LookupsNamedByOpen = failed;
+    QStringList lines;
+    for (const QString& path : failed)
+        lines << QStringLiteral("the installation: %1 does not load").arg(QDir::toNativeSeparators(path));
+    return lines;
 }
 
 } // namespace
@@ -916,6 +930,7 @@ QStringList LoadXMLRecipe(QStringList* named)
 {
     // Each driver and value-list file is parsed once for the whole open.
     const FileScope scope;
+    const QStringList files = lookupFilesNamed();
     const auto doc = Documents().ConfigurationDocument;
     QStringList notices = TakeOpenNotices(doc);
     Applier applier(TakeOpenedLoopDrivers(doc), std::move(notices));
@@ -926,7 +941,7 @@ QStringList LoadXMLRecipe(QStringList* named)
     } catch (const std::exception&) {
         ShowTrappedError(QStringLiteral("Error In RecipeLoadXMLRecipeHandler"));
     }
-    reportSkipped(applier.skipped, applier.named);
+    reportSkipped(files, applier.skipped, applier.named);
     if (named)
         *named = applier.named;
     return applier.skipped;

@@ -143,13 +143,14 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
     Builder b;
     try {
         b.add(QStringLiteral("Top"), QString(), LangText(QStringLiteral("MAIN40")), RootImage, RootImage);
+        // Without the class lookup (named where it was first met) the
+        // modules' nodes stand alone.
         pugi::xml_document lookup;
-        if (!Xml::loadOrReport(lookup, ClassLookupFile()))
-            return b.tree;
         QVector<ClassRecord> classes;
-        for (const pugi::xml_node& r : Xml::elementsNamed(lookup, "class_lookup"))
-            classes.push_back(
-                {RequiredChild(r, "Module_Type"), RequiredChild(r, "Class_Number"), RequiredChild(r, "Class_Name")});
+        if (LoadLookupFile(lookup, ClassLookupFile()))
+            for (const pugi::xml_node& r : Xml::elementsNamed(lookup, "class_lookup"))
+                classes.push_back({RequiredChild(r, "Module_Type"), RequiredChild(r, "Class_Number"),
+                                   RequiredChild(r, "Class_Name")});
 
         DriverDocument driver;
         // A module left out where it was put into its slot (not installed, or

@@ -26,8 +26,9 @@ struct ExpertTree {
     bool expandModules = false;    // every "Mod" node expanded as well
 };
 
-// Builds the tree. A class lookup that does not load shows "Failed to load
-// xml data from file." and ends the build. A module left out where it was put
+// Builds the tree. A class lookup that does not load is named with its path
+// (LoadLookupFile: not when the open named it) and every module's node stands
+// alone. A module left out where it was put
 // into its slot, or whose parameter-list file does not load
 // (SlotModuleShownAlone: named there), shows its node alone, silently; a
 // module whose driver file does not load shows its node alone and the box

@@ -61,6 +61,24 @@ QString ClassLookupFile()
     return Paths::appFile(QStringLiteral("\\data\\core\\") + folder() + QStringLiteral("\\Class_Lookup.xml"));
 }
 
+QStringList LookupFilesThatDoNotLoad()
+{
+    QStringList failed;
+    for (const QString& path : {DriverLookupFile(), ClassLookupFile()})
+        if (!Xml::parsedFile(path)->loaded())
+            failed << path;
+    return failed;
+}
+
+bool LoadLookupFile(pugi::xml_document& doc, const QString& path)
+{
+    if (Xml::load(doc, path))
+        return true;
+    if (!State().file.LookupsNamedByOpen.contains(path))
+        Xml::reportLoadFailureNaming(path);
+    return false;
+}
+
 QString CoreImageFile(const QString& name)
 {
     if (!Paths::isPlainName(name))
@@ -126,7 +144,7 @@ QString ValueListRecordName(const QString& moduleId)
 QString GetModuleNameFromLookup(qint16 moduleTypeCode, bool busModule)
 {
     pugi::xml_document doc;
-    if (!Xml::loadOrReport(doc, DriverLookupFile()))
+    if (!LoadLookupFile(doc, DriverLookupFile()))
         return QStringLiteral("NULL");
     const QString role = busModule ? QStringLiteral("Bus Module") : QStringLiteral("Loop Module");
     QString result = QStringLiteral("NULL");
@@ -143,7 +161,7 @@ QString Load_Driver_Lookup(const QString& moduleId, const QString& elementName)
 {
     QString result;
     pugi::xml_document doc;
-    if (!Xml::loadOrReport(doc, DriverLookupFile()))
+    if (!LoadLookupFile(doc, DriverLookupFile()))
         return QString();
     const std::string element = Xml::utf8(elementName);
     try {

@@ -15,6 +15,19 @@
 // File locations for the current locale variant.
 QString DriverLookupFile(); // <app>\data\core\<En|Eu>\driver_lookup.xml
 QString ClassLookupFile();  // <app>\data\core\<En|Eu>\Class_Lookup.xml
+
+// The installation's lookup files for the locale variant (the driver lookup,
+// then the class lookup) that do not load; empty when both load. Shows
+// nothing. Within an open FileScope each file is parsed once for the whole
+// operation. The open names each in its one report and notes them
+// (ConfigurationFile::LookupsNamedByOpen).
+QStringList LookupFilesThatDoNotLoad();
+
+// Loads one of the installation's lookup files into doc. A file that does
+// not load is named (loadFailureTextNaming, once per operation) unless the
+// last open named it in its one report: then nothing is said again, and the
+// caller goes on without it.
+bool LoadLookupFile(pugi::xml_document& doc, const QString& path);
 // The one door from a picture's name read from a file (the drag icon of
 // config_gen.xml) to its path: <app>\data\core\<En|Eu>\Images\<name>. A name
 // that is no plain file name (Paths::isPlainName: a path, "..", empty) gives

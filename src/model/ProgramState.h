@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace pugi {
@@ -93,6 +94,10 @@ struct ConfigurationFile {
     QString ConfigurationPath;
     QString CaptionFileSuffix;
     QString CommandLineFile;
+    // The installation's lookup files the last open named in its one report
+    // as not loading (LookupFilesThatDoNotLoad); the views say nothing more
+    // of them.
+    QStringList LookupsNamedByOpen;
 };
 
 // The common dialogs of the main window; their settings persist between uses.

@@ -369,9 +369,12 @@ private:
     void loadClassNames()
     {
         pugi::xml_document doc;
-        if (!Xml::loadOrReport(doc, ClassLookupFile()))
-            throw ReadFailed {
-                ReadOutcome::DriverFailed, QStringLiteral("The class list Class_Lookup.xml could not be read."), {}};
+        // The read's own report names the file: no box of its own.
+        if (!Xml::load(doc, ClassLookupFile()))
+            throw ReadFailed {ReadOutcome::DriverFailed,
+                              QStringLiteral("The class list could not be read: %1 does not load.")
+                                  .arg(QDir::toNativeSeparators(ClassLookupFile())),
+                              {}};
         for (const pugi::xpath_node& n : doc.select_nodes("//class_lookup")) {
             if (Xml::childText(n.node(), "Module_Type") != QLatin1String("LCM"))
                 continue;

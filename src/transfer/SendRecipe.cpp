@@ -16,6 +16,8 @@
 #include "transfer/SendInstance.h"
 #include "transfer/TransferState.h"
 
+#include <QDir>
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -49,8 +51,10 @@ bool wholeNumber(const QString& t, qint16* out)
 bool makePlan(QVector<SlotPlan>* plan, QString* why)
 {
     pugi::xml_document doc;
-    if (!Xml::loadOrReport(doc, ClassLookupFile())) {
-        *why = QStringLiteral("the class list Class_Lookup.xml could not be read");
+    // The send's own report names the file: no box of its own.
+    if (!Xml::load(doc, ClassLookupFile())) {
+        *why = QStringLiteral("the class list could not be read: %1 does not load")
+                   .arg(QDir::toNativeSeparators(ClassLookupFile()));
         return false;
     }
     struct Entry {

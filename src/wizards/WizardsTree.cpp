@@ -30,7 +30,7 @@ class DriverLookup {
 public:
     DriverLookup()
     {
-        if (Xml::loadOrReport(doc_, DriverLookupFile()))
+        if (LoadLookupFile(doc_, DriverLookupFile()))
             records_ = Xml::elementsNamed(doc_.document_element(), "driver_lookup");
     }
     // The field of the last record of the id (Load_Driver_Lookup's rule).

@@ -11,6 +11,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -88,7 +89,8 @@ TEST(DocumentType, EveryReaderRefusesAFileThatDeclaresOne)
          [&](const TempInstallation&) {
              lookupAnswer = Load_Driver_Lookup(QStringLiteral("TCMSGL100000"), QStringLiteral("Module_Type"));
          },
-         [&] { return lookupAnswer; }, "Loop Module", "", LoadFailure},
+         [&] { return lookupAnswer; }, "Loop Module", "",
+         LoadFailure + "\r\n" + QDir::toNativeSeparators(install.path("data/core/En/driver_lookup.xml"))},
     };
     const QByteArray declarations[] = {
         "<!DOCTYPE root [<!ENTITY j \"Zone\">]>",

@@ -4,6 +4,9 @@
 #include "assemblies/support/AssemblyFixture.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/ParameterListDocument.h"
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+#include "platform/XmlFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,13 +231,20 @@ TEST_F(ParameterTreeTest, AModuleWhoseFilesDoNotLoadShowsItsNodeAlone)
     }
 }
 
-// A class lookup that does not load leaves the root alone.
+// A class lookup that does not load leaves the root alone; the box names the
+// file, unless the open named it in its one report.
 TEST_F(ParameterTreeTest, AClassLookupThatDoesNotLoadEndsTheBuild)
 {
     ASSERT_TRUE(Fit(Samples::SingleLoop, 1));
     ASSERT_TRUE(QFile::remove(inst.install.path("data/core/En/Class_Lookup.xml")));
-    const auto root = LoadParameterTree();
-    EXPECT_EQ(inst.prompter.boxTexts(), QStringList({"Failed to load xml data from file."}));
+    auto root = LoadParameterTree();
+    EXPECT_EQ(inst.prompter.boxTexts(), QStringList({Xml::loadFailureTextNaming(ClassLookupFile())}));
+    EXPECT_TRUE(root->children.empty());
+
+    inst.prompter.clear();
+    State().file.LookupsNamedByOpen = {ClassLookupFile()};
+    root = LoadParameterTree();
+    EXPECT_TRUE(inst.prompter.boxTexts().isEmpty());
     EXPECT_TRUE(root->children.empty());
 }
 

@@ -111,16 +111,27 @@ TEST_F(Lookups, DriverLookupFailureKeepsWhatWasFound)
 
 TEST_F(Lookups, MissingOrBrokenFilesShowTheLoadMessageEveryCall)
 {
+    // The driver lookup's message names the file.
+    const QString lookupFailure = Xml::loadFailureTextNaming(DriverLookupFile());
     EXPECT_EQ(GetModuleNameFromLookup(7, false), "NULL");
     EXPECT_EQ(Load_Driver_Lookup("BUSPB", "File_Type"), "");
     EXPECT_EQ(GetComboValue("LM1101", "7", "1"), "");
     EXPECT_EQ(GetComboRaw("LM1101", "7", "On"), "");
-    EXPECT_EQ(prompts.boxCount(kLoadFailure), 4);
+    EXPECT_EQ(prompts.boxCount(lookupFailure), 2);
+    EXPECT_EQ(prompts.boxCount(kLoadFailure), 2);
     // The message shows whatever the error switch holds.
     Flags().ShowErrorMessages = 0;
     install.write("data/core/En/driver_lookup.xml", "<root><driver_lookup>");
     EXPECT_EQ(Load_Driver_Lookup("BUSPB", "File_Type"), "");
-    EXPECT_EQ(prompts.boxCount(kLoadFailure), 5);
+    EXPECT_EQ(prompts.boxCount(lookupFailure), 3);
+
+    // A file the last open named in its one report is not named again.
+    State().file.LookupsNamedByOpen = LookupFilesThatDoNotLoad();
+    EXPECT_EQ(State().file.LookupsNamedByOpen, QStringList({DriverLookupFile(), ClassLookupFile()}));
+    prompts.clear();
+    EXPECT_EQ(Load_Driver_Lookup("BUSPB", "File_Type"), "");
+    EXPECT_EQ(GetModuleNameFromLookup(7, false), "NULL");
+    EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
 }
 
 TEST_F(Lookups, ValueListWalks)

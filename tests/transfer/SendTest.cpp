@@ -9,10 +9,12 @@
 #include "link/LinkState.h"
 #include "link/support/LineInMemory.h"
 #include "link/support/LinkTestSetup.h"
+#include "model/Lookups.h"
 #include "transfer/SendInstance.h"
 #include "transfer/TransferState.h"
 #include "transfer/support/TransferFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -410,7 +412,7 @@ TEST_F(Send, NothingIsWrittenWhenTheSendCannotBePrepared)
     struct Case {
         const char* why;
         std::function<void()> spoil, mend;
-        const char* detail;
+        QString detail;
     };
     const Case cases[] = {
         {"a header value that is not a number", [] { SlotRecord(1, 1)->default_value = "x"; },
@@ -418,7 +420,7 @@ TEST_F(Send, NothingIsWrittenWhenTheSendCannotBePrepared)
         {"a loop module id without its loop count", [] { Slots().SlotModuleType[2] = "SHORT"; },
          [] { Slots().SlotModuleType[2] = "NULL"; }, "loop count"},
         {"no class list", [this] { QFile::remove(inst.install.path("data/core/En/Class_Lookup.xml")); }, [] {},
-         "class list"},
+         "class list could not be read: " + QDir::toNativeSeparators(ClassLookupFile()) + " does not load"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -431,7 +433,8 @@ TEST_F(Send, NothingIsWrittenWhenTheSendCannotBePrepared)
         EXPECT_EQ(framesWithoutCrc(), QStringList {Request(0x08, 0, 0)}) << "the loop-back test only";
         c.mend();
     }
-    EXPECT_EQ(inst.prompter.boxCount("Failed to load xml data from file."), 1);
+    // The send's own report names the class list: no box besides it.
+    EXPECT_EQ(inst.prompter.boxCount("Failed to load xml data from file."), 0);
 }
 
 TEST_F(Send, OneTransferAtATime)

@@ -2,8 +2,10 @@
 // a node stands for, and the module summary.
 #include "wizards/WizardsTree.h"
 
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/XmlFile.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <algorithm>
@@ -224,7 +226,7 @@ TEST_F(WizardsTree, SummaryOfEachKindOfNode)
     // A lookup file that does not load: the message, an empty summary.
     sample.install.write("data/core/En/driver_lookup.xml", "<dataroot>");
     EXPECT_EQ(SummaryOfSlot(4, "x"), ModuleSummary {});
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
+    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {Xml::loadFailureTextNaming(DriverLookupFile())});
 }
 
 TEST_F(WizardsTree, SlotOfANode)

@@ -606,6 +606,7 @@ TEST_F(SampleWork, AModuleWhoseFilesDoNotLoadIsReportedOnceAndTheTreesGoOn)
         EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
         inst.write(relative, bytes);
     }
+    SetDecimalSeparator(".");
 }
 
 // Installed modules without their parameter-list files: the open's one
@@ -661,6 +662,70 @@ TEST_F(SampleWork, AParameterListThatDoesNotLoadIsNamedOnceInTheOpensReport)
     m.mnuDataAssemblies_Click();
     EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
     EXPECT_GT(ExpertView::of(m).node("1_Mod")->childCount(), 0);
+}
+
+// A damaged lookup file of the installation (the driver lookup, the class
+// lookup: cut short, or with a document type declaration) is named, with its
+// path, in the open's one report and in no box after it: not by the views the
+// open rebuilds, nor when the user goes through every node of the Expert View,
+// the Data Assemblies and Monitor views. The modules' nodes stand in the
+// trees; where the class lookup is missing they stand alone. Both locales.
+TEST_F(SampleWork, AnInstallationLookupThatDoesNotLoadIsNamedOnceInTheOpensReport)
+{
+    InstallEveryView(window, ended);
+    frmMain& m = *window;
+    struct Case {
+        const char* separator;
+        const char* file;
+        bool doctype; // else cut short
+    } const cases[] = {
+        {".", "driver_lookup.xml", false}, {".", "driver_lookup.xml", true}, {".", "Class_Lookup.xml", false},
+        {".", "Class_Lookup.xml", true},   {",", "driver_lookup.xml", true}, {",", "Class_Lookup.xml", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.separator) + " " + c.file + (c.doctype ? " with a document type" : " cut short"));
+        const bool eu = QString(c.separator) == ",";
+        SetDecimalSeparator(c.separator);
+        const QString relative = QStringLiteral("data/core/%1/%2").arg(eu ? "Eu" : "En", c.file);
+        QFile original(inst.path(relative));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        QByteArray damaged = bytes;
+        if (c.doctype)
+            damaged.insert(damaged.indexOf('\n') + 1, "<!DOCTYPE dataroot [<!ENTITY e \"x\">]>\n");
+        else
+            damaged.truncate(damaged.size() / 2);
+        inst.write(relative, damaged);
+
+        prompts.clear();
+        Flags().ConfigurationModified = false;
+        prompts.answerFile(inst.path(eu ? "data/full-system-eu.qrv" : "data/full-system.qrv"));
+        m.mnuOpen_Click();
+        ASSERT_TRUE(Documents().OpenSucceeded);
+        const QStringList boxes = prompts.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        const QString path = QDir::toNativeSeparators(inst.path(relative));
+        EXPECT_EQ(boxes[0].count(path + " does not load"), 1) << boxes[0].toStdString();
+
+        prompts.clear();
+        visitEveryExpertNode(m);
+        m.mnuDataAssemblies_Click();
+        m.mnuMonitorParams_Click();
+        m.mnuConWizard_Click();
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        const bool classes = QString(c.file) != "Class_Lookup.xml";
+        ExpertView& view = ExpertView::of(m);
+        for (int s : {1, 2, 4, 9}) {
+            const QTreeWidgetItem* module = view.node(QStringLiteral("%1_Mod").arg(s));
+            EXPECT_TRUE(module && (module->childCount() > 0) == classes) << "slot " << s;
+        }
+        EXPECT_TRUE(view.node("8_Mod")) << "the tree goes on to the last slot";
+        const auto parameters = LoadParameterTree();
+        EXPECT_EQ(parameters->find("1_Mod") != nullptr, classes);
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        inst.write(relative, bytes);
+    }
 }
 
 // A module id read from a file names a folder of data/Drivers and nothing
