@@ -55,6 +55,13 @@ qint16 DecimalPointsOf(const EvaluationOutcome& outcome, qint16 unmatched)
 
 namespace {
 
+// The limits a load or reload gave in Celsius (it writes both, whatever
+// their texts).
+unsigned celsiusLimits(const EvaluationOutcome& maximum, const EvaluationOutcome& minimum)
+{
+    return PartGivenInCelsius(RangeMaximum, true, maximum) | PartGivenInCelsius(RangeMinimum, true, minimum);
+}
+
 Failure inRecord(const Failure& f, const QString& moduleId, const pugi::xml_node& record)
 {
     const QString number = Xml::childText(record, "Record_Number");
@@ -129,6 +136,7 @@ public:
         finishWorkedOutValue(defaultValue, raw, controlType, decimals, lists_, fields.text(F::Record_Number), sep_);
 
         const bool resolved = dp.resolved || maximum.resolved || minimum.resolved;
+        const unsigned celsius = celsiusLimits(maximum, minimum);
         const DescriptorPtr added = live_.Add(
             slot_, fields.int16(F::Record_Number), fields.int16(F::Class), fields.int16(F::Instance),
             fields.int16(F::Parameter_Address), fields.shared(F::Module_Name, texts_), fields.int16(F::Version_Major),
@@ -139,7 +147,8 @@ public:
             std::move(maximum.value), std::move(minimum.value), std::move(defaultValue), decimals,
             std::move(controlType), QString(), fields.text(F::Help_Index), std::move(raw));
         KeepLimitsInRegister(*added);
-        memo_.endRecord(added, resolved, fields, std::move(dpText), std::move(maximumText), std::move(minimumText));
+        memo_.endRecord(added, resolved, fields, std::move(dpText), std::move(maximumText), std::move(minimumText),
+                        celsius);
     }
 
 private:
@@ -263,9 +272,9 @@ void workOutValue(const pugi::xml_node& record, clsDescriptor& d, qint16 slot, c
 {
     static const EvaluationRules rules = ReloadRules(DriverField::Default_Value);
     const QString text = RequiredChild(record, "Default_Value");
-    // What the driver gave in Celsius: a value read from another record is
-    // in the loop's units already.
-    unsigned fromSensor = RangeValue;
+    // The text the load gave (a plain default, or a chain in which no clause
+    // holds now) is the driver's own, in Celsius.
+    unsigned celsius = RangeValue;
     bool workedOut = false;
     if (text.contains(QLatin1Char('#'))) {
         const EvaluationOutcome value = EvaluateExpression(DriverField::Default_Value, text, rules, context);
@@ -273,13 +282,11 @@ void workOutValue(const pugi::xml_node& record, clsDescriptor& d, qint16 slot, c
             d.default_value = value.value;
             finishWorkedOutValue(d.default_value, d.raw_Value, d.control_type, d.decimal_points, lists,
                                  RequiredChild(record, "Record_Number"), LocaleSeparator());
-            fromSensor = value.referenced ? 0u : unsigned(RangeValue);
+            celsius = PartGivenInCelsius(RangeValue, true, value);
             workedOut = true;
         }
     }
-    RangeInLoopUnits(slot, d, fromSensor);
-    if (workedOut)
-        KeepWorkedOutValueInRegister(d);
+    FinishWorkedOutRecord(slot, d, celsius, workedOut);
 }
 
 } // namespace
@@ -322,12 +329,8 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             // records after it (setpoints, alarms) read.
             if (memo.keepsLoadedLimits(i, number)) {
                 const DescriptorPtr kept = memo.builtDescriptor(i);
-                if (kept) {
-                    const SlotLimitInputs::RecordTexts* texts = memo.textsAtLoad(i);
-                    RangeInLoopUnits(slot, *kept,
-                                     RangeFromSensor(texts ? texts->maximum : RequiredChild(record, "Maximum_Value"),
-                                                     texts ? texts->minimum : RequiredChild(record, "Minimum_Value")));
-                }
+                if (kept)
+                    FinishWorkedOutRecord(slot, *kept, memo.textsAtLoad(i)->celsiusLimits, false);
                 value(record, number, kept);
                 continue;
             }
@@ -340,10 +343,7 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             d->decimal_points = DecimalPointsOf(limits.decimalPoints, d->decimal_points);
             d->maximum_value = limits.maximum.value;
             d->minimum_value = limits.minimum.value;
-            RangeInLoopUnits(slot, *d,
-                             (limits.maximum.referenced ? 0u : unsigned(RangeMaximum))
-                                 | (limits.minimum.referenced ? 0u : unsigned(RangeMinimum)));
-            KeepLimitsInRegister(*d);
+            FinishWorkedOutRecord(slot, *d, celsiusLimits(limits.maximum, limits.minimum), false);
             value(record, number, d);
         } catch (const Failure& f) {
             throw inRecord(f, moduleId, record);

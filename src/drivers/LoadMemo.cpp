@@ -183,7 +183,7 @@ void LoadMemo::beginRecord()
 }
 
 void LoadMemo::endRecord(const DescriptorPtr& built, bool resolved, const RecordFields& fields, QString decimalPoints,
-                         QString maximum, QString minimum)
+                         QString maximum, QString minimum, unsigned celsiusLimits)
 {
     if (!reads_)
         return;
@@ -191,7 +191,7 @@ void LoadMemo::endRecord(const DescriptorPtr& built, bool resolved, const Record
     // as a read is made against other values.
     const bool always = resolved || unkeptTest_;
     SlotLimitInputs::RecordTexts texts {std::numeric_limits<double>::quiet_NaN(), std::move(decimalPoints),
-                                        std::move(maximum), std::move(minimum)};
+                                        std::move(maximum), std::move(minimum), celsiusLimits};
     if (qint64 number = 0; ReadPlainDigits(fields.value(RecordFields::Record_Number), number))
         texts.number = double(number);
     reads_->records.push_back(

@@ -41,6 +41,7 @@ struct SlotLimitInputs {
     struct RecordTexts {
         double number = std::numeric_limits<double>::quiet_NaN();
         QString decimalPoints, maximum, minimum;
+        unsigned celsiusLimits = 0; // the limits the load gave in Celsius (RangeParts)
     };
     struct Read {
         DescriptorPtr descriptor;
@@ -89,7 +90,7 @@ public:
     // worked out from.
     void beginRecord();
     void endRecord(const DescriptorPtr& built, bool resolved, const RecordFields& fields, QString decimalPoints,
-                   QString maximum, QString minimum);
+                   QString maximum, QString minimum, unsigned celsiusLimits);
 
     // After the last record: keeps what the load made for the operation's
     // further slots of the module.

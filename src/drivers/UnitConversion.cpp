@@ -1,5 +1,6 @@
 #include "drivers/UnitConversion.h"
 
+#include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
@@ -47,10 +48,9 @@ QString fahrenheitText(const QString& celsius) { return IsNumber(celsius) ? Conv
 
 } // namespace
 
-unsigned RangeFromSensor(const QString& maximumText, const QString& minimumText)
+unsigned PartGivenInCelsius(RangeParts part, bool written, const EvaluationOutcome& outcome)
 {
-    const auto names = [](const QString& text) { return text.size() > 1 && text[0] == u'#' && text[1].isDigit(); };
-    return (names(maximumText) ? 0u : unsigned(RangeMaximum)) | (names(minimumText) ? 0u : unsigned(RangeMinimum));
+    return written && !outcome.referenced ? unsigned(part) : 0u;
 }
 
 bool ReadInDegrees(const clsDescriptor& inputType) { return ReadAsNumber(inputType.raw_Value) < 32; }
@@ -96,7 +96,12 @@ void ConvertRangeValue(clsDescriptor& d, bool toFahrenheit)
     d.raw_Value = v;
 }
 
-bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, unsigned parts)
+namespace {
+
+// In a Fahrenheit range, the parts of the record at position p the driver
+// gave in Celsius are converted; returns whether the range is in
+// Fahrenheit.
+bool rangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, unsigned parts)
 {
     if (!InFahrenheitRange(set, first, last, p))
         return false;
@@ -105,26 +110,42 @@ bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qin
         d.maximum_value = fahrenheitText(d.maximum_value);
     if (parts & RangeMinimum)
         d.minimum_value = fahrenheitText(d.minimum_value);
-    // Fahrenheit limits can go beyond what the register carries at the
-    // record's decimal places.
-    if (parts & RangeLimits)
-        KeepLimitsInRegister(d);
     if (parts & RangeValue)
         ConvertRangeValue(d, true);
     return true;
 }
 
-bool RangeInLoopUnits(qint16 slot, const clsDescriptor& d, unsigned parts)
+// Fahrenheit limits can go beyond what the register carries at the
+// record's decimal places, and so can a value the driver worked out.
+void keepInRegister(clsDescriptor& d, bool valueWorkedOut)
 {
-    if (!IsRegisterNumber(d) || slot < FirstSlot || slot >= BusSlot)
+    KeepLimitsInRegister(d);
+    if (valueWorkedOut)
+        KeepWorkedOutValueInRegister(d);
+}
+
+} // namespace
+
+bool FinishWorkedOutRecord(const coll_Descriptor& set, qint32 first, qint32 last, clsDescriptor& d,
+                           unsigned celsiusParts, bool valueWorkedOut)
+{
+    bool fahrenheit = false;
+    last = std::min<qint32>(last, set.Count());
+    if (IsRegisterNumber(d) && first >= 1 && first <= last) {
+        const qint32 p = first + d.Record_number - set.Item(first)->Record_number;
+        if (p >= first && p <= last && set.Item(p).get() == &d)
+            fahrenheit = rangeInLoopUnits(set, first, last, p, celsiusParts);
+    }
+    keepInRegister(d, valueWorkedOut);
+    return fahrenheit;
+}
+
+bool FinishWorkedOutRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut)
+{
+    if (slot < FirstSlot || slot >= BusSlot) {
+        keepInRegister(d, valueWorkedOut);
         return false;
-    const coll_Descriptor& live = LiveDescriptors();
-    const qint32 first = Slots().SlotFirstDescriptor[slot];
-    const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], live.Count());
-    if (first < 1 || first > last)
-        return false;
-    const qint32 p = first + d.Record_number - live.Item(first)->Record_number;
-    if (p < first || p > last || live.Item(p).get() != &d)
-        return false;
-    return RangeInLoopUnits(live, first, last, p, parts);
+    }
+    return FinishWorkedOutRecord(LiveDescriptors(), Slots().SlotFirstDescriptor[slot], Slots().SlotLastDescriptor[slot],
+                                 d, celsiusParts, valueWorkedOut);
 }

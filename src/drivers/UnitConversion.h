@@ -13,12 +13,15 @@
 // degrees), the range is in Fahrenheit: every path that works a range
 // record's limits or value out of the driver (the open, the read-back, the
 // relation walk, the wizards' working sets) hands the record to
-// RangeInLoopUnits right after, with the parts the driver gave from the
-// sensor (not a limit that reads another record's limit), so that the limits of a loop are one function
-// of its input type, resolution and units whichever path set them.
+// FinishWorkedOutRecord right after, with the parts the driver gave in
+// Celsius (PartGivenInCelsius: not a limit that reads another record's
+// limit), so that the limits of a loop are one function of its input type,
+// resolution and units whichever path set them.
 #include "model/Descriptor.h"
 
 #include <QString>
+
+struct EvaluationOutcome;
 
 QString ConvertUnitC2F(const QString& celval);
 QString ConvertUnitF2C(const QString& celval);
@@ -44,7 +47,7 @@ bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qi
 // is in Fahrenheit.
 bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p);
 
-// What the driver has just given a descriptor in Celsius (or-ed together).
+// The parts of a record the driver gives in Celsius (or-ed together).
 enum RangeParts : unsigned {
     RangeMaximum = 1,
     RangeMinimum = 2,
@@ -52,23 +55,29 @@ enum RangeParts : unsigned {
     RangeValue = 4,
 };
 
-// The limits of a range record whose driver texts are these that the
-// driver works out from the sensor: a limit that names another record's
-// ("#7.Maximum_Value-1") reads a limit already in the loop's units.
-unsigned RangeFromSensor(const QString& maximumText, const QString& minimumText);
-
-// In a Fahrenheit range, the parts the driver has just worked out for the
-// descriptor at position p are converted (a value gets ".0" where the
-// record has decimal places and the conversion gave none; the raw value
-// follows the value). A limit or value that is not a number stays as it is.
-// Returns whether the range is in Fahrenheit.
-bool RangeInLoopUnits(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, unsigned parts);
+// The part (0 or part) that a field the driver has just evaluated gives in
+// Celsius: the field's part where the driver wrote it (written) from its own
+// text, a clause or a resolver; none where a reference read it from another
+// record (which is in the loop's units already) or where the field kept what
+// it held.
+unsigned PartGivenInCelsius(RangeParts part, bool written, const EvaluationOutcome& outcome);
 
 // A range record's value (and raw value) moved from Celsius to Fahrenheit
 // or back: a value gets ".0" where the record has decimal places and the
 // conversion gave none. A value that is not a number stays as it is.
 void ConvertRangeValue(clsDescriptor& d, bool toFahrenheit);
 
-// The same for a descriptor of slot's range in the live set (nothing where
-// it is not there).
-bool RangeInLoopUnits(qint16 slot, const clsDescriptor& d, unsigned parts);
+// The finish of every record the driver has just worked out for a loop
+// whose units are known (the reload of an open or read-back, the relation
+// walk, the wizards' working sets): in a Fahrenheit range the parts given in
+// Celsius (celsiusParts) are converted (a value as ConvertRangeValue moves
+// it; a limit or value that is not a number stays as it is); the limits are
+// kept within the register; a value the driver worked out (valueWorkedOut)
+// is kept within it too. Positions first to last of set hold d's module's
+// records. Returns whether d is a range record in Fahrenheit.
+bool FinishWorkedOutRecord(const coll_Descriptor& set, qint32 first, qint32 last, clsDescriptor& d,
+                           unsigned celsiusParts, bool valueWorkedOut);
+
+// The same for a descriptor of slot's range in the live set (limits and
+// value kept within the register where it is not there).
+bool FinishWorkedOutRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut);

@@ -108,8 +108,7 @@ public:
         if (!dp.value.isEmpty() && !dp.referenced && !dp.matched)
             target.decimal_points = ToInt16(dp.value); // the plain form
         if (limitsOnly) {
-            RangeInLoopUnits(slot_, target, limits(listed, target));
-            KeepLimitsInRegister(target);
+            FinishWorkedOutRecord(slot_, target, limits(listed, target), false);
             return;
         }
 
@@ -123,8 +122,10 @@ public:
             EvaluateExpression(F::Default_Value, defaultText, rules(F::Default_Value), context_);
         const bool combo = IsListControl(RequiredChild(listed, "Control_Type"));
         QString shownForCode = target.default_value;
+        // A chain in which no clause holds keeps the value held.
+        const bool written = !value.chainRan || value.matched || value.referenced;
         if (value.chainRan) {
-            if (!value.matched && !value.referenced) {
+            if (!written) {
                 target.default_value = before;
                 shownForCode = before;
             } else {
@@ -140,31 +141,23 @@ public:
             }
         }
 
-        // What the driver worked out from the sensor, not kept and not read
-        // from another record (which is in the loop's units already).
-        unsigned fromSensor = value.referenced || (value.chainRan && !value.matched) ? 0u : unsigned(RangeValue);
-        fromSensor |= limits(listed, target);
+        const unsigned celsius = PartGivenInCelsius(RangeValue, written, value) | limits(listed, target);
 
         // Raw value: a list parameter's code, otherwise the value.
         target.raw_Value = combo ? lists_.codeOf(number, shownForCode) : target.default_value;
-        // What the driver gave a Fahrenheit loop's range (in Celsius) is
-        // converted.
-        RangeInLoopUnits(slot_, target, fromSensor);
-        KeepLimitsInRegister(target);
-        if (target.default_value != before)
-            KeepWorkedOutValueInRegister(target);
+        FinishWorkedOutRecord(slot_, target, celsius, written);
     }
 
 private:
     // Limits: written by a reference, a clause that holds, or the resolver
     // of what a clause left; a chain in which no clause holds leaves the
     // limit empty (no limit), as the open does. A plain text keeps the limit
-    // the load gave. Gives the limits the driver worked out from the sensor
-    // (not read from another record).
+    // the load gave. Gives the limits the driver gave in Celsius (not read
+    // from another record).
     unsigned limits(const pugi::xml_node& listed, clsDescriptor& target)
     {
         using F = DriverField;
-        unsigned fromSensor = 0;
+        unsigned celsius = 0;
         const auto limit = [&](F field, const char* element, QString& written, RangeParts part) {
             bool wrote = false;
             context_.onValue = [&written, &wrote](const QString& v) {
@@ -177,14 +170,12 @@ private:
                 written.clear();
                 return;
             }
-            if (o.referenced || !wrote)
-                return;
-            fromSensor |= part;
+            celsius |= PartGivenInCelsius(part, wrote, o);
         };
         limit(F::Maximum_Value, "Maximum_Value", target.maximum_value, RangeMaximum);
         limit(F::Minimum_Value, "Minimum_Value", target.minimum_value, RangeMinimum);
         context_.onValue = nullptr;
-        return fromSensor;
+        return celsius;
     }
 
     static const EvaluationRules& rules(DriverField f)

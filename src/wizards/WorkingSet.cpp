@@ -232,22 +232,18 @@ public:
         const QString number = RequiredChild(listed, "Record_Number");
         const double r = ReadAsNumber(number);
         clsDescriptor& target = *set_.at(r);
-        unsigned given = 0; // what the driver wrote
+        unsigned given = 0; // what the driver gave in Celsius
         bool written = false;
         run(F::Decimal_Points, listed, decimals_, [&target](const QString& v) { target.decimal_points = ToInt16(v); });
-        if (run(F::Default_Value, listed, values_, [&](const QString& v) {
-                target.default_value = v;
-                given |= RangeValue;
-                written = true;
-            }).referenced)
-            given &= ~unsigned(RangeValue);
+        const EvaluationOutcome value = run(F::Default_Value, listed, values_, [&](const QString& v) {
+            target.default_value = v;
+            written = true;
+        });
+        given |= PartGivenInCelsius(RangeValue, written, value);
         limitBlocks(listed, target, given);
         const bool list = IsListControl(RequiredChild(listed, "Control_Type"));
         target.raw_Value = list ? lists_.codeOf(number, target.default_value) : target.default_value;
-        inLoopUnits(r, given);
-        KeepLimitsInRegister(target);
-        if (written)
-            KeepWorkedOutValueInRegister(target);
+        FinishWorkedOutRecord(held_, 1, held_.Count(), target, given, written);
     }
 
     // The Maximum_Value and Minimum_Value blocks alone of one driver record.
@@ -257,8 +253,7 @@ public:
         clsDescriptor& target = *set_.at(r);
         unsigned given = 0;
         limitBlocks(listed, target, given);
-        inLoopUnits(r, given);
-        KeepLimitsInRegister(target);
+        FinishWorkedOutRecord(held_, 1, held_.Count(), target, given, false);
     }
 
 private:
@@ -276,20 +271,11 @@ private:
             });
             if (!wrote && NoClauseHeld(o))
                 limit.clear();
-            return o.referenced;
+            return o;
         };
-        const bool maximumNamed = block(F::Maximum_Value, target.maximum_value, maximum);
-        const bool minimumNamed = block(F::Minimum_Value, target.minimum_value, minimum);
-        given |= (maximum && !maximumNamed ? unsigned(RangeMaximum) : 0u)
-                 | (minimum && !minimumNamed ? unsigned(RangeMinimum) : 0u);
-    }
-
-    // What the driver gave a Fahrenheit loop's range (in Celsius) is
-    // converted.
-    void inLoopUnits(double recordNumber, unsigned given)
-    {
-        const double p = WorkingSetPosition(held_.Item(1)->Record_number, qint32(recordNumber));
-        RangeInLoopUnits(held_, 1, held_.Count(), qint32(p), given);
+        const EvaluationOutcome high = block(F::Maximum_Value, target.maximum_value, maximum);
+        const EvaluationOutcome low = block(F::Minimum_Value, target.minimum_value, minimum);
+        given |= PartGivenInCelsius(RangeMaximum, maximum, high) | PartGivenInCelsius(RangeMinimum, minimum, low);
     }
 
     EvaluationOutcome run(DriverField f, const pugi::xml_node& listed, EvaluationContext& context,

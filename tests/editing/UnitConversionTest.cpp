@@ -85,11 +85,11 @@ TEST(UnitConversion, OnlyAFahrenheitLoopsRangeIsConverted)
     SetDecimalSeparator(".");
     {
         coll_Descriptor set = blockOf({});
-        EXPECT_TRUE(RangeInLoopUnits(set, 1, 5, 3, RangeLimits | RangeValue));
+        EXPECT_TRUE(FinishWorkedOutRecord(set, 1, 5, *set.Item(3), RangeLimits | RangeValue, false));
         EXPECT_EQ(set.Item(3)->default_value + " " + set.Item(3)->raw_Value + " " + set.Item(3)->minimum_value + ".."
                       + set.Item(3)->maximum_value,
                   "2498.0 2498.0 -328..2498");
-        EXPECT_TRUE(RangeInLoopUnits(set, 1, 5, 4, RangeMinimum));
+        EXPECT_TRUE(FinishWorkedOutRecord(set, 1, 5, *set.Item(4), RangeMinimum, false));
         EXPECT_EQ(set.Item(4)->default_value + " " + set.Item(4)->minimum_value + ".." + set.Item(4)->maximum_value,
                   "-200 -328..1369")
             << "only what the driver gave from the sensor";
@@ -100,11 +100,10 @@ TEST(UnitConversion, OnlyAFahrenheitLoopsRangeIsConverted)
     for (const Block& b : {Block {"Degrees Celsius"}, Block {"Degrees Fahrenheit", "40"},
                            Block {"Degrees Fahrenheit", "1", 1}, Block {"Degrees Fahrenheit", "1", 0, "BIT"}}) {
         coll_Descriptor set = blockOf(b);
-        EXPECT_FALSE(RangeInLoopUnits(set, 1, 5, 3, RangeLimits | RangeValue)) << b.units << " " << b.inputCode;
+        EXPECT_FALSE(FinishWorkedOutRecord(set, 1, 5, *set.Item(3), RangeLimits | RangeValue, false))
+            << b.units << " " << b.inputCode;
         EXPECT_EQ(set.Item(3)->maximum_value, "1370");
     }
-    EXPECT_EQ(RangeFromSensor("#IF(5.Default_Value=Type K)1370#", "#7.Minimum_Value"), unsigned(RangeMaximum));
-    EXPECT_EQ(RangeFromSensor("#7.Maximum_Value-1", "-200"), unsigned(RangeMinimum));
 }
 
 } // namespace

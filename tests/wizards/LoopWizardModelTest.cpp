@@ -450,6 +450,24 @@ TEST_F(LoopWizard, UnitsConvertTheRangeBothWays)
     EXPECT_TRUE(sample->prompter.shown.isEmpty());
 }
 
+// A range at tenths whose value is written without its decimal (as a file
+// may hold it) converts to a value with one, in both locales, as the grid
+// converts it: the send scales the text by the record's places.
+TEST_F(LoopWizard, AUnitsChangeGivesARangeAtTenthsItsDecimal)
+{
+    for (const char* sep : {".", ","}) {
+        SCOPED_TRACE(sep);
+        open(QString::fromLatin1(sep));
+        nextTo(2);
+        const DescriptorPtr high = item(F::rangemax, 1);
+        high->decimal_points = 1;
+        ASSERT_EQ(high->default_value, "1370");
+        wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
+        EXPECT_EQ(high->default_value, "2498" + QString::fromLatin1(sep) + "0");
+        EXPECT_EQ(high->raw_Value, high->default_value);
+    }
+}
+
 TEST_F(LoopWizard, AnInputTypeChangeInFahrenheitConvertsTheRewrittenRangeOnce)
 {
     nextTo(2);
