@@ -5,8 +5,10 @@
 #include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
 
-QString StoredValueProblem(const clsDescriptor& d)
+QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
 {
+    if (sentRounded)
+        *sentRounded = false;
     if (!IsRegisterNumber(d))
         return {};
     // The value as stored: the text the file holds and the user sees (a
@@ -32,11 +34,14 @@ QString StoredValueProblem(const clsDescriptor& d)
     // More decimal places than the record's: the send rounds the value.
     qint64 sent = 0;
     bool rounded = false;
-    if (d.decimal_points > 0 && ScaledWholeNumber(t, separator, scale, &sent, &rounded) && rounded)
+    if (d.decimal_points > 0 && ScaledWholeNumber(t, separator, scale, &sent, &rounded) && rounded) {
+        if (sentRounded)
+            *sentRounded = true;
         return QStringLiteral("the value %1 has more decimal places than the record's %2; it goes to the device as %3")
             .arg(quoted())
             .arg(d.decimal_points)
             .arg(ScaledNumberText(sent, scale, separator));
+    }
     return {};
 }
 

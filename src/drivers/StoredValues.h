@@ -2,8 +2,9 @@
 // What the open and the read-back tell of the values they keep: a number
 // record's stored value that would not reach the device as it stands is
 // named in their one report and kept as it is (nothing is lost, nothing is
-// silent). The send leaves out, and names, every value this names; the
-// editors refuse one outside the limits.
+// silent). The send leaves out, and names, every value this names except
+// one it sends rounded to its record's places; the editors refuse one
+// outside the limits.
 #include "model/Descriptor.h"
 
 #include <QString>
@@ -17,7 +18,9 @@
 // rounds it (the line gives the value the device gets). The value is named
 // as stored. Empty when it is none of these, for an empty value, and for a
 // record that is not a register number (a list, an address, a bit...).
-QString StoredValueProblem(const clsDescriptor& d);
+// sentRounded, where given, tells whether the value named still goes to the
+// device (rounded to the record's places, as the line says).
+QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded = nullptr);
 
 // One line for each stored value of the slot's descriptors that
 // StoredValueProblem names: "<parameter>: <why>; kept as it is".

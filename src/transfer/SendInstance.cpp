@@ -81,6 +81,10 @@ StepResult SendCurrentInstance(SendSession& session, qint16 slot, qint16 classNu
             const bool bit = IsBitParameter(d);
             const int field = bit ? CoilBitNumber(d) : d.parameter_address;
             const SendValue v = bit ? CoilValue(d, separator) : WordValue(d, separator);
+            // A value with more places than its record goes out rounded, as
+            // the open said when it named it.
+            bool sentRounded = false;
+            const QString withheld = bit ? QString() : StoredValueProblem(d, &sentRounded);
             if (!RegisterFieldsFit(classNumber, instance, field)) {
                 session.skip(slot, d,
                              QStringLiteral("class %1, instance %2, %3 %4 do not fit a register number")
@@ -90,10 +94,10 @@ StepResult SendCurrentInstance(SendSession& session, qint16 slot, qint16 classNu
                                  .arg(field));
             } else if (!v.ok) {
                 session.skip(slot, d, v.problem);
-            } else if (const QString outside = bit ? QString() : StoredValueProblem(d); !outside.isEmpty()) {
+            } else if (!withheld.isEmpty() && !sentRounded) {
                 // A value the device would take, but outside the record's
                 // limits: the device gets nothing, the value stays stored.
-                session.skip(slot, d, outside);
+                session.skip(slot, d, withheld);
             } else {
                 const qint32 number = Calc_Address(classNumber, instance, field, slot);
                 if (cancelled())

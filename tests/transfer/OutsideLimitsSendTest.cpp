@@ -2,8 +2,8 @@
 // scripted device: a sample whose file holds values outside their records'
 // limits (setpoints, alarm values, ranges; whole degrees and tenths; a
 // Fahrenheit loop; both locales) is sent with each such value named and left
-// out, every other frame as the unchanged sample's, values at the limits on
-// the device, the end of the send withheld and the values kept as stored. A
+// out, every other frame as the unchanged sample's, values at the limits and
+// values rounded to their records' places on the device, the end of the send withheld and the values kept as stored. A
 // sensor change in the grid that leaves values outside their new limits
 // gives the same: the send leaves out what the grid named.
 #include "assemblies/DataAssemblies.h"
@@ -58,6 +58,9 @@ const SampleRun runs[] = {
           "Furnace Zone 1 (slot 1), record 15 Setpoint: the value \"-210.5\" lies outside the limits -210 to 760"},
          {"Furnace Zone 1", 1, 24, "760.0", 7600, nullptr},
          {"Furnace Zone 1", 1, 7, "-210.0", -2100, nullptr},
+         // More places than the record's: the open named it with the value
+         // the device gets, rounded to the record's places; it goes out so.
+         {"Furnace Zone 1", 1, 9, "1.55", 16, nullptr},
      }},
     {"every-module.qrv",
      ".",
@@ -75,6 +78,7 @@ const SampleRun runs[] = {
          {"Furnace Zone 1", 1, 6, "760,1", Outside,
           "Furnace Zone 1 (slot 1), record 6 Range High: the value \"760,1\" lies outside the limits -210 to 760"},
          {"Furnace Zone 1", 1, 24, "760,0", 7600, nullptr},
+         {"Furnace Zone 1", 1, 9, "1,45", 14, nullptr},
          {"Quench Tank", 4, 44, "2000", Outside,
           "Quench Tank (slot 4), record 44 Setpoint: the value \"2000\" lies outside the limits -200 to 400"},
      }},
