@@ -252,6 +252,31 @@ void KeepWorkedOutValueInRegister(clsDescriptor& d)
         d.raw_Value = d.default_value;
 }
 
+void KeptValueAtRecordPlaces(clsDescriptor& d)
+{
+    if (!IsRegisterNumber(d) || d.raw_Value != d.default_value)
+        return;
+    const QString& separator = LocaleSeparator();
+    const qsizetype at = separator.isEmpty() ? -1 : d.default_value.indexOf(separator);
+    if (at < 0)
+        return;
+    const qsizetype places = d.default_value.size() - at - separator.size();
+    const qsizetype keep = std::max<qsizetype>(d.decimal_points, 0);
+    if (places <= keep)
+        return;
+    for (qsizetype k = at + separator.size() + keep; k < d.default_value.size(); ++k)
+        if (d.default_value[k] != u'0')
+            return; // a digit that counts, or no plain number
+    QString text = d.default_value.left(keep > 0 ? at + separator.size() + keep : at);
+    double v = 0;
+    if (!ReadNumber(text, separator, v))
+        return;
+    if (v == 0 && text.startsWith(u'-'))
+        text.remove(0, 1);
+    d.default_value = text;
+    d.raw_Value = text;
+}
+
 int SentScale(QStringView text, int decimalPoints, const QString& separator)
 {
     if (decimalPoints > 0)

@@ -92,6 +92,13 @@ void KeepLimitsInRegister(clsDescriptor& d);
 // gave is never passed here: such a value is named, not changed.
 void KeepWorkedOutValueInRegister(clsDescriptor& d);
 
+// A value a walk keeps while it lowers the record's decimal places (a loop
+// from tenths to whole degrees): where the places the text has beyond the
+// record's are all zeros ("-200.0" at none), the text is written at the
+// record's places ("-200"), the same number, and the raw value follows.
+// Any other value stays as it is; StoredValueProblem names it.
+void KeptValueAtRecordPlaces(clsDescriptor& d);
+
 // The power of ten a send scales a number record's text by: its decimal
 // places when above 0, otherwise the number of characters after the
 // separator ("12.34" with none goes out as 1234).

@@ -31,6 +31,11 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
     const int scale = SentScale(t, d.decimal_points, separator);
     if (QString fit = RegisterFitProblem(t, d.control_type, scale, separator); !fit.isEmpty())
         return fit;
+    if (const std::optional<qint64> word = WordOfPlacesTheRecordLacks(d))
+        return QStringLiteral("the value %1 has decimal places, which the record does not take (sent as it stands, "
+                              "the device would read %2)")
+            .arg(quoted())
+            .arg(*word);
     // More decimal places than the record's: the send rounds the value.
     qint64 sent = 0;
     bool rounded = false;
@@ -43,6 +48,19 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
             .arg(ScaledNumberText(sent, scale, separator));
     }
     return {};
+}
+
+std::optional<qint64> WordOfPlacesTheRecordLacks(const clsDescriptor& d)
+{
+    if (d.decimal_points > 0 || !IsRegisterNumber(d))
+        return std::nullopt;
+    const QString& separator = LocaleSeparator();
+    const QStringView t = TrimmedBlanks(d.default_value);
+    const int scale = SentScale(t, d.decimal_points, separator);
+    qint64 word = 0;
+    if (scale <= 0 || !ScaledWholeNumber(t, separator, scale, &word))
+        return std::nullopt;
+    return word;
 }
 
 QStringList NamedStoredValues(qint16 slot)

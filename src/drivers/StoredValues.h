@@ -9,18 +9,28 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Why a number record's stored value would not reach the device as it
 // stands: it is not a number in the locale's notation, it lies outside the
 // record's limits (ValueSpanOf, as the editors read them: an empty limit
 // sets no bound), its register does not carry it at the record's decimal
-// places, or it has more decimal places than the record, so that the send
-// rounds it (the line gives the value the device gets). The value is named
+// places, it has decimal places where the record has none (the line gives
+// the word it would put on the device), or it has more decimal places than
+// the record, so that the send rounds it (the line gives the value the
+// device gets). The value is named
 // as stored. Empty when it is none of these, for an empty value, and for a
 // record that is not a register number (a list, an address, a bit...).
 // sentRounded, where given, tells whether the value named still goes to the
 // device (rounded to the record's places, as the line says).
 QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded = nullptr);
+
+// The word a number record without decimal places would put on the device
+// for a stored value written with some ("350.5" goes out as 3505: a text's
+// own places scale it where the record has none); none for any other
+// record or value. Such a value is not the number the user sees: the open,
+// the read-back and the expert view name it and the send leaves it out.
+std::optional<qint64> WordOfPlacesTheRecordLacks(const clsDescriptor& d);
 
 // One line for each stored value of the slot's descriptors that
 // StoredValueProblem names: "<parameter>: <why>; kept as it is".

@@ -109,6 +109,7 @@ public:
             target.decimal_points = ToInt16(dp.value); // the plain form
         if (limitsOnly) {
             FinishWorkedOutRecord(slot_, target, limits(listed, target), false);
+            KeptValueAtRecordPlaces(target);
             return;
         }
 
@@ -146,6 +147,8 @@ public:
         // Raw value: a list parameter's code, otherwise the value.
         target.raw_Value = combo ? lists_.codeOf(number, shownForCode) : target.default_value;
         FinishWorkedOutRecord(slot_, target, celsius, written);
+        if (!written)
+            KeptValueAtRecordPlaces(target);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
+#include "drivers/StoredValues.h"
 #include "editing/ValueEdit.h"
 #include "expert/ExpertTree.h"
 #include "model/ErrorReporting.h"
@@ -125,6 +126,14 @@ bool OctetAccepted(const QString& text)
     return v <= 255;
 }
 
+namespace {
+
+// What ValuesOutsideLimits gives a value with decimal places its record
+// does not take.
+const char* const NoPlaces = "no decimal places";
+
+} // namespace
+
 OutsideValues ValuesOutsideLimits(qint16 slot)
 {
     OutsideValues out;
@@ -135,7 +144,9 @@ OutsideValues ValuesOutsideLimits(qint16 slot)
     for (qint32 p = std::max<qint32>(Slots().SlotFirstDescriptor[slot], 1); p <= last; ++p) {
         const clsDescriptor& d = *live.Item(p);
         if (ValueOutsideLimits(d))
-            out.insert(d.Record_number, QStringLiteral("%1 to %2").arg(d.minimum_value, d.maximum_value));
+            out.insert(d.Record_number, QStringLiteral("limits %1 to %2").arg(d.minimum_value, d.maximum_value));
+        else if (WordOfPlacesTheRecordLacks(d))
+            out.insert(d.Record_number, QString::fromLatin1(NoPlaces));
     }
     return out;
 }
@@ -185,7 +196,7 @@ private:
 QString OutsideLimitsMessage(qint16 slot, const OutsideValues& before)
 {
     const OutsideValues now = ValuesOutsideLimits(slot);
-    QStringList lines;
+    QStringList lines, placesLines;
     std::optional<RecordPlaces> places;
     const coll_Descriptor& live = LiveDescriptors();
     const qint32 last = std::min<qint32>(Slots().SlotLastDescriptor[slot], live.Count());
@@ -196,11 +207,18 @@ QString OutsideLimitsMessage(qint16 slot, const OutsideValues& before)
             continue;
         if (!places)
             places.emplace(slot);
-        lines << QStringLiteral("%1: %2 (limits %3)").arg(places->of(d), d.default_value, *it);
+        (*it == QLatin1String(NoPlaces) ? placesLines : lines)
+            << QStringLiteral("%1: %2 (%3)").arg(places->of(d), d.default_value, *it);
     }
-    if (lines.isEmpty())
-        return {};
-    return QStringLiteral("After this change these values lie outside their limits. They were kept as they are; "
-                          "change them before the next send.\r\n")
-           + lines.join(QStringLiteral("\r\n"));
+    QStringList blocks;
+    if (!lines.isEmpty())
+        blocks << QStringLiteral("After this change these values lie outside their limits. They were kept as they "
+                                 "are; change them before the next send.\r\n")
+                      + lines.join(QStringLiteral("\r\n"));
+    if (!placesLines.isEmpty())
+        blocks << QStringLiteral("After this change these values have decimal places their parameters no longer "
+                                 "take; the send leaves them out. They were kept as they are; change them before "
+                                 "the next send.\r\n")
+                      + placesLines.join(QStringLiteral("\r\n"));
+    return blocks.join(QStringLiteral("\r\n"));
 }

@@ -244,6 +244,8 @@ public:
         const bool list = IsListControl(RequiredChild(listed, "Control_Type"));
         target.raw_Value = list ? lists_.codeOf(number, target.default_value) : target.default_value;
         FinishWorkedOutRecord(held_, 1, held_.Count(), target, given, written);
+        if (!written)
+            KeptValueAtRecordPlaces(target);
     }
 
     // The Maximum_Value and Minimum_Value blocks alone of one driver record.

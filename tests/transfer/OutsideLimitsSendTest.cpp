@@ -237,4 +237,66 @@ TEST_F(OutsideLimitsSend, ASensorChangeInTheGridLeavesOutWhatTheGridNamed)
     EXPECT_FALSE(device.commandWords().contains(DeviceCommands::EndSendCommand));
 }
 
+// A setpoint typed with a decimal at tenths, then the loop's resolution set
+// to whole degrees in the grid: the record takes no places any more. A
+// value whose places were zeros is the same whole number and is written so
+// ("350.0" becomes "350" and goes out as 350); any other would put ten times
+// its value on the device as it stands (3505 for 350.5): the grid names it,
+// the send leaves it out, and the open of the saved file names it with the
+// word it would give; in both locales.
+TEST_F(OutsideLimitsSend, AValueWithPlacesItsRecordNoLongerTakesIsNamedAndNotSent)
+{
+    constexpr qint16 Zone = 1;
+    for (const char* sep : {".", ","}) {
+        for (const bool zeros : {false, true}) {
+            SCOPED_TRACE(std::string(sep) + (zeros ? " 350.0" : " 350.5"));
+            const QString separator = QString::fromLatin1(sep);
+            SetDecimalSeparator(separator);
+            const QString file = separator == "." ? "data/full-system.qrv" : "data/full-system-eu.qrv";
+            ASSERT_TRUE(inst.open(inst.install.path(file)));
+            ValueEditContext context = ValueEditContext::live(Zone);
+            const QString typed = "350" + separator + (zeros ? "0" : "5");
+            ASSERT_TRUE(EditParameterValue(context, 15, typed).ok());
+            ASSERT_EQ(record(Zone, 15)->decimal_points, 1);
+            const OutsideValues before = ValuesOutsideLimits(Zone);
+            ASSERT_TRUE(before.isEmpty());
+            ASSERT_TRUE(EditParameterValue(context, 3, "Whole Degrees").ok());
+            ASSERT_EQ(record(Zone, 15)->decimal_points, 0);
+            const QString kept = zeros ? QString("350") : typed;
+            EXPECT_EQ(record(Zone, 15)->default_value, kept);
+            EXPECT_EQ(record(Zone, 15)->raw_Value, kept);
+            EXPECT_EQ(OutsideLimitsMessage(Zone, before),
+                      zeros ? QString()
+                            : "After this change these values have decimal places their parameters no longer take; "
+                              "the send leaves them out. They were kept as they are; change them before the next "
+                              "send.\r\nFurnace Zone 1, Control 1, Setpoint: "
+                                  + typed + " (no decimal places)");
+
+            device.clearRequests();
+            const qsizetype commandsBefore = device.commandWords().size();
+            const SendResult sent = send();
+            const QString named = "Furnace Zone 1 (slot 1), record 15 Setpoint: the value \"" + typed
+                                  + "\" has decimal places, which the record does not take (sent as it stands, the "
+                                    "device would read 3505)";
+            EXPECT_EQ(sent.skipped, zeros ? QStringList() : QStringList {named});
+            if (zeros) {
+                EXPECT_EQ(sent.outcome, SendOutcome::Sent) << progress.status.toStdString();
+                EXPECT_EQ(qint16(device.reg(0x60, registerOf(Zone, 15))), 350);
+            } else {
+                EXPECT_EQ(sent.outcome, SendOutcome::ParametersSkipped) << progress.status.toStdString();
+                EXPECT_EQ(frameOf(framesWithoutCrc(), registerOf(Zone, 15)), -1);
+                EXPECT_FALSE(device.commandWords().mid(commandsBefore).contains(DeviceCommands::EndSendCommand));
+            }
+
+            const QString saved = inst.install.path("data/whole.qrv");
+            ASSERT_TRUE(DocumentCommands::SaveAs(saved).saved());
+            const DocumentCommands::OpenResult reopened =
+                DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(saved));
+            ASSERT_TRUE(reopened.opened());
+            EXPECT_EQ(record(Zone, 15)->default_value, kept);
+            EXPECT_EQ(reopened.named, zeros ? QStringList() : QStringList {named + "; kept as it is"});
+        }
+    }
+}
+
 } // namespace
