@@ -443,6 +443,32 @@ TEST_F(ExpertViewFixture, AFahrenheitLoopKeepsItsUnitsThroughResolutionSensorAnd
     EXPECT_EQ(value("Range High"), "1000.0") << host->statusText(1).toStdString();
 }
 
+// Furnace Zone 1 at tenths: a setpoint typed as 350.5, then the display
+// resolution set to whole degrees through the list editor. The setpoint
+// takes no places any more; it is kept as typed and named in one message
+// (sent as it stands it would reach the device as 3505).
+TEST_F(ExpertViewFixture, AResolutionChangeNamesASetpointWithPlacesTheRecordNoLongerTakes)
+{
+    clickNode("1_Ins2-0");
+    clickValue("Setpoint");
+    type(view->textEditor(), "350.5");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    ASSERT_EQ(value("Setpoint"), "350.5");
+    clickNode("1_Ins0-0");
+    clickValue("Display Resolution");
+    QComboBox* cbo = view->listEditor();
+    cbo->setCurrentIndex(cbo->findText("Whole Degrees"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    ASSERT_EQ(value("Display Resolution"), "Whole Degrees");
+    EXPECT_EQ(prompts.boxTexts(),
+              QStringList {"After this change these values have decimal places their parameters no longer take; the "
+                           "send leaves them out. They were kept as they are; change them before the next send.\r\n"
+                           "Furnace Zone 1, Control 1, Setpoint: 350.5 (no decimal places)"});
+    clickNode("1_Ins2-0");
+    EXPECT_EQ(value("Setpoint"), "350.5") << "kept";
+    EXPECT_EQ(descriptor("Setpoint")->decimal_points, 0);
+}
+
 // Quench Tank loop 1, Sensor Type K to T through the list editor: the
 // setpoint names the range's limits but is not on the sensor's relation
 // list; it takes type T's -200 to 400 at once (not only after a Save As and
