@@ -167,6 +167,9 @@ QVector<int> CloneTargets(int source)
     QVector<int> out;
     const SlotTables& t = Slots();
     const QString type = source >= FirstSlot && source <= BusSlot ? t.SlotModuleType[source] : QString();
+    // A module kept without its driver files has no values to copy.
+    if (SlotModuleKept(source))
+        return out;
     for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
         if (s == source)
             continue;
@@ -181,6 +184,9 @@ void CloneModule(int source, int target)
 {
     if (source < FirstSlot || source > BusSlot || target < FirstSlot || target > LastLoopSlot)
         throw Failure::subscriptOutOfRange();
+    if (SlotModuleKept(source))
+        throw Failure(Failure::InvalidProcedureCall,
+                      QStringLiteral("Slot %1's driver files did not load: it has no values to clone").arg(source));
     Flags().ConfigurationModified = true;
     Flags().SystemChanged = true;
     const QString name = SystemSlots::LoopModuleName(target);

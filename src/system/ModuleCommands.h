@@ -45,7 +45,8 @@ void FreeSlotEntries(int slot, const QString& diag54Text);
 
 // The loop slots a module of `source` can be cloned into: every slot 1 to 8
 // other than the source that is empty ("NULL" or the empty text) or holds a
-// module of the same type, ascending.
+// module of the same type, ascending; none for a module kept without its
+// driver files (SlotModuleKept), which has no values to copy.
 QVector<int> CloneTargets(int source);
 
 // Copies the source slot's descriptors (current values) to the end of the
@@ -53,5 +54,5 @@ QVector<int> CloneTargets(int source);
 // " " as its value and raw value. The target gets the source's module id and
 // the name MAIN44 & " " & target. Marks the configuration modified and the
 // system changed. A failure leaves the live set and the target's range, id and
-// name as they were.
+// name as they were; a source kept without its driver files is a failure.
 void CloneModule(int source, int target);

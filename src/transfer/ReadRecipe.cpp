@@ -72,6 +72,20 @@ struct ReadFailed {
 
 bool isEmptySlot(const QString& id) { return id.isEmpty() || id == QLatin1String("NULL"); }
 
+// A module type the driver lookup gives no driver for: none is installed,
+// or the lookup file does not load.
+ReadFailed unknownModule(const QString& module, const QString& kind)
+{
+    const QStringList unloaded = LookupFilesThatDoNotLoad();
+    if (!unloaded.isEmpty() && unloaded.first() == DriverLookupFile())
+        return {ReadOutcome::UnknownModule,
+                QStringLiteral("%1, whose driver cannot be found: the driver lookup file %2 does not load.")
+                    .arg(module, QDir::toNativeSeparators(unloaded.first())),
+                {}};
+    return {
+        ReadOutcome::UnknownModule, QStringLiteral("%1, for which no %2 driver is installed.").arg(module, kind), {}};
+}
+
 class ReadBack {
 public:
     explicit ReadBack(TransferProgress& progress) : progress_(progress), sep_(LocaleSeparator()) {}
@@ -93,12 +107,8 @@ public:
                 continue;
             const QString id = GetModuleNameFromLookup(static_cast<qint16>(code), false);
             if (isEmptySlot(id))
-                throw ReadFailed {ReadOutcome::UnknownModule,
-                                  QStringLiteral("Slot %1 holds a module of type %2, for which no loop-module driver "
-                                                 "is installed.")
-                                      .arg(s)
-                                      .arg(code),
-                                  {}};
+                throw unknownModule(QStringLiteral("Slot %1 holds a module of type %2").arg(s).arg(code),
+                                    QStringLiteral("loop-module"));
             Slots().SlotModuleType[s] = id;
             Slots().SlotModuleName[s] = TransferText("MAIN44") + QLatin1Char(' ') + QString::number(s);
             Transfer().headers.HeaderParam9Table[s][0] = code;
@@ -111,11 +121,8 @@ public:
         if (bus != 0) {
             busId = GetModuleNameFromLookup(static_cast<qint16>(bus), true);
             if (isEmptySlot(busId))
-                throw ReadFailed {ReadOutcome::UnknownModule,
-                                  QStringLiteral("The bus module is of type %1, for which no bus-module driver is "
-                                                 "installed.")
-                                      .arg(bus),
-                                  {}};
+                throw unknownModule(QStringLiteral("The bus module is of type %1").arg(bus),
+                                    QStringLiteral("bus-module"));
         }
         Slots().SlotModuleType[BusSlot] = busId;
         Slots().SlotModuleName[BusSlot] = TransferText("WZ12");

@@ -755,6 +755,15 @@ TEST_F(Applier, AKeptModuleGoesWithADeleteADropOrTheNextOpen)
         EXPECT_TRUE(SlotModuleKept(1));
         EXPECT_TRUE(BuildRecipeDocument(GoldenDate).contains(word1));
     };
+    // A clone: there is nothing to copy, so no slot is offered, and a clone
+    // asked for anyway is refused with nothing changed.
+    openKept();
+    EXPECT_TRUE(CloneTargets(1).isEmpty());
+    const QByteArray beforeClone = BuildRecipeDocument(GoldenDate);
+    EXPECT_THROW(CloneModule(1, 3), Failure);
+    EXPECT_EQ(BuildRecipeDocument(GoldenDate), beforeClone);
+    EXPECT_TRUE(SlotModuleKept(1));
+
     // A delete: the slot is empty, nothing names it.
     openKept();
     prompter.answer(Prompt::Yes);

@@ -13,6 +13,8 @@
 #include "transfer/TransferState.h"
 #include "transfer/support/TransferFixture.h"
 
+#include "model/Lookups.h"
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -239,6 +241,26 @@ TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
     EXPECT_EQ(picture(false).values, held.values);
     EXPECT_EQ(device.commandWords().last(), EndReadCommand);
     device.setReg(0x60, 0x3F09, 0);
+
+    // The driver lookup that does not load: the read says so, not that no
+    // driver is installed.
+    {
+        QFile lookup(DriverLookupFile());
+        ASSERT_TRUE(lookup.open(QIODevice::ReadOnly));
+        const QByteArray intact = lookup.readAll();
+        lookup.close();
+        ASSERT_TRUE(lookup.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lookup.write(intact.left(intact.size() / 2));
+        lookup.close();
+        r = read();
+        EXPECT_EQ(r.outcome, ReadOutcome::UnknownModule);
+        EXPECT_TRUE(progress.status.contains("whose driver cannot be found: the driver lookup file "))
+            << progress.status.toStdString();
+        EXPECT_EQ(picture(false).values, held.values);
+        ASSERT_TRUE(lookup.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lookup.write(intact);
+        lookup.close();
+    }
 
     // A word-map entry naming a parameter slot 1 does not have: reported,
     // never filled with another entry's data.

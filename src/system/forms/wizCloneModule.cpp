@@ -104,6 +104,9 @@ void wizCloneModule::Form_Load()
         cmdCalibFinish->setEnabled(true);
         for (int t : CloneTargets(source))
             FreePosition->addItem(QString::number(t), t);
+        if (SlotModuleKept(source))
+            lblDesc->setText(QStringLiteral("The driver files of this module did not load: it has no values to "
+                                            "clone."));
         if (FreePosition->count() == 0)
             cmdCalibFinish->setEnabled(false);
         else
