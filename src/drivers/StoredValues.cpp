@@ -42,12 +42,16 @@ QString StoredValueProblem(const clsDescriptor& d)
         return QStringLiteral("the value %1 lies outside the limits %2 to %3")
             .arg(quoted(), WriteNumber(r.span->lowest, separator), WriteNumber(r.span->highest, separator));
     const int scale = SentScale(t, d.decimal_points, separator);
-    if (QString fit = RegisterFitProblem(t, d.control_type, scale, separator); !fit.isEmpty())
-        return fit;
-    // More decimal places than the record's: the send rounds the value.
+    // The value scaled once, for the register's test and the rounding.
     qint64 sent = 0;
     bool rounded = false;
-    if (d.decimal_points > 0 && ScaledWholeNumber(t, separator, scale, &sent, &rounded) && rounded)
+    const bool whole = ScaledWholeNumber(t, separator, scale, &sent, &rounded);
+    if (QString fit =
+            RegisterFitProblem(t, d.control_type, scale, separator, whole ? std::optional<qint64>(sent) : std::nullopt);
+        !fit.isEmpty())
+        return fit;
+    // More decimal places than the record's: the send rounds the value.
+    if (d.decimal_points > 0 && rounded)
         return QStringLiteral("the value %1 has more decimal places than the record's %2; it goes to the device as %3")
             .arg(quoted())
             .arg(d.decimal_points)
