@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Fuzz::freshState();
+    const Fuzz::InputState state;
     // Fed as a file the installation holds, which the opener finds without
     // a folder search.
     const Fuzz::Operation open(QStringLiteral("full-system.qrv"), Fuzz::bytes(data, size));

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = Fuzz::bytes(data, size);
-    Fuzz::freshState();
+    const Fuzz::InputState state;
     Slots().SlotModuleType[1] = Module;
     // A driver the loader refuses is reported by a failure; the caller
     // shows it. Only what happens on the way counts here.

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = Fuzz::bytes(data, size);
-    Fuzz::freshState();
+    const Fuzz::InputState state;
     {
         const Fuzz::Operation read(QStringLiteral("core/config_gen.xml"), bytes);
         (void)LoadInitialConfiguratorDriver();

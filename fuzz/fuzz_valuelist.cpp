@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Fuzz::freshState();
+    const Fuzz::InputState state;
     Slots().SlotModuleType[1] = Module;
     const Fuzz::Operation read(ValueListPath, Fuzz::bytes(data, size));
     // A list the readers refuse is reported by a failure; the caller shows

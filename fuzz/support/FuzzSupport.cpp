@@ -123,6 +123,25 @@ void freshState()
     ReDeclareVars();
 }
 
+namespace {
+// Whether the program state is as freshState() left it: no input has run
+// on it since.
+bool stateFresh = false;
+} // namespace
+
+InputState::InputState()
+{
+    if (!stateFresh)
+        freshState();
+    stateFresh = false;
+}
+
+InputState::~InputState()
+{
+    freshState();
+    stateFresh = true;
+}
+
 QString path(const QString& relative)
 {
     static QHash<QString, QString> named;

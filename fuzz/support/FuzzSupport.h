@@ -25,6 +25,21 @@ void start(int* argc, char*** argv, bool instantClock = true);
 // locale, with the sample language texts and error display on.
 void freshState();
 
+// One input's program state: fresh when it is made (freshState(), unless
+// the input before left it fresh) and made fresh again when it goes, so
+// that what the input made is let go before the input ends. libFuzzer runs
+// an input a second time wherever it ends holding more allocations than it
+// started with (to look for a leak), which a state kept until the next
+// input's start would make of every input that leaves more than the one
+// before it.
+class InputState {
+public:
+    InputState();
+    ~InputState();
+    InputState(const InputState&) = delete;
+    InputState& operator=(const InputState&) = delete;
+};
+
 // The path of a file below the installation's data folder
 // ("core/config_gen.xml") as the program's readers name it.
 QString path(const QString& relative);

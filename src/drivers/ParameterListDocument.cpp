@@ -3,6 +3,7 @@
 #include "model/Descriptor.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/XmlFile.h"
 
@@ -59,20 +60,40 @@ QString ParameterListRecordName(const QString& moduleId)
     return moduleId + QStringLiteral("_pl_") + variant().toLower();
 }
 
+namespace {
+
+// The module's parameter-list file parsed (within an open FileScope, the
+// operation's one parse); null when it does not load. Whether it loads needs
+// no more than this: its records are read only where a view or a report
+// names a parameter.
+std::shared_ptr<XmlFileDocument> parsedList(const QString& moduleId)
+{
+    const auto file = Paths::isPlainName(moduleId) ? Xml::parsedFile(ParameterListFile(moduleId)) : nullptr;
+    return file && file->loaded() ? file : nullptr;
+}
+
+} // namespace
+
 QString ModuleFileThatDoesNotLoad(const QString& moduleId)
 {
     if (!DriverDocument::open(moduleId, false)->loaded())
         return DriverFile(moduleId);
     if (!ValueListRecords::open(moduleId)->loaded())
         return ValueListFile(moduleId);
-    if (!ParameterListDocument().load(moduleId, false))
+    if (!parsedList(moduleId))
         return ParameterListFile(moduleId);
     return {};
 }
 
-bool SlotModuleShownAlone(qint16 slot)
+bool SlotModuleShownAlone(qint16 slot) { return SlotModuleLeftOut(slot) || !parsedList(Slots().SlotModuleType[slot]); }
+
+std::shared_ptr<const ParameterListDocument> ParameterListDocument::open(const QString& moduleId)
 {
-    return SlotModuleLeftOut(slot) || !ParameterListDocument().load(Slots().SlotModuleType[slot], false);
+    return FileScope::shared<ParameterListDocument>(moduleId + QLatin1Char('\n') + variant(), [&] {
+        auto made = std::make_shared<ParameterListDocument>();
+        made->load(moduleId, false);
+        return made;
+    });
 }
 
 bool ParameterListDocument::load(const QString& moduleId, bool report)
@@ -82,8 +103,8 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
     entries_.clear();
     byText_.clear();
     byValue_.clear();
-    const auto file = Paths::isPlainName(moduleId) ? Xml::parsedFile(ParameterListFile(moduleId)) : nullptr;
-    if (!file || !file->loaded()) {
+    const auto file = parsedList(moduleId);
+    if (!file) {
         if (report)
             Xml::reportLoadFailureNaming(ParameterListFile(moduleId));
         return false;
@@ -124,10 +145,8 @@ const ParameterListDocument::Entry* ParameterListDocument::byValue(const QString
 QString ParameterNames::of(qint16 slot, const clsDescriptor& d)
 {
     auto& list = lists_[slot];
-    if (!list) {
-        list = std::make_shared<ParameterListDocument>();
-        list->load(Slots().SlotModuleType[slot], false);
-    }
+    if (!list)
+        list = ParameterListDocument::open(Slots().SlotModuleType[slot]);
     const QString record = QString::number(d.Record_number);
     const ParameterListDocument::Entry* e = list->loaded() ? list->byValue(record) : nullptr;
     const QString text = e && e->screenText ? *e->screenText : QString();

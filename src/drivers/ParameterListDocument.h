@@ -43,6 +43,10 @@ public:
     // load. With report, a file that does not load shows "Failed to load xml
     // data from file." and the file's path (OK button), once per operation.
     bool load(const QString& moduleId, bool report = true);
+    // The module's file loaded as load(moduleId, false) does: within an open
+    // FileScope the operation's one load of it, shared by every later
+    // request of the operation; outside a scope loaded afresh.
+    static std::shared_ptr<const ParameterListDocument> open(const QString& moduleId);
     bool loaded() const { return loaded_; }
     const QString& moduleId() const { return moduleId_; }
 
@@ -73,5 +77,5 @@ public:
     QString of(qint16 slot, const clsDescriptor& d);
 
 private:
-    QHash<qint16, std::shared_ptr<ParameterListDocument>> lists_;
+    QHash<qint16, std::shared_ptr<const ParameterListDocument>> lists_;
 };

@@ -288,9 +288,17 @@ int SentScale(QStringView text, int decimalPoints, const QString& separator)
 
 QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator)
 {
-    const RegisterSpan span = RegisterSpanOf(controlType);
     qint64 scaled = 0;
-    if (ScaledWholeNumber(text, separator, scale, &scaled) && span.holds(scaled))
+    const bool number = ScaledWholeNumber(text, separator, scale, &scaled);
+    return RegisterFitProblem(text, controlType, scale, separator,
+                              number ? std::optional<qint64>(scaled) : std::nullopt);
+}
+
+QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator,
+                           std::optional<qint64> scaled)
+{
+    const RegisterSpan span = RegisterSpanOf(controlType);
+    if (scaled && span.holds(*scaled))
         return {};
     return QStringLiteral("the value \"%1\" does not fit its register (%2 to %3)")
         .arg(TrimmedBlanks(text).toString(), ScaledNumberText(span.lowest, scale, separator),

@@ -108,3 +108,7 @@ int SentScale(QStringView text, int decimalPoints, const QString& separator);
 // (read as a record of this control type is read back); otherwise why not,
 // for a report.
 QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator);
+// The same for the text already scaled: scaled is ScaledWholeNumber's result
+// for it, none where that found no such number.
+QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator,
+                           std::optional<qint64> scaled);

@@ -5,31 +5,52 @@
 #include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
 
+StoredValueReading ReadStoredValue(const clsDescriptor& d)
+{
+    StoredValueReading r;
+    if (!IsRegisterNumber(d))
+        return r;
+    // The value as stored: the text the file holds and the user sees (a
+    // value read back keeps its device form, "900" for "900.0", as its raw
+    // value, which goes out as the same number).
+    r.text = TrimmedBlanks(d.default_value);
+    if (r.text.isEmpty())
+        return r;
+    if (!ReadNumber(r.text, LocaleSeparator(), r.value)) {
+        r.outcome = StoredValueReading::NotANumber;
+        return r;
+    }
+    r.span = ValueSpanOf(d);
+    r.outcome = r.span && !r.span->holds(r.value) ? StoredValueReading::Outside : StoredValueReading::Inside;
+    return r;
+}
+
 QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
 {
     if (sentRounded)
         *sentRounded = false;
-    if (!IsRegisterNumber(d))
+    const StoredValueReading r = ReadStoredValue(d);
+    if (r.outcome == StoredValueReading::NoValue)
         return {};
-    // The value as stored: the text the file holds and the user sees (a
-    // value read back keeps its device form, "900" for "900.0", as its raw
-    // value, which goes out as the same number).
-    const QStringView t = TrimmedBlanks(d.default_value);
-    if (t.isEmpty())
-        return {};
+    const QStringView t = r.text;
     const QString& separator = LocaleSeparator();
     // Every record of an open passes here: the texts of a report are made
     // only for a value it names.
     const auto quoted = [&t] { return QLatin1Char('"') + t.toString() + QLatin1Char('"'); };
-    double v = 0;
-    if (!ReadNumber(t, separator, v))
+    if (r.outcome == StoredValueReading::NotANumber)
         return QStringLiteral("the value %1 is not a number written with \"%2\" as the decimal separator")
             .arg(quoted(), separator);
-    if (const std::optional<ValueSpan> span = ValueSpanOf(d); span && !span->holds(v))
+    if (r.outcome == StoredValueReading::Outside)
         return QStringLiteral("the value %1 lies outside the limits %2 to %3")
-            .arg(quoted(), WriteNumber(span->lowest, separator), WriteNumber(span->highest, separator));
+            .arg(quoted(), WriteNumber(r.span->lowest, separator), WriteNumber(r.span->highest, separator));
     const int scale = SentScale(t, d.decimal_points, separator);
-    if (QString fit = RegisterFitProblem(t, d.control_type, scale, separator); !fit.isEmpty())
+    // The value scaled once, for the register's test and the rounding.
+    qint64 sent = 0;
+    bool rounded = false;
+    const bool whole = ScaledWholeNumber(t, separator, scale, &sent, &rounded);
+    if (QString fit =
+            RegisterFitProblem(t, d.control_type, scale, separator, whole ? std::optional<qint64>(sent) : std::nullopt);
+        !fit.isEmpty())
         return fit;
     if (const std::optional<qint64> word = WordOfPlacesTheRecordLacks(d))
         return QStringLiteral("the value %1 has decimal places, which the record does not take (sent as it stands, "
@@ -37,9 +58,7 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
             .arg(quoted())
             .arg(*word);
     // More decimal places than the record's: the send rounds the value.
-    qint64 sent = 0;
-    bool rounded = false;
-    if (d.decimal_points > 0 && ScaledWholeNumber(t, separator, scale, &sent, &rounded) && rounded) {
+    if (d.decimal_points > 0 && rounded) {
         if (sentRounded)
             *sentRounded = true;
         return QStringLiteral("the value %1 has more decimal places than the record's %2; it goes to the device as %3")

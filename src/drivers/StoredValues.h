@@ -5,11 +5,35 @@
 // silent). The send leaves out, and names, every value this names except
 // one it sends rounded to its record's places; the editors refuse one
 // outside the limits.
+#include "drivers/ScaledNumber.h"
 #include "model/Descriptor.h"
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
 #include <optional>
+
+// A number record's stored value read against its limits, the one reading
+// the open's report, the read-back, the send and the editors all take: the
+// value as stored (blanks around dropped) read in the locale's notation, and
+// the record's limits as ValueSpanOf reads them (an empty limit sets no bound
+// but the register's). NoValue for an empty value and for a record that is
+// not a register number; Inside too where a limit is no number (the value
+// cannot be checked).
+struct StoredValueReading {
+    enum Outcome {
+        NoValue,
+        NotANumber,
+        Outside,
+        Inside
+    };
+    Outcome outcome = NoValue;
+    QStringView text; // the value as stored; valid while the descriptor is
+    double value = 0; // read as a number (NotANumber: 0)
+    std::optional<ValueSpan> span;
+};
+StoredValueReading ReadStoredValue(const clsDescriptor& d);
 
 // Why a number record's stored value would not reach the device as it
 // stands: it is not a number in the locale's notation, it lies outside the

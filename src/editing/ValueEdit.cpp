@@ -4,6 +4,7 @@
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ScaledNumber.h"
+#include "drivers/StoredValues.h"
 #include "editing/RelationWalk.h"
 #include "model/Conversions.h"
 #include "model/ProgramState.h"
@@ -245,16 +246,7 @@ ValueEditContext ValueEditContext::live(qint16 slot, DeviceWriter writer)
     return c;
 }
 
-bool ValueOutsideLimits(const clsDescriptor& d)
-{
-    if (!IsRegisterNumber(d))
-        return false;
-    double v = 0;
-    if (!ReadNumber(TrimmedBlanks(d.default_value), LocaleSeparator(), v))
-        return false;
-    const std::optional<ValueSpan> span = ValueSpanOf(d);
-    return span && !span->holds(v);
-}
+bool ValueOutsideLimits(const clsDescriptor& d) { return ReadStoredValue(d).outcome == StoredValueReading::Outside; }
 
 bool SplitIpHalves(const QString& text, QString& first, QString& second)
 {

@@ -109,9 +109,10 @@ void StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared);
 ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text);
 
 // Whether a number record ("TEXT", not a bit) holds a value outside its
-// limits, read as an edit reads them (ValueSpanOf: an empty limit sets no
-// bound but the register's, swapped limits are put right). A value or limit
-// that is no number is not counted.
+// limits: the stored-value reading the open's report takes (ReadStoredValue,
+// limits read as an edit reads them: an empty limit sets no bound but the
+// register's, swapped limits are put right). A value or limit that is no
+// number is not counted.
 // A change of a loop's sensor, resolution or units keeps its setpoints and
 // alarm values as they are; this tells which of them the user must be shown.
 bool ValueOutsideLimits(const clsDescriptor& d);

@@ -41,4 +41,42 @@ TEST(StoredValueProblem, AnEmptyLimitIsNoLimit)
     }
 }
 
+// The one reading the report and the editors take: what it says of the
+// value, in both locales, and that the report names a value outside its
+// limits exactly where the reading finds it outside.
+TEST(ReadStoredValue, OneReadingOfValueAndLimits)
+{
+    using R = StoredValueReading;
+    struct Case {
+        const char* separator;
+        const char* control;
+        const char* minimum;
+        const char* maximum;
+        const char* value;
+        R::Outcome outcome;
+    } cases[] = {
+        {".", "TEXT", "-200", "400", " 401 ", R::Outside}, {".", "TEXT", "-200", "400", "400", R::Inside},
+        {",", "TEXT", "0", "99,5", "99,6", R::Outside},    {",", "TEXT", "0", "99,5", "99.6", R::NotANumber},
+        {".", "TEXT", "low", "400", "900", R::Inside}, // a limit that is no number checks nothing
+        {".", "TEXT", "0", "400", "  ", R::NoValue},       {".", "COMBO", "0", "4", "9", R::NoValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.minimum + " to " + c.maximum + ": \"" + c.value + "\"");
+        SetDecimalSeparator(QString::fromLatin1(c.separator));
+        clsDescriptor d;
+        d.control_type = QString::fromLatin1(c.control);
+        d.data_type = QStringLiteral("WORD");
+        d.decimal_points = 1;
+        d.minimum_value = QString::fromLatin1(c.minimum);
+        d.maximum_value = QString::fromLatin1(c.maximum);
+        d.raw_Value = d.default_value = QString::fromLatin1(c.value);
+        const R r = ReadStoredValue(d);
+        EXPECT_EQ(r.outcome, c.outcome);
+        if (c.outcome != R::NoValue)
+            EXPECT_EQ(r.text.toString(), QString::fromLatin1(c.value).trimmed());
+        EXPECT_EQ(StoredValueProblem(d).contains(QLatin1String("lies outside the limits")), c.outcome == R::Outside);
+    }
+    SetDecimalSeparator(".");
+}
+
 } // namespace
