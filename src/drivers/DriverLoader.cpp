@@ -329,8 +329,10 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             // records after it (setpoints, alarms) read.
             if (memo.keepsLoadedLimits(i, number)) {
                 const DescriptorPtr kept = memo.builtDescriptor(i);
-                if (kept)
-                    FinishWorkedOutRecord(slot, *kept, memo.textsAtLoad(i)->celsiusLimits, false);
+                // The load kept these limits within the register already:
+                // only those given in Celsius may change here.
+                if (const unsigned celsius = memo.textsAtLoad(i)->celsiusLimits; kept && celsius)
+                    FinishWorkedOutRecord(slot, *kept, celsius, false);
                 value(record, number, kept);
                 continue;
             }

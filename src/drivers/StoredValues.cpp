@@ -5,6 +5,14 @@
 #include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
 
+namespace {
+
+// A record without decimal places whose text has some: the send scales the
+// text by its own places.
+bool placesTheRecordLacks(int decimalPoints, int scale) { return decimalPoints <= 0 && scale > 0; }
+
+} // namespace
+
 StoredValueReading ReadStoredValue(const clsDescriptor& d)
 {
     StoredValueReading r;
@@ -52,11 +60,11 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
             RegisterFitProblem(t, d.control_type, scale, separator, whole ? std::optional<qint64>(sent) : std::nullopt);
         !fit.isEmpty())
         return fit;
-    if (const std::optional<qint64> word = WordOfPlacesTheRecordLacks(d))
+    if (whole && placesTheRecordLacks(d.decimal_points, scale))
         return QStringLiteral("the value %1 has decimal places, which the record does not take (sent as it stands, "
                               "the device would read %2)")
             .arg(quoted())
-            .arg(*word);
+            .arg(sent);
     // More decimal places than the record's: the send rounds the value.
     if (d.decimal_points > 0 && rounded) {
         if (sentRounded)
@@ -77,7 +85,7 @@ std::optional<qint64> WordOfPlacesTheRecordLacks(const clsDescriptor& d)
     const QStringView t = TrimmedBlanks(d.default_value);
     const int scale = SentScale(t, d.decimal_points, separator);
     qint64 word = 0;
-    if (scale <= 0 || !ScaledWholeNumber(t, separator, scale, &word))
+    if (!placesTheRecordLacks(d.decimal_points, scale) || !ScaledWholeNumber(t, separator, scale, &word))
         return std::nullopt;
     return word;
 }
