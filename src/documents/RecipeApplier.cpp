@@ -646,23 +646,22 @@ private:
         const SlotRecords records(LiveDescriptors(), before + 1, count);
         ValueList values(id);
         Given given;
+        given.count.reserve(qsizetype(parameters.size()));
+        given.read.reserve(qsizetype(parameters.size()));
         for (const pugi::xml_node& p : parameters)
             parameter(records, values, p, where, given);
         // The records the file gave no value for take the default the driver
         // gives for the values it did give.
-        QSet<qint32> missing;
         Held held;
         for (qint32 p = before + 1; p <= count; ++p) {
             const clsDescriptor& d = *LiveDescriptors().Item(p);
-            if (!given.read.contains(d.Record_number)) {
-                missing.insert(d.Record_number);
+            if (!given.read.contains(d.Record_number))
                 held.emplace_back(&d, d.default_value);
-            }
         }
         bool limits = false;
         why.clear();
         try {
-            limits = ReloadDriverLimits(id, qint16(s), &inputs, &missing);
+            limits = ReloadDriverLimits(id, qint16(s), &inputs, &given.read);
         } catch (const Failure& f) {
             why = QStringLiteral(" (%1)").arg(f.description());
         } catch (const std::exception& e) {

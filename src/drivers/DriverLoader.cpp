@@ -78,12 +78,17 @@ Failure inRecord(const std::exception& e, const QString& moduleId, const pugi::x
 // record's raw value is its entry's code (its text stays as the list gives
 // it); a number without a decimal gets one where the record has decimal
 // places, and the raw value follows.
+template <typename RecordNumber>
 void finishWorkedOutValue(QString& value, QString& raw, const QString& controlType, qint16 decimals,
-                          const ValueListIndex& lists, const QString& recordNumber, const QString& separator)
+                          const ValueListIndex& lists, const RecordNumber& recordNumber, const QString& separator)
 {
-    raw = IsListControl(controlType) ? lists.codeOf(recordNumber, value) : value;
+    // The record number is read only for a list, whose code it looks up.
+    raw = IsListControl(controlType) ? lists.codeOf(recordNumber(), value) : value;
     if (ValueDecimalPlaces(controlType, decimals) > 0 && !value.contains(separator)) {
-        value += separator + QLatin1Char('0');
+        QString withDecimal;
+        withDecimal.reserve(value.size() + separator.size() + 1);
+        withDecimal.append(value).append(separator).append(QLatin1Char('0'));
+        value = std::move(withDecimal);
         raw = value;
     }
 }
@@ -133,7 +138,9 @@ public:
         QString controlType = fields.shared(F::Control_Type, texts_);
         const qint16 decimals = DecimalPointsOf(dp, 0);
         QString raw;
-        finishWorkedOutValue(defaultValue, raw, controlType, decimals, lists_, fields.text(F::Record_Number), sep_);
+        finishWorkedOutValue(
+            defaultValue, raw, controlType, decimals, lists_, [&fields] { return fields.text(F::Record_Number); },
+            sep_);
 
         const bool resolved = dp.resolved || maximum.resolved || minimum.resolved;
         const unsigned celsius = celsiusLimits(maximum, minimum);
@@ -266,33 +273,36 @@ LimitOutcomes evaluateLimits(const pugi::xml_node& record, const SlotLimitInputs
 
 // The value of a record the open found none for, worked out again for the
 // values now held (see ReloadDriverLimits). A plain default has nothing to
-// work out: it keeps the text the load gave it.
+// work out: it keeps the text the load gave it (chain false: the load saw
+// no chain in it). The record's limits are within the register already;
+// without units in Fahrenheit (fahrenheitUnits) there is nothing to convert.
 void workOutValue(const pugi::xml_node& record, clsDescriptor& d, qint16 slot, const EvaluationContext& context,
-                  const ValueListIndex& lists)
+                  const ValueListIndex& lists, bool chain, bool fahrenheitUnits)
 {
     static const EvaluationRules rules = ReloadRules(DriverField::Default_Value);
-    const QString text = RequiredChild(record, "Default_Value");
     // The text the load gave (a plain default, or a chain in which no clause
     // holds now) is the driver's own, in Celsius.
-    unsigned celsius = RangeValue;
-    bool workedOut = false;
-    if (text.contains(QLatin1Char('#'))) {
-        const EvaluationOutcome value = EvaluateExpression(DriverField::Default_Value, text, rules, context);
-        if (!value.chainRan || value.matched || value.referenced) {
-            d.default_value = value.value;
-            finishWorkedOutValue(d.default_value, d.raw_Value, d.control_type, d.decimal_points, lists,
-                                 RequiredChild(record, "Record_Number"), LocaleSeparator());
-            celsius = PartGivenInCelsius(RangeValue, true, value);
-            workedOut = true;
+    if (chain) {
+        if (const QString text = RequiredChild(record, "Default_Value"); text.contains(QLatin1Char('#'))) {
+            const EvaluationOutcome value = EvaluateExpression(DriverField::Default_Value, text, rules, context);
+            if (!value.chainRan || value.matched || value.referenced) {
+                d.default_value = value.value;
+                finishWorkedOutValue(
+                    d.default_value, d.raw_Value, d.control_type, d.decimal_points, lists,
+                    [&record] { return RequiredChild(record, "Record_Number"); }, LocaleSeparator());
+                FinishWorkedOutRecord(slot, d, PartGivenInCelsius(RangeValue, true, value), true);
+                return;
+            }
         }
     }
-    FinishWorkedOutRecord(slot, d, celsius, workedOut);
+    if (fahrenheitUnits)
+        FinishLoadedRecord(slot, d, RangeValue);
 }
 
 } // namespace
 
 bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs,
-                        const QSet<qint32>* valuesFor)
+                        const QSet<qint32>* valuesGiven)
 {
     const bool inOperation = FileScope::active();
     if (slot == 0)
@@ -310,13 +320,19 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
     const EvaluationContext context = memo.watch(DriverFieldContext(*driver, moduleId, slot));
     // The values' evaluations are not the limits' (which the memo watches).
     const EvaluationContext valueContext = DriverFieldContext(*driver, moduleId, slot);
-    const bool values = valuesFor && !valuesFor->isEmpty();
+    // Whether a units record of the slot reads Fahrenheit: without one no
+    // record is in a Fahrenheit range, and a record the load finished has
+    // nothing to convert. A value worked out here may make one so.
+    bool fahrenheitUnits =
+        AnyFahrenheitUnits(LiveDescriptors(), Slots().SlotFirstDescriptor[slot], Slots().SlotLastDescriptor[slot]);
     // Record i's value, where it is to be worked out.
-    const auto value = [&](const pugi::xml_node& record, RecordNumber& number, const DescriptorPtr& at) {
-        if (!values || !valuesFor->contains(qint32(number())))
+    const auto value = [&](qsizetype i, const pugi::xml_node& record, RecordNumber& number, const DescriptorPtr& at) {
+        if (!valuesGiven || valuesGiven->contains(qint32(number())))
             return;
         const DescriptorPtr d = at ? at : view.at(number());
-        workOutValue(record, *d, slot, valueContext, *lists);
+        const SlotLimitInputs::RecordTexts* texts = memo.textsAtLoad(i);
+        workOutValue(record, *d, slot, valueContext, *lists, !texts || texts->defaultChain, fahrenheitUnits);
+        fahrenheitUnits = fahrenheitUnits || IsFahrenheitUnits(*d);
     };
 
     const auto& records = driver->records();
@@ -329,11 +345,9 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             // records after it (setpoints, alarms) read.
             if (memo.keepsLoadedLimits(i, number)) {
                 const DescriptorPtr kept = memo.builtDescriptor(i);
-                // The load kept these limits within the register already:
-                // only those given in Celsius may change here.
-                if (const unsigned celsius = memo.textsAtLoad(i)->celsiusLimits; kept && celsius)
-                    FinishWorkedOutRecord(slot, *kept, celsius, false);
-                value(record, number, kept);
+                if (kept && fahrenheitUnits)
+                    FinishLoadedRecord(slot, *kept, memo.textsAtLoad(i)->celsiusLimits);
+                value(i, record, number, kept);
                 continue;
             }
             const LimitOutcomes limits =
@@ -346,7 +360,7 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             d->maximum_value = limits.maximum.value;
             d->minimum_value = limits.minimum.value;
             FinishWorkedOutRecord(slot, *d, celsiusLimits(limits.maximum, limits.minimum), false);
-            value(record, number, d);
+            value(i, record, number, d);
         } catch (const Failure& f) {
             throw inRecord(f, moduleId, record);
         } catch (const std::exception& e) {

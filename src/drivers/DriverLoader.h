@@ -25,8 +25,8 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
 // changed) keeps them without being worked out again; the result is the
 // same as working out every record (LimitsMemo).
 //
-// With valuesFor, the records of those numbers (those an open found no value
-// for) also get their value worked out again, each right after its decimal
+// With valuesGiven (the numbers of the records an open found a value for),
+// every other record also gets its value worked out again, each right after its decimal
 // places and limits, in the driver's order. A default that is an expression
 // gives the value the driver gives for the values now held (an "=" test
 // reads the tested record's value, so a range follows the stored sensor),
@@ -35,4 +35,4 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
 // register; a plain default, and a chain no clause of which holds, keep the
 // value the load gave. A Fahrenheit loop's range gets it in Fahrenheit.
 bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs = nullptr,
-                        const QSet<qint32>* valuesFor = nullptr);
+                        const QSet<qint32>* valuesGiven = nullptr);

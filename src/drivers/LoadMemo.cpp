@@ -1,5 +1,7 @@
 #include "drivers/LoadMemo.h"
 
+#include <cstring>
+
 #include "drivers/DriverRecordFields.h"
 #include "drivers/NumberText.h"
 #include "model/Conversions.h"
@@ -190,8 +192,12 @@ void LoadMemo::endRecord(const DescriptorPtr& built, bool resolved, const Record
     // A resolver reads the driver and the live values; an "=" test not kept
     // as a read is made against other values.
     const bool always = resolved || unkeptTest_;
-    SlotLimitInputs::RecordTexts texts {std::numeric_limits<double>::quiet_NaN(), std::move(decimalPoints),
-                                        std::move(maximum), std::move(minimum), celsiusLimits};
+    SlotLimitInputs::RecordTexts texts {std::numeric_limits<double>::quiet_NaN(),
+                                        std::move(decimalPoints),
+                                        std::move(maximum),
+                                        std::move(minimum),
+                                        celsiusLimits,
+                                        std::strchr(fields.value(RecordFields::Default_Value), '#') != nullptr};
     if (qint64 number = 0; ReadPlainDigits(fields.value(RecordFields::Record_Number), number))
         texts.number = double(number);
     reads_->records.push_back(

@@ -42,6 +42,9 @@ struct SlotLimitInputs {
         double number = std::numeric_limits<double>::quiet_NaN();
         QString decimalPoints, maximum, minimum;
         unsigned celsiusLimits = 0; // the limits the load gave in Celsius (RangeParts)
+        // The Default_Value text holds a chain ("#"), which the values held
+        // may work out another way; without one it is the value as it stands.
+        bool defaultChain = true;
     };
     struct Read {
         DescriptorPtr descriptor;

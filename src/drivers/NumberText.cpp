@@ -7,7 +7,18 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// The run of digits from c[i] on: i moves past it; their value (the last
+// 18 digits, enough while there are fewer) goes into `whole`. Returns how
+// many there were.
+int digitRun(const char16_t* c, int& i, int n, quint64& whole)
+{
+    const int from = i;
+    for (; i < n && char16_t(c[i] - u'0') < 10; ++i)
+        whole = whole * 10 + (c[i] - u'0'); // wraps past 19 digits, then unused
+    return i - from;
+}
 
 // Length of the number at the start of s from position i (sign, digits,
 // decimal part with `mark`, exponent); 0 when none. With value, also its
@@ -16,52 +27,50 @@ int scanNumber(QStringView s, int i, QStringView mark, double* value)
 {
     const int start = i;
     const int n = int(s.size());
-    auto digit = [&](int k) { return k < n && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9'); };
+    const char16_t* c = s.utf16();
     bool negative = false;
-    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
-        negative = s[i++] == QLatin1Char('-');
-    int digits = 0;
-    qint64 whole = 0;
-    while (digit(i)) {
-        if (digits < 18)
-            whole = whole * 10 + (s[i].unicode() - '0');
-        ++i;
-        ++digits;
-    }
+    if (i < n && (c[i] == u'+' || c[i] == u'-'))
+        negative = c[i++] == u'-';
+    // The digits, those after the mark too, as one whole number, exact in a
+    // double while they are fewer than 16.
+    quint64 whole = 0;
+    int digits = digitRun(c, i, n, whole);
     const int markAt = i;
-    bool simple = digits > 0 && digits < 16;
-    if (!mark.isEmpty() && s.mid(i, std::min<qsizetype>(mark.size(), n - i)) == mark) {
+    int frac = 0;
+    const bool marked =
+        mark.size() == 1 ? i < n && c[i] == mark.front().unicode() : !mark.isEmpty() && s.sliced(i).startsWith(mark);
+    if (marked) {
         int j = i + int(mark.size());
-        int frac = 0;
-        while (digit(j)) {
-            ++j;
-            ++frac;
-        }
+        quint64 withFraction = whole;
+        frac = digitRun(c, j, n, withFraction);
         if (frac > 0 || digits > 0) {
             digits += frac;
-            simple = simple && frac == 0;
+            whole = withFraction;
             i = j;
         }
     }
     if (digits == 0)
         return 0;
-    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+    bool exponent = false;
+    if (i < n && (c[i] == u'e' || c[i] == u'E')) {
         int j = i + 1;
-        if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
+        if (j < n && (c[j] == u'+' || c[j] == u'-'))
             ++j;
-        int ed = 0;
-        while (digit(j)) {
-            ++j;
-            ++ed;
-        }
-        if (ed > 0) {
+        quint64 unused = 0;
+        if (digitRun(c, j, n, unused) > 0) {
             i = j;
-            simple = false;
+            exponent = true;
         }
     }
     if (value) {
-        if (simple) {
-            *value = negative ? -double(whole) : double(whole);
+        // Up to 15 digits the whole number is exact in a double, and so is
+        // a power of ten up to 10^22: their quotient is the correctly
+        // rounded value, the same double the full conversion gives.
+        static const double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        if (!exponent && digits < 16) {
+            const double v = frac == 0 ? double(whole) : double(whole) / tens[frac];
+            *value = negative ? -v : v;
         } else {
             // The same text with "." as the mark, for the conversion.
             QString plain = s.mid(start, i - start).toString();
@@ -93,13 +102,14 @@ bool wholeNumber(QStringView text, QStringView separator, double* value)
 {
     int i = 0;
     const int n = int(text.size());
-    while (i < n && isBlank(text[i]))
+    const char16_t* c = text.utf16();
+    while (i < n && isBlank(c[i]))
         ++i;
     const int len = scanNumber(text, i, separator, value);
     if (len == 0)
         return false;
     i += len;
-    while (i < n && isBlank(text[i]))
+    while (i < n && isBlank(c[i]))
         ++i;
     return i == n;
 }
@@ -121,7 +131,7 @@ double ReadAsNumber(QStringView text, QStringView decimalMark)
 {
     int i = 0;
     const int n = int(text.size());
-    while (i < n && isBlank(text[i]))
+    while (i < n && isBlank(text.utf16()[i]))
         ++i;
     double v = 0;
     if (scanNumber(text, i, decimalMark, &v) == 0 || !std::isfinite(v))

@@ -68,8 +68,17 @@ namespace {
 // names a parameter.
 std::shared_ptr<XmlFileDocument> parsedList(const QString& moduleId)
 {
-    const auto file = Paths::isPlainName(moduleId) ? Xml::parsedFile(ParameterListFile(moduleId)) : nullptr;
-    return file && file->loaded() ? file : nullptr;
+    if (!Paths::isPlainName(moduleId))
+        return nullptr;
+    // Asked for every module of an open: the file's path is resolved once
+    // within the operation too.
+    struct Parse {
+        std::shared_ptr<XmlFileDocument> file;
+    };
+    const auto parse = FileScope::shared<Parse>(moduleId + QLatin1Char('\n') + variant(), [&] {
+        return std::make_shared<Parse>(Parse {Xml::parsedFile(ParameterListFile(moduleId))});
+    });
+    return parse->file && parse->file->loaded() ? parse->file : nullptr;
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
-
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 constexpr int MaxDigits = 18;
@@ -18,34 +16,44 @@ constexpr int MaxDigits = 18;
 
 QStringView TrimmedBlanks(QStringView s)
 {
+    const char16_t* c = s.utf16();
     qsizetype from = 0, to = s.size();
-    while (from < to && isBlank(s[from]))
+    while (from < to && (c[from] == u' ' || c[from] == u'\t'))
         ++from;
-    while (to > from && isBlank(s[to - 1]))
+    while (to > from && (c[to - 1] == u' ' || c[to - 1] == u'\t'))
         --to;
-    return s.mid(from, to - from);
+    return s.sliced(from, to - from);
 }
 
 namespace {
+
+// Digits from c[i] on, at most `room` of them, into value; returns how many.
+int readDigits(const char16_t* c, qsizetype& i, qsizetype n, int room, qint64& value)
+{
+    const qsizetype end = std::min<qsizetype>(n, i + room);
+    const qsizetype start = i;
+    for (; i < end && char16_t(c[i] - u'0') < 10; ++i)
+        value = value * 10 + (c[i] - u'0');
+    return int(i - start);
+}
 
 // The common case, read without making a text: digits with at most `scale`
 // decimals and no exponent, short enough to need no rounding and no check of
 // the range. False leaves the text to the whole reading.
 bool plainScaled(QStringView s, QStringView mark, int scale, qint64* out)
 {
+    const char16_t* c = s.utf16();
     const qsizetype n = s.size();
     qsizetype i = 0;
     bool negative = false;
-    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
-        negative = s[i++] == QLatin1Char('-');
+    if (i < n && (c[i] == u'+' || c[i] == u'-'))
+        negative = c[i++] == u'-';
     qint64 value = 0;
-    int digits = 0, fraction = 0;
-    for (; i < n && isDigit(s[i]) && digits < MaxDigits; ++i, ++digits)
-        value = value * 10 + (s[i].unicode() - '0');
-    if (i < n && !mark.isEmpty() && s.mid(i, mark.size()) == mark) {
+    int digits = readDigits(c, i, n, MaxDigits, value), fraction = 0;
+    if (i < n && !mark.isEmpty() && s.sliced(i).startsWith(mark)) {
         i += mark.size();
-        for (; i < n && isDigit(s[i]) && digits < MaxDigits; ++i, ++digits, ++fraction)
-            value = value * 10 + (s[i].unicode() - '0');
+        fraction = readDigits(c, i, n, MaxDigits - digits, value);
+        digits += fraction;
     }
     if (i != n || digits == 0 || fraction > scale || digits + (scale - fraction) > MaxDigits)
         return false;
@@ -202,7 +210,9 @@ void keepWithin(QString& limit, const RegisterSpan& span, int decimals, const QS
 
 } // namespace
 
-std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d)
+namespace {
+
+std::optional<ValueSpan> valueSpan(const clsDescriptor& d, bool withTexts)
 {
     const QString& separator = LocaleSeparator();
     const RegisterSpan span = RegisterSpanOf(d.control_type);
@@ -212,7 +222,7 @@ std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d)
         if (t.isEmpty()) {
             text = ScaledNumberText(registerEnd, decimals, separator);
             t = text;
-        } else {
+        } else if (withTexts) {
             // Every record of an open passes here: a limit without blanks
             // around is shared, not copied.
             text = t.size() == limit.size() ? limit : t.toString();
@@ -227,8 +237,16 @@ std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d)
         std::swap(s.lowest, s.highest);
         std::swap(s.lowestText, s.highestText);
     }
+    if (!withTexts)
+        s.lowestText = s.highestText = QString();
     return s;
 }
+
+} // namespace
+
+std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d) { return valueSpan(d, true); }
+
+std::optional<ValueSpan> ValueSpanNumbersOf(const clsDescriptor& d) { return valueSpan(d, false); }
 
 void KeepLimitsInRegister(clsDescriptor& d)
 {

@@ -74,6 +74,9 @@ struct ValueSpan {
     bool holds(double value) const { return value >= lowest && value <= highest; }
 };
 std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d);
+// The same limits as numbers alone (the texts left empty), for a reader that
+// only compares a value with them.
+std::optional<ValueSpan> ValueSpanNumbersOf(const clsDescriptor& d);
 
 // Keeps a number record's limits within what its register carries at its
 // decimal places: a limit beyond it becomes the farthest value the register

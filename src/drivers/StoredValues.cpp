@@ -28,7 +28,7 @@ StoredValueReading ReadStoredValue(const clsDescriptor& d)
         r.outcome = StoredValueReading::NotANumber;
         return r;
     }
-    r.span = ValueSpanOf(d);
+    r.span = ValueSpanNumbersOf(d);
     r.outcome = r.span && !r.span->holds(r.value) ? StoredValueReading::Outside : StoredValueReading::Inside;
     return r;
 }

@@ -29,9 +29,9 @@ struct StoredValueReading {
         Inside
     };
     Outcome outcome = NoValue;
-    QStringView text; // the value as stored; valid while the descriptor is
-    double value = 0; // read as a number (NotANumber: 0)
-    std::optional<ValueSpan> span;
+    QStringView text;              // the value as stored; valid while the descriptor is
+    double value = 0;              // read as a number (NotANumber: 0)
+    std::optional<ValueSpan> span; // the limits as numbers (ValueSpanNumbersOf)
 };
 StoredValueReading ReadStoredValue(const clsDescriptor& d);
 

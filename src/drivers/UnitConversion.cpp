@@ -55,6 +55,18 @@ unsigned PartGivenInCelsius(RangeParts part, bool written, const EvaluationOutco
 
 bool ReadInDegrees(const clsDescriptor& inputType) { return ReadAsNumber(inputType.raw_Value) < 32; }
 
+bool IsFahrenheitUnits(const clsDescriptor& d) { return d.default_value == QLatin1String(DegreesFahrenheit); }
+
+bool AnyFahrenheitUnits(const coll_Descriptor& set, qint32 first, qint32 last)
+{
+    first = std::max<qint32>(first, 1);
+    last = std::min<qint32>(last, set.Count());
+    for (qint32 q = first; q <= last; ++q)
+        if (IsFahrenheitUnits(**(set.begin() + (q - 1))))
+            return true;
+    return false;
+}
+
 bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u)
 {
     first = std::max<qint32>(first, 1);
@@ -63,11 +75,14 @@ bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qi
     const auto item = [&](qint32 q) -> const clsDescriptor* {
         return q >= first && q <= last ? (set.begin() + (q - 1))->get() : nullptr;
     };
-    const clsDescriptor *input = item(u - 1), *units = item(u), *high = item(u + 1), *low = item(u + 2);
-    if (!input || !units || !high || (!low && u + 2 <= last))
+    // The units first: most records have none in Fahrenheit before them.
+    const clsDescriptor* units = item(u);
+    if (!units || !IsFahrenheitUnits(*units))
         return false;
-    if (units->default_value != QLatin1String(DegreesFahrenheit) || !IsRegisterNumber(*high)
-        || (low && !IsRegisterNumber(*low)))
+    const clsDescriptor *input = item(u - 1), *high = item(u + 1), *low = item(u + 2);
+    if (!input || !high || (!low && u + 2 <= last))
+        return false;
+    if (!IsRegisterNumber(*high) || (low && !IsRegisterNumber(*low)))
         return false;
     if (!sameLoop(*input, *units) || !sameLoop(*high, *units) || (low && !sameLoop(*low, *units)))
         return false;
@@ -126,26 +141,55 @@ void keepInRegister(clsDescriptor& d, bool valueWorkedOut)
 
 } // namespace
 
+namespace {
+
+// The conversion of d's Celsius parts where d is a range record in
+// Fahrenheit; returns whether it is.
+bool convertInFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, clsDescriptor& d,
+                              unsigned celsiusParts)
+{
+    last = std::min<qint32>(last, set.Count());
+    if (first < 1 || first > last)
+        return false;
+    const auto at = [&set](qint32 q) { return (set.begin() + (q - 1))->get(); };
+    const qint32 p = first + d.Record_number - at(first)->Record_number;
+    if (p < first || p > last || at(p) != &d)
+        return false;
+    // Asked for every record of every load: a range record has units in
+    // Fahrenheit one or two records before it, which most records lack.
+    const auto fahrenheitUnits = [&](qint32 u) { return u >= first && IsFahrenheitUnits(*at(u)); };
+    return (fahrenheitUnits(p - 1) || fahrenheitUnits(p - 2)) && IsRegisterNumber(d)
+           && rangeInLoopUnits(set, first, last, p, celsiusParts);
+}
+
+bool loopSlot(qint16 slot) { return slot >= FirstSlot && slot < BusSlot; }
+
+} // namespace
+
 bool FinishWorkedOutRecord(const coll_Descriptor& set, qint32 first, qint32 last, clsDescriptor& d,
                            unsigned celsiusParts, bool valueWorkedOut)
 {
-    bool fahrenheit = false;
-    last = std::min<qint32>(last, set.Count());
-    if (IsRegisterNumber(d) && first >= 1 && first <= last) {
-        const qint32 p = first + d.Record_number - set.Item(first)->Record_number;
-        if (p >= first && p <= last && set.Item(p).get() == &d)
-            fahrenheit = rangeInLoopUnits(set, first, last, p, celsiusParts);
-    }
+    const bool fahrenheit = convertInFahrenheitRange(set, first, last, d, celsiusParts);
     keepInRegister(d, valueWorkedOut);
     return fahrenheit;
 }
 
 bool FinishWorkedOutRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut)
 {
-    if (slot < FirstSlot || slot >= BusSlot) {
+    if (!loopSlot(slot)) {
         keepInRegister(d, valueWorkedOut);
         return false;
     }
     return FinishWorkedOutRecord(LiveDescriptors(), Slots().SlotFirstDescriptor[slot], Slots().SlotLastDescriptor[slot],
                                  d, celsiusParts, valueWorkedOut);
+}
+
+bool FinishLoadedRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts)
+{
+    if (!celsiusParts || !loopSlot(slot)
+        || !convertInFahrenheitRange(LiveDescriptors(), Slots().SlotFirstDescriptor[slot],
+                                     Slots().SlotLastDescriptor[slot], d, celsiusParts))
+        return false;
+    keepInRegister(d, false);
+    return true;
 }

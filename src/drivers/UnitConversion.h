@@ -81,3 +81,14 @@ bool FinishWorkedOutRecord(const coll_Descriptor& set, qint32 first, qint32 last
 // The same for a descriptor of slot's range in the live set (limits and
 // value kept within the register where it is not there).
 bool FinishWorkedOutRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut);
+
+// The same finish for a record of slot whose limits the load built and kept
+// within the register before the loop's units were known: only a conversion
+// can move them, so they are kept within it again only after one.
+bool FinishLoadedRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts);
+
+// Whether d's value reads "Degrees Fahrenheit" (the units of a loop).
+bool IsFahrenheitUnits(const clsDescriptor& d);
+// Whether any record at positions first to last of set does: without one
+// none of them is in a Fahrenheit range.
+bool AnyFahrenheitUnits(const coll_Descriptor& set, qint32 first, qint32 last);

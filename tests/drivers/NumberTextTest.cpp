@@ -5,6 +5,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +39,36 @@ TEST(NumberText, Readings)
     EXPECT_EQ(huge, 0) << "beyond a double reads as 0, as ReadAsNumber reads it";
     // Read with "." (positions): a comma ends the number.
     EXPECT_DOUBLE_EQ(ReadAsNumber(u"12,5"), 12);
+}
+
+// A decimal text reads as the very double the full conversion gives, at
+// every count of digits and places, with either decimal separator.
+TEST(NumberText, ReadingsAreTheCorrectlyRoundedDouble)
+{
+    quint64 seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 6364136223846793005ULL + 1442695040888963407ULL) >> 33; };
+    for (int k = 0; k < 20000; ++k) {
+        const int digits = 1 + int(next() % 17);
+        const int places = int(next() % (digits + 1));
+        QString text = next() % 2 ? QStringLiteral("-") : QString();
+        for (int d = 0; d < digits; ++d) {
+            if (d == digits - places)
+                text += QLatin1Char('.');
+            text += QLatin1Char(char('0' + next() % 10));
+        }
+        if (places == digits)
+            text.insert(text.startsWith(QLatin1Char('-')) ? 1 : 0, QLatin1Char('0'));
+        const double expected = text.toDouble();
+        for (const QString& sep : {QStringLiteral("."), QStringLiteral(",")}) {
+            QString written = text;
+            written.replace(QLatin1Char('.'), sep);
+            double read = 0;
+            ASSERT_TRUE(ReadNumber(written, sep, read)) << written.toStdString();
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+                << written.toStdString() << " read as " << read << ", not " << expected;
+            EXPECT_EQ(ReadAsNumber(written, sep), expected) << written.toStdString();
+        }
+    }
 }
 
 TEST(NumberText, Writing)

@@ -2,6 +2,7 @@
 // read it: plain texts (read at once) and texts that need rounding, an
 // exponent or a range check (read digit by digit) give the same results.
 #include "drivers/ScaledNumber.h"
+#include "drivers/ControlType.h"
 
 #include <gtest/gtest.h>
 
@@ -56,3 +57,29 @@ TEST(ScaledNumber, PlainAndWholeReadingsAgree)
 }
 
 } // namespace
+
+// Control and data types match their name in any case and nothing else.
+TEST(ScaledNumber, ControlTypesMatchInAnyCase)
+{
+    const struct {
+        const char16_t* type;
+        bool number, list, bit;
+    } types[] = {
+        {u"TEXT", true, false, false},        {u"text", true, false, false},   {u"TeXt", true, false, false},
+        {u"COMBO", false, true, false},       {u"Combo", false, true, false},  {u"BIT", false, false, true},
+        {u"bit", false, false, true},         {u"TEXT ", false, false, false}, {u" TEXT", false, false, false},
+        {u"TEX", false, false, false},        {u"TEXTS", false, false, false}, {u"T3XT", false, false, false},
+        {u"T\u00c9XT", false, false, false},  {u"", false, false, false},      {u"BI[", false, false, false},
+        {u"COMB\u00d6", false, false, false},
+    };
+    for (const auto& t : types) {
+        const QString type = QString::fromUtf16(t.type);
+        SCOPED_TRACE(type.toStdString());
+        EXPECT_EQ(IsNumberControl(type), t.number);
+        EXPECT_EQ(IsListControl(type), t.list);
+        EXPECT_EQ(IsBitDataType(type), t.bit);
+        // The same answer as Qt's own comparison without regard to case.
+        EXPECT_EQ(IsControlType(type, QLatin1String("TEXT")),
+                  type.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0);
+    }
+}
