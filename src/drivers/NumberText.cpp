@@ -87,9 +87,12 @@ int scanNumber(QStringView s, int i, QStringView mark, double* value)
 
 } // namespace
 
+namespace {
+const QString point = QStringLiteral(".");
+} // namespace
+
 const QString& LocaleSeparator()
 {
-    static const QString point = QStringLiteral(".");
     const QString& s = State().locale.DecimalSeparator;
     return s.isEmpty() ? point : s;
 }
