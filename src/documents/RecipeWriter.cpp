@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cstring>
 #include <pugixml.hpp>
 
 namespace {
@@ -73,7 +74,13 @@ private:
     void escape(const QString& value, bool attribute)
     {
         const QByteArray utf8 = value.toUtf8();
-        for (const char c : utf8) {
+        // Most texts hold nothing to escape or leave out: they go out whole.
+        // (The library's scan also stops at a NUL byte, which is left out.)
+        static const char special[] = "&<>\"\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10"
+                                      "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
+        const qsizetype plain = qsizetype(std::strcspn(utf8.constData(), special));
+        out_.append(utf8.constData(), plain);
+        for (const char c : QByteArrayView(utf8).sliced(plain)) {
             switch (c) {
             case '&': out_ += "&amp;"; break;
             case '<': out_ += "&lt;"; break;

@@ -237,7 +237,9 @@ TEST(RecipeWriter, EveryTextReadsBackAsWrittenAndTheFileAlwaysLoads)
 {
     setLanguage();
     buildHandmadeState();
-    const QString name = QString("Zone \"A\" <1> & 'B'\tC\r\nD") + QChar(0x01) + QChar(0x1F) + QString::fromUtf8("é");
+    // A NUL and control characters after plain text and between plain runs.
+    const QString name = QString("Zone \"A\" <1> & 'B'\tC\r\nD") + QChar(0x01) + QChar(0x1F) + QString::fromUtf8("é")
+                         + QChar(0) + QStringLiteral("after the NUL >");
     Slots().SlotModuleName[1] = name;
     LiveDescriptors().Item(2)->default_value = name;
     const QByteArray bytes = BuildRecipeDocument(GoldenDate);
@@ -248,7 +250,7 @@ TEST(RecipeWriter, EveryTextReadsBackAsWrittenAndTheFileAlwaysLoads)
         << bytes.constData();
     const pugi::xml_node module = doc.child("QRV6827").first_child();
     QString expected = name;
-    expected.remove(QChar(0x01)).remove(QChar(0x1F));
+    expected.remove(QChar(0x01)).remove(QChar(0x1F)).remove(QChar(0));
     EXPECT_EQ(QString::fromUtf8(module.attribute("ModName").value()), expected);
     bool found = false;
     for (const pugi::xml_node p : module.children("Parameter"))
