@@ -290,7 +290,7 @@ void workOutValue(const pugi::xml_node& record, clsDescriptor& d, qint16 slot, c
                 finishWorkedOutValue(
                     d.default_value, d.raw_Value, d.control_type, d.decimal_points, lists,
                     [&record] { return RequiredChild(record, "Record_Number"); }, LocaleSeparator());
-                FinishWorkedOutRecord(slot, d, PartGivenInCelsius(RangeValue, true, value), true);
+                FinishLoadedRecord(slot, d, fahrenheitUnits ? PartGivenInCelsius(RangeValue, true, value) : 0u, true);
                 return;
             }
         }

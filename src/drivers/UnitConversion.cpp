@@ -184,12 +184,14 @@ bool FinishWorkedOutRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts,
                                  d, celsiusParts, valueWorkedOut);
 }
 
-bool FinishLoadedRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts)
+bool FinishLoadedRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut)
 {
-    if (!celsiusParts || !loopSlot(slot)
-        || !convertInFahrenheitRange(LiveDescriptors(), Slots().SlotFirstDescriptor[slot],
-                                     Slots().SlotLastDescriptor[slot], d, celsiusParts))
-        return false;
-    keepInRegister(d, false);
-    return true;
+    const bool converted = celsiusParts && loopSlot(slot)
+                           && convertInFahrenheitRange(LiveDescriptors(), Slots().SlotFirstDescriptor[slot],
+                                                       Slots().SlotLastDescriptor[slot], d, celsiusParts);
+    if (converted)
+        KeepLimitsInRegister(d);
+    if (valueWorkedOut)
+        KeepWorkedOutValueInRegister(d);
+    return converted;
 }

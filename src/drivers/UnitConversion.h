@@ -82,10 +82,12 @@ bool FinishWorkedOutRecord(const coll_Descriptor& set, qint32 first, qint32 last
 // value kept within the register where it is not there).
 bool FinishWorkedOutRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut);
 
-// The same finish for a record of slot whose limits the load built and kept
-// within the register before the loop's units were known: only a conversion
-// can move them, so they are kept within it again only after one.
-bool FinishLoadedRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts);
+// The same finish for a record of slot whose limits are within the register
+// already (the load built and kept them there before the loop's units were
+// known, or they were finished since): only a conversion can move them, so
+// they are kept within it again only after one; a value the driver worked
+// out (valueWorkedOut) is kept within it.
+bool FinishLoadedRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut = false);
 
 // Whether d's value reads "Degrees Fahrenheit" (the units of a loop).
 bool IsFahrenheitUnits(const clsDescriptor& d);
