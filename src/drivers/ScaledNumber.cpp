@@ -218,16 +218,18 @@ std::optional<ValueSpan> valueSpan(const clsDescriptor& d, bool withTexts)
     const RegisterSpan span = RegisterSpanOf(d.control_type);
     const int decimals = ValueDecimalPlaces(d.control_type, d.decimal_points);
     const auto end = [&](const QString& limit, qint64 registerEnd, double& value, QString& text) {
-        QStringView t = TrimmedBlanks(limit);
+        // Every record of an open passes here: the reading skips the blanks
+        // around a limit itself, and a limit without them is shared, not
+        // copied.
+        const bool number = !limit.isEmpty() && ReadNumber(limit, separator, value);
+        const QStringView t = number && !withTexts ? QStringView(limit) : TrimmedBlanks(limit);
         if (t.isEmpty()) {
             text = ScaledNumberText(registerEnd, decimals, separator);
-            t = text;
-        } else if (withTexts) {
-            // Every record of an open passes here: a limit without blanks
-            // around is shared, not copied.
-            text = t.size() == limit.size() ? limit : t.toString();
+            return ReadNumber(text, separator, value);
         }
-        return ReadNumber(t, separator, value);
+        if (withTexts)
+            text = t.size() == limit.size() ? limit : t.toString();
+        return number;
     };
     ValueSpan s;
     if (!end(d.minimum_value, span.lowest, s.lowest, s.lowestText)
