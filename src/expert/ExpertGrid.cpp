@@ -147,7 +147,7 @@ void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& 
     const DescriptorPtr d = range.at(p);
     const DescriptorPtr next = range.at(p + 1);
     const DescriptorPtr after = range.at(p + 2);
-    if (st.FahrenheitLatch && next && next->default_value == QLatin1String(DegreesFahrenheit))
+    if (st.FahrenheitLatch && next && IsFahrenheitUnits(*next))
         st.FahrenheitLatch = false;
     const bool rangeFollows = rangeRecordOf(next, *d) && rangeRecordOf(after, *d);
     if (d->default_value == QLatin1String(DegreesCelsius) && st.FahrenheitLatch) {
@@ -234,10 +234,10 @@ void NoteUnitSwitch(ExpertEditorState& state, qint16 slot, qint32 recordNumber)
     if (!d)
         return;
     if (const DescriptorPtr next = DescriptorView::liveChecked(slot).find(recordNumber + 1);
-        next && next->default_value == QLatin1String(DegreesFahrenheit)) {
+        next && IsFahrenheitUnits(*next)) {
         state.FahrenheitLatch = false;
         state.PendingUnitAddress = UnitAddress(*next);
     }
-    if (d->default_value == QLatin1String(DegreesFahrenheit))
+    if (IsFahrenheitUnits(*d))
         state.PendingUnitAddress = UnitAddress(*d);
 }
