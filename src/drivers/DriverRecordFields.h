@@ -7,6 +7,7 @@
 #include "platform/XmlFile.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <pugixml.hpp>
@@ -66,6 +67,19 @@ public:
                                                  "Help_Index",
                                                  "Relations"};
         names_ = names;
+        // A driver writes every record with exactly these elements in this
+        // order: that layout is confirmed in one pass with no test per child
+        // (a missing child reads as a null node: no name, not an element).
+        // Any other layout is read child by child below.
+        pugi::xml_node c = record.first_child();
+        int differs = 0;
+        for (int i = 0; i < Count; ++i, c = c.next_sibling()) {
+            differs |= std::strcmp(c.name(), names[i]) | (c.type() ^ pugi::node_element);
+            values_[i] = c.child_value();
+        }
+        if (differs == 0)
+            return;
+        std::fill(std::begin(values_), std::end(values_), nullptr);
         // Children usually stand in this order: try the next expected name
         // first, then all of them. A text has no name.
         int guess = 0;
@@ -130,8 +144,8 @@ public:
         const char* p = raw + (*raw == '-');
         int v = 0;
         int n = 0;
-        for (; n < 6 && p[n] >= '0' && p[n] <= '9'; ++n)
-            v = v * 10 + (p[n] - '0');
+        for (unsigned digit = 0; n < 6 && (digit = static_cast<unsigned char>(p[n]) - unsigned('0')) <= 9; ++n)
+            v = v * 10 + int(digit);
         if (n > 0 && n < 6 && p[n] == 0) {
             v = *raw == '-' ? -v : v;
             if (v >= -32768 && v <= 32767)
