@@ -7,6 +7,7 @@
 #include "platform/WholeFile.h"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
 #include <pugixml.hpp>
@@ -14,26 +15,28 @@
 namespace {
 
 // A small streaming XML writer: no declaration, no indentation, UTF-8,
-// attributes in the order given, empty elements as <Name/>.
+// attributes in the order given, empty elements as <Name/>. Each piece of
+// markup grows the output once and is copied in.
 class XmlOut {
 public:
     explicit XmlOut(QByteArray& out) : out_(out) {}
 
     void open(const char* name)
     {
-        closeStartTag();
-        out_ += '<';
-        out_ += name;
-        stack_.push_back(name);
+        const Name element {name, std::strlen(name)};
+        char* at = grow(qsizetype(startOpen_) + 1 + qsizetype(element.length));
+        if (startOpen_)
+            *at++ = '>';
+        *at++ = '<';
+        std::memcpy(at, name, element.length);
+        stack_.push_back(element);
         startOpen_ = true;
     }
     void attribute(const char* name, const QString& value)
     {
-        out_ += ' ';
-        out_ += name;
-        out_ += "=\"";
+        attributeStart(name, "", 0);
         escape(value, true);
-        out_ += '"';
+        *grow(1) = '"';
     }
     void text(const QString& value)
     {
@@ -44,16 +47,18 @@ public:
     }
     void close()
     {
-        const char* name = stack_.back();
+        const Name element = stack_.back();
         stack_.pop_back();
         if (startOpen_) {
-            out_ += "/>";
+            std::memcpy(grow(2), "/>", 2);
             startOpen_ = false;
             return;
         }
-        out_ += "</";
-        out_ += name;
-        out_ += '>';
+        char* at = grow(3 + qsizetype(element.length));
+        *at++ = '<';
+        *at++ = '/';
+        std::memcpy(at, element.name, element.length);
+        at[element.length] = '>';
     }
     // An element holding only text.
     void textElement(const char* name, const QString& value)
@@ -62,25 +67,92 @@ public:
         text(value);
         close();
     }
+    // Numbers need no escaping: their digits go out as they are, after a
+    // prefix of plain characters.
+    void numberAttribute(const char* name, const QByteArray& prefix, int n)
+    {
+        attributeStart(name, prefix.constData(), std::size_t(prefix.size()));
+        putNumber(n);
+        *grow(1) = '"';
+    }
+    void numberElement(const char* name, int n)
+    {
+        open(name);
+        closeStartTag();
+        putNumber(n);
+        close();
+    }
 
 private:
+    struct Name {
+        const char* name;
+        std::size_t length;
+    };
+
+    // Room for n more bytes at the end of the output.
+    char* grow(qsizetype n)
+    {
+        const qsizetype size = out_.size();
+        out_.resize(size + n);
+        return out_.data() + size;
+    }
+    // ' name="' and the value's first plain characters.
+    void attributeStart(const char* name, const char* prefix, std::size_t prefixLength)
+    {
+        const std::size_t length = std::strlen(name);
+        char* at = grow(qsizetype(length + 3 + prefixLength));
+        *at++ = ' ';
+        std::memcpy(at, name, length);
+        at += length;
+        *at++ = '=';
+        *at++ = '"';
+        std::memcpy(at, prefix, prefixLength);
+    }
+    void putNumber(int n)
+    {
+        char digits[12];
+        char* first = digits + sizeof digits;
+        unsigned magnitude = n < 0 ? 0u - unsigned(n) : unsigned(n);
+        do {
+            *--first = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (n < 0)
+            *--first = '-';
+        const qsizetype length = digits + sizeof digits - first;
+        std::memcpy(grow(length), first, std::size_t(length));
+    }
     void closeStartTag()
     {
         if (startOpen_) {
-            out_ += '>';
+            *grow(1) = '>';
             startOpen_ = false;
         }
     }
     void escape(const QString& value, bool attribute)
     {
-        const QByteArray utf8 = value.toUtf8();
-        // Most texts hold nothing to escape or leave out: they go out whole.
-        // (The library's scan also stops at a NUL byte, which is left out.)
+        // The text goes out as UTF-8 straight into the output; one holding
+        // a lone surrogate takes the conversion of QString::toUtf8, as it
+        // always has.
+        const qsizetype start = out_.size();
+        char* end = utf8_.appendToBuffer(grow(utf8_.requiredSpace(value.size())), value);
+        out_.resize(end - out_.constData());
+        if (utf8_.hasError()) {
+            utf8_.resetState();
+            out_.resize(start);
+            out_ += value.toUtf8();
+        }
+        // Most texts hold nothing to escape or leave out: they stay as they
+        // are. (The library's scan also stops at a NUL byte, which is left
+        // out; the output always ends in one.)
         static const char special[] = "&<>\"\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10"
                                       "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
-        const qsizetype plain = qsizetype(std::strcspn(utf8.constData(), special));
-        out_.append(utf8.constData(), plain);
-        for (const char c : QByteArrayView(utf8).sliced(plain)) {
+        const qsizetype plain = qsizetype(std::strcspn(out_.constData() + start, special));
+        if (start + plain == out_.size())
+            return;
+        const QByteArray rest = out_.sliced(start + plain);
+        out_.resize(start + plain);
+        for (const char c : rest) {
             switch (c) {
             case '&': out_ += "&amp;"; break;
             case '<': out_ += "&lt;"; break;
@@ -111,7 +183,8 @@ private:
     }
 
     QByteArray& out_;
-    std::vector<const char*> stack_;
+    QStringEncoder utf8_ {QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<Name> stack_;
     bool startOpen_ = false;
 };
 
@@ -166,14 +239,14 @@ void writeSlot(XmlOut& x, int slot)
             writeKept(x, child);
     } else if (first != 0) {
         const coll_Descriptor& live = LiveDescriptors();
-        const QString prefix = QString::number(slot - 1) + QLatin1Char('-');
+        const QByteArray prefix = QByteArray::number(slot - 1) + '-';
         for (qint32 n = first; n <= last; ++n) {
             const DescriptorPtr d = live.Item(n);
             if (!IsSavedRecord(*d))
                 continue;
             x.open("Parameter");
-            x.attribute("Name", prefix + QString::number(n));
-            x.textElement("Record_Number", QString::number(d->Record_number));
+            x.numberAttribute("Name", prefix, n);
+            x.numberElement("Record_Number", d->Record_number);
             x.textElement("Text", d->default_value);
             x.close();
         }
@@ -194,7 +267,7 @@ void writeEntries(XmlOut& x, const char* element, const KeyTable& keys, const Va
         if (key.isEmpty() && value.isEmpty())
             continue;
         x.open(element);
-        x.attribute("Name", QString::number(n));
+        x.numberAttribute("Name", {}, n);
         x.textElement("Key", key);
         x.textElement("Value", value);
         x.close();
@@ -255,7 +328,7 @@ QByteArray BuildRecipeDocument(const QDate& date)
         if (node.key.contains(QLatin1String("MonPar")))
             continue;
         x.open("MonParams");
-        x.attribute("Name", QString::number(c - 2));
+        x.numberAttribute("Name", {}, c - 2);
         x.textElement("Key", node.key);
         x.textElement("Value", node.text);
         x.close();

@@ -259,4 +259,18 @@ TEST(RecipeWriter, EveryTextReadsBackAsWrittenAndTheFileAlwaysLoads)
     EXPECT_TRUE(found);
 }
 
+TEST(RecipeWriter, ALoneSurrogateGoesOutAsAQuestionMarkAndLeavesTheNextTextAlone)
+{
+    setLanguage();
+    buildHandmadeState();
+    // A high surrogate ends one text, a low one begins the next: each goes
+    // out on its own, as QString::toUtf8 writes it, never joined into one
+    // character.
+    Slots().SlotModuleName[1] = QStringLiteral("Zone ") + QChar(0xD83D);
+    LiveDescriptors().Item(2)->default_value = QChar(0xDE00) + QStringLiteral("x & y");
+    const QByteArray bytes = BuildRecipeDocument(GoldenDate);
+    EXPECT_TRUE(bytes.contains("ModName=\"Zone ?\"")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("<Text>?x &amp; y</Text>")) << bytes.constData();
+}
+
 } // namespace
