@@ -9,9 +9,9 @@ namespace {
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// The run of digits from c[i] on: i moves past it; their value (the last
-// 18 digits, enough while there are fewer) goes into `whole`. Returns how
-// many there were.
+// The run of digits from c[i] on: i moves past it; their value goes into
+// `whole`, exact up to 19 digits (it wraps beyond, where the callers no
+// longer use it). Returns how many there were.
 int digitRun(const char16_t* c, int& i, int n, quint64& whole)
 {
     const int from = i;
