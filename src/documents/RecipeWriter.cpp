@@ -15,11 +15,19 @@
 namespace {
 
 // A small streaming XML writer: no declaration, no indentation, UTF-8,
-// attributes in the order given, empty elements as <Name/>. Each piece of
-// markup grows the output once and is copied in.
+// attributes in the order given, empty elements as <Name/>. It writes after
+// what the output already holds, into room kept beyond it: each piece of
+// markup moves the end of what was written and is copied in; the array grows
+// only when the room runs out. finish() leaves the output holding exactly
+// what was written.
 class XmlOut {
 public:
-    explicit XmlOut(QByteArray& out) : out_(out) {}
+    explicit XmlOut(QByteArray& out) : out_(out)
+    {
+        at_ = out_.data() + out_.size();
+        end_ = at_;
+    }
+    void finish() { out_.resize(at_ - out_.constData()); }
 
     void open(const char* name)
     {
@@ -89,13 +97,25 @@ private:
         std::size_t length;
     };
 
-    // Room for n more bytes at the end of the output.
+    // n more bytes at the end of what was written, to be filled in.
     char* grow(qsizetype n)
     {
-        const qsizetype size = out_.size();
-        out_.resize(size + n);
-        return out_.data() + size;
+        char* const at = room(n);
+        at_ += n;
+        return at;
     }
+    // Room for n bytes after what was written, which stays where it ends.
+    char* room(qsizetype n)
+    {
+        if (n > end_ - at_) {
+            const qsizetype written = at_ - out_.constData();
+            out_.resize(std::max(2 * out_.size(), written + n + 4096));
+            at_ = out_.data() + written;
+            end_ = out_.data() + out_.size();
+        }
+        return at_;
+    }
+    void put(const char* bytes, qsizetype n) { std::memcpy(grow(n), bytes, std::size_t(n)); }
     // ' name="' and the value's first plain characters.
     void attributeStart(const char* name, const char* prefix, std::size_t prefixLength)
     {
@@ -133,56 +153,61 @@ private:
     {
         // The text goes out as UTF-8 straight into the output; one holding
         // a lone surrogate takes the conversion of QString::toUtf8, as it
-        // always has.
-        const qsizetype start = out_.size();
-        char* end = utf8_.appendToBuffer(grow(utf8_.requiredSpace(value.size())), value);
-        out_.resize(end - out_.constData());
+        // always has. A NUL after it ends the scan below.
+        char* start = room(utf8_.requiredSpace(value.size()) + 1);
+        at_ = utf8_.appendToBuffer(start, value);
         if (utf8_.hasError()) {
             utf8_.resetState();
-            out_.resize(start);
-            out_ += value.toUtf8();
+            at_ = start;
+            const QByteArray bytes = value.toUtf8();
+            start = room(bytes.size() + 1);
+            std::memcpy(start, bytes.constData(), std::size_t(bytes.size()));
+            at_ = start + bytes.size();
         }
+        *at_ = '\0';
         // Most texts hold nothing to escape or leave out: they stay as they
-        // are. (The library's scan also stops at a NUL byte, which is left
-        // out; the output always ends in one.)
+        // are. (The scan also stops at a NUL byte within the text, which is
+        // left out.)
         static const char special[] = "&<>\"\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0b\x0c\r\x0e\x0f\x10"
                                       "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f";
-        const qsizetype plain = qsizetype(std::strcspn(out_.constData() + start, special));
-        if (start + plain == out_.size())
+        char* const plainEnd = start + std::strcspn(start, special);
+        if (plainEnd == at_)
             return;
-        const QByteArray rest = out_.sliced(start + plain);
-        out_.resize(start + plain);
+        const QByteArray rest(plainEnd, at_ - plainEnd);
+        at_ = plainEnd;
         for (const char c : rest) {
             switch (c) {
-            case '&': out_ += "&amp;"; break;
-            case '<': out_ += "&lt;"; break;
-            case '>': out_ += "&gt;"; break;
+            case '&': put("&amp;", 5); break;
+            case '<': put("&lt;", 4); break;
+            case '>': put("&gt;", 4); break;
             case '"':
                 if (attribute)
-                    out_ += "&quot;";
+                    put("&quot;", 6);
                 else
-                    out_ += c;
+                    put(&c, 1);
                 break;
-            case '\r': out_ += "&#13;"; break;
+            case '\r': put("&#13;", 5); break;
             case '\n':
             case '\t':
                 // Kept as characters in text; in attributes a reader would
                 // turn them into blanks.
                 if (attribute)
-                    out_ += c == '\n' ? "&#10;" : "&#9;";
+                    put(c == '\n' ? "&#10;" : "&#9;", c == '\n' ? 5 : 4);
                 else
-                    out_ += c;
+                    put(&c, 1);
                 break;
             default:
                 // Other control characters cannot stand in an XML file, not
                 // even as references: a file holding one would not open again.
                 if (static_cast<unsigned char>(c) >= 0x20)
-                    out_ += c;
+                    put(&c, 1);
             }
         }
     }
 
     QByteArray& out_;
+    char* at_ = nullptr;  // the end of what was written
+    char* end_ = nullptr; // the end of the room kept after it
     QStringEncoder utf8_ {QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     std::vector<Name> stack_;
     bool startOpen_ = false;
@@ -336,6 +361,7 @@ QByteArray BuildRecipeDocument(const QDate& date)
     x.close();
 
     x.close();
+    x.finish();
     out += "\r\n";
     return out;
 }
