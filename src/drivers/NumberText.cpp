@@ -9,56 +9,57 @@ namespace {
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// The run of digits from c[i] on: i moves past it; their value goes into
+// The run of digits from p on: p moves past it; their value goes into
 // `whole`, exact up to 19 digits (it wraps beyond, where the callers no
 // longer use it). Returns how many there were.
-int digitRun(const char16_t* c, int& i, int n, quint64& whole)
+int digitRun(const char16_t*& p, const char16_t* end, quint64& whole)
 {
-    const int from = i;
-    for (; i < n && char16_t(c[i] - u'0') < 10; ++i)
-        whole = whole * 10 + (c[i] - u'0'); // wraps past 19 digits, then unused
-    return i - from;
+    const char16_t* const from = p;
+    for (; p != end && char16_t(*p - u'0') < 10; ++p)
+        whole = whole * 10 + (*p - u'0'); // wraps past 19 digits, then unused
+    return int(p - from);
 }
 
 // Length of the number at the start of s from position i (sign, digits,
 // decimal part with `mark`, exponent); 0 when none. With value, also its
-// value: an infinity when it lies past the range of a double.
+// value: an infinity when it lies past the range of a double. The text is
+// walked with a pointer to its end.
 int scanNumber(QStringView s, int i, QStringView mark, double* value)
 {
-    const int start = i;
-    const int n = int(s.size());
-    const char16_t* c = s.utf16();
+    const char16_t* const start = s.utf16() + i;
+    const char16_t* const end = s.utf16() + s.size();
+    const char16_t* p = start;
     bool negative = false;
-    if (i < n && (c[i] == u'+' || c[i] == u'-'))
-        negative = c[i++] == u'-';
+    if (p != end && (*p == u'+' || *p == u'-'))
+        negative = *p++ == u'-';
     // The digits, those after the mark too, as one whole number, exact in a
     // double while they are fewer than 16.
     quint64 whole = 0;
-    int digits = digitRun(c, i, n, whole);
-    const int markAt = i;
+    int digits = digitRun(p, end, whole);
+    const char16_t* const markAt = p;
     int frac = 0;
-    const bool marked =
-        mark.size() == 1 ? i < n && c[i] == mark.front().unicode() : !mark.isEmpty() && s.sliced(i).startsWith(mark);
+    const bool marked = mark.size() == 1 ? p != end && *p == mark.front().unicode()
+                                         : !mark.isEmpty() && QStringView(p, end).startsWith(mark);
     if (marked) {
-        int j = i + int(mark.size());
+        const char16_t* q = p + mark.size();
         quint64 withFraction = whole;
-        frac = digitRun(c, j, n, withFraction);
+        frac = digitRun(q, end, withFraction);
         if (frac > 0 || digits > 0) {
             digits += frac;
             whole = withFraction;
-            i = j;
+            p = q;
         }
     }
     if (digits == 0)
         return 0;
     bool exponent = false;
-    if (i < n && (c[i] == u'e' || c[i] == u'E')) {
-        int j = i + 1;
-        if (j < n && (c[j] == u'+' || c[j] == u'-'))
-            ++j;
+    if (p != end && (*p == u'e' || *p == u'E')) {
+        const char16_t* q = p + 1;
+        if (q != end && (*q == u'+' || *q == u'-'))
+            ++q;
         quint64 unused = 0;
-        if (digitRun(c, j, n, unused) > 0) {
-            i = j;
+        if (digitRun(q, end, unused) > 0) {
+            p = q;
             exponent = true;
         }
     }
@@ -73,8 +74,8 @@ int scanNumber(QStringView s, int i, QStringView mark, double* value)
             *value = negative ? -v : v;
         } else {
             // The same text with "." as the mark, for the conversion.
-            QString plain = s.mid(start, i - start).toString();
-            if (i > markAt && mark != u".")
+            QString plain = QStringView(start, p).toString();
+            if (p > markAt && mark != u".")
                 plain.replace(markAt - start, mark.size(), QLatin1Char('.'));
             // Past the range of a double this gives an infinity of the
             // number's sign, below it 0.
@@ -82,7 +83,7 @@ int scanNumber(QStringView s, int i, QStringView mark, double* value)
             *value = std::isnan(v) ? 0 : v;
         }
     }
-    return i - start;
+    return int(p - start);
 }
 
 } // namespace
@@ -103,18 +104,17 @@ namespace {
 // `value` when asked for.
 bool wholeNumber(QStringView text, QStringView separator, double* value)
 {
-    int i = 0;
-    const int n = int(text.size());
-    const char16_t* c = text.utf16();
-    while (i < n && isBlank(c[i]))
-        ++i;
-    const int len = scanNumber(text, i, separator, value);
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p != end && isBlank(*p))
+        ++p;
+    const int len = scanNumber(text, int(p - text.utf16()), separator, value);
     if (len == 0)
         return false;
-    i += len;
-    while (i < n && isBlank(c[i]))
-        ++i;
-    return i == n;
+    p += len;
+    while (p != end && isBlank(*p))
+        ++p;
+    return p == end;
 }
 
 } // namespace

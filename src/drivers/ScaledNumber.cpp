@@ -14,27 +14,30 @@ constexpr int MaxDigits = 18;
 
 } // namespace
 
+// The readers below walk a text with a pointer to its end: a text is read at
+// every record of an open.
 QStringView TrimmedBlanks(QStringView s)
 {
-    const char16_t* c = s.utf16();
-    qsizetype from = 0, to = s.size();
-    while (from < to && (c[from] == u' ' || c[from] == u'\t'))
+    const char16_t* from = s.utf16();
+    const char16_t* to = from + s.size();
+    while (from != to && (*from == u' ' || *from == u'\t'))
         ++from;
-    while (to > from && (c[to - 1] == u' ' || c[to - 1] == u'\t'))
+    while (to != from && (to[-1] == u' ' || to[-1] == u'\t'))
         --to;
-    return s.sliced(from, to - from);
+    return QStringView(from, to);
 }
 
 namespace {
 
-// Digits from c[i] on, at most `room` of them, into value; returns how many.
-int readDigits(const char16_t* c, qsizetype& i, qsizetype n, int room, qint64& value)
+// Digits from p on, at most `room` of them, into value; p moves past them.
+// Returns how many.
+int readDigits(const char16_t*& p, const char16_t* end, int room, qint64& value)
 {
-    const qsizetype end = std::min<qsizetype>(n, i + room);
-    const qsizetype start = i;
-    for (; i < end && char16_t(c[i] - u'0') < 10; ++i)
-        value = value * 10 + (c[i] - u'0');
-    return int(i - start);
+    const char16_t* const from = p;
+    const char16_t* const stop = end - p > room ? p + room : end;
+    for (; p != stop && char16_t(*p - u'0') < 10; ++p)
+        value = value * 10 + (*p - u'0');
+    return int(p - from);
 }
 
 // The common case, read without making a text: digits with at most `scale`
@@ -42,20 +45,19 @@ int readDigits(const char16_t* c, qsizetype& i, qsizetype n, int room, qint64& v
 // the range. False leaves the text to the whole reading.
 bool plainScaled(QStringView s, QStringView mark, int scale, qint64* out)
 {
-    const char16_t* c = s.utf16();
-    const qsizetype n = s.size();
-    qsizetype i = 0;
+    const char16_t* p = s.utf16();
+    const char16_t* const end = p + s.size();
     bool negative = false;
-    if (i < n && (c[i] == u'+' || c[i] == u'-'))
-        negative = c[i++] == u'-';
+    if (p != end && (*p == u'+' || *p == u'-'))
+        negative = *p++ == u'-';
     qint64 value = 0;
-    int digits = readDigits(c, i, n, MaxDigits, value), fraction = 0;
-    if (i < n && !mark.isEmpty() && s.sliced(i).startsWith(mark)) {
-        i += mark.size();
-        fraction = readDigits(c, i, n, MaxDigits - digits, value);
+    int digits = readDigits(p, end, MaxDigits, value), fraction = 0;
+    if (p != end && !mark.isEmpty() && QStringView(p, end).startsWith(mark)) {
+        p += mark.size();
+        fraction = readDigits(p, end, MaxDigits - digits, value);
         digits += fraction;
     }
-    if (i != n || digits == 0 || fraction > scale || digits + (scale - fraction) > MaxDigits)
+    if (p != end || digits == 0 || fraction > scale || digits + (scale - fraction) > MaxDigits)
         return false;
     for (int k = fraction; k < scale; ++k)
         value *= 10;
