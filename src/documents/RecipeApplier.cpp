@@ -8,6 +8,7 @@
 #include "drivers/DriverLoader.h"
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
+#include "drivers/RecordNumberSet.h"
 #include "drivers/ScaledNumber.h"
 #include "drivers/StoredValues.h"
 #include "drivers/UnitConversion.h"
@@ -646,8 +647,6 @@ private:
         const SlotRecords records(LiveDescriptors(), before + 1, count);
         ValueList values(id);
         Given given;
-        given.count.reserve(qsizetype(parameters.size()));
-        given.read.reserve(qsizetype(parameters.size()));
         for (const pugi::xml_node& p : parameters)
             parameter(records, values, p, where, given);
         // The records the file gave no value for take the default the driver
@@ -680,8 +679,10 @@ private:
 
     // What the parameters of one slot gave, by record number.
     struct Given {
-        QHash<qint64, int> count; // every parameter naming the record
-        QSet<qint32> read;        // those whose value was applied
+        RecordNumberSet named; // the records some parameter names
+        // How often a record named more than once was named.
+        QHash<qint64, int> times;
+        RecordNumberSet read; // those whose value was applied
         // The parameters whose value could not be read, in document order:
         // the parameter ("parameter \"0-6\"") and why.
         QVector<std::pair<qint32, QString>> unreadable;
@@ -717,7 +718,7 @@ private:
             double x = 0, y = 0;
             return a == b || (ReadNumber(a, separator, x) && ReadNumber(b, separator, y) && x == y);
         };
-        QSet<qint32> unread;
+        RecordNumberSet unread;
         for (const auto& u : given.unreadable)
             unread.insert(u.first);
         for (const auto& [d, value] : held) {
@@ -776,7 +777,8 @@ private:
         // A record given more than once: the last value stays (the writer
         // gives each descriptor once, so twice only where the module has two
         // records of that number).
-        if (++given.count[*r] == records.count(*r) + 1)
+        const int times = given.named.insert(qint32(*r)) ? 1 : ++given.times[*r] + 1;
+        if (times == records.count(*r) + 1)
             skip(what() + QStringLiteral(": record %1 is given more than once; the last value was applied").arg(*r));
         // The writer writes one value of text alone.
         if (!stored || nextElement(value)) {

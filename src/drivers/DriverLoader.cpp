@@ -302,7 +302,7 @@ void workOutValue(const pugi::xml_node& record, clsDescriptor& d, qint16 slot, c
 } // namespace
 
 bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs,
-                        const QSet<qint32>* valuesGiven)
+                        const RecordNumberSet* valuesGiven)
 {
     const bool inOperation = FileScope::active();
     if (slot == 0)

@@ -2,8 +2,8 @@
 // Loading a module's driver files into the descriptors of one slot, and the
 // re-evaluation of limits once stored values are applied.
 #include "drivers/LoadMemo.h"
+#include "drivers/RecordNumberSet.h"
 
-#include <QSet>
 #include <QString>
 
 // Appends one descriptor per driver record of moduleId to LiveDescriptors as
@@ -35,4 +35,4 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
 // register; a plain default, and a chain no clause of which holds, keep the
 // value the load gave. A Fahrenheit loop's range gets it in Fahrenheit.
 bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInputs* inputs = nullptr,
-                        const QSet<qint32>* valuesGiven = nullptr);
+                        const RecordNumberSet* valuesGiven = nullptr);

@@ -17,6 +17,8 @@ QString variant() { return State().locale.NumberFormatFolder; }
 // text that is no plain decimal number has none.
 std::optional<double> numberIn(const QString& text)
 {
+    if (qint64 plain = 0; ReadPlainDigits(text, plain))
+        return double(plain);
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
@@ -110,8 +112,8 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
     moduleId_ = moduleId;
     loaded_ = false;
     entries_.clear();
-    byText_.clear();
-    byValue_.clear();
+    byText_ = {};
+    byValue_ = {};
     const auto file = parsedList(moduleId);
     if (!file) {
         if (report)
@@ -119,18 +121,22 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
         return false;
     }
     const std::string name = ParameterListRecordName(moduleId).toStdString();
-    for (const pugi::xml_node& record : Xml::elementsNamed(file->doc.document_element(), name.c_str(), false)) {
+    const QVector<pugi::xml_node> records = Xml::elementsNamed(file->doc.document_element(), name.c_str(), false);
+    entries_.reserve(records.size());
+    for (const pugi::xml_node& record : records) {
         const pugi::xml_node number = record.child("CM_Record_Number");
         if (!number)
             continue; // a record without a number is never found
-        Entry e {Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
-                 childIfPresent(record, "Parameter_Units")};
-        const int i = int(entries_.size());
-        if (!byText_.contains(e.recordNumber))
-            byText_.insert(e.recordNumber, i);
-        if (const auto v = numberIn(e.recordNumber); v && !byValue_.contains(*v))
-            byValue_.insert(*v, i);
-        entries_.push_back(std::move(e));
+        entries_.push_back(Entry {Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
+                                  childIfPresent(record, "Parameter_Units")});
+    }
+    for (int i = 0; i < int(entries_.size()); ++i) {
+        const QString& text = entries_[i].recordNumber;
+        if (int& first = byText_[text]; first == 0)
+            first = i + 1;
+        if (const auto v = numberIn(text))
+            if (int& first = byValue_[*v]; first == 0)
+                first = i + 1;
     }
     loaded_ = true;
     return true;
@@ -138,8 +144,8 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
 
 const ParameterListDocument::Entry* ParameterListDocument::byText(const QString& r) const
 {
-    const auto it = byText_.constFind(r);
-    return it == byText_.cend() ? nullptr : &entries_[it.value()];
+    const int* first = byText_.find(r);
+    return first ? &entries_[*first - 1] : nullptr;
 }
 
 const ParameterListDocument::Entry* ParameterListDocument::byValue(const QString& r) const
@@ -147,8 +153,8 @@ const ParameterListDocument::Entry* ParameterListDocument::byValue(const QString
     const auto v = numberIn(r);
     if (!v)
         return nullptr;
-    const auto it = byValue_.constFind(*v);
-    return it == byValue_.cend() ? nullptr : &entries_[it.value()];
+    const int* first = byValue_.find(*v);
+    return first ? &entries_[*first - 1] : nullptr;
 }
 
 QString ParameterNames::of(qint16 slot, const clsDescriptor& d)

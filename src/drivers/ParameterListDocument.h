@@ -7,6 +7,8 @@
 // One record per record number; where a file holds more, the first in
 // document order counts.
 #include "drivers/DriverDocument.h"
+#include "model/Lookups.h"
+#include "model/RecordNumberMap.h"
 
 #include <QHash>
 #include <QString>
@@ -63,8 +65,10 @@ private:
     QString moduleId_;
     bool loaded_ = false;
     QVector<Entry> entries_;
-    QHash<QString, int> byText_;
-    QHash<double, int> byValue_;
+    // Positions plus one of the first record of each number text and of
+    // each number value.
+    RecordNumberTexts<int> byText_;
+    RecordNumberMap<double, int> byValue_;
 };
 
 class clsDescriptor;

@@ -283,8 +283,6 @@ void ValueListRecords::index() const
     const std::string name = Xml::utf8(ValueListRecordName(moduleId_));
     const pugi::xml_node root = doc_->document_element();
     records_ = Xml::elementsNamed(root, name.c_str());
-    firstByText_.reserve(records_.size());
-    outerByNumber_.reserve(records_.size());
     outer_.assign(size_t(records_.size()), false);
     stored_.assign(size_t(records_.size()), {nullptr, nullptr});
     for (qsizetype i = 0; i < records_.size(); ++i) {
@@ -369,8 +367,8 @@ const ValueListRecords::Positions& ValueListRecords::outerMatching(double n) con
     static const Positions none;
     if (!indexed_)
         index();
-    const auto it = outerByNumber_.constFind(n);
-    return it == outerByNumber_.cend() ? none : it.value();
+    const Positions* found = outerByNumber_.find(n);
+    return found ? *found : none;
 }
 
 const std::pair<QString, QString>& ValueListRecords::lists(qsizetype i) const

@@ -2,6 +2,7 @@
 // The driver lookup (driver_lookup.xml) and the value-list lookups of a
 // module's value-list file. Every call reads its file anew.
 #include "model/Conversions.h"
+#include "model/RecordNumberMap.h"
 #include "platform/XmlFile.h"
 
 #include <QHash>
@@ -86,7 +87,6 @@ double RecordQueryNumber(const QString& text);
 template <class V>
 class RecordNumberTexts {
 public:
-    void reserve(qsizetype n) { byValue_.reserve(n); }
     // The value for a text as stored in a file; made (V{}) at the first use.
     V& operator[](const char* stored)
     {
@@ -95,19 +95,24 @@ public:
             return byValue_[v];
         return byText_[QString::fromUtf8(stored)];
     }
+    V& operator[](const QString& text)
+    {
+        qint64 v = 0;
+        if (ReadPlainRecordNumber(text, v))
+            return byValue_[v];
+        return byText_[text];
+    }
     const V* find(const QString& text) const
     {
         qint64 v = 0;
-        if (ReadPlainRecordNumber(text, v)) {
-            const auto it = byValue_.constFind(v);
-            return it == byValue_.cend() ? nullptr : &it.value();
-        }
+        if (ReadPlainRecordNumber(text, v))
+            return byValue_.find(v);
         const auto it = byText_.constFind(text);
         return it == byText_.cend() ? nullptr : &it.value();
     }
 
 private:
-    QHash<qint64, V> byValue_;
+    RecordNumberMap<qint64, V> byValue_;
     QHash<QString, V> byText_;
 };
 
@@ -162,7 +167,7 @@ private:
     mutable qsizetype firstWithoutNumber_ = -1;
     mutable bool outerTextsIndexed_ = false; // built at the first look-up by text
     mutable RecordNumberTexts<Positions> outerByText_;
-    mutable QHash<double, Positions> outerByNumber_;
+    mutable RecordNumberMap<double, Positions> outerByNumber_;
     mutable std::vector<bool> outer_; // by position: not inside another record
     mutable QHash<qsizetype, std::pair<QString, QString>> lists_;
     // The stored lists of each record, found at its first look-up (null

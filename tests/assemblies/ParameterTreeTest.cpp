@@ -272,6 +272,26 @@ TEST_F(ParameterTreeTest, ParameterListLookupByTextAndByValue)
     EXPECT_EQ(doc.byText("7"), nullptr);
     EXPECT_EQ(doc.byValue("x"), nullptr);
     EXPECT_FALSE(doc.load("../TCMTST100000", false));
+
+    // Numbers a driver does not write (large, negative, with decimals)
+    // follow the same two rules.
+    inst.writeParameterList("TCMTST100000", {{"4096", "Above"},
+                                             {"04096", "Above, leading zero"},
+                                             {"-3", "Minus three"},
+                                             {"8.0", "Eight, decimal"},
+                                             {"8", "Eight"},
+                                             {"4096", "Above again"}});
+    ASSERT_TRUE(doc.load("TCMTST100000", false));
+    EXPECT_EQ(*doc.byText("4096")->screenText, "Above");
+    EXPECT_EQ(*doc.byText("04096")->screenText, "Above, leading zero");
+    EXPECT_EQ(*doc.byValue("04096")->screenText, "Above");
+    EXPECT_EQ(*doc.byValue("4096.0")->screenText, "Above");
+    EXPECT_EQ(*doc.byText("-3")->screenText, "Minus three");
+    EXPECT_EQ(*doc.byValue(" -3")->screenText, "Minus three");
+    EXPECT_EQ(*doc.byText("8")->screenText, "Eight");
+    EXPECT_EQ(*doc.byValue("8")->screenText, "Eight, decimal");
+    EXPECT_EQ(doc.byText("6"), nullptr) << "nothing of the file loaded before stays";
+    EXPECT_EQ(doc.byValue("6"), nullptr);
 }
 
 } // namespace
