@@ -42,6 +42,14 @@ std::optional<double> numberIn(const QString& text)
     return v == 0 ? 0.0 : v; // -0 and 0 are one key
 }
 
+// The same for a number text as the file holds it (UTF-8).
+std::optional<double> numberIn(const char* stored)
+{
+    if (qint64 plain = 0; ReadPlainDigits(stored, plain))
+        return double(plain);
+    return numberIn(QString::fromUtf8(stored));
+}
+
 std::optional<QString> childIfPresent(const pugi::xml_node& record, const char* name)
 {
     const pugi::xml_node child = record.child(name);
@@ -111,6 +119,8 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
 {
     moduleId_ = moduleId;
     loaded_ = false;
+    file_ = nullptr;
+    records_.clear();
     entries_.clear();
     byText_ = {};
     byValue_ = {};
@@ -120,32 +130,43 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
             Xml::reportLoadFailureNaming(ParameterListFile(moduleId));
         return false;
     }
+    file_ = file;
     const std::string name = ParameterListRecordName(moduleId).toStdString();
     const QVector<pugi::xml_node> records = Xml::elementsNamed(file->doc.document_element(), name.c_str(), false);
-    entries_.reserve(records.size());
+    records_.reserve(std::size_t(records.size()));
     for (const pugi::xml_node& record : records) {
         const pugi::xml_node number = record.child("CM_Record_Number");
         if (!number)
             continue; // a record without a number is never found
-        entries_.push_back(Entry {Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
-                                  childIfPresent(record, "Parameter_Units")});
-    }
-    for (int i = 0; i < int(entries_.size()); ++i) {
-        const QString& text = entries_[i].recordNumber;
+        const int i = int(records_.size());
+        records_.emplace_back(record, number);
+        const char* text = number.child_value();
         if (int& first = byText_[text]; first == 0)
             first = i + 1;
         if (const auto v = numberIn(text))
             if (int& first = byValue_[*v]; first == 0)
                 first = i + 1;
     }
+    entries_.resize(records_.size());
     loaded_ = true;
     return true;
+}
+
+const ParameterListDocument::Entry* ParameterListDocument::entry(int i) const
+{
+    std::optional<Entry>& e = entries_[std::size_t(i)];
+    if (!e) {
+        const auto& [record, number] = records_[std::size_t(i)];
+        e = Entry {Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
+                   childIfPresent(record, "Parameter_Units")};
+    }
+    return &*e;
 }
 
 const ParameterListDocument::Entry* ParameterListDocument::byText(const QString& r) const
 {
     const int* first = byText_.find(r);
-    return first ? &entries_[*first - 1] : nullptr;
+    return first ? entry(*first - 1) : nullptr;
 }
 
 const ParameterListDocument::Entry* ParameterListDocument::byValue(const QString& r) const
@@ -154,7 +175,7 @@ const ParameterListDocument::Entry* ParameterListDocument::byValue(const QString
     if (!v)
         return nullptr;
     const int* first = byValue_.find(*v);
-    return first ? &entries_[*first - 1] : nullptr;
+    return first ? entry(*first - 1) : nullptr;
 }
 
 QString ParameterNames::of(qint16 slot, const clsDescriptor& d)

@@ -15,6 +15,8 @@
 #include <QVector>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 QString ParameterListFile(const QString& moduleId);
 QString ParameterListRecordName(const QString& moduleId);
@@ -58,13 +60,19 @@ public:
     // way a record query "[CM_Record_Number=" r "]" matches: "6" finds "06"
     // and " 6"); none when r is not a number.
     const Entry* byValue(const QString& r) const;
-    // Every record in document order.
-    const QVector<Entry>& entries() const { return entries_; }
 
 private:
+    // Record i's entry, its texts read at its first look-up (a report names
+    // a few parameters of a list of hundreds).
+    const Entry* entry(int i) const;
+
     QString moduleId_;
     bool loaded_ = false;
-    QVector<Entry> entries_;
+    std::shared_ptr<XmlFileDocument> file_; // the parsed file the records lie in
+    // The records that have a CM_Record_Number, in document order, with
+    // that element.
+    std::vector<std::pair<pugi::xml_node, pugi::xml_node>> records_;
+    mutable std::vector<std::optional<Entry>> entries_;
     // Positions plus one of the first record of each number text and of
     // each number value.
     RecordNumberTexts<int> byText_;
