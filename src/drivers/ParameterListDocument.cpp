@@ -13,31 +13,12 @@ namespace {
 
 QString variant() { return State().locale.NumberFormatFolder; }
 
-// The number a record query sees in a text: blanks around are ignored; a
-// text that is no plain decimal number has none.
+// The number a record query sees in a text (RecordQueryNumber); a text
+// whose number lies past the range of a double has none.
 std::optional<double> numberIn(const QString& text)
 {
-    if (qint64 plain = 0; ReadPlainDigits(text, plain))
-        return double(plain);
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool digits = false;
-    int points = 0;
-    for (int i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c.isDigit() && c.unicode() < 128)
-            digits = true;
-        else if (c == QLatin1Char('.'))
-            ++points;
-        else if (!(c == QLatin1Char('-') && i == 0))
-            return std::nullopt;
-    }
-    if (!digits || points > 1)
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const double v = RecordQueryNumber(text);
+    if (!std::isfinite(v))
         return std::nullopt;
     return v == 0 ? 0.0 : v; // -0 and 0 are one key
 }
