@@ -7,6 +7,8 @@
 #include "platform/Paths.h"
 #include "platform/XmlFile.h"
 
+#include <QStringBuilder>
+
 #include <cmath>
 
 namespace {
@@ -101,9 +103,12 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
     moduleId_ = moduleId;
     loaded_ = false;
     file_ = nullptr;
+    root_ = next_ = {};
     records_.clear();
     entries_.clear();
+    textsIndexed_ = false;
     byText_ = {};
+    valuesIndexed_ = 0;
     byValue_ = {};
     const auto file = parsedList(moduleId);
     if (!file) {
@@ -112,40 +117,53 @@ bool ParameterListDocument::load(const QString& moduleId, bool report)
         return false;
     }
     file_ = file;
-    const std::string name = ParameterListRecordName(moduleId).toStdString();
-    const QVector<pugi::xml_node> records = Xml::elementsNamed(file->doc.document_element(), name.c_str(), false);
-    records_.reserve(std::size_t(records.size()));
-    for (const pugi::xml_node& record : records) {
-        const pugi::xml_node number = record.child("CM_Record_Number");
-        if (!number)
-            continue; // a record without a number is never found
-        const int i = int(records_.size());
-        records_.emplace_back(record, number);
-        const char* text = number.child_value();
-        if (int& first = byText_[text]; first == 0)
-            first = i + 1;
-        if (const auto v = numberIn(text))
-            if (int& first = byValue_[*v]; first == 0)
-                first = i + 1;
-    }
-    entries_.resize(records_.size());
+    recordName_ = ParameterListRecordName(moduleId).toStdString();
+    root_ = file->doc.document_element();
+    next_ = root_.first_child();
+    records_.reserve(128); // a module's list holds some dozens of records
     loaded_ = true;
     return true;
 }
 
+bool ParameterListDocument::walkOn() const
+{
+    // Records lie at any depth; a record inside another is not one of the
+    // list's.
+    while (const pugi::xml_node record = Xml::nextElementNamed(root_, next_, recordName_.c_str())) {
+        const pugi::xml_node number = record.child("CM_Record_Number");
+        if (!number)
+            continue; // a record without a number is never found
+        records_.emplace_back(record, number);
+        return true;
+    }
+    return false;
+}
+
 const ParameterListDocument::Entry* ParameterListDocument::entry(int i) const
 {
-    std::optional<Entry>& e = entries_[std::size_t(i)];
+    if (entries_.size() <= std::size_t(i))
+        entries_.resize(records_.size());
+    std::unique_ptr<Entry>& e = entries_[std::size_t(i)];
     if (!e) {
         const auto& [record, number] = records_[std::size_t(i)];
-        e = Entry {Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
-                   childIfPresent(record, "Parameter_Units")};
+        e = std::make_unique<Entry>(Entry {Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
+                                           childIfPresent(record, "Parameter_Units")});
     }
-    return &*e;
+    return e.get();
 }
 
 const ParameterListDocument::Entry* ParameterListDocument::byText(const QString& r) const
 {
+    if (!loaded_)
+        return nullptr;
+    if (!textsIndexed_) {
+        while (walkOn()) {
+        }
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            if (int& first = byText_[records_[i].second.child_value()]; first == 0)
+                first = int(i) + 1;
+        textsIndexed_ = true;
+    }
     const int* first = byText_.find(r);
     return first ? entry(*first - 1) : nullptr;
 }
@@ -153,22 +171,44 @@ const ParameterListDocument::Entry* ParameterListDocument::byText(const QString&
 const ParameterListDocument::Entry* ParameterListDocument::byValue(const QString& r) const
 {
     const auto v = numberIn(r);
-    if (!v)
+    return v ? byValue(*v) : nullptr;
+}
+
+const ParameterListDocument::Entry* ParameterListDocument::byValue(double v) const
+{
+    if (!loaded_ || !std::isfinite(v))
         return nullptr;
-    const int* first = byValue_.find(*v);
-    return first ? entry(*first - 1) : nullptr;
+    if (v == 0)
+        v = 0; // -0 and 0 are one key
+    if (const int* first = byValue_.find(v))
+        return entry(*first - 1);
+    // Not among the records indexed so far: index on, in document order, up
+    // to the first record of that number.
+    while (valuesIndexed_ < records_.size() || walkOn()) {
+        const int i = int(valuesIndexed_++);
+        const auto n = numberIn(records_[std::size_t(i)].second.child_value());
+        if (!n)
+            continue;
+        if (int& first = byValue_[*n]; first == 0) {
+            first = i + 1;
+            if (*n == v)
+                return entry(i);
+        }
+    }
+    return nullptr;
 }
 
 QString ParameterNames::of(qint16 slot, const clsDescriptor& d)
 {
-    auto& list = lists_[slot];
+    const QString& type = Slots().SlotModuleType[slot];
+    std::shared_ptr<const ParameterListDocument> own;
+    auto& list = slot >= 0 && std::size_t(slot) < lists_.size() ? lists_[std::size_t(slot)] : own;
     if (!list)
-        list = ParameterListDocument::open(Slots().SlotModuleType[slot]);
-    const QString record = QString::number(d.Record_number);
-    const ParameterListDocument::Entry* e = list->loaded() ? list->byValue(record) : nullptr;
-    const QString text = e && e->screenText ? *e->screenText : QString();
-    QString name = Slots().SlotModuleName[slot] + QStringLiteral(" (slot %1), record %2").arg(slot).arg(record);
-    if (!text.isEmpty())
-        name += QLatin1Char(' ') + text;
+        list = ParameterListDocument::open(type);
+    const ParameterListDocument::Entry* e = list->byValue(double(d.Record_number));
+    QString name = Slots().SlotModuleName[slot] % QLatin1String(" (slot ") % QString::number(slot)
+                   % QLatin1String("), record ") % QString::number(d.Record_number);
+    if (e && e->screenText && !e->screenText->isEmpty())
+        name += QLatin1Char(' ') + *e->screenText;
     return name;
 }

@@ -10,11 +10,12 @@
 #include "model/Lookups.h"
 #include "model/RecordNumberMap.h"
 
-#include <QHash>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,23 +61,39 @@ public:
     // way a record query "[CM_Record_Number=" r "]" matches: "6" finds "06"
     // and " 6"); none when r is not a number.
     const Entry* byValue(const QString& r) const;
+    // The same for a number (a descriptor's record number, say).
+    const Entry* byValue(double v) const;
 
 private:
     // Record i's entry, its texts read at its first look-up (a report names
     // a few parameters of a list of hundreds).
     const Entry* entry(int i) const;
+    // Walks on to the next record that has a CM_Record_Number and adds it
+    // to records_; false when the file holds no more.
+    bool walkOn() const;
 
     QString moduleId_;
     bool loaded_ = false;
     std::shared_ptr<XmlFileDocument> file_; // the parsed file the records lie in
-    // The records that have a CM_Record_Number, in document order, with
-    // that element.
-    std::vector<std::pair<pugi::xml_node, pugi::xml_node>> records_;
-    mutable std::vector<std::optional<Entry>> entries_;
-    // Positions plus one of the first record of each number text and of
-    // each number value.
-    RecordNumberTexts<int> byText_;
-    RecordNumberMap<double, int> byValue_;
+    std::string recordName_;
+    pugi::xml_node root_;
+    // The file is walked only as far as the look-ups need: an open's report
+    // names a few parameters of each list. Where the walk goes on; null
+    // when it has passed the last record.
+    mutable pugi::xml_node next_;
+    // The records walked that have a CM_Record_Number, in document order,
+    // with that element.
+    mutable std::vector<std::pair<pugi::xml_node, pugi::xml_node>> records_;
+    // By position in records_, made at the first look-up (held by pointer:
+    // an entry handed out stays where it is while more are made).
+    mutable std::vector<std::unique_ptr<Entry>> entries_;
+    // Positions plus one of the first record of each number text (built
+    // whole at the first look-up by text) and of each number value (for the
+    // first valuesIndexed_ records).
+    mutable bool textsIndexed_ = false;
+    mutable RecordNumberTexts<int> byText_;
+    mutable std::size_t valuesIndexed_ = 0;
+    mutable RecordNumberMap<double, int> byValue_;
 };
 
 class clsDescriptor;
@@ -89,5 +106,6 @@ public:
     QString of(qint16 slot, const clsDescriptor& d);
 
 private:
-    QHash<qint16, std::shared_ptr<const ParameterListDocument>> lists_;
+    // By slot (1 to 9).
+    std::array<std::shared_ptr<const ParameterListDocument>, 10> lists_;
 };

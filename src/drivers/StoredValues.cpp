@@ -5,6 +5,8 @@
 #include "drivers/ScaledNumber.h"
 #include "model/ProgramState.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 // A record without decimal places whose text has some: the send scales the
@@ -44,7 +46,7 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
     const QString& separator = LocaleSeparator();
     // Every record of an open passes here: the texts of a report are made
     // only for a value it names.
-    const auto quoted = [&t] { return QLatin1Char('"') + t.toString() + QLatin1Char('"'); };
+    const auto quoted = [&t] { return QString(QLatin1Char('"') % t % QLatin1Char('"')); };
     if (r.outcome == StoredValueReading::NotANumber)
         return QStringLiteral("the value %1 is not a number written with \"%2\" as the decimal separator")
             .arg(quoted(), separator);
@@ -98,7 +100,7 @@ QStringList NamedStoredValues(qint16 slot)
     for (qint32 p = first; p >= 1 && p <= last; ++p) {
         const clsDescriptor& d = *LiveDescriptors().Item(p);
         if (const QString why = StoredValueProblem(d); !why.isEmpty())
-            named << names.of(slot, d) + QStringLiteral(": ") + why + QStringLiteral("; kept as it is");
+            named << names.of(slot, d) % QLatin1String(": ") % why % QLatin1String("; kept as it is");
     }
     return named;
 }

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace Prompt {
 namespace {
 
@@ -50,9 +52,17 @@ Answer msgBox(const QString& text, int style, const QString& title)
 Answer listBox(const QString& header, const QStringList& lines, int style)
 {
     constexpr int shownAtMost = 20;
-    QString text = header;
-    for (int i = 0; i < lines.size() && i < shownAtMost; ++i)
-        text += QStringLiteral("\r\n- ") + lines[i];
+    const qsizetype shown = std::min<qsizetype>(lines.size(), shownAtMost);
+    qsizetype length = header.size();
+    for (qsizetype i = 0; i < shown; ++i)
+        length += 4 + lines[i].size();
+    QString text;
+    text.reserve(length + 32);
+    text += header;
+    for (qsizetype i = 0; i < shown; ++i) {
+        text += QLatin1String("\r\n- ");
+        text += lines[i];
+    }
     if (lines.size() > shownAtMost)
         text += QStringLiteral("\r\n(and %1 more)").arg(lines.size() - shownAtMost);
     return msgBox(text, style);

@@ -332,24 +332,31 @@ QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* na
         pugi::xml_node(node).traverse(collector);
         return out;
     }
-    // Iterative pre-order walk below node.
-    pugi::xml_node cur = node.first_child();
-    while (cur) {
+    pugi::xml_node next = node.first_child();
+    while (const pugi::xml_node match = nextElementNamed(node, next, name))
+        out.push_back(match);
+    return out;
+}
+
+pugi::xml_node nextElementNamed(const pugi::xml_node& root, pugi::xml_node& next, const char* name)
+{
+    // Iterative pre-order walk below root.
+    while (next) {
+        const pugi::xml_node cur = next;
         const char* own = cur.name();
         const bool match = own[0] == name[0] && std::strcmp(own, name) == 0 && cur.type() == pugi::node_element;
-        if (match)
-            out.push_back(cur);
-        if (cur.first_child() && (searchInsideMatches || !match)) {
-            cur = cur.first_child();
-            continue;
+        if (!match && cur.first_child()) {
+            next = cur.first_child();
+        } else {
+            pugi::xml_node up = cur;
+            while (up && up != root && !up.next_sibling())
+                up = up.parent();
+            next = !up || up == root ? pugi::xml_node() : up.next_sibling();
         }
-        while (cur && cur != node && !cur.next_sibling())
-            cur = cur.parent();
-        if (!cur || cur == node)
-            break;
-        cur = cur.next_sibling();
+        if (match)
+            return cur;
     }
-    return out;
+    return {};
 }
 
 } // namespace Xml

@@ -82,6 +82,10 @@ const char* wholeText(const pugi::xml_node& element, std::string& joined);
 // order. With searchInsideMatches false, the content of a matching element
 // is not searched for further matches.
 QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* name, bool searchInsideMatches = true);
+// The same walk as elementsNamed(root, name, false), a match at a time: the
+// next element named `name`, null at the end. `next` starts as
+// root.first_child() and keeps where the walk goes on.
+pugi::xml_node nextElementNamed(const pugi::xml_node& root, pugi::xml_node& next, const char* name);
 
 // UTF-8 for pugixml.
 inline std::string utf8(const QString& s) { return s.toStdString(); }

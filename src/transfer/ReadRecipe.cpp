@@ -464,7 +464,7 @@ private:
             d = bit ? idx->bits.value(bitKey(cls, instance, field & 0x0F, field >= 16))
                     : idx->words.value(wordKey(cls, instance, field));
         }
-        const ParameterListDocument::Entry* e = d ? idx->texts->byValue(QString::number(d->Record_number)) : nullptr;
+        const ParameterListDocument::Entry* e = d ? idx->texts->byValue(double(d->Record_number)) : nullptr;
         if (!d || !e || !e->screenText) {
             const QString line = QStringLiteral("%1: %2 (slot %3, class %4, instance %5, %6 %7)")
                                      .arg(where, hex4(w))

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -292,6 +294,68 @@ TEST_F(ParameterTreeTest, ParameterListLookupByTextAndByValue)
     EXPECT_EQ(*doc.byValue("8")->screenText, "Eight, decimal");
     EXPECT_EQ(doc.byText("6"), nullptr) << "nothing of the file loaded before stays";
     EXPECT_EQ(doc.byValue("6"), nullptr);
+}
+
+// The list is walked only as far as a look-up needs: whatever the order of
+// the look-ups, each finds the first record of its number in the file.
+TEST_F(ParameterTreeTest, ParameterListLookupsInAnyOrderFindTheFirstInTheFile)
+{
+    const QString v = State().locale.NumberFormatFolder;
+    const QString r = "TCMTST100000_pl_" + v.toLower();
+    auto record = [&](const QString& number, const QString& text, const QString& inner = {}) {
+        const QString n = number.isNull() ? QString() : "<CM_Record_Number>" + number + "</CM_Record_Number>";
+        return QString("<%1>%2<Param_Screen_Text>%3</Param_Screen_Text>%4</%1>").arg(r, n, text, inner);
+    };
+    const QString body = "<?xml version=\"1.0\"?>\n<dataroot>" + record(QString(), "No number")
+                         + record("3", "Three", record("9", "Inside a record")) + "<group><more>"
+                         + record("05", "Five, leading zero") + "</more></group>" + record("5", "Five")
+                         + record("9", "Nine") + "<group>" + record("3", "Three again") + "</group>"
+                         + record("12", "Twelve") + "</dataroot>\n";
+    inst.install.write(QString("data/Drivers/TCMTST100000/%1/TCMTST100000_pl_%1.xml").arg(v), body.toUtf8());
+
+    struct Case {
+        bool byValue;
+        const char* number;
+        const char* found; // nullptr: none
+    };
+    const std::vector<Case> cases = {
+        {true, "12", "Twelve"},   {true, "5", "Five, leading zero"},
+        {false, "5", "Five"},     {false, "05", "Five, leading zero"},
+        {true, "9", "Nine"},      {false, "9", "Nine"},
+        {true, "3", "Three"},     {false, "3", "Three"},
+        {true, "4", nullptr},     {false, "4", nullptr},
+        {true, "12.0", "Twelve"}, {false, "12.0", nullptr},
+    };
+    auto check = [&](ParameterListDocument& doc, const Case& c, const char* order) {
+        const ParameterListDocument::Entry* e = c.byValue ? doc.byValue(QString(c.number)) : doc.byText(c.number);
+        const QString what = QString("%1 %2 (%3)").arg(c.byValue ? "value" : "text", c.number, order);
+        if (!c.found) {
+            EXPECT_EQ(e, nullptr) << qPrintable(what);
+            return;
+        }
+        ASSERT_NE(e, nullptr) << qPrintable(what);
+        EXPECT_EQ(*e->screenText, c.found) << qPrintable(what);
+    };
+    ParameterListDocument doc;
+    ASSERT_TRUE(doc.load("TCMTST100000", false));
+    for (const Case& c : cases)
+        check(doc, c, "in order");
+    ASSERT_TRUE(doc.load("TCMTST100000", false));
+    for (auto c = cases.rbegin(); c != cases.rend(); ++c)
+        check(doc, *c, "reversed");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(doc.load("TCMTST100000", false));
+        check(doc, c, "alone");
+        check(doc, c, "asked again");
+    }
+    ASSERT_TRUE(doc.load("TCMTST100000", false));
+    const ParameterListDocument::Entry* three = doc.byValue(3.0);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(*doc.byValue(9.0)->screenText, "Nine") << "a number finds what its text finds";
+    ASSERT_NE(doc.byValue(12.0), nullptr);
+    ASSERT_NE(doc.byText("12"), nullptr);
+    EXPECT_EQ(*three->screenText, "Three") << "an entry handed out stays valid while the walk goes on";
+    EXPECT_EQ(doc.byValue(std::nan("")), nullptr);
 }
 
 } // namespace
