@@ -73,7 +73,7 @@ qint32 coll_Descriptor::checkedIndex(double position) const
 
 void coll_Descriptor::outside() { throw Failure::invalidArgument(); }
 
-DescriptorPtr coll_Descriptor::Item(double position) const { return items_.at(checkedIndex(position)); }
+const DescriptorPtr& coll_Descriptor::Item(double position) const { return items_.at(checkedIndex(position)); }
 
 void coll_Descriptor::Remove(qint32 position)
 {

@@ -67,14 +67,16 @@ public:
 
     // The descriptor at a 1-based position. A floating-point position must
     // hold a whole value. Outside 1..Count: Failure (invalid argument).
-    DescriptorPtr Item(qint32 position) const
+    // The pointer is the collection's own (no copy); it is valid until the
+    // collection changes: copy it to keep the descriptor past that.
+    const DescriptorPtr& Item(qint32 position) const
     {
         if (position < 1 || position > Count())
             outside();
         return items_[position - 1];
     }
-    DescriptorPtr Item(double position) const;
-    DescriptorPtr Item(qint16 position) const { return Item(static_cast<qint32>(position)); }
+    const DescriptorPtr& Item(double position) const;
+    const DescriptorPtr& Item(qint16 position) const { return Item(static_cast<qint32>(position)); }
 
     qint32 Count() const { return static_cast<qint32>(items_.size()); }
 

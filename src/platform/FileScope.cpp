@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <map>
 #include <vector>
 #include <utility>
 
@@ -12,7 +11,7 @@ namespace {
 struct Kept {
     int depth = 0;
     int quiet = 0;
-    std::map<std::type_index, QHash<QString, std::shared_ptr<void>>> made;
+    std::vector<QHash<QString, std::shared_ptr<void>>> made; // by type slot
     QSet<QString> reported;
     std::vector<QHash<QString, QByteArray>> given; // later gifts last
 };
@@ -55,30 +54,44 @@ bool FileScope::firstReport(const QString& key)
     return true;
 }
 
-std::shared_ptr<void> FileScope::find(std::type_index type, const QString& key)
+int FileScope::newTypeSlot()
 {
-    Kept& k = kept();
-    if (k.depth == 0)
-        return nullptr;
-    const auto byType = k.made.find(type);
-    if (byType == k.made.end())
-        return nullptr;
-    return byType->second.value(key);
+    static int handedOut = 0;
+    return handedOut++;
 }
 
-void FileScope::keep(std::type_index type, const QString& key, std::shared_ptr<void> made)
+namespace {
+
+QHash<QString, std::shared_ptr<void>>& tableOf(Kept& k, int type)
+{
+    if (std::size_t(type) >= k.made.size())
+        k.made.resize(std::size_t(type) + 1);
+    return k.made[std::size_t(type)];
+}
+
+} // namespace
+
+std::shared_ptr<void> FileScope::find(int type, const QString& key)
+{
+    Kept& k = kept();
+    if (k.depth == 0 || std::size_t(type) >= k.made.size())
+        return nullptr;
+    return k.made[std::size_t(type)].value(key);
+}
+
+void FileScope::keep(int type, const QString& key, std::shared_ptr<void> made)
 {
     Kept& k = kept();
     if (k.depth > 0)
-        k.made[type].insert(key, std::move(made));
+        tableOf(k, type).insert(key, std::move(made));
 }
 
-void FileScope::keepAll(std::type_index type, const QHash<QString, std::shared_ptr<void>>& made)
+void FileScope::keepAll(int type, const QHash<QString, std::shared_ptr<void>>& made)
 {
     Kept& k = kept();
     if (k.depth == 0)
         return;
-    QHash<QString, std::shared_ptr<void>>& into = k.made[type];
+    QHash<QString, std::shared_ptr<void>>& into = tableOf(k, type);
     if (into.isEmpty()) {
         into = made;
         return;

@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <memory>
-#include <typeindex>
 #include <utility>
 
 class FileScope {
@@ -54,10 +53,11 @@ public:
     template <class T>
     static std::shared_ptr<T> shared(const QString& key, const std::function<std::shared_ptr<T>()>& make)
     {
-        if (std::shared_ptr<void> kept = find(typeid(T), key))
+        const int type = typeSlot<T>();
+        if (std::shared_ptr<void> kept = find(type, key))
             return std::static_pointer_cast<T>(kept);
         std::shared_ptr<T> made = make();
-        keep(typeid(T), key, made);
+        keep(type, key, made);
         return made;
     }
 
@@ -69,7 +69,7 @@ public:
     template <class T>
     static void holdAll(const QHash<QString, std::shared_ptr<void>>& made)
     {
-        keepAll(typeid(T), made);
+        keepAll(typeSlot<T>(), made);
     }
 
     // Bytes a read of the file at `path` (as the readers name it: resolved
@@ -84,7 +84,16 @@ public:
     static const QByteArray* given(const QString& path);
 
 private:
-    static std::shared_ptr<void> find(std::type_index type, const QString& key);
-    static void keep(std::type_index type, const QString& key, std::shared_ptr<void> made);
-    static void keepAll(std::type_index type, const QHash<QString, std::shared_ptr<void>>& made);
+    // What is kept is filed by type: each type its own table, found by a
+    // number handed out at the type's first request.
+    template <class T>
+    static int typeSlot()
+    {
+        static const int slot = newTypeSlot();
+        return slot;
+    }
+    static int newTypeSlot();
+    static std::shared_ptr<void> find(int type, const QString& key);
+    static void keep(int type, const QString& key, std::shared_ptr<void> made);
+    static void keepAll(int type, const QHash<QString, std::shared_ptr<void>>& made);
 };
