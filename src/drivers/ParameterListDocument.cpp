@@ -142,7 +142,7 @@ bool ParameterListDocument::walkOn() const
 const ParameterListDocument::Entry* ParameterListDocument::entry(int i) const
 {
     if (entries_.size() <= std::size_t(i))
-        entries_.resize(records_.size());
+        entries_.resize(records_.capacity());
     std::unique_ptr<Entry>& e = entries_[std::size_t(i)];
     if (!e) {
         const auto& [record, number] = records_[std::size_t(i)];
@@ -176,12 +176,28 @@ const ParameterListDocument::Entry* ParameterListDocument::byValue(const QString
 
 const ParameterListDocument::Entry* ParameterListDocument::byValue(double v) const
 {
+    const int i = positionByValue(v);
+    return i < 0 ? nullptr : entry(i);
+}
+
+QString ParameterListDocument::screenTextByValue(double v) const
+{
+    const int i = positionByValue(v);
+    if (i < 0)
+        return QString();
+    if (std::size_t(i) < entries_.size() && entries_[std::size_t(i)])
+        return entries_[std::size_t(i)]->screenText.value_or(QString());
+    return childIfPresent(records_[std::size_t(i)].first, "Param_Screen_Text").value_or(QString());
+}
+
+int ParameterListDocument::positionByValue(double v) const
+{
     if (!loaded_ || !std::isfinite(v))
-        return nullptr;
+        return -1;
     if (v == 0)
         v = 0; // -0 and 0 are one key
     if (const int* first = byValue_.find(v))
-        return entry(*first - 1);
+        return *first - 1;
     // Not among the records indexed so far: index on, in document order, up
     // to the first record of that number.
     while (valuesIndexed_ < records_.size() || walkOn()) {
@@ -192,10 +208,10 @@ const ParameterListDocument::Entry* ParameterListDocument::byValue(double v) con
         if (int& first = byValue_[*n]; first == 0) {
             first = i + 1;
             if (*n == v)
-                return entry(i);
+                return i;
         }
     }
-    return nullptr;
+    return -1;
 }
 
 QString ParameterNames::of(qint16 slot, const clsDescriptor& d)
@@ -205,10 +221,8 @@ QString ParameterNames::of(qint16 slot, const clsDescriptor& d)
     auto& list = slot >= 0 && std::size_t(slot) < lists_.size() ? lists_[std::size_t(slot)] : own;
     if (!list)
         list = ParameterListDocument::open(type);
-    const ParameterListDocument::Entry* e = list->byValue(double(d.Record_number));
-    QString name = Slots().SlotModuleName[slot] % QLatin1String(" (slot ") % QString::number(slot)
-                   % QLatin1String("), record ") % QString::number(d.Record_number);
-    if (e && e->screenText && !e->screenText->isEmpty())
-        name += QLatin1Char(' ') + *e->screenText;
-    return name;
+    const QString text = list->screenTextByValue(double(d.Record_number));
+    const QLatin1String space(text.isEmpty() ? "" : " ");
+    return Slots().SlotModuleName[slot] % QLatin1String(" (slot ") % QString::number(slot) % QLatin1String("), record ")
+           % QString::number(d.Record_number) % space % text;
 }

@@ -63,11 +63,15 @@ public:
     const Entry* byValue(const QString& r) const;
     // The same for a number (a descriptor's record number, say).
     const Entry* byValue(double v) const;
+    // The screen text alone of byValue(v): empty where there is none.
+    QString screenTextByValue(double v) const;
 
 private:
     // Record i's entry, its texts read at its first look-up (a report names
     // a few parameters of a list of hundreds).
     const Entry* entry(int i) const;
+    // The position of byValue(v) in records_; -1 for none.
+    int positionByValue(double v) const;
     // Walks on to the next record that has a CM_Record_Number and adds it
     // to records_; false when the file holds no more.
     bool walkOn() const;

@@ -355,6 +355,14 @@ TEST_F(ParameterTreeTest, ParameterListLookupsInAnyOrderFindTheFirstInTheFile)
     ASSERT_NE(doc.byValue(12.0), nullptr);
     ASSERT_NE(doc.byText("12"), nullptr);
     EXPECT_EQ(*three->screenText, "Three") << "an entry handed out stays valid while the walk goes on";
+
+    // A report's names read the screen text alone, by the same rule.
+    ASSERT_TRUE(doc.load("TCMTST100000", false));
+    EXPECT_EQ(doc.screenTextByValue(5.0), "Five, leading zero");
+    EXPECT_EQ(doc.screenTextByValue(9.0), "Nine");
+    EXPECT_EQ(doc.screenTextByValue(4.0), "");
+    EXPECT_EQ(*doc.byValue(5.0)->screenText, "Five, leading zero");
+    EXPECT_EQ(doc.screenTextByValue(5.0), "Five, leading zero") << "once its entry is made";
     EXPECT_EQ(doc.byValue(std::nan("")), nullptr);
 }
 
