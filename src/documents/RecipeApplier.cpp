@@ -62,8 +62,7 @@ pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name, con
     // The name first: most nodes passed over are texts (no name) or
     // elements of another name.
     return node.find_node([&](const pugi::xml_node& e) {
-        const char* n = e.name();
-        if (n[0] != name[0] || std::strcmp(n, name) != 0 || e.type() != pugi::node_element)
+        if (!Xml::isNamed(e.name(), name) || e.type() != pugi::node_element)
             return false;
         const pugi::xml_attribute a = e.attribute("Name");
         return a && (!nameValue || std::strcmp(a.value(), nameValue) == 0);
@@ -294,13 +293,13 @@ struct DocumentWalk : pugi::xml_tree_walker {
         if (depth() == 0)
             parameters.emplace_back();
         const char* name = n.name();
-        if (depth() > 0 && std::strcmp(name, "Parameter") == 0) {
+        if (depth() > 0 && Xml::isNamed(name, "Parameter")) {
             if (n.attribute("Name"))
                 parameters.back().push_back(n);
-        } else if (!dataAssemblies && std::strcmp(name, "DataAssemblies") == 0) {
+        } else if (!dataAssemblies && Xml::isNamed(name, "DataAssemblies")) {
             if (n.attribute("Name"))
                 dataAssemblies = n;
-        } else if (!monitorParameters && std::strcmp(name, "MonitorParameters") == 0) {
+        } else if (!monitorParameters && Xml::isNamed(name, "MonitorParameters")) {
             if (n.attribute("Name"))
                 monitorParameters = n;
         }

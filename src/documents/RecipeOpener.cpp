@@ -64,7 +64,7 @@ struct SlotEntry {
     QString name;
 };
 
-bool named(const pugi::xml_node& e, const char* name) { return std::strcmp(e.name(), name) == 0; }
+bool named(const pugi::xml_node& e, const char* name) { return Xml::isNamed(e.name(), name); }
 
 // The slot elements: the root's element children ahead of its first list
 // (DataAssemblies or MonitorParameters). Exactly nine, each a Module element,

@@ -39,7 +39,7 @@ QString DriverRecordName(const QString& moduleId) { return moduleId + QStringLit
 double RecordNumberOf(const pugi::xml_node& record)
 {
     // Plain digits are read without making a text of them.
-    if (const pugi::xml_node n = record.child("Record_Number")) {
+    if (const pugi::xml_node n = Xml::child(record, "Record_Number")) {
         qint64 v = 0;
         if (ReadPlainDigits(n.child_value(), v))
             return double(v);
@@ -110,7 +110,7 @@ void DriverDocument::indexNumbers() const
     std::vector<std::pair<qint64, pugi::xml_node>> plain;
     plain.reserve(size_t(records_.size()));
     for (const pugi::xml_node& rec : records_) {
-        const pugi::xml_node n = rec.child("Record_Number");
+        const pugi::xml_node n = Xml::child(rec, "Record_Number");
         if (!n)
             continue;
         // Plain ASCII digits are read where they lie; any other text as text.

@@ -111,7 +111,8 @@ public:
         QString operator()(Id id, const char* raw)
         {
             Previous& p = previous_[id];
-            if (!p.raw || (p.raw != raw && std::strcmp(p.raw, raw) != 0)) {
+            // Texts that differ mostly differ in their first character.
+            if (!p.raw || (p.raw != raw && (p.raw[0] != raw[0] || std::strcmp(p.raw, raw) != 0))) {
                 p.raw = raw;
                 p.text = QString::fromUtf8(raw);
             }

@@ -4,6 +4,7 @@
 #include "model/Conversions.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/XmlFile.h"
 
 #include <QHash>
 #include <QVarLengthArray>
@@ -653,7 +654,7 @@ private:
     pugi::xml_node testedElement(const pugi::xml_node& record, const QByteArray& name) const
     {
         if (record != lastElementRecord_ || name != lastElementName_) {
-            lastElement_ = record.child(name.constData());
+            lastElement_ = Xml::child(record, name.constData());
             if (!lastElement_)
                 RequiredChild(record, name.constData()); // the failure for the missing element
             lastElementRecord_ = record;

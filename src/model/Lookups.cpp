@@ -24,7 +24,7 @@ QString folder() { return State().locale.NumberFormatFolder; }
 
 QString requiredChild(const pugi::xml_node& record, const char* name)
 {
-    const pugi::xml_node child = record.child(name);
+    const pugi::xml_node child = Xml::child(record, name);
     if (!child)
         throw Failure::objectRequired();
     return Xml::text(child);
@@ -287,7 +287,7 @@ void ValueListRecords::index() const
     stored_.assign(size_t(records_.size()), {nullptr, nullptr});
     for (qsizetype i = 0; i < records_.size(); ++i) {
         const pugi::xml_node r = records_[i];
-        const pugi::xml_node n = r.child("CM_Record_Number");
+        const pugi::xml_node n = Xml::child(r, "CM_Record_Number");
         if (!n) {
             if (firstWithoutNumber_ < 0)
                 firstWithoutNumber_ = i;
@@ -300,13 +300,13 @@ void ValueListRecords::index() const
             first = i + 1;
         bool outer = true;
         for (pugi::xml_node p = r.parent(); p && p != root && outer; p = p.parent())
-            outer = std::strcmp(p.name(), name.c_str()) != 0;
+            outer = !Xml::isNamed(p.name(), name.c_str());
         if (!outer)
             continue;
         outer_[size_t(i)] = true;
         // A record query matches a record by any of its CM_Record_Number
         // elements.
-        for (pugi::xml_node m = n; m; m = m.next_sibling("CM_Record_Number")) {
+        for (pugi::xml_node m = n; m; m = Xml::nextSibling(m, "CM_Record_Number")) {
             qint64 plain = 0;
             const double key =
                 ReadPlainDigits(m.child_value(), plain) ? double(plain) : RecordQueryNumber(Xml::text(m));
@@ -328,7 +328,7 @@ void ValueListRecords::indexOuterTexts() const
     outerTextsIndexed_ = true;
     for (qsizetype i = 0; i < records_.size(); ++i)
         if (outer_[size_t(i)])
-            outerByText_[records_[i].child("CM_Record_Number").child_value()].push_back(i);
+            outerByText_[Xml::child(records_[i], "CM_Record_Number").child_value()].push_back(i);
 }
 
 const QVector<pugi::xml_node>& ValueListRecords::records() const
@@ -389,7 +389,7 @@ std::pair<const char*, const char*> ValueListRecords::listsAsStored(qsizetype i)
     if (kept.first)
         return kept;
     const auto stored = [&r](const char* name) {
-        const pugi::xml_node child = r.child(name);
+        const pugi::xml_node child = Xml::child(r, name);
         if (!child)
             RequiredChild(r, name); // the failure for the missing element
         return child.child_value();

@@ -258,7 +258,7 @@ QString text(const pugi::xml_node& node) { return QString::fromUtf8(node.child_v
 
 QString childText(const pugi::xml_node& node, const char* name)
 {
-    return QString::fromUtf8(node.child(name).child_value());
+    return QString::fromUtf8(child(node, name).child_value());
 }
 
 QString innerText(const pugi::xml_node& node)
@@ -321,10 +321,8 @@ QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* na
             Collector(const char* n, QVector<pugi::xml_node>& o) : name(n), out(o) {}
             bool for_each(pugi::xml_node& n) override
             {
-                // The first letter before the rest: most nodes are texts
-                // (no name) or elements of another name.
-                const char* own = n.name();
-                if (own[0] == name[0] && std::strcmp(own, name) == 0 && n.type() == pugi::node_element)
+                // Most nodes are texts (no name) or elements of another name.
+                if (isNamed(n.name(), name) && n.type() == pugi::node_element)
                     out.push_back(n);
                 return true;
             }
@@ -343,8 +341,7 @@ pugi::xml_node nextElementNamed(const pugi::xml_node& root, pugi::xml_node& next
     // Iterative pre-order walk below root.
     while (next) {
         const pugi::xml_node cur = next;
-        const char* own = cur.name();
-        const bool match = own[0] == name[0] && std::strcmp(own, name) == 0 && cur.type() == pugi::node_element;
+        const bool match = isNamed(cur.name(), name) && cur.type() == pugi::node_element;
         if (!match && cur.first_child()) {
             next = cur.first_child();
         } else {
@@ -377,11 +374,11 @@ bool plainDigits(QStringView r)
 
 QString RequiredChild(const pugi::xml_node& record, const char* name)
 {
-    const pugi::xml_node child = record.child(name);
-    if (!child)
+    const pugi::xml_node element = Xml::child(record, name);
+    if (!element)
         throw Failure(Failure::ObjectRequired,
                       QStringLiteral("Record without element %1").arg(QString::fromUtf8(name)));
-    return Xml::text(child);
+    return Xml::text(element);
 }
 
 QString RequiredChild(const pugi::xml_node& record, const QString& name)

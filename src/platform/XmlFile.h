@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <cstring>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -64,6 +65,33 @@ bool load(pugi::xml_document& doc, const QString& path, unsigned options = LoadO
 // As load(), but a failure shows "Failed to load xml data from file." with an
 // OK button under the application's title, whatever the error switch holds.
 bool loadOrReport(pugi::xml_document& doc, const QString& path, unsigned options = LoadOptions);
+
+// Whether a node's name (pugixml's name(): "" for none) is `name`; a node
+// without a name is named nothing. The first characters are compared before
+// the rest: in a walk most names differ there, and a whole comparison per
+// node is the dearest part of a walk in the sanitized and instrumented
+// builds.
+inline bool isNamed(const char* own, const char* name)
+{
+    return own[0] == name[0] && own[0] != '\0' && std::strcmp(own + 1, name + 1) == 0;
+}
+// The first child of node named `name`, and the first sibling after node
+// named `name` (of any type, as pugixml's child(name) and
+// next_sibling(name)); null when none.
+inline pugi::xml_node child(const pugi::xml_node& node, const char* name)
+{
+    pugi::xml_node c = node.first_child();
+    while (c && !isNamed(c.name(), name))
+        c = c.next_sibling();
+    return c;
+}
+inline pugi::xml_node nextSibling(const pugi::xml_node& node, const char* name)
+{
+    pugi::xml_node c = node.next_sibling();
+    while (c && !isNamed(c.name(), name))
+        c = c.next_sibling();
+    return c;
+}
 
 // The text of an element's first text child, exactly as stored.
 QString text(const pugi::xml_node& node);

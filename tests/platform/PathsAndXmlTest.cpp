@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -339,6 +340,41 @@ TEST(Xml, ElementsNamedInDocumentOrder)
     EXPECT_EQ(ids(Xml::elementsNamed(doc, "p", false)), QStringList({"start"}));
     EXPECT_TRUE(Xml::elementsNamed(start.child("a").child("pp"), "p").isEmpty());
     EXPECT_TRUE(Xml::elementsNamed(pugi::xml_node(), "p").isEmpty());
+}
+
+TEST(Xml, ChildAndSiblingLookUpsFindWhatPugixmlFinds)
+{
+    // Names sharing a first letter or a prefix, a name met twice, texts,
+    // a comment, an instruction and a declaration of a looked-up name.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<?xml version='1.0'?><r><Data_Type>a</Data_Type>t<!--Default_Value-->"
+                                "<?Default_Value x?><Decimal_Points/><Default_Value id='1'>b</Default_Value>"
+                                "<D/><Default_Value id='2'/><Default_Values/><CM_Record_Number>3</CM_Record_Number>"
+                                "<x/><CM_Record_Number>4</CM_Record_Number></r>",
+                                pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration));
+    const char* const names[] = {
+        "Default_Value",  "Default_Values", "Default", "D", "Data_Type", "CM_Record_Number", "xml", "x", "nowhere", "",
+        "Default_ValueX", "Decimal_Points"};
+    std::vector<pugi::xml_node> nodes {doc, pugi::xml_node()};
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        nodes.push_back(n);
+    for (pugi::xml_node n = doc.document_element().first_child(); n; n = n.next_sibling())
+        nodes.push_back(n);
+    for (const pugi::xml_node& n : nodes)
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(n.name()) + " / " + name);
+            EXPECT_EQ(Xml::child(n, name), n.child(name));
+            EXPECT_EQ(Xml::nextSibling(n, name), n.next_sibling(name));
+            EXPECT_EQ(Xml::isNamed(n.name(), name), *n.name() != '\0' && std::strcmp(n.name(), name) == 0);
+        }
+    const pugi::xml_node r = doc.document_element();
+    // Any node of the name counts, the instruction too.
+    const pugi::xml_node first = Xml::child(r, "Default_Value");
+    EXPECT_EQ(first.type(), pugi::node_pi);
+    EXPECT_STREQ(Xml::nextSibling(first, "Default_Value").attribute("id").value(), "1");
+    EXPECT_STREQ(Xml::nextSibling(Xml::nextSibling(first, "Default_Value"), "Default_Value").attribute("id").value(),
+                 "2");
+    EXPECT_STREQ(Xml::nextSibling(Xml::child(r, "CM_Record_Number"), "CM_Record_Number").child_value(), "4");
 }
 
 TEST(Xml, InnerTextWalksAnyDepthInDocumentOrder)
