@@ -9,6 +9,7 @@
 
 #include <QStringBuilder>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -35,7 +36,7 @@ std::optional<double> numberIn(const char* stored)
 
 std::optional<QString> childIfPresent(const pugi::xml_node& record, const char* name)
 {
-    const pugi::xml_node child = record.child(name);
+    const pugi::xml_node child = Xml::child(record, name);
     if (!child)
         return std::nullopt;
     return Xml::text(child);
@@ -130,7 +131,7 @@ bool ParameterListDocument::walkOn() const
     // Records lie at any depth; a record inside another is not one of the
     // list's.
     while (const pugi::xml_node record = Xml::nextElementNamed(root_, next_, recordName_.c_str())) {
-        const pugi::xml_node number = record.child("CM_Record_Number");
+        const pugi::xml_node number = Xml::child(record, "CM_Record_Number");
         if (!number)
             continue; // a record without a number is never found
         records_.emplace_back(record, number);
@@ -180,14 +181,11 @@ const ParameterListDocument::Entry* ParameterListDocument::byValue(double v) con
     return i < 0 ? nullptr : entry(i);
 }
 
-QString ParameterListDocument::screenTextByValue(double v) const
+const char* ParameterListDocument::screenTextByValue(double v) const
 {
+    // The text an entry's screen text is made of.
     const int i = positionByValue(v);
-    if (i < 0)
-        return QString();
-    if (std::size_t(i) < entries_.size() && entries_[std::size_t(i)])
-        return entries_[std::size_t(i)]->screenText.value_or(QString());
-    return childIfPresent(records_[std::size_t(i)].first, "Param_Screen_Text").value_or(QString());
+    return i < 0 ? "" : Xml::child(records_[std::size_t(i)].first, "Param_Screen_Text").child_value();
 }
 
 int ParameterListDocument::positionByValue(double v) const
@@ -221,8 +219,11 @@ QString ParameterNames::of(qint16 slot, const clsDescriptor& d)
     auto& list = slot >= 0 && std::size_t(slot) < lists_.size() ? lists_[std::size_t(slot)] : own;
     if (!list)
         list = ParameterListDocument::open(type);
-    const QString text = list->screenTextByValue(double(d.Record_number));
-    const QLatin1String space(text.isEmpty() ? "" : " ");
-    return Slots().SlotModuleName[slot] % QLatin1String(" (slot ") % QString::number(slot) % QLatin1String("), record ")
-           % QString::number(d.Record_number) % space % text;
+    const char* text = list->screenTextByValue(double(d.Record_number));
+    // The numbers are written in place: the name is made in one piece.
+    char slotDigits[8], recordDigits[8];
+    const auto digits = [](char* out, qint16 n) { return QLatin1String(out, std::to_chars(out, out + 8, n).ptr); };
+    return Slots().SlotModuleName[slot] % QLatin1String(" (slot ") % digits(slotDigits, slot)
+           % QLatin1String("), record ") % digits(recordDigits, d.Record_number) % QLatin1String(*text ? " " : "")
+           % text; // UTF-8
 }

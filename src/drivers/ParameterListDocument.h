@@ -63,8 +63,9 @@ public:
     const Entry* byValue(const QString& r) const;
     // The same for a number (a descriptor's record number, say).
     const Entry* byValue(double v) const;
-    // The screen text alone of byValue(v): empty where there is none.
-    QString screenTextByValue(double v) const;
+    // The screen text alone of byValue(v), as the file holds it (UTF-8,
+    // within the document): "" where there is none.
+    const char* screenTextByValue(double v) const;
 
 private:
     // Record i's entry, its texts read at its first look-up (a report names

@@ -47,12 +47,14 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
     // Every record of an open passes here: the texts of a report are made
     // only for a value it names.
     const auto quoted = [&t] { return QString(QLatin1Char('"') % t % QLatin1Char('"')); };
+    // The two commonest texts are made in one piece each.
     if (r.outcome == StoredValueReading::NotANumber)
-        return QStringLiteral("the value %1 is not a number written with \"%2\" as the decimal separator")
-            .arg(quoted(), separator);
+        return QLatin1String("the value \"") % t % QLatin1String("\" is not a number written with \"") % separator
+               % QLatin1String("\" as the decimal separator");
     if (r.outcome == StoredValueReading::Outside)
-        return QStringLiteral("the value %1 lies outside the limits %2 to %3")
-            .arg(quoted(), WriteNumber(r.span->lowest, separator), WriteNumber(r.span->highest, separator));
+        return QLatin1String("the value \"") % t % QLatin1String("\" lies outside the limits ")
+               % WriteNumber(r.span->lowest, separator) % QLatin1String(" to ")
+               % WriteNumber(r.span->highest, separator);
     const int scale = SentScale(t, d.decimal_points, separator);
     // The value scaled once, for the register's test and the rounding.
     qint64 sent = 0;

@@ -310,7 +310,8 @@ TEST_F(ParameterTreeTest, ParameterListLookupsInAnyOrderFindTheFirstInTheFile)
                          + record("3", "Three", record("9", "Inside a record")) + "<group><more>"
                          + record("05", "Five, leading zero") + "</more></group>" + record("5", "Five")
                          + record("9", "Nine") + "<group>" + record("3", "Three again") + "</group>"
-                         + record("12", "Twelve") + "</dataroot>\n";
+                         + record("12", "Twelve") + record("14", "Sollwert \u00b0C \u2013 Zone \U0001F321")
+                         + "</dataroot>\n";
     inst.install.write(QString("data/Drivers/TCMTST100000/%1/TCMTST100000_pl_%1.xml").arg(v), body.toUtf8());
 
     struct Case {
@@ -358,12 +359,27 @@ TEST_F(ParameterTreeTest, ParameterListLookupsInAnyOrderFindTheFirstInTheFile)
 
     // A report's names read the screen text alone, by the same rule.
     ASSERT_TRUE(doc.load("TCMTST100000", false));
-    EXPECT_EQ(doc.screenTextByValue(5.0), "Five, leading zero");
-    EXPECT_EQ(doc.screenTextByValue(9.0), "Nine");
-    EXPECT_EQ(doc.screenTextByValue(4.0), "");
+    EXPECT_STREQ(doc.screenTextByValue(5.0), "Five, leading zero");
+    EXPECT_STREQ(doc.screenTextByValue(9.0), "Nine");
+    EXPECT_STREQ(doc.screenTextByValue(4.0), "");
     EXPECT_EQ(*doc.byValue(5.0)->screenText, "Five, leading zero");
-    EXPECT_EQ(doc.screenTextByValue(5.0), "Five, leading zero") << "once its entry is made";
+    EXPECT_STREQ(doc.screenTextByValue(5.0), "Five, leading zero") << "once its entry is made";
     EXPECT_EQ(doc.byValue(std::nan("")), nullptr);
+
+    // A report's name is made of the slot's module and the screen text
+    // converted from the file's UTF-8.
+    Slots().SlotModuleType[3] = "TCMTST100000";
+    Slots().SlotModuleName[3] = "Zone \u00e4";
+    ParameterNames names;
+    clsDescriptor d;
+    for (const auto& [number, name] : std::vector<std::pair<qint16, QString>> {
+             {14, "Zone \u00e4 (slot 3), record 14 Sollwert \u00b0C \u2013 Zone \U0001F321"},
+             {4, "Zone \u00e4 (slot 3), record 4"},
+             {-32768, "Zone \u00e4 (slot 3), record -32768"},
+             {12, "Zone \u00e4 (slot 3), record 12 Twelve"}}) {
+        d.Record_number = number;
+        EXPECT_EQ(names.of(3, d), name);
+    }
 }
 
 } // namespace
