@@ -90,10 +90,14 @@ LoadMemo::LoadMemo(const QString& moduleId, qint16 slot, qint32 before, std::sha
     : moduleId_(moduleId), slot_(slot), before_(before), inOperation_(inOperation), inputs_(inputs),
       reads_(inputs ? inputs : (inOperation ? &made_ : nullptr)), readsBeforeSlot_(DescriptorView::readsBeforeSlot())
 {
+    const qsizetype records = driver ? driver->records().size() : 0;
     if (inputs) {
         *inputs = SlotLimitInputs {};
         inputs->driver = std::move(driver);
     }
+    // One entry a driver record: the room is made once.
+    if (reads_)
+        reads_->records.reserve(std::size_t(records));
 }
 
 // Copies of what the earlier load made; the last slot that holds the module
