@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace DocumentOps {
@@ -140,6 +141,53 @@ bool mayReplace(const QString& path)
     return AskReplaceFile(path);
 }
 
+// The texts about the configuration's own file changed on disk.
+QString changedOnDiskText(const QString& path)
+{
+    return QStringLiteral("The file \"%1\" was changed by another program since it was opened or saved here.\r\n\r\n"
+                          "Overwrite it with this configuration?\r\n\r\n"
+                          "Yes overwrites it, No saves this configuration under another name, "
+                          "Cancel saves nothing.")
+        .arg(QDir::toNativeSeparators(path));
+}
+QString deletedOnDiskText(const QString& path)
+{
+    return QStringLiteral("The file \"%1\" was deleted by another program since it was opened or saved here. "
+                          "It is written again.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// Before the configuration's own file (the one last opened or saved) is
+// written: Unchanged when it holds what was read or written then (or path
+// is another file); a changed file is overwritten only after Yes, No asks
+// for another name and Cancel (Esc, the close box) saves nothing; a
+// deleted one is written again after saying so.
+enum class OwnFile {
+    Unchanged,
+    Overwrite,
+    OtherName,
+    Stop
+};
+OwnFile checkOwnFile(const QString& path)
+{
+    const FileFingerprint& own = Documents().OwnFile;
+    if (!IsFingerprintOf(own, path))
+        return OwnFile::Unchanged;
+    switch (CompareWithDisk(own)) {
+    case DiskChange::Same: return OwnFile::Unchanged;
+    case DiskChange::Deleted:
+        Prompt::msgBox(deletedOnDiskText(path), Prompt::OKOnly | Prompt::Information);
+        return OwnFile::Overwrite;
+    case DiskChange::Changed: break;
+    }
+    switch (
+        Prompt::msgBox(changedOnDiskText(path), Prompt::YesNoCancel | Prompt::Exclamation | Prompt::DefaultButton3)) {
+    case Prompt::Yes: return OwnFile::Overwrite;
+    case Prompt::No: return OwnFile::OtherName;
+    default: return OwnFile::Stop;
+    }
+}
+
 enum class SaveKind {
     Save,          // File > Save: the known path at once
     SaveAs,        // File > Save As and the close request: always a name
@@ -150,8 +198,10 @@ using SaveOutcome = SaveResult::Outcome;
 
 // The one save path. Save without a path asks like Save As; an existing file
 // is replaced only after Yes (Save As asks again after No, Save turns into
-// Save As, New stops). A write that fails leaves path, caption and the
-// modified mark as they were.
+// Save As, New stops). The configuration's own file, changed on disk since
+// it was opened or saved, is replaced only after Yes to checkOwnFile's
+// question, No there asks for another name; Cancel stops. A write that
+// fails leaves path, caption and the modified mark as they were.
 SaveResult saveConfiguration(SaveKind kind, const QString& given = QString())
 {
     auto& docs = Documents();
@@ -161,23 +211,40 @@ SaveResult saveConfiguration(SaveKind kind, const QString& given = QString())
     if (kind == SaveKind::SaveAs || kind == SaveKind::Given)
         docs.SaveAsCancelled = 0;
     QString path = kind == SaveKind::Given ? given : kind == SaveKind::SaveAs ? QString() : file.ConfigurationPath;
-    while (path.isEmpty()) {
-        path = askSaveName(previousPath);
-        if (kind == SaveKind::SaveAs || kind == SaveKind::Given)
-            file.ConfigurationPath = path; // a cancelled Save As forgets the path
-        if (path.isEmpty()) {
+    for (;;) {
+        const bool named = path.isEmpty(); // a name from the save dialog
+        if (named) {
+            path = askSaveName(previousPath);
             if (kind == SaveKind::SaveAs || kind == SaveKind::Given)
-                docs.SaveAsCancelled = 1;
-            return {SaveOutcome::NoName, {}};
+                file.ConfigurationPath = path; // a cancelled Save As forgets the path
+            if (path.isEmpty()) {
+                if (kind == SaveKind::SaveAs || kind == SaveKind::Given)
+                    docs.SaveAsCancelled = 1;
+                return {SaveOutcome::NoName, {}};
+            }
         }
-        if (!mayReplace(path)) {
+        const OwnFile own = kind == SaveKind::Given ? OwnFile::Unchanged : checkOwnFile(path);
+        if (own == OwnFile::Stop) {
+            if (kind == SaveKind::SaveAs) {
+                file.ConfigurationPath = previousPath;
+                docs.SaveAsCancelled = 1; // the shutdown does not go on
+            }
+            return {SaveOutcome::NotReplaced, {}};
+        }
+        if (own == OwnFile::OtherName) {
+            path.clear();
+            continue;
+        }
+        if (own == OwnFile::Unchanged && named && !mayReplace(path)) {
             if (kind == SaveKind::BeforeLeaving)
                 return {SaveOutcome::NotReplaced, {}};
             // Save turns into Save As, Save As starts over.
             kind = SaveKind::SaveAs;
             docs.SaveAsCancelled = 0;
             path.clear();
+            continue;
         }
+        break;
     }
     if (kind == SaveKind::Save)
         CallHook(host().refreshExpertGrid, "refreshExpertGrid");
@@ -223,6 +290,7 @@ NewResult New()
         auto& file = State().file;
         file.ConfigurationPath.clear();
         file.CaptionFileSuffix.clear();
+        Documents().OwnFile = {};
         ReDeclareVars();
         const bool choiceMade = CallHook(host().showStartDialog, "showStartDialog");
         if (modified && !choiceMade) {

@@ -5,7 +5,9 @@
 // configuration-file routines of Documents().routines; no window is needed.
 //
 // Every write goes through one save path (a name from the save dialog when
-// one is wanted, the question before replacing a file, the write). A failed
+// one is wanted, the question before replacing a file or overwriting the
+// configuration's own file changed on disk since it was opened or saved,
+// the write). A failed
 // write is reported by the writer, changes neither path, caption nor the
 // modified mark, and stops New and the shutdown. The busy pointer and the
 // status text a command sets are given back on every way out, failures
@@ -70,7 +72,9 @@ struct SaveResult {
     enum class Outcome {
         Saved,
         NoName,      // the save dialog was left without a name
-        NotReplaced, // No to replacing an existing file (New's save)
+        NotReplaced, // No to replacing an existing file (New's save), or
+                     // Cancel to overwriting the configuration's own file
+                     // that another program changed
         Failed,      // the write failed (the writer reported it)
     };
     Outcome outcome = Outcome::NoName;

@@ -7,6 +7,7 @@
 // skipped, so the logic also runs without a window).
 #include "platform/Prompt.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,6 +26,33 @@ enum class OpenOutcome {
     Failed,       // missing, unreadable, or not a configuration
     TooLarge,     // larger than any configuration file: refused unread
 };
+
+// What the configuration's own file held when the program last read it or
+// wrote it: its path (as the configuration names it), size, time of the last
+// change and a hash of the bytes. A file whose size, time or bytes differ
+// since was changed by another program.
+struct FileFingerprint {
+    QString path; // empty: no file to compare with
+    qint64 size = -1;
+    qint64 modifiedNs = 0; // time of the last change, ns since the epoch
+    QByteArray hash;
+};
+
+// The fingerprint of the file at path with the bytes just read from it or
+// written to it (its size and time from the disk).
+FileFingerprint FingerprintOf(const QString& path, const QByteArray& bytes);
+
+// How the file on disk compares with a fingerprint: the same, changed
+// (size, time or bytes; also when it cannot be read to tell), or gone.
+enum class DiskChange {
+    Same,
+    Changed,
+    Deleted
+};
+DiskChange CompareWithDisk(const FileFingerprint& fingerprint);
+
+// Whether the fingerprint is of the file at path.
+bool IsFingerprintOf(const FileFingerprint& fingerprint, const QString& path);
 
 struct DocumentHost {
     // Panel 1 of the main window's status bar.
@@ -98,6 +126,9 @@ struct DocumentState {
     QString ProductVariant;
     // The start dialog exists and was not closed by its close box.
     bool ProjectWizardOpen = false;
+    // The configuration's own file as the latest open read it or the latest
+    // save wrote it; a save over it first asks when it changed since.
+    FileFingerprint OwnFile;
     // 1 when the latest Save As ended without writing a file (no name, or the
     // write failed), else 0.
     qint16 SaveAsCancelled = 0;
@@ -114,6 +145,6 @@ DocumentState& Documents();
 void ShowFileInCaption(const QString& path);
 
 // The configuration belongs to no file any more (it came from the device):
-// ConfigurationPath and CaptionFileSuffix are emptied and the caption keeps
+// ConfigurationPath, CaptionFileSuffix and OwnFile are emptied and the caption keeps
 // its part before the first " - ", so the next Save asks for a name.
 void ForgetConfigurationFile();

@@ -195,6 +195,9 @@ OpenOutcome openTrapped(const QString& path, const QString& statusName, const QB
         // The document is parsed in place in the bytes it keeps.
         // Too large a file is refused before it is read.
         auto file = std::make_shared<XmlFileDocument>();
+        // What the file held as read (before the parse works in its bytes):
+        // a later save over it asks when it changed since.
+        FileFingerprint seen;
         if (bytes) {
             if (size_t(bytes->size()) > LargestConfigurationFile)
                 return OpenOutcome::TooLarge;
@@ -205,8 +208,13 @@ OpenOutcome openTrapped(const QString& path, const QString& statusName, const QB
                        WholeFile::read(Paths::resolve(path), file->bytes, LargestConfigurationFile);
                    !read) {
             return read.tooLarge ? OpenOutcome::TooLarge : OpenOutcome::Failed;
+        } else {
+            seen = FingerprintOf(path, file->bytes);
         }
-        return openDocument(file, path, statusName);
+        const OpenOutcome outcome = openDocument(file, path, statusName);
+        if (outcome == OpenOutcome::Opened)
+            Documents().OwnFile = seen;
+        return outcome;
     } catch (const std::exception&) {
         return OpenOutcome::Failed;
     }

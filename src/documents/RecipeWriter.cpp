@@ -384,6 +384,9 @@ bool SaveRecipe(const QString& path)
         showSaveError(path, written.reason);
         return false;
     }
+    // The file now holds this configuration: a later save over it asks when
+    // another program changed it since.
+    Documents().OwnFile = FingerprintOf(path, bytes);
     // The file is saved: a missing status text does not make it a failure.
     try {
         CallHook(Documents().host.setStatusText, "setStatusText", LangText(QStringLiteral("SAV3")));

@@ -32,5 +32,6 @@ QByteArray BuildRecipeDocument(const QDate& date);
 // bar shows SAV3 and the result is true; on failure nothing is changed,
 // "Error In SaveRecipe" with the file and the reason is shown
 // while ShowErrorMessages is 1, and the result is false. Changes no
-// configuration state. Every save of a configuration goes through here.
+// configuration state; a written file becomes Documents().OwnFile (its
+// fingerprint). Every save of a configuration goes through here.
 bool SaveRecipe(const QString& path);

@@ -1,0 +1,319 @@
+// A save over the configuration's own file when another program changed or
+// deleted it since it was opened or saved here: Save, the save question of
+// the close request, New and Open, each by what happened on disk and the
+// answers given, in one table. The writer is the real one.
+#include "documents/DocumentCommands.h"
+#include "documents/DocumentState.h"
+#include "documents/RecipeWriter.h"
+#include "model/ProgramState.h"
+#include "documents/support/DocumentFixtures.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace DocumentFixtures;
+
+namespace {
+
+enum class Command {
+    Save,
+    Close,
+    New,
+    Open
+};
+
+// What another program did to the file after this one saved it.
+enum class OnDisk {
+    Nothing,
+    Rewrote,         // other bytes of another size
+    SameSizeAndTime, // other bytes of the same size, the time put back
+    Deleted,
+};
+
+struct Row {
+    const char* name;
+    Command command;
+    OnDisk disk;
+    QList<Prompt::Answer> answers; // message boxes, in order
+    QStringList files;             // save dialogs, in order; "" leaves it
+    // What happens:
+    QStringList asked;     // "MA5", "save", "changed", "deleted", "replace"
+    bool ours;             // plant.qrv holds this configuration (else the other program's bytes)
+    bool otherWritten;     // other.qrv holds this configuration
+    bool goesOn;           // saved / may close / New started / may open
+    const char* pathAfter; // the configuration's file afterwards
+};
+
+class OwnFileChange : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        setLanguage();
+        for (const char* key : {"MA5", "MA6", "MA7", "SBAR16", "SAVE1", "SAVE2", "SAVE3"})
+            State().LanguageTexts.insert(key, QString("[%1]").arg(key));
+        auto& host = Documents().host;
+        host.setStatusText = [this](const QString& t) { status = t; };
+        host.statusText = [this] { return status; };
+        host.setBusyPointer = [](bool) {};
+        host.caption = [this] { return caption; };
+        host.setCaption = [this](const QString& c) { caption = c; };
+        host.takeOffline = [] {};
+        host.clearWorkOnline = [] {};
+        host.showStartDialog = [] { return true; };
+        host.showSystemConfiguration = [] {};
+        host.refreshExpertGrid = [] {};
+    }
+
+    QString in(const QString& name) const { return folder.filePath(name); }
+
+    QStringList asked() const
+    {
+        QStringList out;
+        for (const auto& s : prompts->shown) {
+            if (s.kind != "box")
+                out << s.kind;
+            else if (s.text.startsWith("[SAVE1]"))
+                out << "replace";
+            else if (s.text.contains("was changed by another program"))
+                out << "changed";
+            else if (s.text.contains("was deleted by another program"))
+                out << "deleted";
+            else
+                out << s.text.mid(1, s.text.size() - 2);
+        }
+        return out;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<ScriptedPrompter> prompts;
+    QString status, caption;
+};
+
+TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
+{
+    using P = Prompt::Answer;
+    const P Yes = Prompt::Yes, No = Prompt::No, Cancel = Prompt::Cancel;
+    const Row rows[] = {
+        {"unchanged: Save writes at once", Command::Save, OnDisk::Nothing, {}, {}, {}, true, false, true, "plant.qrv"},
+        {"rewritten: Save asks, Cancel keeps the other program's bytes",
+         Command::Save,
+         OnDisk::Rewrote,
+         {Cancel},
+         {},
+         {"changed"},
+         false,
+         false,
+         false,
+         "plant.qrv"},
+        {"rewritten: a box left unanswered (Esc, the close box) saves nothing",
+         Command::Save,
+         OnDisk::Rewrote,
+         {},
+         {},
+         {"changed"},
+         false,
+         false,
+         false,
+         "plant.qrv"},
+        {"rewritten: Yes overwrites",
+         Command::Save,
+         OnDisk::Rewrote,
+         {Yes},
+         {},
+         {"changed"},
+         true,
+         false,
+         true,
+         "plant.qrv"},
+        {"rewritten: No saves under another name",
+         Command::Save,
+         OnDisk::Rewrote,
+         {No},
+         {"other.qrv"},
+         {"changed", "save"},
+         false,
+         true,
+         true,
+         "other.qrv"},
+        {"rewritten: No, then the save dialog left without a name",
+         Command::Save,
+         OnDisk::Rewrote,
+         {No},
+         {""},
+         {"changed", "save"},
+         false,
+         false,
+         false,
+         "plant.qrv"},
+        {"same size and time, other bytes: asks",
+         Command::Save,
+         OnDisk::SameSizeAndTime,
+         {Cancel},
+         {},
+         {"changed"},
+         false,
+         false,
+         false,
+         "plant.qrv"},
+        {"deleted: said, then written again",
+         Command::Save,
+         OnDisk::Deleted,
+         {},
+         {},
+         {"deleted"},
+         true,
+         false,
+         true,
+         "plant.qrv"},
+        {"close, Yes, its own file chosen, rewritten: Cancel keeps the window",
+         Command::Close,
+         OnDisk::Rewrote,
+         {Yes, Cancel},
+         {"plant.qrv"},
+         {"MA5", "save", "changed"},
+         false,
+         false,
+         false,
+         "plant.qrv"},
+        {"close, Yes, its own file chosen, rewritten: Yes overwrites without a second question",
+         Command::Close,
+         OnDisk::Rewrote,
+         {Yes, Yes},
+         {"plant.qrv"},
+         {"MA5", "save", "changed"},
+         true,
+         false,
+         true,
+         "plant.qrv"},
+        {"close, Yes, its own file chosen, unchanged: the replace question",
+         Command::Close,
+         OnDisk::Nothing,
+         {Yes, Yes},
+         {"plant.qrv"},
+         {"MA5", "save", "replace"},
+         true,
+         false,
+         true,
+         "plant.qrv"},
+        {"New, Yes, rewritten: Cancel discards nothing",
+         Command::New,
+         OnDisk::Rewrote,
+         {Yes, Cancel},
+         {},
+         {"MA5", "changed"},
+         false,
+         false,
+         false,
+         "plant.qrv"},
+        {"Open, Yes, rewritten: Cancel opens nothing",
+         Command::Open,
+         OnDisk::Rewrote,
+         {Yes, Cancel},
+         {},
+         {"MA5", "changed"},
+         false,
+         false,
+         false,
+         "plant.qrv"},
+        {"Open, Yes, deleted: written again, then the open goes on",
+         Command::Open,
+         OnDisk::Deleted,
+         {Yes},
+         {},
+         {"MA5", "deleted"},
+         true,
+         false,
+         true,
+         "plant.qrv"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ResetProgramState();
+        SetUp();
+        newConfiguration();
+        buildMonitorList("NULL");
+        const QString plant = in("plant.qrv"), other = in("other.qrv");
+        QFile::remove(plant);
+        QFile::remove(other);
+        {
+            ScriptedPrompter quiet;
+            ASSERT_TRUE(DocumentCommands::SaveAs(plant).saved());
+        }
+        const QByteArray ours = readFile(plant);
+        ASSERT_FALSE(ours.isEmpty());
+        QByteArray theirs;
+        switch (r.disk) {
+        case OnDisk::Nothing: break;
+        case OnDisk::Rewrote:
+            theirs = "<!-- another program's version -->\r\n";
+            ASSERT_TRUE(writeFile(plant, theirs));
+            break;
+        case OnDisk::SameSizeAndTime: {
+            struct stat before {};
+            ASSERT_EQ(::stat(QFile::encodeName(plant).constData(), &before), 0);
+            theirs = ours;
+            const qsizetype at = theirs.indexOf("NULL");
+            ASSERT_GE(at, 0);
+            theirs[at + 3] = 'X';
+            ASSERT_TRUE(writeFile(plant, theirs));
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(plant).constData(), times, 0), 0);
+            break;
+        }
+        case OnDisk::Deleted: ASSERT_TRUE(QFile::remove(plant)); break;
+        }
+        Flags().ConfigurationModified = true; // as after an edit
+
+        prompts.reset(); // the old one's end would uninstall the new one
+        prompts = std::make_unique<ScriptedPrompter>();
+        for (const auto a : r.answers)
+            prompts->answer(a);
+        for (const auto& f : r.files)
+            prompts->answerFile(f.isEmpty() ? QString() : in(f));
+        bool goesOn = false;
+        switch (r.command) {
+        case Command::Save: goesOn = DocumentCommands::Save().saved(); break;
+        case Command::Close: goesOn = DocumentCommands::MayClose(); break;
+        case Command::New:
+            goesOn = DocumentCommands::New().outcome == DocumentCommands::NewResult::Outcome::Started;
+            break;
+        case Command::Open: goesOn = DocumentCommands::MayReplaceConfiguration(); break;
+        }
+
+        EXPECT_EQ(asked(), r.asked);
+        EXPECT_TRUE(prompts->scriptUsedUp());
+        for (const auto& s : prompts->shown) {
+            if (s.text.contains("was changed by another program")) {
+                EXPECT_TRUE(s.text.contains(plant)) << "the box names the file";
+                EXPECT_EQ(Prompt::buttonsOf(s.style), Prompt::YesNoCancel);
+                EXPECT_EQ(Prompt::defaultAnswer(s.style), Prompt::Cancel) << "Enter saves nothing";
+                EXPECT_EQ(Prompt::escapeAnswer(s.style), Prompt::Cancel);
+            }
+        }
+        EXPECT_EQ(readFile(plant), r.ours ? ours : theirs);
+        if (r.otherWritten)
+            EXPECT_EQ(readFile(other), ours);
+        else
+            EXPECT_FALSE(QFile::exists(other));
+        EXPECT_EQ(goesOn, r.goesOn);
+        if (r.command != Command::New || !r.goesOn)
+            EXPECT_EQ(State().file.ConfigurationPath, in(r.pathAfter));
+        if (r.command == Command::Save)
+            EXPECT_EQ(Flags().ConfigurationModified, !r.goesOn);
+
+        // Once written, the file is this program's again: the next Save asks nothing.
+        if (r.goesOn && r.command == Command::Save) {
+            prompts->clear();
+            EXPECT_TRUE(DocumentCommands::Save().saved());
+            EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->boxTexts().join('|').toStdString();
+        }
+    }
+}
+
+} // namespace
