@@ -4,6 +4,7 @@
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
+#include "platform/Prompt.h"
 #include "platform/XmlFile.h"
 
 #include <QStringList>
@@ -19,7 +20,24 @@ QString LanguageFile()
                           + QStringLiteral("\\config_language.xml"));
 }
 
+// A core file that does not load is named with its path: the user has to
+// find it to mend it.
+bool loadCoreFile(pugi::xml_document& doc, const QString& path)
+{
+    if (Xml::load(doc, path))
+        return true;
+    Xml::reportLoadFailureNaming(path);
+    return false;
+}
+
 } // namespace
+
+QString DragIconNameText(const QString& name)
+{
+    return QStringLiteral("The drag icon \"%1\" named in config_gen.xml is not a file name of the Images folder: "
+                          "modules are dragged without a picture.")
+        .arg(name);
+}
 
 QString SettingsFailureText()
 {
@@ -29,7 +47,7 @@ QString SettingsFailureText()
 bool LoadInitialConfiguratorDriver()
 {
     pugi::xml_document doc;
-    if (!Xml::loadOrReport(doc, SettingsFile()))
+    if (!loadCoreFile(doc, SettingsFile()))
         return true;
 
     std::vector<pugi::xml_node> children;
@@ -64,13 +82,17 @@ bool LoadInitialConfiguratorDriver()
         if (key == QLatin1String("DragIcon"))
             app.DragIconFile = value;
     }
+    // A name that is no plain file name reads nothing (the drag goes without
+    // a picture): said once here, not at every press on the driver tree.
+    if (!app.DragIconFile.isEmpty() && !Paths::isPlainName(app.DragIconFile))
+        Prompt::msgBox(DragIconNameText(app.DragIconFile), Prompt::Exclamation);
     return true;
 }
 
 void LoadSecondaryConfiguratorDriver()
 {
     pugi::xml_document doc;
-    if (!Xml::loadOrReport(doc, LanguageFile()))
+    if (!loadCoreFile(doc, LanguageFile()))
         return;
 
     auto& texts = State().LanguageTexts;

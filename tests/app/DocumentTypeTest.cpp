@@ -78,13 +78,15 @@ TEST(DocumentType, EveryReaderRefusesAFileThatDeclaresOne)
          [] { return QString::number(LiveDescriptors().Count()); }, "59", "0", LoadFailure},
         {"settings file", "data/core/config_gen.xml",
          [](const TempInstallation&) { (void)LoadInitialConfiguratorDriver(); }, [] { return App().DragIconFile; },
-         "drag_driver.gif", "", LoadFailure},
+         "drag_driver.gif", "",
+         LoadFailure + "\r\n" + QDir::toNativeSeparators(install.path("data/core/config_gen.xml"))},
         {"language file", "data/core/En/config_language.xml",
          [](const TempInstallation&) {
              State().LanguageTexts.clear();
              LoadSecondaryConfiguratorDriver();
          },
-         [] { return State().LanguageTexts.value(QStringLiteral("SBAR3")); }, "Online", "", LoadFailure},
+         [] { return State().LanguageTexts.value(QStringLiteral("SBAR3")); }, "Online", "",
+         LoadFailure + "\r\n" + QDir::toNativeSeparators(install.path("data/core/En/config_language.xml"))},
         {"driver lookup file", "data/core/En/driver_lookup.xml",
          [&](const TempInstallation&) {
              lookupAnswer = Load_Driver_Lookup(QStringLiteral("TCMSGL100000"), QStringLiteral("Module_Type"));

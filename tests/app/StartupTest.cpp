@@ -81,13 +81,35 @@ TEST_F(StartupFixture, SettingsFileWalk)
     }
 }
 
-TEST_F(StartupFixture, SettingsFileMissingIsReportedAndStartGoesOn)
+// A core file that does not load is named with its path, so that the user
+// can find it.
+TEST_F(StartupFixture, SettingsFileMissingIsNamedAndStartGoesOn)
 {
     QFile::remove(inst.path("data/core/config_gen.xml"));
     ScriptedPrompter prompts;
     EXPECT_TRUE(LoadInitialConfiguratorDriver());
-    EXPECT_EQ(prompts.boxTexts(), QStringList {"Failed to load xml data from file."});
+    EXPECT_EQ(prompts.boxTexts(), QStringList {"Failed to load xml data from file.\r\n"
+                                               + QDir::toNativeSeparators(inst.path("data/core/config_gen.xml"))});
     EXPECT_TRUE(App().DragIconFile.isEmpty());
+}
+
+// A drag icon name that is no plain file name is named once, when the
+// settings are read; a plain name says nothing there.
+TEST_F(StartupFixture, ADragIconNameThatIsNoFileNameIsNamedOnce)
+{
+    const std::pair<const char*, bool> names[] = {
+        {"drag.gif", false}, {"../drag.gif", true}, {"/tmp/drag.gif", true}, {"Images\\drag.gif", true}, {"..", true},
+    };
+    for (const auto& [name, named] : names) {
+        SCOPED_TRACE(name);
+        inst.write("data/core/config_gen.xml", settingsXml({"DragIcon", name}));
+        ScriptedPrompter prompts;
+        EXPECT_TRUE(LoadInitialConfiguratorDriver());
+        EXPECT_EQ(App().DragIconFile, name);
+        EXPECT_EQ(prompts.boxTexts(), named ? QStringList {DragIconNameText(name)} : QStringList());
+        if (named)
+            EXPECT_TRUE(prompts.boxTexts().value(0).contains(name));
+    }
 }
 
 TEST_F(StartupFixture, SampleSettingsGiveTheDragIcon)
@@ -124,7 +146,11 @@ TEST_F(StartupFixture, SettingsFilesNestedTooDeepAreReportedAndStartGoesOn)
         LoadSecondaryConfiguratorDriver();
         EXPECT_EQ(App().DragIconFile, c.loads ? "drag.gif" : "");
         EXPECT_EQ(State().LanguageTexts.value("K1"), c.loads ? "one" : "");
-        EXPECT_EQ(prompts.boxCount("Failed to load xml data from file."), c.loads ? 0 : 2);
+        const QStringList named = {"Failed to load xml data from file.\r\n"
+                                       + QDir::toNativeSeparators(inst.path("data/core/config_gen.xml")),
+                                   "Failed to load xml data from file.\r\n"
+                                       + QDir::toNativeSeparators(inst.path("data/core/En/config_language.xml"))};
+        EXPECT_EQ(prompts.boxTexts(), c.loads ? QStringList() : named);
     }
 }
 
@@ -532,7 +558,9 @@ TEST_F(StartupFixture, MissingLanguageFileEndsTheStartup)
     StartRun run;
     EXPECT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Failed);
     EXPECT_EQ(prompts.boxTexts(),
-              (QStringList {"Failed to load xml data from file.", "Error In ErrSlpashFormLoadHandler"}));
+              (QStringList {"Failed to load xml data from file.\r\n"
+                                + QDir::toNativeSeparators(inst.path("data/core/En/config_language.xml")),
+                            "Error In ErrSlpashFormLoadHandler"}));
     EXPECT_FALSE(run.calls.contains("main"));
 }
 

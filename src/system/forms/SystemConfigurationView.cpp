@@ -195,12 +195,14 @@ void SystemConfigurationView::refreshGroupImages(bool fromRoot)
 void SystemConfigurationView::loadDragIcon()
 {
     // The name comes from config_gen.xml: only a picture of the Images
-    // folder is read, and only a regular file.
+    // folder is read, and only a regular file. Without one the module is
+    // dragged without a picture; a name that reads nothing was named at
+    // start-up, so the press says nothing.
     const QString path = CoreImageFile(App().DragIconFile);
     QByteArray bytes;
     QPixmap picture;
     if (path.isEmpty() || !WholeFile::read(path, bytes) || !picture.loadFromData(bytes))
-        throw Failure(Failure::FileNotFound, QStringLiteral("File not found"));
+        picture = QPixmap();
     dragIcon_ = picture;
 }
 

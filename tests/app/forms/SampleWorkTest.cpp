@@ -784,7 +784,8 @@ TEST_F(SampleWork, NoModuleIdFromAFileLeadsOutOfTheDriverFolder)
 // The drag icon's name in config_gen.xml names a picture of the Images folder
 // under data/core and nothing else: a path ("../x", an absolute path, "\"
 // separators) reads nothing outside the installation folder when the driver
-// tree is pressed, though a picture lies where the path leads; the plain
+// tree is pressed, though a picture lies where the path leads; such a name is
+// named once when the settings are read and no press shows a box. The plain
 // name of the installed picture is read from the Images folder.
 TEST_F(SampleWork, TheDragIconNameFromTheSettingsNamesAPictureOfTheImagesFolder)
 {
@@ -805,25 +806,31 @@ TEST_F(SampleWork, TheDragIconNameFromTheSettingsNamesAPictureOfTheImagesFolder)
     const QByteArray sample = settings.readAll();
     settings.close();
     const QString root = QDir::cleanPath(inst.root());
-    const QString failed = "Error In ErrMaintrvMainMouseDownHandler";
     for (const QString& name :
          {upward, QString(upward).replace(QLatin1Char('/'), QLatin1Char('\\')), decoy, QString("..")}) {
         SCOPED_TRACE(name.toStdString());
         QByteArray bytes = sample;
         bytes.replace("<Value>drag_driver.gif</Value>", "<Value>" + name.toUtf8() + "</Value>");
         inst.write("data/core/config_gen.xml", bytes);
+        prompts.clear();
         ASSERT_TRUE(LoadInitialConfiguratorDriver());
         ASSERT_EQ(App().DragIconFile, name);
+        EXPECT_EQ(prompts.boxTexts(), QStringList {DragIconNameText(name)});
         prompts.clear();
         AccessLog log;
-        system.trvMain_MouseDown(Qt::LeftButton, QPoint(2, 2));
+        QTreeWidgetItem* pressed = system.trvMain()->itemAt(QPoint(2, 2));
+        ASSERT_NE(pressed, nullptr);
+        system.PressedDriverNode = nullptr;
+        for (int press = 0; press < 3; ++press)
+            system.trvMain_MouseDown(Qt::LeftButton, QPoint(2, 2));
+        EXPECT_EQ(system.PressedDriverNode, pressed) << "the press goes on without a picture";
         EXPECT_EQ(log.outside(root).join('\n').toStdString(), "");
-        EXPECT_FALSE(log.opened());
-        EXPECT_EQ(prompts.boxTexts(), QStringList {failed}) << "no picture is read";
+        EXPECT_FALSE(log.opened()) << "no picture is read";
+        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
     }
     inst.write("data/core/config_gen.xml", sample);
-    ASSERT_TRUE(LoadInitialConfiguratorDriver());
     prompts.clear();
+    ASSERT_TRUE(LoadInitialConfiguratorDriver());
     AccessLog log;
     system.trvMain_MouseDown(Qt::LeftButton, QPoint(2, 2));
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
