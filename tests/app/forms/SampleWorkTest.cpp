@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -202,6 +203,79 @@ TEST_F(SampleWork, SaveAsThenSaveWritesTheConfiguration)
     EXPECT_EQ(window->statusText(1), LangText("SAV3")); // the writer's word, not "saving"
     Flags().ConfigurationModified = true;
     window->mnuSave_Click();
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+// Another program rewrites the opened file: Ctrl+S asks before overwriting it,
+// and Cancel leaves the other program's bytes as they are; so does the save
+// question of the close box, which keeps the window. Yes writes, and the
+// next Ctrl+S asks nothing.
+TEST_F(SampleWork, AFileChangedOnDiskIsNotOverwrittenUnasked)
+{
+    frmMain& m = *window;
+    const QString own = inst.path("data/full-system.qrv");
+    prompts.answerFile(own);
+    m.mnuOpen_Click();
+    ASSERT_TRUE(Documents().OpenSucceeded) << prompts.boxTexts().join('|').toStdString();
+    m.show();
+    QApplication::setActiveWindow(&m);
+    m.activateWindow();
+    QApplication::processEvents();
+    auto ctrlS = [&] {
+        QTest::keySequence(&m, QKeySequence::keyBindings(QKeySequence::Save).value(0));
+        QApplication::processEvents();
+    };
+    auto changedAsked = [&] {
+        QStringList texts;
+        for (const QString& t : prompts.boxTexts())
+            texts << (t.contains("was changed by another program") && t.contains(own) ? "changed" : t);
+        return texts;
+    };
+
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray theirs = file.readAll();
+    file.close();
+    // Another program sets Furnace Zone 1's Setpoint from 350 to 353.
+    const QByteArray setpoint = "<Record_Number>15</Record_Number><Text>350</Text>";
+    ASSERT_EQ(theirs.count(setpoint), 1);
+    theirs.replace(setpoint, "<Record_Number>15</Record_Number><Text>353</Text>");
+    inst.write("data/full-system.qrv", theirs);
+    Flags().ConfigurationModified = true; // as after an edit
+
+    prompts.clear();
+    prompts.answer(Prompt::Cancel);
+    ctrlS();
+    EXPECT_EQ(changedAsked(), QStringList {"changed"});
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs) << "the other program's bytes are intact";
+    file.close();
+
+    prompts.clear();
+    prompts.answer(Prompt::Yes);    // save before closing
+    prompts.answerFile(own);        // the file proposed
+    prompts.answer(Prompt::Cancel); // not over the other program's change
+    m.close();
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ(changedAsked(), (QStringList {LangText("MA5"), "changed"}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs);
+    file.close();
+
+    prompts.clear();
+    prompts.answer(Prompt::Yes);
+    ctrlS();
+    EXPECT_EQ(changedAsked(), QStringList {"changed"});
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_NE(file.readAll(), theirs);
+    file.close();
+    Flags().ConfigurationModified = true;
+    prompts.clear();
+    ctrlS();
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
