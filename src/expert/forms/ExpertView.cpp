@@ -138,6 +138,10 @@ void ExpertView::buildPage()
     cboValue_ = box;
 
     grid_->viewport()->installEventFilter(this);
+    // The keyboard: Return on a node shows its grid, F2 or Return on a row
+    // opens its value's editor.
+    grid_->installEventFilter(this);
+    trvExpert_->installEventFilter(this);
     connect(grid_, &QTableView::clicked, this,
             [this](const QModelIndex& index) { MSFlexExpertData_Click(index.row(), index.column()); });
     connect(grid_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
@@ -359,6 +363,11 @@ void ExpertView::MSFlexExpertData_Click(int row, int column)
         Flags().RightButtonDown = false;
         return;
     }
+    openCell(row, column);
+}
+
+void ExpertView::openCell(int row, int column)
+{
     if (ValueCommitBusy)
         return;
     try {
@@ -585,10 +594,37 @@ void ExpertView::openIpEditor(int row)
 
 // ------------------------------------------------------------------ events
 
+namespace {
+
+// Return or Enter (of the keypad too) without Ctrl, Alt or Shift.
+bool isReturn(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && held == Qt::NoModifier;
+}
+
+} // namespace
+
 bool ExpertView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
         MSFlexExpertData_MouseDown(static_cast<QMouseEvent*>(event)->button());
+    } else if (watched == grid_ && event->type() == QEvent::KeyPress && grid_->hasFocus()) {
+        // F2 or Return on a row opens its value's editor, as a click on the
+        // value cell does, with the same checks (a key an open editor passes
+        // on is not the grid's).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = grid_->currentIndex();
+        if ((key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) || isReturn(key)) {
+            if (current.isValid())
+                openCell(current.row(), ColValue);
+            return true;
+        }
+    } else if (watched == trvExpert_ && event->type() == QEvent::KeyPress) {
+        if (isReturn(static_cast<QKeyEvent*>(event))) {
+            trvExpert_Click();
+            return true;
+        }
     } else if (watched == txtValue_) {
         const bool opening = textOpened_.isValid() && textOpened_.elapsed() < QApplication::doubleClickInterval();
         if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && opening) {
@@ -603,6 +639,7 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 txtValue_LostFocus();
+                grid_->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the grid
                 return true;
             }
             if (key->key() == Qt::Key_Escape) {
@@ -610,6 +647,7 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
                 TextEditRow = 0;
                 ValueEdited = false;
                 txtValue_->hide();
+                grid_->setFocus(Qt::OtherFocusReason);
                 return true;
             }
             const QString t = key->text();
@@ -636,10 +674,12 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 closeListEditor(true);
+                grid_->setFocus(Qt::OtherFocusReason);
                 return true;
             }
             if (key == Qt::Key_Escape) {
                 closeListEditor(false);
+                grid_->setFocus(Qt::OtherFocusReason);
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {

@@ -40,7 +40,10 @@ public:
     void mnuShowAll_Click();
 
     // The grid's mouse: a right press makes the next click do nothing; a
-    // left click on a writable value cell (column 2) opens its editor.
+    // left click on a writable value cell (column 2) opens its editor. The
+    // keyboard: Return on a tree node shows its grid as a click does; F2 or
+    // Return in the grid opens the current row's value editor; Return in an
+    // editor commits, Esc leaves the value, and the grid has the keys again.
     void MSFlexExpertData_MouseDown(Qt::MouseButton button);
     void MSFlexExpertData_Click(int row, int column);
 
@@ -86,6 +89,9 @@ private:
     ValueEditContext editContext(qint16 slot);
     bool writeOnline(qint16 slot, const DeviceWrite& write);
     qint16 rowSlot(int row) const;
+    // The editor of the cell, when it has one (a click's work after the
+    // right-press rule).
+    void openCell(int row, int column);
     void placeOver(QWidget* editor, int row);
     void openTextEditor(int row);
     void openListEditor(int row);

@@ -912,4 +912,84 @@ TEST_F(SampleWork, TheDragIconNameFromTheSettingsNamesAPictureOfTheImagesFolder)
     EXPECT_EQ(log.outside(root).join('\n').toStdString(), "");
 }
 
+// The expert view by the keyboard alone: down the tree to a node, Return
+// shows its grid, Tab goes to the grid, the arrows to a row; F2 opens the
+// value's editor, typing and Return store the value, Esc leaves it, and
+// Return on a row opens the editor as F2 does.
+TEST_F(SampleWork, TheExpertViewIsWorkedByKeysAlone)
+{
+    InstallEveryView(window, ended);
+    openFull();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    frmMain& m = *window;
+    m.show();
+    QApplication::setActiveWindow(&m);
+    m.activateWindow();
+    m.mnuExpertView_Click();
+    QApplication::processEvents();
+    ExpertView& view = ExpertView::of(m);
+    QTreeWidget* tree = view.tree();
+    QTableView* grid = view.grid();
+    QLineEdit* editor = view.textEditor();
+    auto press = [](QWidget* w, int key) {
+        QTest::keyClick(w, Qt::Key(key));
+        QApplication::processEvents();
+    };
+    auto focused = [] { return QApplication::focusWidget(); };
+
+    tree->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(focused(), tree);
+    const QString target = "1_Ins2-0";
+    for (int step = 0; step < 200 && SystemTree::KeyOf(tree->currentItem()) != target; ++step) {
+        QTreeWidgetItem* at = tree->currentItem();
+        press(tree, at && at->childCount() > 0 && !at->isExpanded() ? Qt::Key_Right : Qt::Key_Down);
+    }
+    ASSERT_EQ(SystemTree::KeyOf(tree->currentItem()), target);
+    EXPECT_FALSE(grid->isVisible());
+    press(tree, Qt::Key_Return);
+    ASSERT_TRUE(grid->isVisible()) << "Return shows the node's grid";
+    press(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), grid);
+
+    int row = -1;
+    for (int r = 0; r < view.model()->rowCount(); ++r)
+        if (view.model()->cell(r, ColName) == "Proportional Band")
+            row = r;
+    ASSERT_GE(row, 0);
+    for (int step = 0; step < 100 && grid->currentIndex().row() != row; ++step)
+        press(grid, grid->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(grid->currentIndex().row(), row);
+    const QString before = view.model()->cell(row, ColValue);
+    ASSERT_NE(before, "25.0");
+
+    press(grid, Qt::Key_F2);
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_EQ(focused(), editor);
+    EXPECT_EQ(editor->text(), before);
+    press(editor, Qt::Key_7);
+    press(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(view.model()->cell(row, ColValue), before) << "Esc leaves the value";
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    ASSERT_EQ(focused(), grid);
+
+    press(grid, Qt::Key_F2);
+    ASSERT_EQ(focused(), editor);
+    QTest::keyClicks(editor, "25");
+    press(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(view.model()->cell(row, ColValue), "25.0");
+    EXPECT_EQ(view.model()->descriptor(row)->raw_Value, "25.0");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    ASSERT_EQ(focused(), grid) << "the keys go on in the grid";
+
+    press(grid, Qt::Key_Return);
+    ASSERT_TRUE(editor->isVisible()) << "Return opens the editor as F2 does";
+    QTest::keyClicks(editor, "1000"); // outside the limits: refused as a click's edit is
+    press(editor, Qt::Key_Return);
+    EXPECT_EQ(view.model()->cell(row, ColValue), "25.0");
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+}
+
 } // namespace
