@@ -461,7 +461,6 @@ QStringList LoopWizardModel::valuesOutside(const QVector<int>& loops, int screen
 
 void LoopWizardModel::Next()
 {
-    run_.reset(); // any other action ends a run of picks in a list
     // A screen that holds a value outside its limits in a loop of the pass
     // is not left forward until the value is changed.
     if (ScreenNumber >= 2 && ScreenNumber <= 9
@@ -469,6 +468,7 @@ void LoopWizardModel::Next()
         return;
     ScreenNumber += 1;
     if (ScreenNumber == 11) {
+        run_.reset(); // a new pass edits other loops
         ScreenNumber = 1;
         FilledUpTo = 0;
         // A new pass: the retired loops take no more edits.
@@ -481,7 +481,6 @@ void LoopWizardModel::Next()
 
 void LoopWizardModel::Back()
 {
-    run_.reset(); // any other action ends a run of picks in a list
     ScreenNumber -= 1;
     FilledUpTo -= 1;
     if (ScreenNumber == 9 && (field(F::AutoPretune).checked || field(F::AutoEasyTune).checked)) {
@@ -502,9 +501,10 @@ void LoopWizardModel::refill()
 
 void LoopWizardModel::loopClicked(int loop, bool ticked)
 {
-    run_.reset(); // any other action ends a run of picks in a list
     if (loop < 1 || loop > 4 || !loopEnabled[loop])
         return;
+    if (loopTicked[loop] != ticked)
+        run_.reset(); // a change of the loops ends a run of picks in a list
     loopTicked[loop] = ticked;
     LoopSelected[loop] = ticked ? 1 : 0;
 }
@@ -575,6 +575,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
         const ValueEditResult r = EditParameterValue(context, record, text);
         if (!r.ok())
             continue;
+        run_.reset(); // a stored value ends a run of picks in a list
         edited_.insert(r.descriptor.get());
         if (stored == 0 || k == CurrentLoop)
             stored = k;
@@ -584,7 +585,6 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
 
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 {
-    run_.reset(); // any other action ends a run of picks in a list
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         // A box left as it was shown stores nothing: looking at a screen
         // changes no loop, and a box that shows no value (its loops differ)
@@ -617,9 +617,11 @@ void LoopWizardModel::listLeft(LoopField f, const QString& text)
 {
     QStringList kept; // values the edit left outside their limits
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
-        if (run_ && run_->field != f)
+        // Looking changes nothing: another list left on the entry it
+        // shows lets the run of picks go on; a change of it ends the run.
+        if (run_ && run_->field != f && text != field(f).text)
             run_.reset();
-        if (run_ && text != field(f).text) {
+        else if (run_ && text != field(f).text) {
             // A further pick of the run: the loops back as the run found
             // them, then the pick made on them.
             qsizetype i = 0;
@@ -748,7 +750,7 @@ void LoopWizardModel::editUnits(const QString& text)
 
 void LoopWizardModel::checkClicked(LoopField f, bool ticked)
 {
-    run_.reset(); // any other action ends a run of picks in a list
+    run_.reset(); // a click changes the box: it ends a run of picks in a list
     trapped(QStringLiteral("ErrLoopConfigWizard%1ClickHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         field(f).checked = ticked;
         if (f == F::TurnOff) {
@@ -818,7 +820,7 @@ bool sameCopiedValues(const clsDescriptor& from, const QString& value, const QSt
 
 bool LoopWizardModel::Finish()
 {
-    run_.reset(); // any other action ends a run of picks in a list
+    run_.reset(); // Finish ends a run of picks in a list
     WizardBusyPointer busy;
     // Every check first: a fault copies nothing.
     QVector<FinishCopy> copies;

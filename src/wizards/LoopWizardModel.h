@@ -160,14 +160,16 @@ public:
     void loopClicked(int loop, bool ticked);
     void numberLeft(LoopField field, const QString& text);
     // A pick in a list. A run of picks in one list, from the first pick
-    // that changes it up to any other action (a box left, a pick in another
-    // list, a loop box, a check box, Next, Back or Finish), ends as its last
-    // pick alone would: each pick of the run is made on the loops as the
-    // run found them, so that entries passed on the way (by arrow keys or a
-    // second pick) leave nothing behind: a range converted to Celsius and
-    // back, or worked out from another sensor and then from the first
-    // again. Where the focus went meanwhile (a message, another window)
-    // does not matter.
+    // that changes it up to the next action that changes something (a
+    // typed value stored, a change of another list, a loop box or check
+    // box clicked, a new pass, Finish), ends as its last pick alone would:
+    // each pick of the run is made on the loops as the run found them, so
+    // that entries passed on the way (by arrow keys or a second pick) leave
+    // nothing behind: a range converted to Celsius and back, or worked out
+    // from another sensor and then from the first again. Looking changes
+    // nothing: a box or another list left as it was, Next and Back, and
+    // where the focus went meanwhile (a message, another window) let the
+    // run go on.
     void listLeft(LoopField field, const QString& text);
     void checkClicked(LoopField field, bool ticked);
 

@@ -63,8 +63,7 @@ wizHCConfiguration::wizHCConfiguration(QWidget* parent)
         case HeaterCurrentItem::List: {
             HCInputRange = new QComboBox;
             HCInputRange->setEditable(false);
-            connect(HCInputRange, &QComboBox::activated, this,
-                    [this, id] { model_.field(id).text = HCInputRange->currentText(); });
+            onListChange(HCInputRange, [this, id](const QString& chosen) { model_.field(id).text = chosen; });
             field = HCInputRange;
             break;
         }

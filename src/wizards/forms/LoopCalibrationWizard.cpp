@@ -69,8 +69,8 @@ WizLCalibration1::WizLCalibration1(QWidget* parent)
     g1->addWidget(SelectPhase, 1, 1, Qt::AlignLeft);
     g1->setColumnStretch(1, 1);
     g1->setRowStretch(2, 1);
-    connect(SelectLoop, &QComboBox::activated, this, [this] { model_.loop = SelectLoop->currentText(); });
-    connect(SelectPhase, &QComboBox::activated, this, [this] { model_.phase = SelectPhase->currentText(); });
+    onListChange(SelectLoop, [this](const QString& chosen) { model_.loop = chosen; });
+    onListChange(SelectPhase, [this](const QString& chosen) { model_.phase = chosen; });
 
     screen2 = addScreen(QStringLiteral("screen2"));
     auto* g2 = new QGridLayout(screen2);

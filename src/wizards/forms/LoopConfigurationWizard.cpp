@@ -83,7 +83,10 @@ WizLConfiguration1::WizLConfiguration1(QWidget* parent)
             addListBox(list, leave);
             // A pick is stored at once, and the screen shows what it stored
             // (a new sensor's range), not what it showed before.
-            connect(list, &QComboBox::activated, this, leave);
+            onListChange(list, [this, f](const QString& chosen) {
+                model_.listLeft(f, chosen);
+                render();
+            });
             w = list;
             break;
         }

@@ -4,8 +4,9 @@
 // every action. Next is the default button, Escape and the close box
 // cancel (nothing is copied). A number box's or list's loss of the focus
 // runs its editor, also before Next, Back and Finish act, and so does a
-// list's pick (by mouse or arrow key), so that the screen at once shows what
-// the pick stored; check boxes answer the user's clicks only.
+// list's pick (by mouse, arrow key or wheel, after the number typed in a box
+// is stored), so that the screen at once shows what the pick stored; check
+// boxes answer the user's clicks only.
 #include "wizards/LoopWizardModel.h"
 #include "wizards/forms/WizardFrame.h"
 

@@ -149,12 +149,38 @@ void WizardFrame::addListBox(QWidget* list, std::function<void()> leave, bool nu
     list->installEventFilter(this);
 }
 
+void WizardFrame::onListChange(QComboBox* list, std::function<void(const QString&)> changed)
+{
+    connect(list, &QComboBox::activated, this, [this, list, changed = std::move(changed)](int index) {
+        // The entry is read first: the box's editor may show the list anew.
+        const QString chosen = list->itemText(index);
+        commitTypedBox();
+        changed(chosen);
+    });
+}
+
+void WizardFrame::runEditor(QWidget* box)
+{
+    if (!box || !box->isVisible())
+        return;
+    const auto it = numberBoxes_.constFind(box);
+    if (it == numberBoxes_.constEnd())
+        return;
+    if (box == typed_)
+        typed_.clear();
+    const std::function<void()> editor = *it;
+    editor();
+}
+
+void WizardFrame::commitTypedBox() { runEditor(typed_); }
+
 void WizardFrame::commitFocusedBox()
 {
-    QWidget* box = QApplication::focusWidget();
-    const auto it = numberBoxes_.constFind(box);
-    if (it != numberBoxes_.constEnd() && box->isVisible())
-        (*it)();
+    QWidget* const focused = QApplication::focusWidget();
+    const bool typedFocused = focused && focused == typed_;
+    commitTypedBox();
+    if (!typedFocused)
+        runEditor(focused);
 }
 
 bool WizardFrame::selectExactly(QComboBox* list, const QString& text)
@@ -202,14 +228,19 @@ bool WizardFrame::eventFilter(QObject* watched, QEvent* event)
                     }
                 }
             }
+        } else if (event->type() == QEvent::FocusIn) {
+            if (auto* line = qobject_cast<QLineEdit*>(box))
+                typed_ = line;
         } else if (event->type() == QEvent::FocusOut && isVisible() && box->isVisible()) {
             // The focus leaves the box: its check, unless the window is
             // being cancelled (Escape, Cancel and the close box discard) or
             // the box's page was just put away (Next and Back committed it
             // before they moved; run now it would store into the new page).
+            // A box whose focus left with the window is checked at the next
+            // commit (commitTypedBox).
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                numberBoxes_.value(box)();
+                runEditor(box);
         }
     }
     return QDialog::eventFilter(watched, event);

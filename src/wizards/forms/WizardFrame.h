@@ -8,9 +8,13 @@
 // buttons; a focused number box or list is committed (its editor run) before
 // Next, Back or Finish act, whether they are clicked or Enter presses Next.
 // A box's or list's loss of the focus runs its editor; check boxes are
-// wired to `clicked`, which only the user's click raises.
+// wired to `clicked`, which only the user's click raises. A number box whose
+// focus left with the window (another window activated) keeps its typed
+// text unchecked until the next commit: Next, Back, Finish, or a change of
+// a list, which checks it first.
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -49,7 +53,18 @@ public:
     // number-box filter unless `numericKeys` is false.
     void addListBox(QWidget* list, std::function<void()> leave, bool numericKeys = true);
 
-    // Runs the editor of the number box or list that has the focus, if any.
+    // A list whose change - a pick by key or mouse, or a wheel turn, also
+    // over an inactive window - runs `changed` with the entry chosen, after
+    // commitTypedBox: a typed number is stored (or refused with its box)
+    // before the change rewrites the screen.
+    void onListChange(QComboBox* list, std::function<void(const QString&)> changed);
+
+    // Runs the editor of the number box whose typed text is not checked
+    // yet, if it is on show: the focused one, or the one whose focus left
+    // with the window.
+    void commitTypedBox();
+
+    // commitTypedBox, then the editor of the list that has the focus, if any.
     void commitFocusedBox();
 
     // Selects the entry of a list whose text equals `text` exactly (letter
@@ -68,9 +83,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Runs the editor of a box or list on show, if it has one.
+    void runEditor(QWidget* box);
+
     QLabel* title_;
     QLabel* description_;
     QStackedWidget* screens_;
     QHash<QWidget*, std::function<void()>> numberBoxes_; // number boxes and lists
     QSet<QWidget*> unfiltered_;                          // editors whose keys are not filtered
+    QPointer<QLineEdit> typed_;                          // the number box last focused, until its editor runs
 };

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -318,6 +319,159 @@ TEST(LoopWizardTickedLoopsWindow, PicksInAListEndAsTheLastPickAloneWhateverTheFo
                 EXPECT_EQ(run.working, alone.working);
                 EXPECT_EQ(run.records, alone.records);
             }
+}
+
+// What the user does between two picks in the Units list of screen 2.
+enum class Between {
+    BoxPassed,  // Tab into Range High and Shift+Tab back, nothing typed
+    ListPassed, // Shift+Tab into Input Type and Tab back, nothing picked
+    NextBack,   // Next, then Back, and a click on the list
+    BoxTyped,   // 1000 typed into Range High and Shift+Tab back
+};
+
+// Loop 2 alone in Fahrenheit with Range High 2000, then the wizard again
+// over loops 1 and 2: a click into Range High, Shift+Tab to Units, Down
+// (Celsius), `between`, Down (Fahrenheit), Finish. Looking changes nothing:
+// the run of picks goes on and ends as Fahrenheit alone, loop 2 keeps 2000
+// (not 1999 from a trip through Celsius at whole degrees). A stored value
+// ends the run: the second pick converts what the first pick and the typed
+// value left.
+TEST(LoopWizardTickedLoopsWindow, LookingBetweenTwoPicksLeavesTheSecondAsTheOnlyOne)
+{
+    struct Case {
+        const char* name;
+        Between between;
+        const char* high1; // loops 1 and 2's Range High after Finish
+        const char* high2;
+    } cases[] = {
+        {"Range High passed", Between::BoxPassed, "2498", "2000"},
+        {"Input Type passed", Between::ListPassed, "2498", "2000"},
+        {"Next and Back", Between::NextBack, "2498", "2000"},
+        {"Range High typed", Between::BoxTyped, "1832", "1832"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgramState();
+        SampleConfiguration sample;
+        ASSERT_TRUE(sample.open("every-module.qrv"));
+        ASSERT_TRUE(LoadWizardAddressBuffer());
+        ASSERT_TRUE(runWizard({{{2}, {{F::Units, "Degrees Fahrenheit"}, {F::rangemax, "2000"}}}}));
+        ASSERT_EQ(live(F::rangemax, 1), "1370");
+        ASSERT_EQ(live(F::rangemax, 2), "2000");
+
+        State().CurrentSlot = QuadSlot;
+        WizLConfiguration1 w(nullptr);
+        ASSERT_TRUE(w.Form_Load("TCMWQD400000_WIZ_LOOPCONFIG-5"));
+        ASSERT_TRUE(ShowActive(w));
+        StartLoopPass(w, {1, 2});
+        ASSERT_EQ(w.model().ScreenNumber, 2);
+        auto* units = qobject_cast<QComboBox*>(w.control(F::Units));
+        auto* high = qobject_cast<QLineEdit*>(w.control(F::rangemax));
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), k, m);
+        };
+        QTest::mouseClick(high, Qt::LeftButton);
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(units->hasFocus());
+        key(Qt::Key_Down);
+        ASSERT_EQ(units->currentText(), "Degrees Celsius");
+        switch (c.between) {
+        case Between::BoxPassed:
+            key(Qt::Key_Tab);
+            ASSERT_TRUE(high->hasFocus());
+            key(Qt::Key_Tab, Qt::ShiftModifier);
+            break;
+        case Between::ListPassed:
+            key(Qt::Key_Tab, Qt::ShiftModifier);
+            ASSERT_TRUE(w.control(F::InputType)->hasFocus());
+            key(Qt::Key_Tab);
+            break;
+        case Between::NextBack:
+            ClickLeft(w.cmdCalibNext);
+            ASSERT_EQ(w.model().ScreenNumber, 3);
+            ClickLeft(w.cmdCalibPrev);
+            ASSERT_EQ(w.model().ScreenNumber, 2);
+            units->setFocus(Qt::MouseFocusReason);
+            break;
+        case Between::BoxTyped:
+            key(Qt::Key_Tab);
+            high->selectAll();
+            QTest::keyClicks(high, "1000");
+            key(Qt::Key_Tab, Qt::ShiftModifier);
+            break;
+        }
+        ASSERT_TRUE(units->hasFocus());
+        ASSERT_EQ(units->currentText(), "Degrees Celsius");
+        key(Qt::Key_Down);
+        ASSERT_EQ(units->currentText(), "Degrees Fahrenheit");
+        NextToLastLoopScreen(w);
+        ClickLeft(w.cmdCalibFinish);
+        ASSERT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(live(F::rangemax, 1), QString::fromLatin1(c.high1));
+        EXPECT_EQ(live(F::rangemax, 2), QString::fromLatin1(c.high2));
+        const QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+        EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
+    }
+}
+
+// Loop 1 alone (Celsius, Range High 1370), screen 2: a number typed into
+// Range High and left there (no Tab), then the wizard window loses
+// activation and the wheel turns one notch over Units. The change of the
+// list first stores the typed number (or refuses it with its box, as Next
+// does), then converts: 1200 becomes 2192 °F, a refused 5000 leaves 1370 to
+// become 2498.
+TEST(LoopWizardTickedLoopsWindow, AWheelTurnOverAListStoresTheTypedNumberFirst)
+{
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool active;    // the wizard window still active
+        bool focusMove; // the wheel gives the list the focus
+        const char* high;
+        const char* box; // the refusal, if any
+    } cases[] = {
+        {"inactive window", "1200", false, false, "2192", nullptr},
+        {"inactive window, focus to the list", "1200", false, true, "2192", nullptr},
+        {"active window", "1200", true, true, "2192", nullptr},
+        {"inactive window, refused", "5000", false, false, "2498",
+         "Loop 1: Range high takes values from -200 to 1370; 5000 was not stored."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProgramState();
+        SampleConfiguration sample;
+        ASSERT_TRUE(sample.open("every-module.qrv"));
+        State().CurrentSlot = QuadSlot;
+        WizLConfiguration1 w(nullptr);
+        ASSERT_TRUE(w.Form_Load("TCMWQD400000_WIZ_LOOPCONFIG-5"));
+        ASSERT_TRUE(ShowActive(w));
+        StartLoopPass(w, {1});
+        ASSERT_EQ(w.model().ScreenNumber, 2);
+        auto* units = qobject_cast<QComboBox*>(w.control(F::Units));
+        auto* high = qobject_cast<QLineEdit*>(w.control(F::rangemax));
+        ASSERT_EQ(units->currentText(), "Degrees Celsius");
+        ASSERT_EQ(high->text(), "1370");
+        QTest::mouseClick(high, Qt::LeftButton);
+        high->selectAll();
+        QTest::keyClicks(high, c.typed);
+        if (!c.active) {
+            QApplication::setActiveWindow(nullptr);
+            QApplication::processEvents();
+        }
+        if (c.focusMove)
+            units->setFocus(Qt::MouseFocusReason);
+        const QPointF at(5, units->height() / 2.0);
+        QWheelEvent notch(at, units->mapToGlobal(at), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(units, &notch);
+        QApplication::processEvents();
+        EXPECT_EQ(units->currentText(), "Degrees Fahrenheit");
+        EXPECT_EQ(high->text(), QString::fromLatin1(c.high));
+        EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->default_value, QString::fromLatin1(c.high));
+        const QStringList boxes = BoxesButValuesOutside(sample.prompter.boxTexts());
+        EXPECT_EQ(boxes, c.box ? QStringList {QString::fromLatin1(c.box)} : QStringList {});
+        ClickLeft(w.cmdCalibCancel);
+    }
 }
 
 } // namespace
