@@ -173,7 +173,9 @@ class Builder:
 
 def identity(b, code, firmware, serial_later=False):
     """The identity records. With serial_later the serial number is not
-    added here; the returned function adds it where the caller wants it."""
+    added here; the returned function adds it where the caller wants it.
+    The firmware version is a text of dotted digits in both variants, not a
+    number: it keeps its dots."""
     b.add(15, 0, 9, "Module Type Code", default=str(code), maximum="65535", attrib="RO", expert="RO",
           wizard="RO", assembly="RO")
     b.add(15, 0, 1, "Firmware Version", default=firmware, control="VER", attrib="RO", expert="RO",
@@ -207,7 +209,7 @@ def loop_module(module_id, info):
     # other record keeps its number (a stored configuration names its values
     # by record number).
     displaced = []
-    serial = identity(b, info["code"], "1{D}0{D}3", serial_later=not selectable)
+    serial = identity(b, info["code"], "1.0.3", serial_later=not selectable)
     if serial:
         displaced.append(serial)
     loops, outputs, hb = info["loops"], info["outputs"], info["hb"]
@@ -495,7 +497,7 @@ def interface_5793(b, fieldbus):
 
 def bus_module(module_id, info):
     b = Builder(module_id, info)
-    identity(b, info["code"], "2{D}1{D}0")
+    identity(b, info["code"], "2.1.0")
     if info.get("series"):
         interface_5793(b, info["fieldbus"])
     elif info["fieldbus"] == "eip":

@@ -3,6 +3,7 @@
 
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
+#include "documents/ValuesReport.h"
 #include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
@@ -313,13 +314,17 @@ public:
     // Stored values kept as they are that lie outside their limits or their
     // register, or are no number in the locale's notation.
     QStringList named;
+    // The lines of both, each under the heading of its kind.
+    ValuesReport report {ValuesReport::Source::File};
 
     // loopDrivers: the installed loop drivers the open listed, when it
     // listed them for this document.
     // notices: what the open changed or left out of the file.
     Applier(std::optional<QStringList> loopDrivers, QStringList notices)
         : skipped(std::move(notices)), loopDrivers_(std::move(loopDrivers))
-    {}
+    {
+        report.add(ValuesReport::Kind::Skipped, skipped);
+    }
 
     // Applies the document whose root element is root.
     void apply(const pugi::xml_node& root)
@@ -474,7 +479,13 @@ private:
     // The slots whose module is kept as the file stored it (keep).
     QSet<int> kept_;
 
-    void skip(const QString& what) { skipped.push_back(what); }
+    void skip(const QString& what) { note(ValuesReport::Kind::Skipped, what); }
+    // A line of what the open did not apply as the file gives it.
+    void note(ValuesReport::Kind kind, const QString& what)
+    {
+        skipped.push_back(what);
+        report.add(kind, what);
+    }
 
     // A slot whose entries are applied as written: its module loaded, or it
     // is kept as stored.
@@ -636,10 +647,11 @@ private:
                 why =
                     QStringLiteral(" (%1 does not load)").arg(QDir::toNativeSeparators(ModuleFileThatDoesNotLoad(id)));
             keep(s, element);
-            skip(where
-                 + QStringLiteral(": the driver files did not load%1; its stored values and the entries naming "
-                                  "its slot are kept and saved as read, but cannot be shown or sent")
-                       .arg(why));
+            note(ValuesReport::Kind::KeptModules,
+                 where
+                     + QStringLiteral(": the driver files did not load%1; its stored values and the entries naming "
+                                      "its slot are kept and saved as read, but cannot be shown or sent")
+                           .arg(why));
             return;
         }
         fitted_.insert(s);
@@ -668,12 +680,18 @@ private:
         if (!limits)
             skip(where + QStringLiteral(": the limits could not be worked out again%1").arg(why));
         defaultsGiven(qint16(s), records, given, held, limits);
-        if (limits)
-            named << NamedStoredValues(qint16(s));
+        if (limits) {
+            QStringList rounded;
+            const QStringList withheld = NamedStoredValues(qint16(s), &rounded);
+            named << withheld << rounded;
+            report.add(ValuesReport::Kind::Withheld, withheld);
+            report.add(ValuesReport::Kind::SentRounded, rounded);
+        }
         // Every file the module reads is named here, the parameter-list file
         // too (the views read it alone): no view names it again.
         if (const QString file = ModuleFileThatDoesNotLoad(id); !file.isEmpty())
-            skip(where + QStringLiteral(": %1 does not load").arg(QDir::toNativeSeparators(file)));
+            note(ValuesReport::Kind::ModuleFiles,
+                 where + QStringLiteral(": %1 does not load").arg(QDir::toNativeSeparators(file)));
     }
 
     // What the parameters of one slot gave, by record number.
@@ -697,6 +715,7 @@ private:
     void defaultsGiven(qint16 slot, const SlotRecords& records, const Given& given, const Held& held, bool workedOut)
     {
         ParameterNames names;
+        constexpr auto Defaulted = ValuesReport::Kind::Defaulted;
         const auto gets = [](const clsDescriptor& d) {
             return QStringLiteral("; it takes its default \"%1\"").arg(QuotedForReport(d.default_value));
         };
@@ -704,11 +723,11 @@ private:
             const DescriptorPtr d = records.find(r);
             const QString name = names.of(slot, *d) + QStringLiteral(": ");
             if (given.read.contains(r))
-                skip(name + why + QStringLiteral("; another parameter gives the record's value"));
+                note(Defaulted, name + why + QStringLiteral("; another parameter gives the record's value"));
             else if (!workedOut)
-                skip(name + why + QStringLiteral("; the module's value was kept"));
+                note(Defaulted, name + why + QStringLiteral("; the module's value was kept"));
             else
-                skip(name + QStringLiteral("unreadable (") + why + QLatin1Char(')') + gets(*d));
+                note(Defaulted, name + QStringLiteral("unreadable (") + why + QLatin1Char(')') + gets(*d));
         }
         if (!workedOut)
             return;
@@ -722,7 +741,7 @@ private:
             unread.insert(u.first);
         for (const auto& [d, value] : held) {
             if (!unread.contains(d->Record_number) && IsSavedRecord(*d) && !same(d->default_value, value))
-                skip(names.of(slot, *d) + QStringLiteral(": missing from the file") + gets(*d));
+                note(Defaulted, names.of(slot, *d) + QStringLiteral(": missing from the file") + gets(*d));
         }
     }
 
@@ -899,19 +918,6 @@ private:
     }
 };
 
-// One report of the installation's files that do not load, of what was
-// skipped and of the values named.
-void reportSkipped(const QStringList& files, const QStringList& skipped, const QStringList& named)
-{
-    if (files.isEmpty() && skipped.isEmpty() && named.isEmpty())
-        return;
-    const QString heading =
-        !skipped.isEmpty() ? QStringLiteral("Parts of the configuration file could not be applied and were skipped:")
-        : files.isEmpty()  ? QStringLiteral("Values of the configuration file lie outside what their parameters take:")
-                           : QStringLiteral("The configuration file was opened, but not every file it needs loads:");
-    Prompt::listBox(heading, files + skipped + named, Prompt::Exclamation);
-}
-
 // The installation's lookup files that do not load, each named once in the
 // open's report and noted, so that no view names it again.
 QStringList lookupFilesNamed()
@@ -941,7 +947,8 @@ QStringList LoadXMLRecipe(QStringList* named)
     } catch (const std::exception&) {
         ShowTrappedError(QStringLiteral("Error In RecipeLoadXMLRecipeHandler"));
     }
-    reportSkipped(files, applier.skipped, applier.named);
+    applier.report.add(ValuesReport::Kind::FilesNotLoaded, files);
+    applier.report.show();
     if (named)
         *named = applier.named;
     return applier.skipped;

@@ -94,15 +94,17 @@ std::optional<qint64> WordOfPlacesTheRecordLacks(const clsDescriptor& d)
     return word;
 }
 
-QStringList NamedStoredValues(qint16 slot)
+QStringList NamedStoredValues(qint16 slot, QStringList* sentRounded)
 {
     QStringList named;
     ParameterNames names;
     const qint32 first = Slots().SlotFirstDescriptor[slot], last = Slots().SlotLastDescriptor[slot];
     for (qint32 p = first; p >= 1 && p <= last; ++p) {
         const clsDescriptor& d = *LiveDescriptors().Item(p);
-        if (const QString why = StoredValueProblem(d); !why.isEmpty())
-            named << names.of(slot, d) % QLatin1String(": ") % why % QLatin1String("; kept as it is");
+        bool rounded = false;
+        if (const QString why = StoredValueProblem(d, &rounded); !why.isEmpty())
+            (rounded && sentRounded ? *sentRounded : named)
+                << names.of(slot, d) % QLatin1String(": ") % why % QLatin1String("; kept as it is");
     }
     return named;
 }

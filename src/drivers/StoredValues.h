@@ -57,5 +57,7 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded = nullptr);
 std::optional<qint64> WordOfPlacesTheRecordLacks(const clsDescriptor& d);
 
 // One line for each stored value of the slot's descriptors that
-// StoredValueProblem names: "<parameter>: <why>; kept as it is".
-QStringList NamedStoredValues(qint16 slot);
+// StoredValueProblem names: "<parameter>: <why>; kept as it is". With
+// sentRounded, the lines of values the send still sends, rounded to their
+// record's places, go there instead, for a report that heads them apart.
+QStringList NamedStoredValues(qint16 slot, QStringList* sentRounded = nullptr);

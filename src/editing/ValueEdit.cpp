@@ -78,9 +78,9 @@ void valueWrite(const clsDescriptor& d, bool valid, qint32 value, DeviceWrite& w
 // (`scaled`: the number times 10^dp, rounded as a send rounds it). A text
 // that holds no more decimals than the record keeps its form (with decimal
 // places and no separator, the separator and one "0" are added); any other -
-// more decimals, a separator without decimal places, an exponent - is the
-// rounded number with exactly dp decimals, so that the file holds what the
-// device gets.
+// more decimals, a separator without decimal places or with no digit after
+// it ("2."), an exponent - is the rounded number with exactly dp decimals, so
+// that the file holds what the device gets.
 QString storedForm(const QString& text, const QString& sep, int dp, qint64 scaled, bool& rounded)
 {
     rounded = false;
@@ -88,7 +88,8 @@ QString storedForm(const QString& text, const QString& sep, int dp, qint64 scale
         const qsizetype at = text.indexOf(sep);
         if (at < 0)
             return dp > 0 ? text + sep + QLatin1Char('0') : text;
-        if (dp > 0 && text.size() - at - sep.size() <= dp)
+        const qsizetype decimals = text.size() - at - sep.size();
+        if (dp > 0 && decimals > 0 && decimals <= dp)
             return text;
     }
     rounded = true;

@@ -12,7 +12,8 @@
 //    empty limit sets no bound but the register's, swapped limits are put
 //    right). Stored as typed when it holds no more decimals than the record
 //    (with decimal places and no separator the separator and one "0" are
-//    added); otherwise rounded to the record's decimal places on its decimal
+//    added; a separator with no digit after it, "2.", is no such form);
+//    otherwise rounded to the record's decimal places on its decimal
 //    digits, halves to the even neighbour, and written with exactly that
 //    many decimals ("2.57" on a one-decimal record is stored as "2.6").
 //    The device gets the stored number times ten to the power of the

@@ -51,6 +51,11 @@ Answer msgBox(const QString& text, int style, const QString& title)
 
 Answer listBox(const QString& header, const QStringList& lines, int style)
 {
+    return msgBox(listText(header, lines), style);
+}
+
+QString listText(const QString& header, const QStringList& lines)
+{
     constexpr int shownAtMost = 20;
     const qsizetype shown = std::min<qsizetype>(lines.size(), shownAtMost);
     qsizetype length = header.size();
@@ -65,7 +70,7 @@ Answer listBox(const QString& header, const QStringList& lines, int style)
     }
     if (lines.size() > shownAtMost)
         text += QStringLiteral("\r\n(and %1 more)").arg(lines.size() - shownAtMost);
-    return msgBox(text, style);
+    return text;
 }
 
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText)

@@ -68,8 +68,9 @@ void setAppTitle(const QString& title);
 // Shortcuts.
 Answer msgBox(const QString& text, int style = OKOnly, const QString& title = QString());
 // A box of a header and a list, one "- " line per entry, at most 20 shown
-// and the rest counted.
+// and the rest counted (the text listText gives).
 Answer listBox(const QString& header, const QStringList& lines, int style);
+QString listText(const QString& header, const QStringList& lines);
 std::optional<QString> inputBox(const QString& prompt, const QString& title = QString(),
                                 const QString& defaultText = QString());
 

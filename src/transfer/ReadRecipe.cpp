@@ -6,6 +6,7 @@
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/DriverLoader.h"
 #include "drivers/DriverRecordFields.h"
+#include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
@@ -193,6 +194,7 @@ public:
     }
 
     const QStringList& unmatched() const { return unmatched_; }
+    const QStringList& defaulted() const { return defaulted_; }
 
 private:
     void cancelPoint() const
@@ -247,6 +249,9 @@ private:
         static const EvaluationRules dpRules = ReadBackRules(DriverField::Decimal_Points);
         static const EvaluationRules defaultRules = ReadBackRules(DriverField::Default_Value);
         using F = RecordFields;
+        // The records whose value the device gave cannot be held, and why.
+        QVector<std::pair<qint32, QString>> unheld;
+        RecordNumberSet held;
         for (const pugi::xml_node& record : records) {
             try {
                 const RecordFields f(record);
@@ -256,26 +261,38 @@ private:
                 const bool list = IsListControl(control);
                 const QString attribute = f.text(F::Attribute);
                 const QString access = f.text(F::Configuration_Wizard_Access);
+                // The driver's default and its device code, as a load gives
+                // them.
+                const auto driverDefault = [&](QString& value, QString& raw) {
+                    value =
+                        EvaluateExpression(DriverField::Default_Value, f.text(F::Default_Value), defaultRules, context)
+                            .value;
+                    raw = list ? lists->codeOf(f.text(F::Record_Number), value) : value;
+                };
                 QString value, raw;
                 if (attribute.contains(QLatin1Char('R')) && access != QLatin1String("WO")
                     && access != QLatin1String("NA")) {
-                    readValue(slot, f, dp, *comboTexts, value, raw);
+                    if (const QString why = readValue(slot, f, dp, *comboTexts, value, raw); !why.isEmpty()) {
+                        // Worked out again below for the values read.
+                        unheld.push_back({f.int16(F::Record_Number), why});
+                        driverDefault(value, raw);
+                    } else {
+                        held.insert(f.int16(F::Record_Number));
+                    }
                 } else {
                     // A record the read does not read (write-only, or not
                     // read at all) holds the driver's default and its device
                     // code, as a load gives them: a write-only parameter goes
                     // out with it in the next send.
-                    value =
-                        EvaluateExpression(DriverField::Default_Value, f.text(F::Default_Value), defaultRules, context)
-                            .value;
-                    raw = list ? lists->codeOf(f.text(F::Record_Number), value) : value;
+                    driverDefault(value, raw);
+                    held.insert(f.int16(F::Record_Number));
                 }
                 // One decimal for a number without one; a list entry's text
                 // and code stay as the list gives them.
-                if (!value.contains(sep_) && ValueDecimalPlaces(control, dp) > 0) {
-                    value += sep_ + QLatin1Char('0');
+                const qsizetype length = value.size();
+                AddDecimalWhereMissing(value, control, dp, sep_);
+                if (value.size() != length)
                     raw = value;
-                }
                 live.Add(slot, f.int16(F::Record_Number), f.int16(F::Class), f.int16(F::Instance),
                          f.int16(F::Parameter_Address), f.text(F::Module_Name), f.int16(F::Version_Major),
                          f.int16(F::Version_Minor), f.text(F::Module_Type), f.text(F::Data_Type),
@@ -299,8 +316,10 @@ private:
         Slots().SlotLastDescriptor[slot] = static_cast<qint16>(live.Count());
         // The limits of the values read, worked out as an open works them
         // out from the values it applies (a Fahrenheit loop's in Fahrenheit).
+        // A record whose value cannot be held takes the default the driver
+        // gives for the values read, as an open gives a value it cannot read.
         try {
-            ReloadDriverLimits(id, slot);
+            ReloadDriverLimits(id, slot, nullptr, unheld.isEmpty() ? nullptr : &held);
         } catch (const std::exception& e) {
             throw ReadFailed {ReadOutcome::DriverFailed,
                               QStringLiteral("The limits of module %1 (slot %2) could not be worked out: %3")
@@ -309,11 +328,20 @@ private:
                                   .arg(QString::fromUtf8(e.what())),
                               {}};
         }
+        ParameterNames names;
+        const DescriptorView view = DescriptorView::live(slot);
+        for (const auto& [r, why] : unheld) {
+            const DescriptorPtr d = view.at(r);
+            defaulted_ << names.of(slot, *d)
+                              + QStringLiteral(": %1; it takes its default \"%2\"").arg(why, d->default_value);
+        }
     }
 
     // The value of one record from the device, decoded by its control type.
-    void readValue(qint16 slot, const RecordFields& f, qint16 dp, const ValueListDocument& comboTexts, QString& value,
-                   QString& raw)
+    // Empty, or why the record cannot hold what the device gave (its value
+    // is then left to the caller).
+    QString readValue(qint16 slot, const RecordFields& f, qint16 dp, const ValueListDocument& comboTexts,
+                      QString& value, QString& raw)
     {
         using F = RecordFields;
         const qint16 cls = f.int16(F::Class), instance = f.int16(F::Instance), param = f.int16(F::Parameter_Address);
@@ -334,7 +362,7 @@ private:
             if (!id.ok())
                 throw noAnswer(QStringLiteral("the identity of slot %1").arg(slot), id);
             if (word(id) != expected)
-                return; // another module now: the header values stay empty
+                return QStringLiteral("the slot no longer holds the module identified (type %1)").arg(word(id));
         } else if (slot != BusSlot && f.text(F::Storage_Location).contains(QLatin1String("VOLATILE"))
                    && f.text(F::Attribute) != QLatin1String("RO")) {
             address = direct;
@@ -355,6 +383,10 @@ private:
                                                 [&](const QString& code) { return comboTexts.value(record, code); });
         value = t.value;
         raw = t.raw;
+        // A list code that no entry of the module's value list names.
+        if (IsListControl(f.text(F::Control_Type)) && value.isEmpty())
+            return QStringLiteral("the device's code %1 is no entry of the record's list").arg(raw);
+        return {};
     }
 
     // ---- Data assemblies ---------------------------------------------------
@@ -544,6 +576,7 @@ private:
     QHash<int, QString> classNames_;
     QHash<int, SlotIndex> index_;
     QStringList unmatched_;
+    QStringList defaulted_;
 };
 
 } // namespace
@@ -612,8 +645,15 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
     result.unmatched = read.unmatched();
 
     if (result.ok()) {
-        for (qint16 s = FirstSlot; s <= BusSlot; ++s)
-            result.named << NamedStoredValues(s);
+        result.defaulted = read.defaulted();
+        result.report.add(ValuesReport::Kind::Defaulted, result.defaulted);
+        for (qint16 s = FirstSlot; s <= BusSlot; ++s) {
+            QStringList rounded;
+            const QStringList withheld = NamedStoredValues(s, &rounded);
+            result.named << withheld << rounded;
+            result.report.add(ValuesReport::Kind::Withheld, withheld);
+            result.report.add(ValuesReport::Kind::SentRounded, rounded);
+        }
         t.ReadCompleted = true;
         Flags().ConfigurationModified = true;
         Flags().SystemChanged = true;

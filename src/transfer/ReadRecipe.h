@@ -22,8 +22,10 @@
 //
 // A completed read sets ConfigurationModified and SystemChanged and
 // ReadCompleted, and names the values it kept that lie outside their limits
-// or their register; the read dialog then rebuilds the views and brings the
+// or their register and the records that took a default for a value they
+// cannot hold; the read dialog then rebuilds the views and brings the
 // System Configuration view to the front (TransferScreen.h).
+#include "documents/ValuesReport.h"
 #include "link/Modbus.h"
 #include "transfer/TransferProgress.h"
 
@@ -54,6 +56,13 @@ struct ReadResult {
     // device as it stands (outside its limits or its register); each is
     // kept as read.
     QStringList named;
+    // A completed read: one line per record that cannot hold the value the
+    // device gave (a list code no entry of the module's value list names),
+    // with the device's code; the record takes the default the driver gives
+    // for the values read, which the line names. No record is left blank.
+    QStringList defaulted;
+    // Both, each line under the heading of its kind: the read's one report.
+    ValuesReport report {ValuesReport::Source::Device};
     // The end-of-read command was written and answered.
     bool endAcknowledged = false;
     bool ok() const { return outcome == ReadOutcome::Completed; }

@@ -13,6 +13,15 @@ QString hex4(quint16 w) { return QStringLiteral("%1").arg(w, 4, 16, QLatin1Char(
 
 } // namespace
 
+void AddDecimalWhereMissing(QString& value, const QString& control, int decimalPoints, const QString& separator)
+{
+    // An address half and a version are dotted texts, not numbers.
+    if (IsControlType(control, QLatin1String("IP")) || IsControlType(control, QLatin1String("VER")))
+        return;
+    if (!value.contains(separator) && ValueDecimalPlaces(control, decimalPoints) > 0)
+        value += separator + QLatin1Char('0');
+}
+
 ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<quint16> word, int decimalPoints,
                               const QString& separator, const std::function<QString(const QString& code)>& listText)
 {
@@ -35,14 +44,13 @@ ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<qu
         for (int k = 0; k < digits.size(); ++k)
             if (k > 0 || digits[0] != QLatin1Char('0'))
                 parts << digits.mid(k, 1);
-        t.value = parts.join(separator);
+        t.value = parts.join(QLatin1Char('.'));
     } else {
         // "CHECK", and any other control: the number as read.
         t.value = QString::number(w);
     }
     if (t.raw.isEmpty())
         t.raw = t.value;
-    if (!t.value.contains(separator) && ValueDecimalPlaces(control, decimalPoints) > 0)
-        t.value += separator + QLatin1Char('0');
+    AddDecimalWhereMissing(t.value, control, decimalPoints, separator);
     return t;
 }

@@ -13,12 +13,13 @@
 //  - "HEX": the hexadecimal digits as received, upper case.
 //  - "IP": one half of an address, the two bytes in decimal joined by "."
 //    whatever the locale.
-//  - "VER": each hexadecimal digit one component, joined by the locale's
-//    separator; a leading 0 digit is left out (0x0103 is 1.0.3).
+//  - "VER": each hexadecimal digit one component, joined by "." whatever
+//    the locale (a version is no number); a leading 0 digit is left out
+//    (0x0103 is 1.0.3).
 //  - "CHECK", and any other control: the register as an unsigned number.
-// Any other control with decimal places above 0: a value without the separator gets the
-// separator and "0" appended ("20" becomes "20.0"); the raw value keeps the
-// form without them.
+// Any other control with decimal places above 0 (AddDecimalWhereMissing): a
+// value without the separator gets the separator and "0" appended ("20"
+// becomes "20.0"); the raw value keeps the form without them.
 //
 // A volatile parameter of a module that is no longer the one identified is
 // not read: its two reply bytes stand in as "0" and "0" (no word), which
@@ -31,6 +32,12 @@ struct ReadValueText {
     QString value; // default_value
     QString raw;   // raw_Value
 };
+
+// A number read back, or a driver's default the read gives a record it does
+// not read, with decimal places above 0 and no separator gets the separator
+// and "0" ("20" becomes "20.0"); a list entry, an address half ("IP") and a
+// version ("VER") stay as they are.
+void AddDecimalWhereMissing(QString& value, const QString& control, int decimalPoints, const QString& separator);
 
 // `word`: the register read, or a bit parameter's coil (0 or 1); none for
 // the stand-in bytes above. `listText`: the value-list description of a

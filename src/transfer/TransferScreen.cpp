@@ -12,16 +12,6 @@ namespace {
 
 bool online(const TransferScreenHost& host) { return host.workOnline && host.workOnline(); }
 
-// The values a completed read kept that would not go back to the device as
-// they are, in one box.
-void reportNamedValues(const QStringList& named)
-{
-    if (!named.isEmpty())
-        Prompt::listBox(QStringLiteral("Values read from the device lie outside what their parameters take; they were "
-                                       "kept as read:"),
-                        named, Prompt::Exclamation);
-}
-
 void linkStatus(const TransferScreenHost& host, const char* key)
 {
     if (host.setLinkStatus)
@@ -72,7 +62,9 @@ TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& prog
                 host.loadAllViewSimple();
             if (host.showSystemConfiguration)
                 host.showSystemConfiguration();
-            reportNamedValues(result.read.named);
+            // The values a completed read could not hold, or kept though they
+            // would not go back to the device as they are, in one box.
+            result.read.report.show();
         }
         if (result.read.endAcknowledged && host.enableViewButtons)
             host.enableViewButtons();

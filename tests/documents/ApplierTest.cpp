@@ -28,6 +28,24 @@ namespace {
 
 const QDate GoldenDate(2026, 3, 14);
 const QString ReportStart = "Parts of the configuration file could not be applied and were skipped:";
+const QString DefaultedStart = "Records without a usable value in the configuration file, and what they hold instead:";
+
+// The heading of the part of an open's box that holds `piece`: a record
+// whose value the open could not read takes its default and is headed so,
+// anything else the file gave that was not applied as skipped.
+void ExpectHeadedAsItIs(const QString& box, const QString& piece)
+{
+    for (const QString& part : box.split("\r\n\r\n")) {
+        const QStringList lines = part.split("\r\n");
+        for (const QString& line : lines.mid(1))
+            if (line.contains(piece)) {
+                EXPECT_EQ(lines.first(), line.contains("; it takes its default") ? DefaultedStart : ReportStart)
+                    << line.toStdString();
+                return;
+            }
+    }
+    ADD_FAILURE() << piece.toStdString() << " is not in\n" << box.toStdString();
+}
 
 struct Snapshot {
     QStringList descriptors;
@@ -329,7 +347,8 @@ TEST_F(Applier, AValueWithMoreDecimalPlacesThanItsRecordIsNamedWithTheValueSent)
             }
             EXPECT_EQ(
                 prompter.boxTexts(),
-                QStringList({"Values of the configuration file lie outside what their parameters take:\r\n- "
+                QStringList({"Values of the configuration file have more decimal places than their parameters "
+                             "take; they are sent rounded:\r\n- "
                              "Furnace Zone 1 (slot 1), record 15 Setpoint: the value \""
                              + stored + "\" has more decimal places than the record's 1; it goes to the device as "
                              + QString(c.sent).replace(".", separator) + "; kept as it is"}));
@@ -487,8 +506,7 @@ TEST_F(Applier, ElementsThatCannotBeAppliedAreSkippedAndReportedOnce)
         ASSERT_TRUE(openAndApply(variant(bad.from, bad.to)));
         const QStringList boxes = prompter.boxTexts();
         ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
-        EXPECT_TRUE(boxes[0].startsWith(ReportStart));
-        EXPECT_TRUE(boxes[0].contains(bad.reported)) << boxes[0].toStdString();
+        ExpectHeadedAsItIs(boxes[0], bad.reported);
         // The rest is applied.
         EXPECT_EQ(record(1, 4)->raw_Value, "0");
         EXPECT_EQ(record(9, 4)->raw_Value, "1");
@@ -734,6 +752,58 @@ TEST_F(Applier, AModuleWhoseFilesDoNotLoadKeepsItsStoredValuesThroughASave)
         ASSERT_TRUE(openAndApply(saved));
         EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
         EXPECT_TRUE(snapshot() == reference);
+    }
+}
+
+// The open's one box heads each kind of line with what it is: a part not
+// applied, a record given its default, a module kept without its drivers, a
+// module whose parameter-list file does not load (its values are applied and
+// sent), a value kept that is not sent, and one sent rounded.
+TEST_F(Applier, TheReportHeadsEachKindOfLineWithWhatItIs)
+{
+    const struct {
+        const char* heading;
+        const char* line; // a piece of the line, under that heading alone
+    } kinds[] = {
+        {"Parts of the configuration file could not be applied and were skipped:", "the module has no record 999"},
+        {"Records without a usable value in the configuration file, and what they hold instead:",
+         "unreadable (parameter \"0-22\": the value \"Perhaps\" is no entry of the record's list); it takes its "
+         "default \"No\""},
+        {"Modules kept as the configuration file stores them; they are not shown or sent:",
+         "slot 4 (TCMTRI300000): the driver files did not load ("},
+        {"Files of a module that do not load; its values were applied and are sent:",
+         "TCMPRO100011_pl_En.xml does not load"},
+        {"Values of the configuration file lie outside what their parameters take:",
+         "the value \"800\" lies outside the limits -210 to 760; kept as it is"},
+        {"Values of the configuration file have more decimal places than their parameters take; they are sent "
+         "rounded:",
+         "the value \"1.55\" has more decimal places than the record's 1; it goes to the device as 1.6"},
+    };
+    ASSERT_TRUE(QFile::remove(install.path("data/Drivers/TCMTRI300000/En/TCMTRI300000_drv_En.xml")));
+    ASSERT_TRUE(QFile::remove(install.path("data/Drivers/TCMPRO100011/En/TCMPRO100011_pl_En.xml")));
+    QByteArray bytes = readFile(install.path("data/full-system.qrv"));
+    for (const auto& [from, to] : QVector<std::pair<QByteArray, QByteArray>> {
+             {"<Record_Number>6</Record_Number><Text>760</Text>", "<Record_Number>6</Record_Number><Text>800</Text>"},
+             {"<Record_Number>9</Record_Number><Text>1.5</Text>", "<Record_Number>9</Record_Number><Text>1.55</Text>"},
+             {"<Record_Number>22</Record_Number><Text>No</Text>",
+              "<Record_Number>22</Record_Number><Text>Perhaps</Text>"},
+             {"<Record_Number>15</Record_Number><Text>350</Text>",
+              "<Record_Number>999</Record_Number><Text>350</Text>"},
+         }) {
+        const qsizetype at = bytes.indexOf(from);
+        ASSERT_GE(at, 0) << from.constData();
+        bytes.replace(at, from.size(), to); // Furnace Zone 1's, the first
+    }
+    ASSERT_TRUE(openAndApply(install.write("data/variant.qrv", bytes)));
+    const QStringList boxes = prompter.boxTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    const QStringList sections = boxes[0].split("\r\n\r\n");
+    ASSERT_EQ(sections.size(), std::size(kinds)) << boxes[0].toStdString();
+    for (qsizetype k = 0; k < sections.size(); ++k) {
+        SCOPED_TRACE(kinds[k].heading);
+        EXPECT_TRUE(sections[k].startsWith(QString(kinds[k].heading) + "\r\n- ")) << sections[k].toStdString();
+        for (qsizetype other = 0; other < sections.size(); ++other)
+            EXPECT_EQ(sections[other].contains(kinds[k].line), other == k) << sections[other].toStdString();
     }
 }
 
@@ -1002,9 +1072,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
             continue;
         }
         ASSERT_TRUE(result.opened());
-        EXPECT_TRUE(boxes[0].startsWith(ReportStart));
         for (const QString& piece : c.reported)
-            EXPECT_TRUE(boxes[0].contains(piece)) << piece.toStdString() << "\n" << boxes[0].toStdString();
+            ExpectHeadedAsItIs(boxes[0], piece);
         EXPECT_TRUE(Flags().ConfigurationModified);
         c.after();
         // The rest is applied.

@@ -120,7 +120,7 @@ TEST(SampleModuleValues, ExpressionsGiveTheExpectedDefaults)
         EXPECT_EQ(s.record(6)->minimum_value, "-200");
         EXPECT_EQ(s.record(7)->maximum_value, "1369"); // range high's maximum - 1
         EXPECT_EQ(s.record(9)->default_value, "0" + d + "5");
-        EXPECT_EQ(s.record(2)->default_value, "1" + d + "0" + d + "3"); // firmware version
+        EXPECT_EQ(s.record(2)->default_value, "1.0.3"); // firmware version: its points in both variants
     }
 }
 

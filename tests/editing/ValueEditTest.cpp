@@ -158,6 +158,8 @@ TEST_P(ValueEdit, ATypedNumberIsStoredRoundedToTheRecordsDecimalPlaces)
         {13, "2{D}5", "2{D}5", 25, "as many decimals as places: as typed"},
         {13, "+2{D}5", "+2{D}5", 25, "... sign and all"},
         {13, "7", "7{D}0", 70, "no separator: one zero added"},
+        {13, "2{D}", "2{D}0", 20, "a separator with no digit after it: written at the record's places"},
+        {2, "-3{D}", "-3{D}00", -300, "... at two places"},
         {13, "25e-1", "2{D}5", 25, "an exponent: the number it stands for"},
         {2, "1{D}005", "1{D}00", 100, "two places: 100.5 hundredths to the even 100"},
         {2, "1{D}015", "1{D}02", 102, "... 101.5 to the even 102"},

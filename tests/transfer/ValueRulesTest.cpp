@@ -120,7 +120,7 @@ TEST(ReadValue, ByControlType)
         bool bit;
         int word; // the register, a bit parameter's coil, or StandIn
         int decimals;
-        const char* value; // "." stands for the locale's separator in TEXT and VER rows
+        const char* value; // "." stands for the locale's separator in TEXT rows
         const char* raw;
         bool sendsBack; // the raw value goes out as the word read
         const char* why;
@@ -148,6 +148,9 @@ TEST(ReadValue, ByControlType)
         {"VER", false, 0x0103, 0, "1.0.3", "1.0.3", false, "a leading 0 digit left out"},
         {"VER", false, 0x1234, 0, "1.2.3.4", "1.2.3.4", false, "four components"},
         {"VER", false, 0x0000, 0, "0.0.0", "0.0.0", false, "all zero: the first left out"},
+        {"VER", false, 0x0103, 1, "1.0.3", "1.0.3", false,
+         "a version keeps its dots in every locale, whatever the places"},
+        {"IP", false, 0x0A01, 1, "10.1", "10.1", true, "... as an address half does"},
         {"SPIN", false, 0x8001, 0, "32769", "32769", true, "a control of no known kind: the number as read"},
         {"TEXT", false, StandIn, 0, "0", "0", false, "stand-in bytes \"0\" \"0\""},
         {"TEXT", false, StandIn, 1, "0.0", "0", false, "stand-in, with a decimal place"},
@@ -162,7 +165,7 @@ TEST(ReadValue, ByControlType)
     for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
         for (const Case& c : cases) {
             QString value = QString::fromUtf8(c.value), raw = QString::fromUtf8(c.raw);
-            if (QString(c.control) == "TEXT" || QString(c.control) == "VER")
+            if (QString(c.control) == "TEXT")
                 value.replace('.', separator), raw.replace('.', separator);
             SCOPED_TRACE(QString("%1 %2 %3 (%4) sep %5")
                              .arg(c.control)

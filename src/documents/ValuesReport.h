@@ -1,0 +1,49 @@
+#pragma once
+// The one report of an open and of a read-back: each kind of line under a
+// heading that says what it is, all in one box. A kind shows at most 20
+// lines and counts the rest; kinds without lines show nothing.
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class ValuesReport {
+public:
+    // Where the values came from: the headings say it.
+    enum class Source {
+        File,
+        Device
+    };
+    // In the order the box shows them.
+    enum class Kind {
+        FilesNotLoaded, // files of the installation that do not load
+        Skipped,        // parts of the file that were not applied
+        Defaulted,      // records without a usable value, and what they hold instead
+        KeptModules,    // modules kept as stored, whose driver files did not load
+        ModuleFiles,    // a module's file that does not load; its values are applied and sent
+        Withheld,       // values kept as they are that do not reach the device as they stand
+        SentRounded,    // values the send rounds to their record's decimal places
+    };
+    static constexpr int KindCount = 7;
+
+    explicit ValuesReport(Source source) : source_(source) {}
+
+    void add(Kind kind, const QString& line) { lines_[index(kind)] << line; }
+    void add(Kind kind, const QStringList& lines) { lines_[index(kind)] << lines; }
+    const QStringList& lines(Kind kind) const { return lines_[index(kind)]; }
+    bool isEmpty() const;
+
+    // The heading of a kind of line.
+    QString heading(Kind kind) const;
+    // The box's text: each kind with lines, its heading and its lines, a
+    // blank line between kinds; empty when there is nothing to report.
+    QString text() const;
+    // Shows the text in one box, when there is any.
+    void show() const;
+
+private:
+    static size_t index(Kind kind) { return static_cast<size_t>(kind); }
+
+    Source source_;
+    std::array<QStringList, KindCount> lines_;
+};
