@@ -32,7 +32,7 @@ ExpertEditor EditorFor(const QString& controlType, const QString& value)
     return ExpertEditor::None;
 }
 
-bool RowEditable(const QString& access) { return access.contains(QLatin1Char('W')); }
+bool RowEditable(const QString& access) { return AccessGrantsWrite(access); }
 
 bool TextEditorKeyPasses(QChar typed, const QString& decimalSeparator, bool engineeringUnits)
 {

@@ -204,11 +204,9 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
             const DescriptorPtr d = range.at(n + range.first() - firstRecord);
             if (!d || d->Record_number != n)
                 continue;
-            const bool sameModule =
-                slot == BusSlot ? d->module_name == id : d->module_name.compare(id, Qt::CaseInsensitive) == 0;
-            if (!sameModule || nodeKeyOf(*d, slot, classFill) != nodeKey)
+            if (!IsModuleName(d->module_name, id) || nodeKeyOf(*d, slot, classFill) != nodeKey)
                 continue;
-            if (!d->expert_view_access.contains(QLatin1Char('W')) && !d->expert_view_access.contains(QLatin1Char('R')))
+            if (!AccessGrantsWrite(d->expert_view_access) && !AccessGrantsRead(d->expert_view_access))
                 continue;
             ExpertGridRow row {d, RequiredChild(record, "Param_Screen_Text"), RequiredChild(record, "Parameter_Units")};
             if (row.units == QLatin1String("NULL"))

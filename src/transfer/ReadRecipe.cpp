@@ -257,8 +257,7 @@ private:
                 const QString attribute = f.text(F::Attribute);
                 const QString access = f.text(F::Configuration_Wizard_Access);
                 QString value, raw;
-                if (attribute.contains(QLatin1Char('R')) && access != QLatin1String("WO")
-                    && access != QLatin1String("NA")) {
+                if (AccessGrantsRead(attribute) && !IsWriteOnlyAccess(access) && !IsNoAccess(access)) {
                     readValue(slot, f, dp, *comboTexts, value, raw);
                 } else {
                     // A record the read does not read (write-only, or not
@@ -335,8 +334,8 @@ private:
                 throw noAnswer(QStringLiteral("the identity of slot %1").arg(slot), id);
             if (word(id) != expected)
                 return; // another module now: the header values stay empty
-        } else if (slot != BusSlot && f.text(F::Storage_Location).contains(QLatin1String("VOLATILE"))
-                   && f.text(F::Attribute) != QLatin1String("RO")) {
+        } else if (slot != BusSlot && IsVolatileStorage(f.text(F::Storage_Location))
+                   && !IsReadOnlyAccess(f.text(F::Attribute))) {
             address = direct;
             const ModbusReply id = ModbusRequest(direct, 3, 0x0F09, 1);
             zeros = !id.ok() || word(id) != expected;
