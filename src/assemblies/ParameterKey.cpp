@@ -1,5 +1,6 @@
 #include "assemblies/ParameterKey.h"
 
+#include "drivers/ControlType.h"
 #include <QStringList>
 
 QString MakeParameterKey(int slot, const QString& recordNumber, const QString& className, int instance, bool bit,
@@ -7,7 +8,7 @@ QString MakeParameterKey(int slot, const QString& recordNumber, const QString& c
 {
     return QString::number(slot) + QStringLiteral("-Par-") + recordNumber + QLatin1Char('-') + className
            + QLatin1Char('-') + QString::number(instance) + QLatin1Char('#') + QLatin1Char(bit ? 'F' : 'T')
-           + QLatin1Char('-') + screenText + QLatin1Char('-') + access;
+           + QLatin1Char('-') + screenText + QLatin1Char('-') + access.toUpper();
 }
 
 std::optional<ParameterKeyParts> ParseParameterKey(const QString& key)
@@ -44,7 +45,7 @@ std::optional<ParameterKeyParts> ParseParameterKey(const QString& key)
     return p;
 }
 
-bool IsReadOnlyParameterKey(const QString& key) { return !key.right(2).contains(QLatin1Char('W')); }
+bool IsReadOnlyParameterKey(const QString& key) { return !AccessGrantsWrite(QStringView(key).right(2)); }
 
 QString AssemblyDisplayText(const ParameterKeyParts& parts, const QString& moduleName)
 {

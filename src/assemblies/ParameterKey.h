@@ -5,7 +5,8 @@
 // with s the loop slot (1 to 8), r the record number as the parameter-list
 // file writes it, the class name, i the instance index (0 for a
 // single-instance class), kind "F" for a bit parameter and "T" for a word
-// parameter, and the data-assembly access code as the driver stores it.
+// parameter, and the data-assembly access code in capitals (a driver may
+// write it in any case; the key, and so a saved file, is the same).
 // Class names and record numbers hold neither "-" nor "#"; the screen text
 // may hold both. Data-assembly keys carry the key from its seventh character
 // on (the parameter identifier); monitor keys carry it whole.
@@ -35,8 +36,8 @@ std::optional<ParameterKeyParts> ParseParameterKey(const QString& key);
 // The parameter identifier: the key from its seventh character on.
 inline QString ParameterIdentifier(const QString& key) { return key.mid(6); }
 
-// True when the access code holds no "W" among the key's last two
-// characters: such a parameter may not go into the write assembly.
+// True when the access code holds no "W" (in any case) among the key's last
+// two characters: such a parameter may not go into the write assembly.
 bool IsReadOnlyParameterKey(const QString& key);
 
 // The text a placed parameter shows in the data assemblies:

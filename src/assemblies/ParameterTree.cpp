@@ -194,8 +194,7 @@ private:
     static bool accessShown(const pugi::xml_node& r)
     {
         const QString access = RequiredChild(r, "Data_Assembly_Access");
-        return access.contains(QLatin1Char('W')) || access.contains(QLatin1Char('R'))
-               || !access.contains(QLatin1String("NA"));
+        return AccessGrantsWrite(access) || AccessGrantsRead(access) || !IsNoAccess(access);
     }
 
     void leaf(TreeNode& inst, int s, const ClassRecord& c, const pugi::xml_node& r, int n,

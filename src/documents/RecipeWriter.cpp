@@ -1,5 +1,6 @@
 #include "documents/RecipeWriter.h"
 #include "documents/DocumentState.h"
+#include "drivers/ControlType.h"
 
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -217,7 +218,7 @@ private:
 
 bool IsSavedRecord(const clsDescriptor& d)
 {
-    if (d.attrib != QLatin1String("RO"))
+    if (!IsReadOnlyAccess(d.attrib))
         return true;
     return d.Class == 15 && d.Instance == 0 && d.parameter_address >= 1 && d.parameter_address <= 9;
 }

@@ -15,7 +15,7 @@ inline constexpr int RecipeMajorVersion = 1;
 inline constexpr int RecipeMinorVersion = 6;
 
 // Whether the file holds a descriptor's value: every descriptor whose
-// attribute is not exactly "RO", and the module-identity parameters (class
+// attribute is not "RO" (in any letter case), and the module-identity parameters (class
 // 15, instance 0, address 1 to 9) whatever their attribute.
 bool IsSavedRecord(const clsDescriptor& d);
 

@@ -18,3 +18,23 @@ bool IsControlType(QStringView controlType, QLatin1String name)
 }
 
 bool IsBitDataType(QStringView dataType) { return IsControlType(dataType, QLatin1String("BIT")); }
+
+bool IsReadOnlyAccess(QStringView access) { return IsControlType(access, QLatin1String("RO")); }
+
+bool IsWriteOnlyAccess(QStringView access) { return IsControlType(access, QLatin1String("WO")); }
+
+bool IsNoAccess(QStringView access) { return IsControlType(access, QLatin1String("NA")); }
+
+bool AccessGrantsRead(QStringView access) { return access.contains(QLatin1Char('R'), Qt::CaseInsensitive); }
+
+bool AccessGrantsWrite(QStringView access) { return access.contains(QLatin1Char('W'), Qt::CaseInsensitive); }
+
+bool IsVolatileStorage(QStringView storageLocation)
+{
+    return storageLocation.contains(QLatin1String("VOLATILE"), Qt::CaseInsensitive);
+}
+
+bool IsModuleName(QStringView moduleName, QStringView moduleId)
+{
+    return moduleName.compare(moduleId, Qt::CaseInsensitive) == 0;
+}

@@ -290,13 +290,14 @@ void workOutValue(const pugi::xml_node& record, clsDescriptor& d, qint16 slot, c
                 finishWorkedOutValue(
                     d.default_value, d.raw_Value, d.control_type, d.decimal_points, lists,
                     [&record] { return RequiredChild(record, "Record_Number"); }, LocaleSeparator());
-                FinishLoadedRecord(slot, d, fahrenheitUnits ? PartGivenInCelsius(RangeValue, true, value) : 0u, true);
+                FinishWorkedOutRecord(slot, d, fahrenheitUnits ? PartGivenInCelsius(RangeValue, true, value) : 0u,
+                                      true);
                 return;
             }
         }
     }
     if (fahrenheitUnits)
-        FinishLoadedRecord(slot, d, RangeValue);
+        FinishWorkedOutRecord(slot, d, RangeValue, false);
 }
 
 } // namespace
@@ -346,7 +347,7 @@ bool ReloadDriverLimits(const QString& moduleId, qint16 slot, const SlotLimitInp
             if (memo.keepsLoadedLimits(i, number)) {
                 const DescriptorPtr kept = memo.builtDescriptor(i);
                 if (kept && fahrenheitUnits)
-                    FinishLoadedRecord(slot, *kept, memo.textsAtLoad(i)->celsiusLimits);
+                    FinishWorkedOutRecord(slot, *kept, memo.textsAtLoad(i)->celsiusLimits, false);
                 value(i, record, number, kept);
                 continue;
             }

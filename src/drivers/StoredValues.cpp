@@ -35,6 +35,19 @@ StoredValueReading ReadStoredValue(const clsDescriptor& d)
     return r;
 }
 
+QString LimitsText(const ValueSpan& span)
+{
+    const QString& separator = LocaleSeparator();
+    return WriteNumber(span.lowest, separator) % QLatin1String(" to ") % WriteNumber(span.highest, separator);
+}
+
+QString LimitsText(const clsDescriptor& d)
+{
+    if (const std::optional<ValueSpan> span = ValueSpanNumbersOf(d))
+        return LimitsText(*span);
+    return d.minimum_value.trimmed() % QLatin1String(" to ") % d.maximum_value.trimmed();
+}
+
 QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
 {
     if (sentRounded)
@@ -52,9 +65,7 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
         return QLatin1String("the value \"") % t % QLatin1String("\" is not a number written with \"") % separator
                % QLatin1String("\" as the decimal separator");
     if (r.outcome == StoredValueReading::Outside)
-        return QLatin1String("the value \"") % t % QLatin1String("\" lies outside the limits ")
-               % WriteNumber(r.span->lowest, separator) % QLatin1String(" to ")
-               % WriteNumber(r.span->highest, separator);
+        return QLatin1String("the value \"") % t % QLatin1String("\" lies outside the limits ") % LimitsText(*r.span);
     const int scale = SentScale(t, d.decimal_points, separator);
     // The value scaled once, for the register's test and the rounding.
     qint64 sent = 0;

@@ -35,6 +35,13 @@ struct StoredValueReading {
 };
 StoredValueReading ReadStoredValue(const clsDescriptor& d);
 
+// A record's limits as every message tells them: "-200 to 400", each end the
+// number its span reads, in the locale's notation (an empty limit its
+// register's end: "0 to 3276.7"). Where a limit is no number, the limit
+// texts as they stand.
+QString LimitsText(const ValueSpan& span);
+QString LimitsText(const clsDescriptor& d);
+
 // Why a number record's stored value would not reach the device as it
 // stands: it is not a number in the locale's notation, it lies outside the
 // record's limits (ValueSpanOf, as the editors read them: an empty limit

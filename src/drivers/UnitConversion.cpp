@@ -55,7 +55,18 @@ unsigned PartGivenInCelsius(RangeParts part, bool written, const EvaluationOutco
 
 bool ReadInDegrees(const clsDescriptor& inputType) { return ReadAsNumber(inputType.raw_Value) < 32; }
 
-bool IsFahrenheitUnits(const clsDescriptor& d) { return d.default_value == QLatin1String(DegreesFahrenheit); }
+LoopUnits LoopUnitsOf(QStringView unitsText)
+{
+    if (unitsText == QLatin1String(DegreesFahrenheit))
+        return LoopUnits::Fahrenheit;
+    if (unitsText == QLatin1String(DegreesCelsius))
+        return LoopUnits::Celsius;
+    return LoopUnits::Other;
+}
+
+bool IsFahrenheitUnits(const clsDescriptor& d) { return LoopUnitsOf(d.default_value) == LoopUnits::Fahrenheit; }
+
+bool IsCelsiusUnits(const clsDescriptor& d) { return LoopUnitsOf(d.default_value) == LoopUnits::Celsius; }
 
 bool AnyFahrenheitUnits(const coll_Descriptor& set, qint32 first, qint32 last)
 {
@@ -67,7 +78,13 @@ bool AnyFahrenheitUnits(const coll_Descriptor& set, qint32 first, qint32 last)
     return false;
 }
 
-bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u)
+namespace {
+
+// The input type before the units record at u where u governs a loop's
+// range (LoopRangeAt); null otherwise. fahrenheitOnly: units in Fahrenheit
+// only, asked first (most records have none before them).
+const clsDescriptor* loopRangeInput(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u,
+                                    bool fahrenheitOnly)
 {
     first = std::max<qint32>(first, 1);
     last = std::min<qint32>(last, set.Count());
@@ -75,18 +92,30 @@ bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qi
     const auto item = [&](qint32 q) -> const clsDescriptor* {
         return q >= first && q <= last ? (set.begin() + (q - 1))->get() : nullptr;
     };
-    // The units first: most records have none in Fahrenheit before them.
     const clsDescriptor* units = item(u);
-    if (!units || !IsFahrenheitUnits(*units))
-        return false;
+    if (!units || (fahrenheitOnly && !IsFahrenheitUnits(*units)))
+        return nullptr;
     const clsDescriptor *input = item(u - 1), *high = item(u + 1), *low = item(u + 2);
     if (!input || !high || (!low && u + 2 <= last))
-        return false;
+        return nullptr;
     if (!IsRegisterNumber(*high) || (low && !IsRegisterNumber(*low)))
-        return false;
+        return nullptr;
     if (!sameLoop(*input, *units) || !sameLoop(*high, *units) || (low && !sameLoop(*low, *units)))
-        return false;
-    return ReadInDegrees(*input);
+        return nullptr;
+    return input;
+}
+
+} // namespace
+
+bool LoopRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u)
+{
+    return loopRangeInput(set, first, last, u, false) != nullptr;
+}
+
+bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u)
+{
+    const clsDescriptor* input = loopRangeInput(set, first, last, u, true);
+    return input && ReadInDegrees(*input);
 }
 
 bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p)
@@ -182,16 +211,4 @@ bool FinishWorkedOutRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts,
     }
     return FinishWorkedOutRecord(LiveDescriptors(), Slots().SlotFirstDescriptor[slot], Slots().SlotLastDescriptor[slot],
                                  d, celsiusParts, valueWorkedOut);
-}
-
-bool FinishLoadedRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut)
-{
-    const bool converted = celsiusParts && loopSlot(slot)
-                           && convertInFahrenheitRange(LiveDescriptors(), Slots().SlotFirstDescriptor[slot],
-                                                       Slots().SlotLastDescriptor[slot], d, celsiusParts);
-    if (converted)
-        KeepLimitsInRegister(d);
-    if (valueWorkedOut)
-        KeepWorkedOutValueInRegister(d);
-    return converted;
 }

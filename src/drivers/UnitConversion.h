@@ -20,6 +20,7 @@
 #include "model/Descriptor.h"
 
 #include <QString>
+#include <QStringView>
 
 struct EvaluationOutcome;
 
@@ -35,11 +36,16 @@ inline const char* const DegreesFahrenheit = "Degrees Fahrenheit";
 // own engineering units, which no units switch converts).
 bool ReadInDegrees(const clsDescriptor& inputType);
 
-// True when the units record at position u of set (positions first to last
-// hold one module's records) reads "Degrees Fahrenheit" and governs a range
-// read in degrees: the input type just before it, the range high and low
-// just after it (the low may still be missing past last, as a read builds
-// the records), all of one loop, the range records numbers.
+// True when the record at position u of set (positions first to last hold
+// one module's records) is a loop's units record followed by the loop's
+// range: the input type just before it, the range high and low just after
+// it (the low may still be missing past last, as a read builds the
+// records), all of one loop, the range records numbers. The one rule of
+// which records a units switch moves, on every path.
+bool LoopRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u);
+
+// True when the units record at position u reads "Degrees Fahrenheit" and
+// governs a range (LoopRangeAt) read in degrees.
 bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qint32 u);
 
 // True when the descriptor at position p of set (positions first to last
@@ -82,15 +88,18 @@ bool FinishWorkedOutRecord(const coll_Descriptor& set, qint32 first, qint32 last
 // value kept within the register where it is not there).
 bool FinishWorkedOutRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut);
 
-// The same finish for a record of slot whose limits are within the register
-// already (the load built and kept them there before the loop's units were
-// known, or they were finished since): only a conversion can move them, so
-// they are kept within it again only after one; a value the driver worked
-// out (valueWorkedOut) is kept within it.
-bool FinishLoadedRecord(qint16 slot, clsDescriptor& d, unsigned celsiusParts, bool valueWorkedOut = false);
-
-// Whether d's value reads "Degrees Fahrenheit" (the units of a loop).
+// The units a loop's units record reads: "Degrees Celsius", "Degrees
+// Fahrenheit", or any other text.
+enum class LoopUnits {
+    Other,
+    Celsius,
+    Fahrenheit
+};
+LoopUnits LoopUnitsOf(QStringView unitsText);
+// Whether d's value reads "Degrees Fahrenheit" / "Degrees Celsius" (the
+// units of a loop).
 bool IsFahrenheitUnits(const clsDescriptor& d);
+bool IsCelsiusUnits(const clsDescriptor& d);
 // Whether any record at positions first to last of set does: without one
 // none of them is in a Fahrenheit range.
 bool AnyFahrenheitUnits(const coll_Descriptor& set, qint32 first, qint32 last);

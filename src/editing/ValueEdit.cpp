@@ -151,16 +151,21 @@ void prepareList(ValueEditResult& r, const QString& shown, ValueEditContext& c)
         r.status = S::NotInList;
         return;
     }
-    // The list editor offers only codes within the limits; a caller that
-    // names another entry is refused the same way.
+    // The list editor offers only codes within the limits (as every record
+    // reads them: an empty limit bounds nothing); a caller that names
+    // another entry is refused the same way.
     r.maximum = d.maximum_value;
     r.minimum = d.minimum_value;
-    if (IsNumber(code) && IsNumber(d.maximum_value) && IsNumber(d.minimum_value)) {
-        const double v = ToDouble(code);
-        if (v < ToDouble(d.minimum_value) || v > ToDouble(d.maximum_value)) {
-            r.status = S::OutOfRange;
-            return;
-        }
+    const std::optional<ValueSpan> span = ValueSpanOf(d);
+    if (!span) {
+        r.status = S::BadLimits;
+        return;
+    }
+    r.maximum = span->highestText;
+    r.minimum = span->lowestText;
+    if (IsNumber(code) && !span->holds(ToDouble(code))) {
+        r.status = S::OutOfRange;
+        return;
     }
     r.value = shown;
     r.raw = code;

@@ -245,11 +245,10 @@ ValueListFilter WorkingSetLimitFilter(const coll_Descriptor& workingSet, qint32 
             throw Failure::typeMismatch();
         if (code < std::numeric_limits<qint16>::min() || code > std::numeric_limits<qint16>::max())
             throw Failure::overflow();
-        const QString& sep = LocaleSeparator();
-        if (!IsNumber(copy->minimum_value, sep) || !IsNumber(copy->maximum_value, sep))
+        const std::optional<ValueSpan> span = ValueSpanOf(*copy);
+        if (!span)
             throw Failure::typeMismatch();
-        return ReadAsNumber(copy->minimum_value.trimmed(), sep) <= code
-               && code <= ReadAsNumber(copy->maximum_value.trimmed(), sep);
+        return span->holds(code);
     };
 }
 

@@ -32,7 +32,7 @@ ExpertEditor EditorFor(const QString& controlType, const QString& value)
     return ExpertEditor::None;
 }
 
-bool RowEditable(const QString& access) { return access.contains(QLatin1Char('W')); }
+bool RowEditable(const QString& access) { return AccessGrantsWrite(access); }
 
 bool TextEditorKeyPasses(QChar typed, const QString& decimalSeparator, bool engineeringUnits)
 {
@@ -58,13 +58,12 @@ QVector<ValueListEntry> ListEditorEntries(qint16 slot, const QString& recordNumb
         if (all.isEmpty())
             return out;
         const DescriptorPtr d = DescriptorView::liveChecked(slot).at(ToDouble(recordNumber));
-        const double min = ToDouble(d->minimum_value);
-        const double max = ToDouble(d->maximum_value);
-        for (const ValueListEntry& e : all) {
-            const double code = ToInt16(e.code);
-            if (code >= min && code <= max)
+        const std::optional<ValueSpan> span = ValueSpanOf(*d);
+        if (!span)
+            throw Failure::typeMismatch();
+        for (const ValueListEntry& e : all)
+            if (span->holds(ToInt16(e.code)))
                 out.push_back(e);
-        }
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainLoadComboHandler"));
     }
@@ -144,7 +143,7 @@ OutsideValues ValuesOutsideLimits(qint16 slot)
     for (qint32 p = std::max<qint32>(Slots().SlotFirstDescriptor[slot], 1); p <= last; ++p) {
         const clsDescriptor& d = *live.Item(p);
         if (ValueOutsideLimits(d))
-            out.insert(d.Record_number, QStringLiteral("limits %1 to %2").arg(d.minimum_value, d.maximum_value));
+            out.insert(d.Record_number, QStringLiteral("limits ") + LimitsText(d));
         else if (WordOfPlacesTheRecordLacks(d))
             out.insert(d.Record_number, QString::fromLatin1(NoPlaces));
     }

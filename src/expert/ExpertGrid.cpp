@@ -127,14 +127,6 @@ QString nodeKeyOf(const clsDescriptor& d, qint16 slot, bool classFill)
     return s + QStringLiteral("_Ins") + QString::number(d.Class) + QLatin1Char('-') + QString::number(d.Instance);
 }
 
-// A record of the units record's own loop that holds a typed temperature:
-// the same class and instance, a number (never a list record's code).
-bool rangeRecordOf(const DescriptorPtr& e, const clsDescriptor& units)
-{
-    return e && e->Module == units.Module && e->Class == units.Class && e->Instance == units.Instance
-           && IsRegisterNumber(*e);
-}
-
 // The Celsius/Fahrenheit state of a units record at position p: the two
 // records after it are its loop's range high and low, the one before it
 // the loop's input type. Where the module lays its records out otherwise,
@@ -149,8 +141,8 @@ void unitRule(const SlotRange& range, double p, qint16 slot, ExpertEditorState& 
     const DescriptorPtr after = range.at(p + 2);
     if (st.FahrenheitLatch && next && IsFahrenheitUnits(*next))
         st.FahrenheitLatch = false;
-    const bool rangeFollows = rangeRecordOf(next, *d) && rangeRecordOf(after, *d);
-    if (d->default_value == QLatin1String(DegreesCelsius) && st.FahrenheitLatch) {
+    const bool rangeFollows = after && LoopRangeAt(range.live(), range.first(), range.last(), qint32(p));
+    if (IsCelsiusUnits(*d) && st.FahrenheitLatch) {
         if (rangeFollows && st.ComboEditArmed) {
             for (const DescriptorPtr& e : {next, after})
                 e->raw_Value = e->default_value;
@@ -204,11 +196,9 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
             const DescriptorPtr d = range.at(n + range.first() - firstRecord);
             if (!d || d->Record_number != n)
                 continue;
-            const bool sameModule =
-                slot == BusSlot ? d->module_name == id : d->module_name.compare(id, Qt::CaseInsensitive) == 0;
-            if (!sameModule || nodeKeyOf(*d, slot, classFill) != nodeKey)
+            if (!IsModuleName(d->module_name, id) || nodeKeyOf(*d, slot, classFill) != nodeKey)
                 continue;
-            if (!d->expert_view_access.contains(QLatin1Char('W')) && !d->expert_view_access.contains(QLatin1Char('R')))
+            if (!AccessGrantsWrite(d->expert_view_access) && !AccessGrantsRead(d->expert_view_access))
                 continue;
             ExpertGridRow row {d, RequiredChild(record, "Param_Screen_Text"), RequiredChild(record, "Parameter_Units")};
             if (row.units == QLatin1String("NULL"))

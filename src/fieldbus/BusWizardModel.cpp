@@ -1,6 +1,7 @@
 #include "fieldbus/BusWizardModel.h"
 
 #include "drivers/NumberText.h"
+#include "drivers/StoredValues.h"
 #include "expert/ExpertEditing.h"
 #include "editing/ValueEdit.h"
 #include "model/ErrorReporting.h"
@@ -9,6 +10,8 @@
 #include "platform/FileScope.h"
 #include "wizards/WizardState.h"
 #include "editing/WizardSupport.h"
+
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // Numbers of the boxes
@@ -48,16 +51,21 @@ QString CheckAddressText(const QString& typed, const QString& minimum, const QSt
     if (!IsNumber(typed, sep))
         return stored;
     const double value = ReadAsNumber(typed, u".");
-    double low = 0, high = 0;
-    if (limitsInLocale) {
-        if (!IsNumber(minimum, sep) || !IsNumber(maximum, sep))
-            return stored;
-        low = ReadAsNumber(minimum.trimmed(), sep);
-        high = ReadAsNumber(maximum.trimmed(), sep);
-    } else {
-        low = ReadAsNumber(minimum, u".");
-        high = ReadAsNumber(maximum, u".");
-    }
+    // A blank limit bounds nothing on its side, as every record's limits
+    // are read.
+    bool readable = true;
+    const auto limit = [&](const QString& text, double unbounded) {
+        if (TrimmedBlanks(text).isEmpty())
+            return unbounded;
+        if (!limitsInLocale)
+            return ReadAsNumber(text, u".");
+        readable = readable && IsNumber(text, sep);
+        return readable ? ReadAsNumber(text.trimmed(), sep) : 0.0;
+    };
+    const double low = limit(minimum, -std::numeric_limits<double>::infinity());
+    const double high = limit(maximum, std::numeric_limits<double>::infinity());
+    if (!readable)
+        return stored;
     return value > high || value < low ? stored : typed;
 }
 
@@ -220,8 +228,7 @@ QString BusWizardModel::addressRefusal(const QString& control, const QString& ty
         // Taken as typed, or the very text that is stored already.
         if (shown == typed && IsNumber(typed, LocaleSeparator()))
             return QString();
-        return QStringLiteral("The %1 must be a number from %2 to %3.")
-            .arg(fieldName(*item), d.minimum_value.trimmed(), d.maximum_value.trimmed());
+        return QStringLiteral("The %1 must be a number from %2.").arg(fieldName(*item), LimitsText(d));
     } catch (const std::exception&) {
         return QString(); // the opening found the item; Finish checks again
     }

@@ -27,8 +27,8 @@ QString quoted(QStringView t) { return QLatin1Char('"') + t.toString() + QLatin1
 
 bool IsSentParameter(const clsDescriptor& d)
 {
-    return d.configuration_wizard_access != QLatin1String("RO") && d.configuration_wizard_access != QLatin1String("NA")
-           && !d.storage_location.contains(QLatin1String("VOLATILE"));
+    return !IsReadOnlyAccess(d.configuration_wizard_access) && !IsNoAccess(d.configuration_wizard_access)
+           && !IsVolatileStorage(d.storage_location);
 }
 
 bool IsBitParameter(const clsDescriptor& d) { return IsBitDataType(d.data_type); }

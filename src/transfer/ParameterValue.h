@@ -38,7 +38,7 @@ struct SendValue {
 
 // Whether a send writes the parameter at all: not when its configuration
 // wizard access is "RO" or "NA", nor when its storage location contains
-// "VOLATILE".
+// "VOLATILE" (each in any letter case).
 bool IsSentParameter(const clsDescriptor& d);
 // A bit data type (IsBitDataType, any case): a single coil.
 bool IsBitParameter(const clsDescriptor& d);

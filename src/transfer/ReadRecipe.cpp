@@ -270,8 +270,7 @@ private:
                     raw = list ? lists->codeOf(f.text(F::Record_Number), value) : value;
                 };
                 QString value, raw;
-                if (attribute.contains(QLatin1Char('R')) && access != QLatin1String("WO")
-                    && access != QLatin1String("NA")) {
+                if (AccessGrantsRead(attribute) && !IsWriteOnlyAccess(access) && !IsNoAccess(access)) {
                     if (const QString why = readValue(slot, f, dp, *comboTexts, value, raw); !why.isEmpty()) {
                         // Worked out again below for the values read.
                         unheld.push_back({f.int16(F::Record_Number), why});
@@ -363,8 +362,8 @@ private:
                 throw noAnswer(QStringLiteral("the identity of slot %1").arg(slot), id);
             if (word(id) != expected)
                 return QStringLiteral("the slot no longer holds the module identified (type %1)").arg(word(id));
-        } else if (slot != BusSlot && f.text(F::Storage_Location).contains(QLatin1String("VOLATILE"))
-                   && f.text(F::Attribute) != QLatin1String("RO")) {
+        } else if (slot != BusSlot && IsVolatileStorage(f.text(F::Storage_Location))
+                   && !IsReadOnlyAccess(f.text(F::Attribute))) {
             address = direct;
             const ModbusReply id = ModbusRequest(direct, 3, 0x0F09, 1);
             zeros = !id.ok() || word(id) != expected;

@@ -1,5 +1,6 @@
 #include "wizards/HeaterCurrent.h"
 
+#include "drivers/ControlType.h"
 #include "editing/ValueEdit.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
@@ -95,7 +96,7 @@ void HeaterCurrentModel::fillItem(const HeaterCurrentItem& item)
         f.text = f.entries.contains(d.default_value) ? d.default_value : QString();
         break;
     case Item::Check:
-        f.visible = d.configuration_wizard_access != QLatin1String("NA");
+        f.visible = !IsNoAccess(d.configuration_wizard_access);
         f.checked = d.default_value == QLatin1String("Enabled");
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "drivers/DriverDocument.h"
 #include "drivers/NumberText.h"
+#include "drivers/StoredValues.h"
 #include "editing/RelationWalk.h"
 #include "drivers/UnitConversion.h"
 #include "editing/ValueEdit.h"
@@ -152,15 +153,6 @@ QString captionOf(const LoopFieldInfo& info)
 
 // The descriptor at 1-based position p of the set, or null.
 DescriptorPtr at(coll_Descriptor& set, qint32 p) { return p >= 1 && p <= set.Count() ? set.Item(p) : nullptr; }
-
-bool sameItem(const DescriptorPtr& d, const LoopFieldInfo& info, int loop)
-{
-    if (!d)
-        return false;
-    const WizardAddress a = WizardItemAddress(QString::fromLatin1(info.item));
-    return d->Class == a.Class && d->Instance == LoopItemInstance(info, loop)
-           && d->parameter_address == a.parameter_address;
-}
 
 // Names the values of `lines` in one message; false when there are none.
 bool nameValuesOutside(const QString& lead, const QStringList& lines)
@@ -452,9 +444,9 @@ QStringList LoopWizardModel::valuesOutside(const QVector<int>& loops, int screen
             if (info.kind != K::Number || (screen != 0 && info.screen != screen))
                 continue;
             if (const DescriptorPtr d = itemOf(info.field, k); d && ValueOutsideLimits(*d))
-                lines << QStringLiteral("%1: %2 %3 (limits %4 to %5)")
+                lines << QStringLiteral("%1: %2 %3 (limits %4)")
                              .arg(LangText(QStringLiteral("LCWZ%1").arg(4 + k)), captionOf(info), d->default_value,
-                                  d->minimum_value, d->maximum_value);
+                                  LimitsText(*d));
         }
     return lines;
 }
@@ -710,7 +702,6 @@ void LoopWizardModel::editUnits(const QString& text)
     // The units record's own relations are not run: the range is converted
     // here, not worked out again from the sensor.
     context.updateRelations = nullptr;
-    const QString celsius = QLatin1String(DegreesCelsius), fahrenheit = QLatin1String(DegreesFahrenheit);
     for (int k = 1; k <= 4; ++k) {
         if (LoopSelected[k] != 1)
             continue;
@@ -719,8 +710,7 @@ void LoopWizardModel::editUnits(const QString& text)
             continue;
         const qint32 q = m.position;
         const DescriptorPtr input = at(set, q - 1), high = at(set, q + 1), low = at(set, q + 2);
-        if (!sameItem(input, InfoOf(F::InputType), k) || !sameItem(high, InfoOf(F::rangemax), k)
-            || !sameItem(low, InfoOf(F::rangemin), k))
+        if (!low || !LoopRangeAt(set, 1, set.Count(), q))
             continue;
         const ValueEditResult r = PrepareValueEdit(context, m.descriptor->Record_number, text);
         if (!r.ok())
@@ -728,9 +718,9 @@ void LoopWizardModel::editUnits(const QString& text)
         // The range's values go to the new units; its limits are the
         // driver's for the new units, worked out after.
         if (ReadInDegrees(*input)) {
-            const QString old = m.descriptor->default_value;
-            const bool toFahrenheit = old == celsius && text == fahrenheit;
-            if (toFahrenheit || (old == fahrenheit && text == celsius)) {
+            const LoopUnits from = LoopUnitsOf(m.descriptor->default_value), to = LoopUnitsOf(text);
+            if (from != to && from != LoopUnits::Other && to != LoopUnits::Other) {
+                const bool toFahrenheit = to == LoopUnits::Fahrenheit;
                 ConvertRangeValue(*high, toFahrenheit);
                 ConvertRangeValue(*low, toFahrenheit);
             }

@@ -22,7 +22,7 @@ TEST(ExpertEditors, TheControlTypeChoosesTheEditor)
         EXPECT_EQ(EditorFor(c.type, c.value), c.editor) << c.type << " " << c.value;
     EXPECT_TRUE(RowEditable("RW"));
     EXPECT_FALSE(RowEditable("R"));
-    EXPECT_FALSE(RowEditable("rw"));
+    EXPECT_TRUE(RowEditable("rw")) << "an access word in any letter case";
 }
 
 TEST(ExpertEditors, TheTextEditorTakesNumbersOfItsLocale)

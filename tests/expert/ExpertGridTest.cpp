@@ -75,7 +75,7 @@ TEST_F(GridFill, ANodeShowsItsDescriptorsInTheListFileOrder)
         {"2_Ins0-0", {"Type K", "Degrees Celsius", "1200", "-200"}, "one instance of a loop class"},
         {"2_Ins0-1", {"5"}, "the other instance"},
         {"2_Cls0", {"Type K", "Degrees Celsius", "1200", "-200", "5"}, "every instance of the class"},
-        {"2_Cls1", {"8", "9"}, "access \"w\" and \"\" hide a row, \"R\" shows it"},
+        {"2_Cls1", {"6", "8", "9"}, "access \"w\" and \"R\" show a row in any case, \"\" hides it"},
         {"2_Mod", {}, "a module node matches no descriptor"},
     };
     for (const Case& c : cases) {
@@ -94,14 +94,14 @@ TEST_F(GridFill, ANodeShowsItsDescriptorsInTheListFileOrder)
     EXPECT_TRUE(Flags().SystemChanged);
 }
 
-TEST_F(GridFill, TheBusModuleMatchesItsNameExactly)
+TEST_F(GridFill, AModuleNameInOtherLettersIsTheModulesInEverySlot)
 {
     QVector<FixtureRecord> bus = records();
     bus[0].moduleName = Module.toLower();
     ExpertInstallation::place(9, Module, bus);
     FillExpertGrid(model, "9_Ins0", state);
-    EXPECT_EQ(column(ColValue), QStringList({"Degrees Celsius", "1200", "-200", "5"}))
-        << "the bus module's instance node shows every instance; a name in other letters is not its";
+    EXPECT_EQ(column(ColValue), QStringList({"Type K", "Degrees Celsius", "1200", "-200", "5"}))
+        << "the bus module's instance node shows every instance; a name in other letters is its";
     EXPECT_TRUE(column(ColAddress).first().startsWith("14."));
 
     QVector<FixtureRecord> loop = records();

@@ -98,6 +98,13 @@ TEST(BusWizards, AddressCheckTable)
         {"wizprofibus", ".", "127", "1", "126", "*", "above"},
         {"wizprofibus", ",", "0", "0,5", "126", "=", "Profibus reads its limits' leading number: 0,5 is 0"},
         {"wizprofibus", ",", "126,9", "1", "126", "=", "126,9 is tested as 126"},
+        // A blank limit bounds nothing on its side, in either reading.
+        {"WizModbus", ".", "-5", "", "247", "=", "a blank minimum is no bound (not 0)"},
+        {"WizModbus", ".", "248", "1", "", "=", "a blank maximum is no bound (not 0)"},
+        {"WizModbus", ".", "0", "1", " ", "*", "a blank maximum leaves the minimum"},
+        {"wizCanopen", ".", "200", "1", "", "=", "a blank maximum in the locale's reading"},
+        {"wizCanopen", ",", "-3", " ", "127", "=", "a blank minimum in the locale's reading"},
+        {"wizCanopen", ".", "200", "", "127", "*", "a blank minimum leaves the maximum"},
     };
     for (const Row& r : rows) {
         SetDecimalSeparator(QString::fromLatin1(r.sep));

@@ -206,7 +206,7 @@ TEST(SentParameters, WizardAccessAndStorageDecide)
     } cases[] = {
         {"RW", "EEPROM", "WORD", true, false},  {"RO", "EEPROM", "WORD", false, false},
         {"NA", "EEPROM", "WORD", false, false}, {"RW", "EEPROM VOLATILE", "WORD", false, false},
-        {"ro", "EEPROM", "WORD", true, false},  {"RW", "EEPROM", "BIT", true, true},
+        {"ro", "EEPROM", "WORD", false, false}, {"RW", "EEPROM", "BIT", true, true},
         {"RW", "EEPROM", "bit", true, true},    {"RW", "EEPROM", "Bit", true, true},
     };
     for (const auto& c : cases) {
