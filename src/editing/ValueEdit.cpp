@@ -78,19 +78,16 @@ void valueWrite(const clsDescriptor& d, bool valid, qint32 value, DeviceWrite& w
 // (`scaled`: the number times 10^dp, rounded as a send rounds it). A text
 // that holds no more decimals than the record keeps its form (with decimal
 // places and no separator, the separator and one "0" are added); any other -
-// more decimals, a separator without decimal places, an exponent - is the
-// rounded number with exactly dp decimals, so that the file holds what the
-// device gets.
+// more decimals, a separator without decimal places - is the rounded number
+// with exactly dp decimals, so that the file holds what the device gets.
 QString storedForm(const QString& text, const QString& sep, int dp, qint64 scaled, bool& rounded)
 {
     rounded = false;
-    if (!text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-        const qsizetype at = text.indexOf(sep);
-        if (at < 0)
-            return dp > 0 ? text + sep + QLatin1Char('0') : text;
-        if (dp > 0 && text.size() - at - sep.size() <= dp)
-            return text;
-    }
+    const qsizetype at = text.indexOf(sep);
+    if (at < 0)
+        return dp > 0 ? text + sep + QLatin1Char('0') : text;
+    if (dp > 0 && text.size() - at - sep.size() <= dp)
+        return text;
     rounded = true;
     return ScaledNumberText(scaled, dp, sep);
 }
@@ -98,7 +95,8 @@ QString storedForm(const QString& text, const QString& sep, int dp, qint64 scale
 void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
 {
     const clsDescriptor& d = *r.descriptor;
-    const QString text = typed.trimmed();
+    // Blanks around are dropped as every reader of a number drops them.
+    const QString text = TrimmedBlanks(typed).toString();
     if (!IsNumber(text)) {
         r.status = S::NotANumber;
         return;
