@@ -28,6 +28,11 @@ seed(fuzz_ini ${ini})
 file(GLOB replies ${SOURCE}/fuzz/seeds/modbus/*)
 seed(fuzz_modbus ${replies})
 
+# Number texts: a first byte that picks the separator (bit 0) and the
+# decimal places (bits 1 and 2), and the text.
+file(GLOB numbers ${SOURCE}/fuzz/seeds/number/*)
+seed(fuzz_number ${numbers})
+
 # The value expressions of the sample drivers (the fields that hold a "#"),
 # each a seed: a first byte "0" (point locale) and the text.
 file(MAKE_DIRECTORY ${SEEDS}/fuzz_expression)

@@ -199,16 +199,12 @@ private:
 };
 
 // True when text reads as a number (blanks around, a sign, digits with one
-// "." or ",", an exponent) too large for any record: past the 64-bit range a
-// value and its scaled device value are worked out in.
+// "." or ",") too large for any record: past the 64-bit range a value and
+// its scaled device value are worked out in.
 bool beyondAnyRecord(const char* text)
 {
-    // The common case: a short plain number cannot be.
-    size_t length = 0;
-    bool exponent = false;
-    for (const char* c = text; *c; ++c, ++length)
-        exponent = exponent || *c == 'e' || *c == 'E';
-    if (length < 19 && !exponent)
+    // The common case: a short number cannot be.
+    if (std::strlen(text) < 19)
         return false;
     std::string t = QString::fromUtf8(text).trimmed().toStdString();
     std::replace(t.begin(), t.end(), ',', '.');
@@ -217,7 +213,7 @@ bool beyondAnyRecord(const char* text)
     if (first != last && *first == '+')
         ++first;
     long double v = 0;
-    const auto [end, error] = std::from_chars(first, last, v, std::chars_format::general);
+    const auto [end, error] = std::from_chars(first, last, v, std::chars_format::fixed);
     if (end != last || first == last)
         return false; // not a number
     if (error == std::errc::result_out_of_range)
@@ -808,6 +804,15 @@ private:
             unreadable(QStringLiteral("the value is not valid UTF-8 text"));
             return;
         }
+        // A blank value of a record that holds a number (a list code, a bit)
+        // is none: the record takes the default of the module's stored
+        // state, as for any value the open cannot read. A text keeps it.
+        const bool blank = std::all_of(stored, stored + std::strlen(stored),
+                                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+        if (blank && HoldsNumber(*target)) {
+            unreadable(QStringLiteral("the value is blank"));
+            return;
+        }
         const QString& type = target->control_type;
         const bool list = IsListControl(type);
         if (!list && !IsControlType(type, QLatin1String("HEX")) && !IsControlType(type, QLatin1String("IP"))
@@ -819,10 +824,9 @@ private:
         // A list record takes only a text its list shows: its device code
         // comes from it ("On.0" names no entry and would leave no code). The
         // code is looked up once, for the test and for the record.
-        const bool blank = !*stored || std::strcmp(stored, " ") == 0;
         const bool same = sameAscii(stored, target->default_value);
         QString code;
-        if (list && !blank) {
+        if (list) {
             code = values.raw(QString::number(*r), same ? target->default_value : QString::fromUtf8(stored));
             if (code.isEmpty() && values.loaded()) {
                 unreadable(QStringLiteral("the value \"%1\" is no entry of the record's list")
@@ -833,8 +837,6 @@ private:
         given.read.insert(qint32(*r));
         if (!same)
             target->default_value = QString::fromUtf8(stored);
-        if (blank)
-            return;
         const QString& text = target->default_value;
         if (list)
             target->raw_Value = code;

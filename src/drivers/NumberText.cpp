@@ -9,84 +9,82 @@ namespace {
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// The run of digits from p on: p moves past it; their value goes into
-// `whole`, exact up to 19 digits (it wraps beyond, where the callers no
-// longer use it). Returns how many there were.
-int digitRun(const char16_t*& p, const char16_t* end, quint64& whole)
+// The run of digits from p on: p moves past it. Returns how many there were.
+int digitRun(const char16_t*& p, const char16_t* end)
 {
     const char16_t* const from = p;
-    for (; p != end && char16_t(*p - u'0') < 10; ++p)
-        whole = whole * 10 + (*p - u'0'); // wraps past 19 digits, then unused
+    while (p != end && char16_t(*p - u'0') < 10)
+        ++p;
     return int(p - from);
 }
 
-// Length of the number at the start of s from position i (sign, digits,
-// decimal part with `mark`, exponent); 0 when none. With value, also its
-// value: an infinity when it lies past the range of a double. The text is
-// walked with a pointer to its end.
+// Length of the number at the start of s from position i (ScanDecimal); 0
+// when none. With value, also its value: an infinity when it lies past the
+// range of a double.
 int scanNumber(QStringView s, int i, QStringView mark, double* value)
 {
-    const char16_t* const start = s.utf16() + i;
-    const char16_t* const end = s.utf16() + s.size();
+    const DecimalDigits n = ScanDecimal(s.mid(i), mark);
+    if (n.length == 0 || !value)
+        return n.length;
+    const qsizetype digits = n.whole.size() + n.fraction.size();
+    if (digits < 16) {
+        // Up to 15 digits the whole number is exact in a double, and so is
+        // a power of ten up to 10^15: their quotient is the correctly
+        // rounded value, the same double the full conversion gives.
+        static const double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        quint64 whole = 0;
+        for (const QChar c : n.whole)
+            whole = whole * 10 + (c.unicode() - u'0');
+        for (const QChar c : n.fraction)
+            whole = whole * 10 + (c.unicode() - u'0');
+        const double v = n.fraction.isEmpty() ? double(whole) : double(whole) / tens[n.fraction.size()];
+        *value = n.negative ? -v : v;
+    } else {
+        // The same digits with "." as the mark, for the conversion; past the
+        // range of a double it gives an infinity of the number's sign.
+        QString plain;
+        plain.reserve(digits + 3);
+        if (n.negative)
+            plain += QLatin1Char('-');
+        plain += n.whole.isEmpty() ? QStringLiteral("0") : n.whole.toString();
+        if (!n.fraction.isEmpty())
+            plain += QLatin1Char('.') + n.fraction.toString();
+        const double v = plain.toDouble();
+        *value = std::isnan(v) ? 0 : v;
+    }
+    return n.length;
+}
+
+} // namespace
+
+DecimalDigits ScanDecimal(QStringView text, QStringView mark)
+{
+    DecimalDigits n;
+    const char16_t* const start = text.utf16();
+    const char16_t* const end = start + text.size();
     const char16_t* p = start;
-    bool negative = false;
     if (p != end && (*p == u'+' || *p == u'-'))
-        negative = *p++ == u'-';
-    // The digits, those after the mark too, as one whole number, exact in a
-    // double while they are fewer than 16.
-    quint64 whole = 0;
-    int digits = digitRun(p, end, whole);
-    const char16_t* const markAt = p;
-    int frac = 0;
+        n.negative = *p++ == u'-';
+    const char16_t* const wholeFrom = p;
+    const int whole = digitRun(p, end);
+    n.whole = QStringView(wholeFrom, p);
     const bool marked = mark.size() == 1 ? p != end && *p == mark.front().unicode()
                                          : !mark.isEmpty() && QStringView(p, end).startsWith(mark);
     if (marked) {
         const char16_t* q = p + mark.size();
-        quint64 withFraction = whole;
-        frac = digitRun(q, end, withFraction);
-        if (frac > 0 || digits > 0) {
-            digits += frac;
-            whole = withFraction;
+        const char16_t* const fractionFrom = q;
+        const int fraction = digitRun(q, end);
+        if (fraction > 0 || whole > 0) {
+            n.fraction = QStringView(fractionFrom, q);
             p = q;
         }
     }
-    if (digits == 0)
-        return 0;
-    bool exponent = false;
-    if (p != end && (*p == u'e' || *p == u'E')) {
-        const char16_t* q = p + 1;
-        if (q != end && (*q == u'+' || *q == u'-'))
-            ++q;
-        quint64 unused = 0;
-        if (digitRun(q, end, unused) > 0) {
-            p = q;
-            exponent = true;
-        }
-    }
-    if (value) {
-        // Up to 15 digits the whole number is exact in a double, and so is
-        // a power of ten up to 10^22: their quotient is the correctly
-        // rounded value, the same double the full conversion gives.
-        static const double tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        if (!exponent && digits < 16) {
-            const double v = frac == 0 ? double(whole) : double(whole) / tens[frac];
-            *value = negative ? -v : v;
-        } else {
-            // The same text with "." as the mark, for the conversion.
-            QString plain = QStringView(start, p).toString();
-            if (p > markAt && mark != u".")
-                plain.replace(markAt - start, mark.size(), QLatin1Char('.'));
-            // Past the range of a double this gives an infinity of the
-            // number's sign, below it 0.
-            const double v = plain.toDouble();
-            *value = std::isnan(v) ? 0 : v;
-        }
-    }
-    return int(p - start);
+    if (n.whole.isEmpty() && n.fraction.isEmpty())
+        return DecimalDigits {};
+    n.length = int(p - start);
+    return n;
 }
-
-} // namespace
 
 namespace {
 const QString point = QStringLiteral(".");

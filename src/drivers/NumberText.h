@@ -2,9 +2,8 @@
 // The three readings of text as numbers that driver values use, and the
 // operand arithmetic shared by every evaluator of driver value expressions.
 //
-//  - IsNumber: the whole text is a number in the locale's notation (optional
-//    sign, digits, optional decimal part with the locale separator, optional
-//    exponent, blanks around allowed).
+//  - IsNumber: the whole text is a number in the locale's notation (a plain
+//    decimal as ScanDecimal reads it, blanks around allowed).
 //  - ReadAsNumber: the longest leading number of the text (blanks skipped),
 //    written with the given decimal mark; the rest is ignored; 0 when the
 //    text does not begin with a number.
@@ -13,6 +12,22 @@
 #include "model/Conversions.h"
 
 #include <QString>
+#include <QStringView>
+
+// A plain decimal number at the start of a text: an optional sign, digits
+// and an optional decimal part after the mark, at least one digit in all.
+// The device's numbers are plain decimals: an exponent ("1e3"), digit
+// grouping or a hexadecimal form is no part of a number. Every reader of a
+// number text (IsNumber, ReadNumber, ReadAsNumber, ToDouble, ToInt16 and
+// the scaled reading of drivers/ScaledNumber.h) reads what this finds, so
+// the open, the editors, the send and the read-back read a text alike.
+struct DecimalDigits {
+    int length = 0; // the characters the number takes; 0 when there is none
+    bool negative = false;
+    QStringView whole;    // the digits before the mark
+    QStringView fraction; // the digits after it
+};
+DecimalDigits ScanDecimal(QStringView text, QStringView mark);
 
 // The locale's decimal separator ("." when none has been set).
 const QString& LocaleSeparator();

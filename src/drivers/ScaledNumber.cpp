@@ -8,8 +8,6 @@
 
 namespace {
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
 constexpr int MaxDigits = 18;
 
 } // namespace
@@ -27,98 +25,32 @@ QStringView TrimmedBlanks(QStringView s)
     return QStringView(from, to);
 }
 
-namespace {
-
-// Digits from p on, at most `room` of them, into value; p moves past them.
-// Returns how many.
-int readDigits(const char16_t*& p, const char16_t* end, int room, qint64& value)
-{
-    const char16_t* const from = p;
-    const char16_t* const stop = end - p > room ? p + room : end;
-    for (; p != stop && char16_t(*p - u'0') < 10; ++p)
-        value = value * 10 + (*p - u'0');
-    return int(p - from);
-}
-
-// The common case, read without making a text: digits with at most `scale`
-// decimals and no exponent, short enough to need no rounding and no check of
-// the range. False leaves the text to the whole reading.
-bool plainScaled(QStringView s, QStringView mark, int scale, qint64* out)
-{
-    const char16_t* p = s.utf16();
-    const char16_t* const end = p + s.size();
-    bool negative = false;
-    if (p != end && (*p == u'+' || *p == u'-'))
-        negative = *p++ == u'-';
-    qint64 value = 0;
-    int digits = readDigits(p, end, MaxDigits, value), fraction = 0;
-    if (p != end && !mark.isEmpty() && QStringView(p, end).startsWith(mark)) {
-        p += mark.size();
-        fraction = readDigits(p, end, MaxDigits - digits, value);
-        digits += fraction;
-    }
-    if (p != end || digits == 0 || fraction > scale || digits + (scale - fraction) > MaxDigits)
-        return false;
-    for (int k = fraction; k < scale; ++k)
-        value *= 10;
-    *out = negative ? -value : value;
-    return true;
-}
-
-} // namespace
-
 bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* out, bool* rounded)
 {
     if (rounded)
         *rounded = false;
     const QStringView s = TrimmedBlanks(text);
-    if (plainScaled(s, mark, scale, out))
+    const DecimalDigits n = ScanDecimal(s, mark);
+    if (n.length == 0 || n.length != s.size())
+        return false;
+    const qsizetype fraction = n.fraction.size();
+    // The common case, without making a text: at most `scale` decimals and
+    // few enough digits to need no rounding and no check of the range.
+    if (fraction <= scale && n.whole.size() + qsizetype(scale) <= MaxDigits) {
+        qint64 value = 0;
+        for (const QChar c : n.whole)
+            value = value * 10 + (c.unicode() - u'0');
+        for (const QChar c : n.fraction)
+            value = value * 10 + (c.unicode() - u'0');
+        for (qsizetype k = fraction; k < scale; ++k)
+            value *= 10;
+        *out = n.negative ? -value : value;
         return true;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
-        negative = s[i++] == QLatin1Char('-');
-    QString digits;
-    while (i < n && isDigit(s[i]))
-        digits += s[i++];
-    int fraction = 0;
-    if (!mark.isEmpty() && s.mid(i, mark.size()) == mark) {
-        qsizetype j = i + mark.size();
-        QString more;
-        while (j < n && isDigit(s[j]))
-            more += s[j++];
-        if (!more.isEmpty() || !digits.isEmpty()) {
-            digits += more;
-            fraction = static_cast<int>(more.size());
-            i = j;
-        }
     }
-    if (digits.isEmpty())
-        return false;
-    long long exponent = 0;
-    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        bool minus = false;
-        if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
-            minus = s[j++] == QLatin1Char('-');
-        const qsizetype first = j;
-        while (j < n && isDigit(s[j])) {
-            if (exponent < 100000)
-                exponent = exponent * 10 + (s[j].unicode() - '0');
-            ++j;
-        }
-        if (j == first)
-            return false;
-        if (minus)
-            exponent = -exponent;
-        i = j;
-    }
-    if (i != n)
-        return false;
 
     // digits × 10^power
-    long long power = exponent - fraction + scale;
+    QString digits = n.whole.toString() + n.fraction.toString();
+    const long long power = static_cast<long long>(scale) - fraction;
     while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
         digits.remove(0, 1);
     if (digits == QLatin1String("0")) {
@@ -159,7 +91,7 @@ bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* ou
         if (up)
             ++value;
     }
-    *out = negative ? -value : value;
+    *out = n.negative ? -value : value;
     return true;
 }
 
@@ -303,9 +235,11 @@ int SentScale(QStringView text, int decimalPoints, const QString& separator)
 {
     if (decimalPoints > 0)
         return decimalPoints;
-    const QStringView t = TrimmedBlanks(text);
-    const qsizetype at = separator.isEmpty() ? -1 : t.indexOf(separator);
-    return at < 0 ? 0 : static_cast<int>(t.size() - at - separator.size());
+    // Places that are all zeros ("350.0") leave the number as it is: it
+    // goes out as 350, as a walk to whole degrees writes it.
+    const DecimalDigits n = ScanDecimal(TrimmedBlanks(text), separator);
+    const bool zeros = std::all_of(n.fraction.begin(), n.fraction.end(), [](QChar c) { return c == u'0'; });
+    return zeros ? 0 : static_cast<int>(n.fraction.size());
 }
 
 QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator)

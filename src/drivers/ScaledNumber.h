@@ -12,8 +12,8 @@
 // The text without the blanks and tabs around it.
 QStringView TrimmedBlanks(QStringView s);
 
-// The number in text (optional sign, digits, optional decimal part after
-// mark, optional exponent, blanks around) times 10^scale, taken to the
+// The number in text (a plain decimal as ScanDecimal of drivers/NumberText.h
+// reads it with mark, blanks around) times 10^scale, taken to the
 // nearest whole number with halves to the even neighbour, computed on the
 // decimal digits. False when the text is not such a number or the result
 // leaves the range of 18 decimal digits. With rounded, tells whether the
@@ -103,8 +103,9 @@ void KeepWorkedOutValueInRegister(clsDescriptor& d);
 void KeptValueAtRecordPlaces(clsDescriptor& d);
 
 // The power of ten a send scales a number record's text by: its decimal
-// places when above 0, otherwise the number of characters after the
-// separator ("12.34" with none goes out as 1234).
+// places when above 0, otherwise the number of digits after the separator
+// ("12.34" with none goes out as 1234), none where those are all zeros
+// ("350.0" with none is 350).
 int SentScale(QStringView text, int decimalPoints, const QString& separator);
 
 // Empty when a word register carries the number in text scaled by 10^scale

@@ -1,5 +1,6 @@
 #include "drivers/StoredValues.h"
 
+#include "drivers/ControlType.h"
 #include "drivers/NumberText.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
@@ -15,6 +16,18 @@ bool placesTheRecordLacks(int decimalPoints, int scale) { return decimalPoints <
 
 } // namespace
 
+bool HoldsNumber(const clsDescriptor& d)
+{
+    const QString& type = d.control_type;
+    return IsNumberControl(type) || IsListControl(type) || IsBitDataType(d.data_type)
+           || IsControlType(type, QLatin1String("CHECK"));
+}
+
+const QString& StoredNumberText(const clsDescriptor& d)
+{
+    return IsListControl(d.control_type) ? d.raw_Value : d.default_value;
+}
+
 StoredValueReading ReadStoredValue(const clsDescriptor& d)
 {
     StoredValueReading r;
@@ -23,7 +36,7 @@ StoredValueReading ReadStoredValue(const clsDescriptor& d)
     // The value as stored: the text the file holds and the user sees (a
     // value read back keeps its device form, "900" for "900.0", as its raw
     // value, which goes out as the same number).
-    r.text = TrimmedBlanks(d.default_value);
+    r.text = TrimmedBlanks(StoredNumberText(d));
     if (r.text.isEmpty())
         return r;
     if (!ReadNumber(r.text, LocaleSeparator(), r.value)) {
@@ -97,7 +110,7 @@ std::optional<qint64> WordOfPlacesTheRecordLacks(const clsDescriptor& d)
     if (d.decimal_points > 0 || !IsRegisterNumber(d))
         return std::nullopt;
     const QString& separator = LocaleSeparator();
-    const QStringView t = TrimmedBlanks(d.default_value);
+    const QStringView t = TrimmedBlanks(StoredNumberText(d));
     const int scale = SentScale(t, d.decimal_points, separator);
     qint64 word = 0;
     if (!placesTheRecordLacks(d.decimal_points, scale) || !ScaledWholeNumber(t, separator, scale, &word))

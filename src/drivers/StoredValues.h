@@ -14,6 +14,20 @@
 
 #include <optional>
 
+// A record whose value is a number, a list entry (its code), a bit or a word
+// of check boxes. A blank value (empty, or blanks alone) is none of these:
+// the open cannot read it, and the record takes the default of the module's
+// stored state. Any other record holds a text, blank or not (a version; an
+// address or a hexadecimal code, which a clone leaves blank to be given).
+bool HoldsNumber(const clsDescriptor& d);
+
+// The one text a record's stored value is read from wherever it is read as
+// a number: the open's and the read-back's report, the editors' checks, the
+// send's check and the word or bit the send puts on the wire. A list
+// record's is its entry's device code, any other record's its value as
+// stored (the text the file holds and the user sees).
+const QString& StoredNumberText(const clsDescriptor& d);
+
 // A number record's stored value read against its limits, the one reading
 // the open's report, the read-back, the send and the editors all take: the
 // value as stored (blanks around dropped) read in the locale's notation, and

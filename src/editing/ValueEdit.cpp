@@ -79,19 +79,17 @@ void valueWrite(const clsDescriptor& d, bool valid, qint32 value, DeviceWrite& w
 // that holds no more decimals than the record keeps its form (with decimal
 // places and no separator, the separator and one "0" are added); any other -
 // more decimals, a separator without decimal places or with no digit after
-// it ("2."), an exponent - is the rounded number with exactly dp decimals, so
-// that the file holds what the device gets.
+// it ("2.") - is the rounded number with exactly dp decimals, so that the file
+// holds what the device gets.
 QString storedForm(const QString& text, const QString& sep, int dp, qint64 scaled, bool& rounded)
 {
     rounded = false;
-    if (!text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-        const qsizetype at = text.indexOf(sep);
-        if (at < 0)
-            return dp > 0 ? text + sep + QLatin1Char('0') : text;
-        const qsizetype decimals = text.size() - at - sep.size();
-        if (dp > 0 && decimals > 0 && decimals <= dp)
-            return text;
-    }
+    const qsizetype at = text.indexOf(sep);
+    if (at < 0)
+        return dp > 0 ? text + sep + QLatin1Char('0') : text;
+    const qsizetype decimals = text.size() - at - sep.size();
+    if (dp > 0 && decimals > 0 && decimals <= dp)
+        return text;
     rounded = true;
     return ScaledNumberText(scaled, dp, sep);
 }
@@ -99,7 +97,8 @@ QString storedForm(const QString& text, const QString& sep, int dp, qint64 scale
 void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
 {
     const clsDescriptor& d = *r.descriptor;
-    const QString text = typed.trimmed();
+    // Blanks around are dropped as every reader of a number drops them.
+    const QString text = TrimmedBlanks(typed).toString();
     if (!IsNumber(text)) {
         r.status = S::NotANumber;
         return;

@@ -1,6 +1,8 @@
 #include "transfer/ParameterValue.h"
 
 #include "drivers/ControlType.h"
+#include "drivers/NumberText.h"
+#include "drivers/StoredValues.h"
 
 #include <QRegularExpression>
 
@@ -35,7 +37,7 @@ bool IsBitParameter(const clsDescriptor& d) { return IsBitDataType(d.data_type);
 
 SendValue WordValue(const clsDescriptor& d, const QString& separator)
 {
-    const QStringView t = TrimmedBlanks(d.raw_Value);
+    const QStringView t = TrimmedBlanks(StoredNumberText(d));
     if (IsControlType(d.control_type, QLatin1String("IP"))) {
         static const QRegularExpression half(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})$"));
         const QRegularExpressionMatch m = half.match(t);
@@ -62,10 +64,15 @@ SendValue WordValue(const clsDescriptor& d, const QString& separator)
     } else {
         scale = SentScale(t, d.decimal_points, separator);
     }
-    qint64 value = 0;
-    if (!ScaledWholeNumber(t, separator, scale, &value))
+    // A number is read as the open and the send's check read it; one
+    // beyond what the scaling holds does not fit the register either.
+    if (!IsNumber(t, separator))
         return fails(QStringLiteral("the value %1 is not a number").arg(quoted(t)));
-    if (const QString problem = RegisterFitProblem(t, d.control_type, scale, separator); !problem.isEmpty())
+    qint64 value = 0;
+    const bool scaled = ScaledWholeNumber(t, separator, scale, &value);
+    if (const QString problem = RegisterFitProblem(t, d.control_type, scale, separator,
+                                                   scaled ? std::optional<qint64>(value) : std::nullopt);
+        !problem.isEmpty())
         return fails(problem);
     return gives(value);
 }
@@ -75,7 +82,7 @@ SendValue CoilValue(const clsDescriptor& d, const QString& separator)
     // Read to fifteen decimal places: only a text that is exactly 0 or 1
     // ("1", "1.0", "+0") is a bit.
     constexpr qint64 One = 1000000000000000;
-    const QStringView t = TrimmedBlanks(d.raw_Value);
+    const QStringView t = TrimmedBlanks(StoredNumberText(d));
     qint64 exact = -1;
     if (!ScaledWholeNumber(t, separator, 15, &exact) || (exact != 0 && exact != One))
         return fails(QStringLiteral("the bit value %1 is neither 0 nor 1").arg(quoted(t)));

@@ -1,6 +1,7 @@
 #include "transfer/RecipeHeader.h"
 
 #include "drivers/NumberText.h"
+#include "drivers/StoredValues.h"
 #include "model/Conversions.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -53,7 +54,7 @@ HeaderGathering CalculateRecipeHeader(RecipeHeaderTables& tables)
                 if (!RegisterFieldsFit(d.Class, HeaderInstance, d.parameter_address))
                     return stop(slot, d, QStringLiteral("class %1 does not fit a register number").arg(d.Class));
                 // A list record's value is its entry's device code.
-                const QString& text = IsListControl(d.control_type) ? d.raw_Value : d.default_value;
+                const QString& text = StoredNumberText(d);
                 qint64 value = 0;
                 if (!ScaledWholeNumber(text, LocaleSeparator(), 0, &value) || value < std::numeric_limits<qint32>::min()
                     || value > std::numeric_limits<qint32>::max())

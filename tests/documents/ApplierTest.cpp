@@ -263,10 +263,10 @@ TEST_F(Applier, OpensPastTheSixteenBitPositionsStartTheCollectionAgain)
 
 TEST_F(Applier, StoredTextsGoInUnchanged)
 {
-    // A blank or empty text keeps the driver's device value; a list text not
-    // in the list is reported and the module's value kept (no list record is
-    // left without a code); a comma number, and a number outside its limits,
-    // stays as written and is named in the report.
+    // A list text not in the list is reported and the module's value kept
+    // (no list record is left without a code); a blank or empty number is
+    // no value: the record takes its default, named; a comma number, and a
+    // number outside its limits, stays as written and is named in the report.
     ASSERT_TRUE(openAndApply(variant("<Record_Number>4</Record_Number><Text>Type J</Text>",
                                      "<Record_Number>4</Record_Number><Text>Typ J</Text>")));
     EXPECT_EQ(record(1, 4)->default_value, "Type K");
@@ -289,8 +289,13 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
     for (const QByteArray& blank : {QByteArray("<Text> </Text>"), QByteArray("<Text/>")}) {
         ASSERT_TRUE(openAndApply(
             variant("<Record_Number>15</Record_Number><Text>350</Text>", "<Record_Number>15</Record_Number>" + blank)));
-        EXPECT_EQ(record(1, 15)->default_value, blank.contains(' ') ? " " : "");
+        EXPECT_EQ(record(1, 15)->default_value, "100");
         EXPECT_EQ(record(1, 15)->raw_Value, "100");
+        EXPECT_EQ(prompter.boxTexts(),
+                  QStringList({"Parts of the configuration file could not be applied and were skipped:\r\n- Furnace "
+                               "Zone 1 (slot 1), record 15 Setpoint: unreadable (parameter \"0-15\": the value is "
+                               "blank); it takes its default \"100\""}));
+        prompter.clear();
     }
     // Texts near the driver's own default ("100"), the same one among them.
     for (const QString& text : {QString("10"), QString("1000"), QString("100"), QString::fromUtf8("10\u00b0")}) {
@@ -931,8 +936,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
          value15("351")},
         {"a value past any double",
          "<Text>350</Text>",
-         "<Text>1e309</Text>",
-         {"parameter \"0-15\": the value \"1e309\" is too large for any record"},
+         "<Text>1" + QByteArray(309, '0') + "</Text>",
+         {"parameter \"0-15\": the value \"10000000000", "...\" is too large for any record"},
          value15(module15)},
         {"a value past the 64-bit range",
          "<Text>350</Text>",

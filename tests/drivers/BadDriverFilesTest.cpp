@@ -93,7 +93,7 @@ TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
     QString bigClass = I::record(Module, 3, "0", "7");
     bigClass.replace("<Class>0</Class>", "<Class>40000</Class>");
     // A record number written with any of these texts.
-    auto numbered = [](const char* text) {
+    auto numbered = [](const QString& text) {
         return I::record(Module, 3, "0", "7")
             .replace("<Record_Number>3</Record_Number>", QString("<Record_Number>%1</Record_Number>").arg(text));
     };
@@ -105,7 +105,7 @@ TEST(BadDriverFiles, AFailurePartWayLeavesTheSlotAsItWas)
         {"a record number with more digits than an int holds", good + numbered("99999999999999999999"), "Overflow"},
         {"a record number past the 16-bit range", good + numbered("32768"), "Overflow"},
         {"a negative record number past the 16-bit range", good + numbered("-2147483649"), "Overflow"},
-        {"a record number past the range of a double", good + numbered("1e400"), "Overflow"},
+        {"a record number past the range of a double", good + numbered("1" + QString(400, '0')), "Overflow"},
         {"a reference to a later record",
          good + I::record(Module, 3, "0", "#4.Default_Value") + I::record(Module, 4, "0", "1"), "Record 4"},
         {"results that refer to each other",

@@ -19,7 +19,7 @@ TEST(NumberText, Readings)
         double read;
     };
     const Case cases[] = {
-        {"12", ".", true, 12},      {" -12.5 ", ".", true, -12.5}, {"+3", ".", true, 3},     {"1e3", ".", true, 1000},
+        {"12", ".", true, 12},      {" -12.5 ", ".", true, -12.5}, {"+3", ".", true, 3},     {"1e3", ".", false, 1},
         {"12,5", ".", false, 12},   {"12,5", ",", true, 12.5},     {"12.5", ",", false, 12}, {"", ".", false, 0},
         {"abc", ".", false, 0},     {"/2", ".", false, 0},         {"*2", ".", false, 0},    {"12abc", ".", false, 12},
         {"1.2.3", ".", false, 1.2}, {".5", ".", true, 0.5},        {"-", ".", false, 0},     {"0x10", ".", false, 0},
@@ -34,8 +34,9 @@ TEST(NumberText, Readings)
         EXPECT_EQ(ReadNumber(QString(c.text), QString(c.sep), value), c.isNumber);
         EXPECT_DOUBLE_EQ(value, c.isNumber ? c.read : -99);
     }
+    const QString beyondDouble = "1" + QString(400, '0');
     double huge = -99;
-    EXPECT_TRUE(ReadNumber(u"1e400", u".", huge));
+    EXPECT_TRUE(ReadNumber(beyondDouble, u".", huge));
     EXPECT_EQ(huge, 0) << "beyond a double reads as 0, as ReadAsNumber reads it";
     // Read with "." (positions): a comma ends the number.
     EXPECT_DOUBLE_EQ(ReadAsNumber(u"12,5"), 12);
@@ -91,16 +92,19 @@ TEST(NumberText, ToInt16)
     EXPECT_EQ(ToInt16("-32768"), -32768);
     EXPECT_THROW(ToInt16("32768"), Failure);
     // Past the range of a double: an overflow, never the 0 ReadAsNumber gives.
-    for (const char* huge : {"1e400", "-1e400", "99999999999999999999"}) {
+    const QString beyondDouble = "1" + QString(400, '0');
+    for (const QString& huge : {beyondDouble, "-" + beyondDouble, QStringLiteral("99999999999999999999")}) {
         try {
             ToInt16(huge);
-            ADD_FAILURE() << huge;
+            ADD_FAILURE() << huge.toStdString();
         } catch (const Failure& f) {
-            EXPECT_EQ(f.number(), Failure::Overflow) << huge;
+            EXPECT_EQ(f.number(), Failure::Overflow) << huge.toStdString();
         }
     }
-    EXPECT_EQ(ReadAsNumber(u"1e400"), 0);
-    EXPECT_EQ(ToInt16("1e-400"), 0);
+    EXPECT_EQ(ReadAsNumber(beyondDouble), 0);
+    EXPECT_EQ(ToInt16("0." + QString(400, '0') + "1"), 0);
+    // The device's numbers are plain decimals: an exponent is no number.
+    EXPECT_THROW(ToInt16("1e2"), Failure);
     EXPECT_THROW(ToInt16(""), Failure);
     EXPECT_THROW(ToInt16("#IF(3.Default_Value=1)2#"), Failure);
     SetDecimalSeparator(",");

@@ -1,6 +1,6 @@
 // A number text times ten to a scale, as the send and the register checks
-// read it: plain texts (read at once) and texts that need rounding, an
-// exponent or a range check (read digit by digit) give the same results.
+// read it: plain texts (read at once) and texts that need rounding or a
+// range check (read digit by digit) give the same results.
 #include "drivers/ScaledNumber.h"
 #include "drivers/ControlType.h"
 
@@ -27,14 +27,14 @@ const Case cases[] = {
     {"-0", ".", 1, true, 0},
     {"0003276.7", ".", 1, true, 32767},
     {"999999999999999999", ".", 0, true, 999999999999999999},
-    // Rounding, exponent, separators and range.
+    // Rounding, no exponent, separators and range.
     {"3276.74", ".", 1, true, 32767},
     {"3276.75", ".", 1, true, 32768},
     {"2.5", ".", 0, true, 2},
     {"3.5", ".", 0, true, 4},
     {"-2.51", ".", 0, true, -3},
-    {"1e3", ".", 1, true, 10000},
-    {"1.5E-1", ".", 1, true, 2},
+    {"1e3", ".", 1, false, 0},
+    {"1.5E-1", ".", 1, false, 0},
     {"12.5", ",", 1, false, 0},
     {"99999999999999999", ".", 2, false, 0},
     {"1234567890123456789", ".", 0, false, 0},

@@ -78,6 +78,8 @@ const Row rows[] = {
     {1, "-1", S::OutOfRange, "", "", 0, 0, 0, "below the minimum"},
     {1, "abc", S::NotANumber, "", "", 0, 0, 0, "letters"},
     {1, "", S::NotANumber, "", "", 0, 0, 0, "nothing typed"},
+    {1, "1e1", S::NotANumber, "", "", 0, 0, 0, "an exponent: the device's numbers are plain decimals"},
+    {2, "25e-1", S::NotANumber, "", "", 0, 0, 0, "... a negative exponent too"},
     {1, "12{D}5", S::Stored, "12", "12", 6, 1, 12, "no decimal places: a half goes to the even neighbour"},
     {1, "13{D}5", S::Stored, "14", "14", 6, 1, 14, "... up"},
     {1, "12{D}6", S::Stored, "13", "13", 6, 1, 13, "... and the nearest"},
@@ -160,7 +162,6 @@ TEST_P(ValueEdit, ATypedNumberIsStoredRoundedToTheRecordsDecimalPlaces)
         {13, "7", "7{D}0", 70, "no separator: one zero added"},
         {13, "2{D}", "2{D}0", 20, "a separator with no digit after it: written at the record's places"},
         {2, "-3{D}", "-3{D}00", -300, "... at two places"},
-        {13, "25e-1", "2{D}5", 25, "an exponent: the number it stands for"},
         {2, "1{D}005", "1{D}00", 100, "two places: 100.5 hundredths to the even 100"},
         {2, "1{D}015", "1{D}02", 102, "... 101.5 to the even 102"},
         {2, "-0{D}129", "-0{D}13", -13, "a negative below one"},
@@ -168,7 +169,6 @@ TEST_P(ValueEdit, ATypedNumberIsStoredRoundedToTheRecordsDecimalPlaces)
         {14, "2{D}5", "2", 2, "no places: a half to the even neighbour"},
         {14, "-3{D}5", "-4", -4, "... negative"},
         {14, "12{D}0", "12", 12, "no places: the separator goes, or the send would read 120"},
-        {14, "1e1", "10", 10, "an exponent without places"},
     };
     const QString sep = ExpertInstallation::filled("{D}");
     for (const Case& c : cases) {

@@ -322,7 +322,8 @@ TEST(ListCodeSending, TheCodeGoesOutAsItIs)
         clsDescriptor d;
         d.control_type = c.control;
         d.decimal_points = qint16(c.decimals);
-        d.raw_Value = c.raw;
+        // A number's value is its text as stored, a list's its code.
+        d.raw_Value = d.default_value = c.raw;
         const SendValue v = WordValue(d, ".");
         EXPECT_EQ(v.ok, c.ok) << v.problem.toStdString();
         if (c.ok)

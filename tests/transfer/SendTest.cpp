@@ -340,8 +340,9 @@ TEST_F(Send, CancelStopsBeforeTheNextRequest)
 TEST_F(Send, ParametersThatCannotBeSentAreNamedAndLeftOut)
 {
     smallConfiguration();
-    SlotRecord(1, 15)->raw_Value = "abc"; // Setpoint
-    SlotRecord(1, 17)->raw_Value = "";    // Proportional Band
+    // Stored as an open or an edit stores them: value and raw value alike.
+    SlotRecord(1, 15)->default_value = SlotRecord(1, 15)->raw_Value = "abc"; // Setpoint
+    SlotRecord(1, 17)->default_value = SlotRecord(1, 17)->raw_Value = "";    // Proportional Band
     const SendResult r = send();
     EXPECT_EQ(r.outcome, SendOutcome::ParametersSkipped);
     ASSERT_EQ(r.skipped.size(), 2);
@@ -463,12 +464,12 @@ protected:
         Slots().SlotModuleName[3] = "Three";
     }
     // Descriptors of class 2, instance 1 of slot 3: (record, address, bit
-    // offset, "BIT"/"WORD", raw value).
+    // offset, "BIT"/"WORD", value and raw value).
     void fit(const QVector<HandRecord>& records, const QStringList& raws)
     {
         FitByHand(3, "TCMSGL100000", "Three", records);
         for (int i = 0; i < raws.size(); ++i)
-            SlotRecord(3, records[i].record)->raw_Value = raws[i];
+            SlotRecord(3, records[i].record)->default_value = SlotRecord(3, records[i].record)->raw_Value = raws[i];
     }
 };
 

@@ -19,6 +19,7 @@ clsDescriptor descriptor(const QString& control, int decimals, const QString& ra
     d.control_type = control;
     d.decimal_points = qint16(decimals);
     d.raw_Value = raw;
+    d.default_value = raw;
     d.data_type = "WORD";
     return d;
 }
@@ -37,6 +38,8 @@ TEST(WordValue, ByControlTypeAndDecimalPlaces)
         {"TEXT", 2, "12.34", 1234, "two decimal places"},
         {"TEXT", 0, "12.34", 1234, "no decimal places: scaled by the two characters after the separator"},
         {"TEXT", 0, "12.5", 125, "one character after the separator"},
+        {"TEXT", 0, "350.0", 350, "places that are all zeros leave the number as it is"},
+        {"TEXT", 1, "1e3", -99999, "an exponent: the device's numbers are plain decimals"},
         {"TEXT", 0, "7", 7, "a whole number as it is"},
         {"TEXT", 2, "7", 700, "scaled by its decimal places"},
         {"TEXT", 1, "-5", -50, "negative (0xFFCE on the wire)"},
