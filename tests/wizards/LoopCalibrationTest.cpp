@@ -5,10 +5,12 @@
 #include "link/Crc16.h"
 #include "link/LinkHold.h"
 #include "link/LinkState.h"
+#include "link/Modbus.h"
 #include "link/SerialPort.h"
 #include "model/ProgramState.h"
 #include "link/support/LinkTestSetup.h"
 #include "link/support/ScriptedDevice.h"
+#include "link/support/WaitSpy.h"
 #include "editing/WizardSupport.h"
 #include "wizards/support/WizardFixtures.h"
 
@@ -120,6 +122,27 @@ TEST_F(Calibration, SuccessAfterBusyPolls)
         after << d->default_value + "/" + d->raw_Value;
     EXPECT_EQ(after, before);
     EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+// Started while the background poll's loop-back is on the line (the
+// wizard's Start pressed during that request's wait): the calibration waits
+// for the request's reply and then runs through.
+TEST_F(Calibration, StartedDuringThePollsRequestItWaitsForItAndRuns)
+{
+    device.scriptReads(Module, CodeRegister(1), {0xFFFF});
+    CalibrationEnding ending = CalibrationEnding::None;
+    bool started = false;
+    WaitSpy clock;
+    clock.onWait = [&] {
+        if (started || !SerialLink().ExchangeBusy || device.requestCount() == 0)
+            return;
+        started = true;
+        ending = RunCalibration(run());
+    };
+    EXPECT_TRUE(LoopBackTest()) << "the poll's own echo";
+    EXPECT_TRUE(started);
+    EXPECT_EQ(ending, CalibrationEnding::Success);
+    EXPECT_EQ(requestsPastTheLinkTest().value(1), "62060E180001") << "the phase went out";
 }
 
 TEST_F(Calibration, DeviceReportsFailure)
