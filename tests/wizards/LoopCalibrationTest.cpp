@@ -202,7 +202,9 @@ TEST_F(Calibration, EndingsBeforeAndAfterTheFirstWrite)
          failed},
         {"no identity answer",
          [&] {
+             // Five tries and one more on the port opened again.
              device.script({{},
+                            {DeviceFault::Silent},
                             {DeviceFault::Silent},
                             {DeviceFault::Silent},
                             {DeviceFault::Silent},
