@@ -573,12 +573,14 @@ TEST_F(Instance, WhatCannotBeSentIsSkippedAndTheRestGoesOut)
 TEST_F(Instance, TheZeroWriteOfARunIsChecked)
 {
     fit({{1, 2, 0, 1, 0, "BIT"}, {2, 2, 0, 2}}, {"1", "5"});
-    device.faultWhen([](const QByteArray& f) { return ScriptedDevice::functionOf(f) == 0x06; }, {DeviceFault::Silent});
+    device.faultWhen([](const QByteArray& f) { return ScriptedDevice::functionOf(f) == 0x06; }, {DeviceFault::Silent},
+                     6);
     SendSession session(progress);
     const StepResult r = SendCurrentInstance(session, 3, 2, 1);
     EXPECT_EQ(r.end, StepResult::End::Failed);
     EXPECT_EQ(r.reply.kind, ModbusReply::Kind::NoAnswer);
-    EXPECT_EQ(device.requestCount(), 5) << "five tries of the zero write, nothing after";
+    EXPECT_EQ(device.requestCount(), 6)
+        << "five tries of the zero write and one more on the port opened again, nothing after";
 }
 
 } // namespace
