@@ -2,6 +2,7 @@
 
 #include "link/LinkState.h"
 #include "link/Modbus.h"
+#include "link/SerialPort.h"
 #include "model/Conversions.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -43,6 +44,13 @@ QString OnlineWriteFailureKey(OnlineWriteOutcome outcome)
     return outcome == OnlineWriteOutcome::LoopBackFailed ? QStringLiteral("WOLABLE4") : QStringLiteral("WOLABLE3");
 }
 
+QString ModuleNotConfiguredText(qint16 slot)
+{
+    if (slot == BusSlot)
+        return QStringLiteral("The bus module connected is not the one in the configuration. Nothing was changed.");
+    return QStringLiteral("The module in slot %1 is not the one in the configuration. Nothing was changed.").arg(slot);
+}
+
 QString WriteOutcomeUnknownText(const QString& typed, const QString& stored)
 {
     return QStringLiteral("The link was closed before the device answered the write: whether the device took the "
@@ -56,6 +64,11 @@ OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const 
     if (running)
         return O::Busy;
     RunningGuard guard;
+    // Typed while the background poll's exchange is on the line: the write
+    // waits for that exchange's reply and then goes out.
+    const LineTurn turn;
+    if (!turn.granted())
+        return O::Busy;
     auto show = [&](int panel, const char* key) {
         if (status)
             status(panel, text(key));
@@ -100,7 +113,7 @@ OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const 
             ModbusRequest(address, static_cast<qint16>(write.functionCode), write.registerAddress, write.value);
         // The port closed under the wait (Work Online switched off): the
         // request may have reached the device, its answer cannot come.
-        if (!written.ok() && written.kind == ModbusReply::Kind::NoAnswer && !SerialLink().PortOpen)
+        if (!written.ok() && written.kind == ModbusReply::Kind::NoAnswer && !PortKeptOpen())
             return fail(O::LinkClosedDuringWrite);
         if (!written.ok())
             return fail(O::NoWriteAnswer);

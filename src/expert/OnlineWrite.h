@@ -11,7 +11,9 @@
 //
 // One online write runs at a time: a second one started while the first
 // waits on the line (from a handler run during the wait) is refused as Busy
-// and sends nothing.
+// and sends nothing. A write typed while the background poll's exchange is
+// on the line waits for that exchange's reply and then goes out (LineTurn);
+// during a transfer it is refused as Busy.
 //
 // ProgressBarCounter (SerialLink()) carries the progress: 25 before the
 // loop-back test, 50 after it, 75 before the write, 100 at the end; the
@@ -43,6 +45,10 @@ OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const 
 // The language key of the progress window's text after a failed outcome
 // ("WOLABLE4" when the device did not echo, "WOLABLE3" otherwise).
 QString OnlineWriteFailureKey(OnlineWriteOutcome outcome);
+
+// What the user is told after IdentityMismatch: the module in the slot is
+// not the one the configuration holds there.
+QString ModuleNotConfiguredText(qint16 slot);
 
 // What the user is told after LinkClosedDuringWrite: the write's outcome is
 // unknown, the device may hold `typed`, the parameter keeps `stored`.

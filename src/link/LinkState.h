@@ -5,6 +5,7 @@
 // progress (set by those windows, empty otherwise).
 #include "model/IndexedArray.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -45,6 +46,17 @@ struct LinkHooks {
     std::function<void()> connectionLabelsChanged;
 };
 
+// The reading of the reply to the frame written last: its bytes so far and
+// its times on the program clock. Whoever waits on the line finishes it, and
+// the exchange that wrote the frame takes what it holds.
+struct ReplyRead {
+    QByteArray got;
+    quint32 startMs = 0;
+    quint32 lastByteMs = 0;
+    bool started = false;
+    bool done = false;
+};
+
 struct LinkState {
     // The serial settings holder.
     SerialSettingsHolder GNVComm;
@@ -57,6 +69,13 @@ struct LinkState {
     // takes no line settings (a fuzz target answers from memory through it).
     std::shared_ptr<QIODevice> standInLine;
     bool PortOpen = false;
+    // The port name and settings of the last open, kept until ClosePort:
+    // the program means the port to be open while these are set, also
+    // while a line that went away is being opened again.
+    QString openedPortName;
+    QString openedSettings;
+    // The reply to the frame written last, until a read has taken it.
+    std::shared_ptr<ReplyRead> awaitedReply;
     QString LastSentText;
     qint16 CrcRetryCount = 0;
 

@@ -2,6 +2,7 @@
 #include "link/LinkState.h"
 
 #include "link/Crc16.h"
+#include "link/LinkHold.h"
 #include "link/SerialPort.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -134,6 +135,14 @@ struct TriesOutcome {
     }
 };
 
+// After the last try of a request: when not one byte came in any try, the
+// device may sit behind a line that was replaced (an adapter pulled and
+// plugged in again); the port is opened again once and one more try goes
+// out before the request counts as not answered. Bytes of any kind (an
+// exception, another slave, a damaged reply) came over a working line:
+// nothing to open.
+bool tryAgainOnNewOpen(bool anythingCame) { return !anythingCame && ReopenPortAfterSilence(); }
+
 ModbusReply refused()
 {
     ModbusReply r;
@@ -151,11 +160,14 @@ TriesOutcome exchange(const QString& wire, const std::function<void()>& afterWri
     auto& l = link();
     TriesOutcome out;
     FlushPort();
-    for (int t = 1; t <= Tries; ++t) {
+    int tries = Tries;
+    bool anythingCame = false;
+    for (int t = 1; t <= tries; ++t) {
         SendPortString(wire);
         if (afterWrite)
             afterWrite();
         out.reply = ReadPort();
+        anythingCame = anythingCame || !out.reply.isEmpty();
         if (isAnswer(out.reply, wire)) {
             l.CommsFailed = false;
             out.answered = true;
@@ -168,6 +180,8 @@ TriesOutcome exchange(const QString& wire, const std::function<void()>& afterWri
             out.exceptionCode = code;
         }
         onMiss(out.reply);
+        if (t == Tries && tryAgainOnNewOpen(anythingCame))
+            ++tries;
     }
     return out;
 }
@@ -436,10 +450,13 @@ ModbusReply LoopBack(LoopBackForm form)
                             + QStringLiteral("00").repeated(4);
     ModbusReply outcome;
     FlushPort();
-    for (int t = 1; t <= tries; ++t) {
+    int lastTry = tries;
+    bool anythingCame = false;
+    for (int t = 1; t <= lastTry; ++t) {
         log(CrLf + TimeOfDayText() + QStringLiteral(" Loopback Test   ") + request);
         SendPortString(request);
         const QString reply = ReadPort();
+        anythingCame = anythingCame || !reply.isEmpty();
         log(CrLf + TimeOfDayText() + QStringLiteral(" Loopback Response   ") + reply);
         if (reply.size() > 7) {
             if (progress)
@@ -454,8 +471,48 @@ ModbusReply LoopBack(LoopBackForm form)
             outcome.kind = ModbusReply::Kind::Exception;
         if (progress && l.ProgressBarCounter < 100)
             l.ProgressBarCounter = static_cast<qint16>(l.ProgressBarCounter + 10);
+        if (t == tries && tryAgainOnNewOpen(anythingCame))
+            ++lastTry;
     }
     return outcome;
+}
+
+LineTurn::LineTurn()
+{
+    auto& l = link();
+    if (!l.ExchangeBusy)
+        return;
+    // The requests of a transfer or of a held sequence follow one another
+    // with nothing between them.
+    if (l.TransferRunning || LinkHeld()) {
+        granted_ = false;
+        return;
+    }
+    // The exchange on the line waits for its reply: the line is free once
+    // that reply has come or its time has run out.
+    FinishAwaitedReply();
+    interrupted_ = true;
+    awaited_ = l.awaitedReply;
+    l.awaitedReply.reset();
+    responseBytes_ = l.ResponseBytes;
+    requestBytes_ = l.RequestBytes;
+    lastReadValue_ = l.LastReadValue;
+    commsFailed_ = l.CommsFailed;
+    l.ExchangeBusy = false;
+}
+
+LineTurn::~LineTurn()
+{
+    if (!interrupted_)
+        return;
+    // The interrupted exchange goes on as it was left, with its reply.
+    auto& l = link();
+    l.ExchangeBusy = true;
+    l.awaitedReply = awaited_;
+    l.ResponseBytes = responseBytes_;
+    l.RequestBytes = requestBytes_;
+    l.LastReadValue = lastReadValue_;
+    l.CommsFailed = commsFailed_;
 }
 
 bool LoopBackTest() { return LoopBack(LoopBackForm::Test).ok(); }

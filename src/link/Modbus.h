@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <memory>
 
 // A hex piece brought to two digits: a shorter one gets a leading "0"; a
 // longer one shows "Error In Passing Data..This Should Never Happen" and
@@ -62,6 +63,9 @@ const char* ModbusReplyKindName(ModbusReply::Kind kind);
 // ResponseBytes and LastReadValue; every try without one is logged with
 // DIAG4. The tries go on after an exception reply; the outcome is Exception
 // when no try answered and at least one got an exception (the last code).
+// When not one byte came in any try, the port is opened again once
+// (ReopenPortAfterSilence) and one more try goes out; this holds for every
+// exchange, the block writes and the loop-back request included.
 // Slave address and function code in digit form; value is the data field
 // (the value to write, the coil state 0xFF00/0, or the count to read).
 ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint32 value);
@@ -93,6 +97,34 @@ ModbusReply LoopBack(LoopBackForm form);
 // LoopBack(Test).ok() and LoopBack(Once).ok().
 bool LoopBackTest();
 bool LoopBackOnce();
+
+// A user's action that talks to the device (an online write, a send, a
+// read-back, a calibration), started while another exchange is on the line
+// (its handler runs during one of that exchange's waits), takes its turn:
+// the reply that exchange awaits is read to its end first, on the event loop
+// and at most for the read time; then the requests made while the turn
+// lives go out,
+// and the interrupted exchange goes on afterwards with its own reply and
+// its link results as it left them. A transfer, or a sequence that holds the
+// link, gives no turn: its requests follow one another with nothing between
+// them. With no exchange on the line the turn is granted at once.
+class LineTurn {
+public:
+    LineTurn();
+    ~LineTurn();
+    LineTurn(const LineTurn&) = delete;
+    LineTurn& operator=(const LineTurn&) = delete;
+    bool granted() const { return granted_; }
+
+private:
+    bool granted_ = true;
+    bool interrupted_ = false;
+    std::shared_ptr<ReplyRead> awaited_;
+    IndexedArray<QString, 1, 256> responseBytes_;
+    IndexedArray<QString, 1, 256> requestBytes_;
+    qint32 lastReadValue_ = 0;
+    bool commsFailed_ = false;
+};
 
 // Panel 2 of the status bar while Work Online is on and the last loop-back
 // test had no answer. The mode stays on (the port open, the poll testing

@@ -164,6 +164,8 @@ bool ParseSettings(const QString& settings, LineSettings* out)
 bool OpenPort(const QString& portName, const QString& settings)
 {
     auto& l = link();
+    l.openedPortName.clear();
+    l.openedSettings.clear();
     try {
         const QString path = PortDevicePath(PortNumberOf(portName));
         if (path.isEmpty()) {
@@ -204,6 +206,9 @@ bool OpenPort(const QString& portName, const QString& settings)
         if (serial)
             serial->clear();
         l.PortOpen = true;
+        l.openedPortName = portName;
+        l.openedSettings = settings;
+        l.awaitedReply.reset();
         return true;
     } catch (const std::exception&) {
         releasePort();
@@ -217,6 +222,28 @@ void ClosePort()
     if (l.PortOpen && l.port && l.port->isOpen())
         l.port->close();
     l.PortOpen = false;
+    l.openedPortName.clear();
+    l.openedSettings.clear();
+}
+
+bool PortKeptOpen() { return !link().openedPortName.isEmpty(); }
+
+bool ReopenPortAfterSilence()
+{
+    auto& l = link();
+    if (l.openedPortName.isEmpty())
+        return false;
+    // A line replaced under the same path (an adapter pulled and plugged in
+    // again) is a new device there: only a new open reaches it.
+    const QString name = l.openedPortName;
+    const QString settings = l.openedSettings;
+    releasePort();
+    if (OpenPort(name, settings))
+        return true;
+    // Still meant to be open: the next request that gets nothing tries again.
+    l.openedPortName = name;
+    l.openedSettings = settings;
+    return false;
 }
 
 void FlushPort()
@@ -243,6 +270,7 @@ bool WritePort(const QString& hex)
         const QByteArray frame = WithCrc(bytes);
         if (port->write(frame) != frame.size())
             return false;
+        link().awaitedReply = std::make_shared<ReplyRead>();
         pushOutput(port);
         return true;
     } catch (const std::exception&) {
@@ -250,55 +278,82 @@ bool WritePort(const QString& hex)
     }
 }
 
+namespace {
+
+// Reads reply r to its end: it ends when 128 bytes have come, when the line
+// has been silent longer than the read interval after the first byte, or
+// after the total read time from its start. A read finished by a handler run
+// during one of its waits (a user's request taking its turn on the line)
+// ends there.
+void readReply(ReplyRead& r)
+{
+    auto& l = link();
+    if (r.done)
+        return;
+    if (!openPort()) {
+        r.done = true;
+        return;
+    }
+    // Held for the read: a handler run during a wait may close the port but
+    // never destroys it under the read.
+    const std::shared_ptr<QIODevice> held = l.port;
+    const LinkTiming& t = l.timing;
+    const int interval = State().comm.BaudRate < 4800 ? t.readIntervalSlowMs : t.readIntervalMs;
+    Clock& clock = programClock();
+    // The read sleeps on the event loop: bytes arriving or the port closing
+    // end the wait at once, the timeouts end it otherwise.
+    QObject context;
+    QObject::connect(held.get(), &QIODevice::readyRead, &context, [&clock] { clock.wake(); });
+    QObject::connect(held.get(), &QIODevice::aboutToClose, &context, [&clock] { clock.wake(); });
+    if (!r.started) {
+        r.startMs = clock.nowMs();
+        r.lastByteMs = r.startMs;
+        r.started = true;
+    }
+    while (!r.done) {
+        QIODevice* port = openPort();
+        if (!port)
+            break;
+        const QByteArray chunk = port->read(ReadChunk - r.got.size());
+        const quint32 now = clock.nowMs();
+        if (!chunk.isEmpty()) {
+            r.got += chunk;
+            r.lastByteMs = now;
+        }
+        if (r.got.size() >= ReadChunk)
+            break;
+        const quint32 elapsed = elapsedMs(r.startMs, now);
+        if (elapsed >= static_cast<quint32>(t.readTotalMs))
+            break;
+        int wait = t.readTotalMs - static_cast<int>(elapsed);
+        if (!r.got.isEmpty()) {
+            // Between bytes: the read ends after more than the interval of
+            // silence.
+            const int silent = static_cast<int>(elapsedMs(r.lastByteMs, now));
+            if (silent > interval)
+                break;
+            wait = std::min(wait, interval + 1 - silent);
+        }
+        clock.waitMs(std::max(1, wait));
+    }
+    r.done = true;
+}
+
+} // namespace
+
 QString ReadPort()
 {
     auto& l = link();
     try {
         CRC16Setup();
-        if (!openPort()) {
-            FlushPort();
-            return QString();
-        }
-        // Held for the read: a handler run during a wait may close the port
-        // but never destroys it under the read.
-        const std::shared_ptr<QIODevice> held = l.port;
-        const LinkTiming& t = l.timing;
-        const int interval = State().comm.BaudRate < 4800 ? t.readIntervalSlowMs : t.readIntervalMs;
-        Clock& clock = programClock();
-        // The read sleeps on the event loop: bytes arriving or the port
-        // closing end the wait at once, the timeouts end it otherwise.
-        QObject context;
-        QObject::connect(held.get(), &QIODevice::readyRead, &context, [&clock] { clock.wake(); });
-        QObject::connect(held.get(), &QIODevice::aboutToClose, &context, [&clock] { clock.wake(); });
-        const quint32 start = clock.nowMs();
-        quint32 lastByte = start;
-        QByteArray got;
-        for (;;) {
-            QIODevice* port = openPort();
-            if (!port)
-                break;
-            const QByteArray chunk = port->read(ReadChunk - got.size());
-            const quint32 now = clock.nowMs();
-            if (!chunk.isEmpty()) {
-                got += chunk;
-                lastByte = now;
-            }
-            if (got.size() >= ReadChunk)
-                break;
-            const quint32 elapsed = elapsedMs(start, now);
-            if (elapsed >= static_cast<quint32>(t.readTotalMs))
-                break;
-            int wait = t.readTotalMs - static_cast<int>(elapsed);
-            if (!got.isEmpty()) {
-                // Between bytes: the read ends after more than the interval
-                // of silence.
-                const int silent = static_cast<int>(elapsedMs(lastByte, now));
-                if (silent > interval)
-                    break;
-                wait = std::min(wait, interval + 1 - silent);
-            }
-            clock.waitMs(std::max(1, wait));
-        }
+        // The reply to the frame written last, perhaps read to its end
+        // already by a request that took its turn meanwhile.
+        std::shared_ptr<ReplyRead> r = l.awaitedReply ? l.awaitedReply : std::make_shared<ReplyRead>();
+        l.awaitedReply = r;
+        readReply(*r);
+        if (l.awaitedReply == r)
+            l.awaitedReply.reset();
+        const QByteArray got = r->got;
         if (got.isEmpty()) {
             FlushPort();
             return QString();
@@ -313,6 +368,12 @@ QString ReadPort()
     } catch (const std::exception&) {
         return QString();
     }
+}
+
+void FinishAwaitedReply()
+{
+    if (const std::shared_ptr<ReplyRead> r = link().awaitedReply)
+        readReply(*r);
 }
 
 bool SendPortString(const QString& hex)

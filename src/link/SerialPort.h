@@ -14,19 +14,33 @@
 // released and the open is tried once more. A failure to configure shows
 // its message and closes the port. Sets PortOpen.
 bool OpenPort(const QString& portName, const QString& settings);
-// Closes the port when open; PortOpen becomes false in every case.
+// Closes the port when open; PortOpen becomes false in every case, and the
+// port is no longer meant to be open.
 void ClosePort();
+// True from a successful OpenPort until ClosePort: the program means the
+// port to be open, also while a line that went away is being opened again.
+bool PortKeptOpen();
+// After a request got nothing from the device in all its tries: when the
+// program means the port to be open, closes it and opens it again with the
+// name and settings of its last open (a line replaced under the same path
+// is reached only so). True when it is open again and one more try can go.
+bool ReopenPortAfterSilence();
 // Pushes out pending output and discards pending input.
 void FlushPort();
 // Writes one frame: the hex text as bytes, then its CRC. Text that is not
 // hex or longer than one frame (512 digits) is refused: nothing is written
 // and false returned. A final odd digit is dropped.
 bool WritePort(const QString& hex);
-// One read of up to 128 bytes: returns when 128 bytes have come, when the
-// line has been silent longer than the read interval after the first byte,
-// or after the total read time. The reply's hex text ("" when nothing came),
-// CRC bytes included; CrcRetryCount counts bad replies in a row.
+// One read of up to 128 bytes, the reply to the frame written last: returns
+// when 128 bytes have come, when the line has been silent longer than the
+// read interval after the first byte, or after the total read time. The
+// reply's hex text ("" when nothing came), CRC bytes included; CrcRetryCount
+// counts bad replies in a row.
 QString ReadPort();
+// Reads the reply awaited for the frame written last to its end, as ReadPort
+// would, and keeps it for the ReadPort of the exchange that wrote the frame.
+// Nothing to do when no reply is awaited.
+void FinishAwaitedReply();
 // The pause, the discard of pending input, the write and the pause again.
 // Returns false when nothing could be written.
 bool SendPortString(const QString& hex);

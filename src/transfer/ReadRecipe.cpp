@@ -600,7 +600,10 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
     ReadResult result;
     TransferState& t = Transfer();
     t.ReadCompleted = false;
-    if (SerialLink().TransferRunning) {
+    // Started while the background poll's request is on the line: the
+    // read-back waits for that request's reply and then goes out.
+    const LineTurn turn;
+    if (SerialLink().TransferRunning || !turn.granted()) {
         result.outcome = ReadOutcome::Busy;
         return result;
     }

@@ -189,7 +189,13 @@ private:
     bool failed(SendOutcome outcome, const ModbusReply& reply)
     {
         result_.failedReply = reply;
-        return end(outcome, TransferText("DIAG4"));
+        if (!writing_)
+            return end(outcome, TransferText("DIAG4"));
+        // Stopped part-way: what went out before is on the device.
+        const QString partly = QStringLiteral("The device may now hold part of the new configuration; a full send "
+                                              "puts it right.");
+        log(CrLf + CrLf + partly);
+        return end(outcome, TransferText("DIAG4") + QLatin1Char(' ') + partly);
     }
     bool notPrepared(const QString& why)
     {
@@ -211,6 +217,9 @@ private:
     TransferProgress& progress_;
     SendSession session_;
     SendResult result_;
+    // The device took the start of the send: the configuration is being
+    // written from here on.
+    bool writing_ = false;
 };
 
 SendResult Send::run()
@@ -306,6 +315,7 @@ bool Send::signalStart()
         ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::StartSendCommand);
     if (!start.ok())
         return failed(SendOutcome::NoAnswer, start);
+    writing_ = true;
     progress_.addStep(1);
     progress_.addOverall(10);
     progress_.setStatus(TransferText("DIAG61"));
@@ -436,7 +446,10 @@ bool Send::signalEnd()
 
 SendResult SendDeviceRecipe(TransferProgress& progress)
 {
-    if (SerialLink().TransferRunning) {
+    // Started while the background poll's request is on the line: the send
+    // waits for that request's reply and then goes out.
+    const LineTurn turn;
+    if (SerialLink().TransferRunning || !turn.granted()) {
         SendResult busy;
         busy.outcome = SendOutcome::Busy;
         return busy;

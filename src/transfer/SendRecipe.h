@@ -14,7 +14,9 @@
 //
 // Every request's reply is checked, and the first that is not an answer
 // (silence, another slave, a damaged reply, an exception reply) ends the
-// send with the text "DIAG4". A send that ends early (a failure, Cancel)
+// send with the text "DIAG4"; after the device took the start of the send,
+// that text adds that the device may now hold part of the new configuration,
+// which a full send puts right. A send that ends early (a failure, Cancel)
 // never writes the end-of-send command. A parameter that cannot be sent, or
 // whose value lies outside its limits, is reported by name and skipped; the rest goes out, but the end-of-send
 // command is not written and the send ends with a failure status. Only Sent

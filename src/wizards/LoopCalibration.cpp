@@ -161,10 +161,13 @@ bool HexWord(const QString& text, quint16& value)
 
 CalibrationEnding RunCalibration(const CalibrationRun& run, const std::function<bool()>& cancelled)
 {
+    // Started while the background poll's request is on the line: the
+    // calibration waits for that request's reply and then goes out.
+    const LineTurn turn;
     const LinkHold hold;
     CalibrationEnding ending = CalibrationEnding::Failure;
     try {
-        ending = sequence(run, cancelled);
+        ending = turn.granted() ? sequence(run, cancelled) : CalibrationEnding::LinkDown;
     } catch (const std::exception&) {
         ending = CalibrationEnding::Failure;
     }

@@ -166,8 +166,8 @@ TEST_F(Polling, LinkLostAndBack)
     EXPECT_EQ(slotText(4), "Zone 1 -> Input-1 -> Input Filter " + LangText("MOP3"));
     EXPECT_EQ(slotText(9), "Quench -> Control-2 -> Setpoint " + LangText("MOP3"))
         << "a failed link check takes every value off";
-    EXPECT_EQ(tick(), QStringList({"61:1005,61:1005,61:1005,61:1005,61:1005"}))
-        << "the read is still tried, at the module itself, five times";
+    EXPECT_EQ(tick(), QStringList({"61:1005,61:1005,61:1005,61:1005,61:1005,61:1005"}))
+        << "the read is still tried, at the module itself, five times and once more on the port opened again";
     EXPECT_EQ(slotText(4), "Zone 1 -> Input-1 -> Input Filter " + LangText("MOP3"));
     EXPECT_FALSE(SerialLink().CommsFailed);
     EXPECT_TRUE(host.running);

@@ -2,15 +2,21 @@
 // what the device gets, what is stored, and what the status bar shows.
 #include "expert/OnlineWrite.h"
 
+#include "assemblies/MonitorPoll.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "link/support/LinkTestSetup.h"
 #include "link/support/ScriptedDevice.h"
+#include "link/support/WaitSpy.h"
 #include "link/Crc16.h"
 #include "model/ProgramState.h"
 #include "editing/support/ExpertFixture.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -86,6 +92,18 @@ protected:
 };
 
 using O = OnlineWriteOutcome;
+
+// The main window as the poll's tick sees it: online, the monitor view not
+// shown (each tick is then the loop-back test alone).
+struct PollHost : MonitorPollHost {
+    QString status;
+    bool workOnline() const override { return true; }
+    bool monitorViewShown() const override { return false; }
+    void setLinkStatus(const QString& text) override { status = text; }
+    void stopTimer() override {}
+    void startTimer() override {}
+    void setTimerInterval(int) override {}
+};
 
 TEST_F(OnlineWrite, TheDeviceTakesTheValue)
 {
@@ -257,6 +275,112 @@ TEST_F(OnlineWrite, ALookupWithoutTheIdentityItemIsAnErrorNotAWrite)
     EXPECT_FALSE(editOnline(Loop, "33", &outcome).ok());
     EXPECT_EQ(outcome, O::Error);
     EXPECT_EQ(requestHeads(), QStringList({"6008"})) << "nothing beyond the loop-back test";
+}
+
+// A value typed while the background poll's exchange is on the line: the
+// write waits for that exchange's reply and then goes out, and the poll gets
+// its own echo all the same. Typed in the pause before the poll's frame goes
+// out, the write goes first. The requests of a transfer follow one another
+// with nothing between them: there the write is refused and sends nothing.
+TEST_F(OnlineWrite, AWriteTypedDuringThePollsExchangeWaitsForItAndGoesOut)
+{
+    struct Case {
+        const char* when;
+        bool frameOut; // typed once the device has the poll's request
+        bool transfer; // the exchange on the line belongs to a transfer
+        OnlineWriteOutcome outcome;
+        QStringList heads;
+    } cases[] = {
+        {"before the poll's frame goes out", false, false, O::Written, {"6008", "6303", "6306", "6008"}},
+        {"while the poll's reply is awaited", true, false, O::Written, {"6008", "6008", "6303", "6306"}},
+        {"while a transfer's reply is awaited", true, true, O::Busy, {"6008"}},
+    };
+    int typed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        device.clearRequests();
+        device.setReg(LoopSlave, Loop * 4096 + 2, 0);
+        SlotRecord(Loop, 2)->default_value = "0";
+        const QString value = QString::number(++typed) + ".5";
+        bool exchangeOnTheLine = false;
+        OnlineWriteOutcome outcome = O::Error;
+        ValueEditResult result;
+        WaitSpy clock;
+        clock.onWait = [&] {
+            if (exchangeOnTheLine || !SerialLink().ExchangeBusy || (c.frameOut && device.requestCount() == 0))
+                return;
+            exchangeOnTheLine = true;
+            result = editOnline(Loop, value, &outcome);
+        };
+        PollHost host;
+        bool echoed = false;
+        if (c.transfer) {
+            SerialLink().TransferRunning = true;
+            echoed = LoopBackTest();
+            SerialLink().TransferRunning = false;
+        } else {
+            PollMonitorParameters(host);
+            echoed = host.status == "Online";
+        }
+        EXPECT_TRUE(exchangeOnTheLine);
+        EXPECT_TRUE(echoed) << "the interrupted exchange got its own reply";
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(requestHeads(), c.heads);
+        if (c.outcome == O::Written) {
+            EXPECT_TRUE(result.ok());
+            EXPECT_EQ(device.reg(LoopSlave, Loop * 4096 + 2), typed * 10 + 5);
+            EXPECT_EQ(SlotRecord(Loop, 2)->default_value, value);
+        } else {
+            EXPECT_EQ(result.status, ValueEditStatus::NotWritten);
+            EXPECT_EQ(SlotRecord(Loop, 2)->default_value, "0");
+        }
+        EXPECT_FALSE(SerialLink().ExchangeBusy);
+    }
+}
+
+// The device's line went away and came back under the same path (an adapter
+// pulled and plugged in again; here a new pty pair): the next write opens
+// the port again and goes out, whether the path is a link that now points
+// at the new line or the port map.
+TEST_F(OnlineWrite, AWriteAfterTheLineWasReplacedOpensThePortAgainAndGoesOut)
+{
+    const auto identify = [](ScriptedDevice& d) { d.setReg(LoopSlave, LoopIdentity, 42); };
+    for (const bool throughLink : {true, false}) {
+        SCOPED_TRACE(throughLink ? "a link to the line" : "the port map");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString link = dir.filePath(QFileInfo(dir.path()).fileName());
+        const auto pointAt = [&](const QString& line) {
+            if (!throughLink) {
+                LinkTestSetup::mapPort(3, line);
+                return;
+            }
+            QFile::remove(link);
+            ASSERT_TRUE(QFile::link(line, link));
+            LinkTestSetup::mapPort(3, link);
+        };
+        auto first = std::make_unique<ScriptedDevice>();
+        ASSERT_TRUE(first->ok());
+        identify(*first);
+        pointAt(first->portPath());
+        ASSERT_TRUE(OpenPort(PortName(3), QStringLiteral("57600,N,8,1")));
+        OnlineWriteOutcome outcome {};
+        EXPECT_TRUE(editOnline(Loop, "12.5", &outcome).ok());
+        EXPECT_EQ(first->reg(LoopSlave, Loop * 4096 + 2), 125);
+
+        first.reset();
+        ScriptedDevice second;
+        ASSERT_TRUE(second.ok());
+        identify(second);
+        pointAt(second.portPath());
+        const ValueEditResult r = editOnline(Loop, "20.5", &outcome);
+        EXPECT_EQ(outcome, O::Written);
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(second.reg(LoopSlave, Loop * 4096 + 2), 205);
+        EXPECT_EQ(SlotRecord(Loop, 2)->default_value, "20.5");
+        EXPECT_TRUE(SerialLink().PortOpen);
+        ClosePort();
+    }
 }
 
 TEST_F(OnlineWrite, OneOnlineWriteAtATime)

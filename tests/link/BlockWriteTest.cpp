@@ -111,9 +111,10 @@ TEST_F(BlockWrites, FaultsNeverDecodeAReply)
     struct Case {
         const char* name;
         DeviceFault fault;
+        int tries = 5; // silence gets one more after the port was opened again
     };
     const Case cases[] = {
-        {"silence", {DeviceFault::Silent}},         {"exception", {DeviceFault::Exception, 2}},
+        {"silence", {DeviceFault::Silent}, 6},      {"exception", {DeviceFault::Exception, 2}},
         {"wrong id", {DeviceFault::WrongId, 0x61}}, {"bad crc", {DeviceFault::BadCrc}},
         {"truncated", {DeviceFault::Truncated}},
     };
@@ -127,10 +128,10 @@ TEST_F(BlockWrites, FaultsNeverDecodeAReply)
         SendModBusString(10, 60, 0xE400, 1, "temp");
         device.waitIdle(500);
         EXPECT_TRUE(link().CommsFailed);
-        EXPECT_EQ(logCount("\r\nNo response from the device"), 5);
+        EXPECT_EQ(logCount("\r\nNo response from the device"), c.tries);
         EXPECT_EQ(logCount("Received:"), 0);
         EXPECT_EQ(link().ResponseBytes[1], "00");
-        EXPECT_EQ(statuses.size(), 5);
+        EXPECT_EQ(statuses.size(), c.tries);
         EXPECT_EQ(statuses.value(0), "No response from the device");
     }
 }
@@ -216,8 +217,10 @@ TEST_F(HeaderWrites, AnyFailedWriteFailsTheHeader)
     RecipeHeaderTables t;
     t.HeaderParam10Table[9] = {0xEF0A, 5};
     t.HeaderParam31Table[160] = {0xE01F, 1};
-    // The first write gets no answer in five tries, the second one answers.
+    // The first write gets no answer in its five tries and the one after the
+    // port was opened again; the second one answers.
     device.script({{DeviceFault::Silent},
+                   {DeviceFault::Silent},
                    {DeviceFault::Silent},
                    {DeviceFault::Silent},
                    {DeviceFault::Silent},

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace LinkTestSetup;
 
@@ -106,9 +107,10 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         K kind; // of the request, the block write and the loop-back alike
         quint8 exceptionCode;
         ReadTimes times = {};
+        int tries = 5; // silence gets one more after the port was opened again
     };
     const Case cases[] = {
-        {"silence", {DeviceFault::Silent, 0}, K::NoAnswer, 0},
+        {"silence", {DeviceFault::Silent, 0}, K::NoAnswer, 0, {}, 6},
         {"other id", {DeviceFault::WrongId, 0x61}, K::NoAnswer, 0},
         {"exception", {DeviceFault::Exception, 2}, K::Exception, 2},
         {"bad crc", {DeviceFault::BadCrc, 0}, K::NoAnswer, 0},
@@ -146,11 +148,11 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
             EXPECT_EQ(link().LastReadValue, 777);
             EXPECT_EQ(responseBytes(1, 8), "X,X,X,X,X,X,X,X");
             EXPECT_EQ(link().ResponseBytes[9], "kept");
-            EXPECT_EQ(logCount(" Sent:             60,03,0D,00,00,01,"), 6);
-            EXPECT_EQ(logCount(Diag4), 5);
+            EXPECT_EQ(logCount(" Sent:             60,03,0D,00,00,01,"), c.tries + 1);
+            EXPECT_EQ(logCount(Diag4), c.tries);
             EXPECT_EQ(logCount("Received:"), 0);
-            EXPECT_EQ(device.requestCount(), 5);
-            EXPECT_EQ(link().ProgressBarCounter, 25);
+            EXPECT_EQ(device.requestCount(), c.tries);
+            EXPECT_EQ(link().ProgressBarCounter, 5 * c.tries);
         }
 
         link().BlockWriteValues[1] = 5;
@@ -410,11 +412,12 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         DeviceFault fault;
         bool answered;
         ReadTimes times = {};
+        int tries = 5; // silence gets one more after the port was opened again
     };
     const Case cases[] = {
-        {"silence", {DeviceFault::Silent}, false},   {"bad crc", {DeviceFault::BadCrc}, false},
-        {"wrong id", {DeviceFault::WrongId}, false}, {"exception", {DeviceFault::Exception, 1}, false},
-        {"garbage", {DeviceFault::Garbage}, false},  {"split", {DeviceFault::Split, 5}, true, WideReadTimes},
+        {"silence", {DeviceFault::Silent}, false, {}, 6}, {"bad crc", {DeviceFault::BadCrc}, false},
+        {"wrong id", {DeviceFault::WrongId}, false},      {"exception", {DeviceFault::Exception, 1}, false},
+        {"garbage", {DeviceFault::Garbage}, false},       {"split", {DeviceFault::Split, 5}, true, WideReadTimes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,9 +427,9 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         link().ProgressBarCounter = 25;
         EXPECT_EQ(LoopBackTest(), c.answered);
         device.waitIdle(500);
-        EXPECT_EQ(logCount(" Loopback Test   "), c.answered ? 1 : 5);
-        EXPECT_EQ(logCount(" Loopback Response   "), c.answered ? 1 : 5);
-        EXPECT_EQ(link().ProgressBarCounter, c.answered ? 25 : 75);
+        EXPECT_EQ(logCount(" Loopback Test   "), c.answered ? 1 : c.tries);
+        EXPECT_EQ(logCount(" Loopback Response   "), c.answered ? 1 : c.tries);
+        EXPECT_EQ(link().ProgressBarCounter, c.answered ? 25 : 25 + 10 * c.tries);
     }
     ReadTimes {}.apply();
     device.setAlways({DeviceFault::Silent});
@@ -439,7 +442,7 @@ TEST_F(LinkOnDevice, LoopBackFaults)
     EXPECT_FALSE(LoopBackOnce());
     EXPECT_EQ(link().ProgressBarCounter, 105);
     EXPECT_TRUE(logText().endsWith(" Loopback Response   "));
-    EXPECT_EQ(logCount("\r\n"), 2);
+    EXPECT_EQ(logCount("\r\n"), 4) << "its try, and one more after the port was opened again";
 }
 
 TEST_F(LinkOnDevice, ClosedPortGetsNoAnswerAndCountsProgress)
@@ -457,6 +460,54 @@ TEST_F(LinkOnDevice, ClosedPortGetsNoAnswerAndCountsProgress)
     SendModbusGeneral(60, 3, 1, 1, 1, "x");
     EXPECT_EQ(link().ProgressBarCounter, 103);
     EXPECT_FALSE(LoopBackOnce());
+}
+
+// The line went away and came back under the same path (a new pty pair
+// mapped to the port): the next exchange of every kind opens the port again
+// once, before it counts as not answered, and is answered by the new line.
+// A port closed on purpose is not opened again.
+class ReplacedLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installLanguageTexts();
+        SetCommunicationDefaults();
+    }
+    void TearDown() override
+    {
+        ClosePort();
+        unmapAllPorts();
+    }
+};
+
+TEST_F(ReplacedLine, EveryExchangeOpensThePortAgainOnceAndIsAnswered)
+{
+    const struct {
+        const char* name;
+        std::function<bool()> exchange;
+    } exchanges[] = {
+        {"a register read", [] { return ModbusRequest(60, 3, 0x0D00, 1).ok(); }},
+        {"a block write", [] { return SendModBusString(10, 60, 0x0D10, 1, "temp").ok(); }},
+        {"the loop-back test", [] { return LoopBackTest(); }},
+        {"a single loop-back", [] { return LoopBackOnce(); }},
+    };
+    for (const auto& e : exchanges) {
+        SCOPED_TRACE(e.name);
+        auto first = std::make_unique<ScriptedDevice>();
+        ASSERT_TRUE(connect(first->portPath()));
+        EXPECT_TRUE(e.exchange());
+        first.reset();
+        ScriptedDevice second;
+        mapPort(3, second.portPath());
+        EXPECT_TRUE(e.exchange());
+        EXPECT_EQ(second.requestCount(), 1) << "the try after the port was opened again";
+        EXPECT_TRUE(SerialLink().PortOpen);
+
+        ClosePort();
+        EXPECT_FALSE(e.exchange());
+        EXPECT_EQ(second.requestCount(), 1);
+        EXPECT_FALSE(SerialLink().PortOpen) << "closed on purpose, it stays closed";
+    }
 }
 
 TEST(ErrFormat, PadsAndComplains)

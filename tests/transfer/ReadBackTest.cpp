@@ -193,7 +193,7 @@ TEST_P(ReadBackFaults, NothingIsHalfApplied)
             return ScriptedDevice::functionOf(f) == point.function && ScriptedDevice::addressOf(f) == point.address
                    && (point.value < 0 || (quint8(f.at(4)) << 8 | quint8(f.at(5))) == point.value);
         },
-        {DeviceFault::Silent});
+        {DeviceFault::Silent}, 6); // every try, the one on the port opened again included
     const int commandsBefore = device.commandWords().size();
 
     const ReadResult r = read();

@@ -9,7 +9,9 @@
 #include "link/LinkState.h"
 #include "link/support/LineInMemory.h"
 #include "link/support/LinkTestSetup.h"
+#include "link/support/WaitSpy.h"
 #include "model/Lookups.h"
+#include "transfer/ReadRecipe.h"
 #include "transfer/SendInstance.h"
 #include "transfer/TransferState.h"
 #include "transfer/support/TransferFixture.h"
@@ -252,12 +254,18 @@ TEST_P(SendFaults, EveryFaultEndsTheSendWithoutSuccess)
                 return ScriptedDevice::functionOf(f) == fn && ScriptedDevice::addressOf(f) == address
                        && (value < 0 || (quint8(f.at(4)) << 8 | quint8(f.at(5))) == value);
             },
-            fault);
+            fault, 6); // every try, the one after a silent request opened the port again included
         const QVector<quint16> commandsBefore = device.commandWords();
 
         const SendResult r = send();
         EXPECT_EQ(r.outcome, point.outcome);
-        EXPECT_EQ(progress.status, lang("DIAG4"));
+        // Stopped after the device took the start of the send: part of the
+        // new configuration may be on the device.
+        const bool partly = point.value != StartSendCommand && point.outcome == SendOutcome::NoAnswer;
+        const QString partlySent =
+            QStringLiteral("The device may now hold part of the new configuration; a full send puts it right.");
+        EXPECT_EQ(progress.status, partly ? lang("DIAG4") + " " + partlySent : lang("DIAG4"));
+        EXPECT_EQ(logCount(partlySent), partly ? 1 : 0);
         EXPECT_FALSE(statuses.contains(lang("DIAG43")));
         EXPECT_TRUE(progress.cancelEnabled);
         EXPECT_GE(logCount(lang("DIAG4")), 5) << "a line for each try";
@@ -285,6 +293,39 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultPoint {"LoopParameter", 0x10, 0x1201, -1, SendOutcome::NoAnswer},
                       FaultPoint {"EndOfSend", 0x06, CommandRegister, EndSendCommand, SendOutcome::NoAnswer}),
     [](const ::testing::TestParamInfo<FaultPoint>& info) { return std::string(info.param.name); });
+
+// A send or a read-back started while the background poll's loop-back is on
+// the line (the menu command chosen during that request's wait): it waits
+// for the request's reply, then goes out whole, and the poll gets its echo.
+TEST_F(Send, ATransferStartedDuringThePollsRequestWaitsForItAndGoesOut)
+{
+    smallConfiguration();
+    const struct {
+        const char* name;
+        std::function<bool()> run;
+    } transfers[] = {
+        {"a send", [this] { return send().ok(); }},
+        {"a read-back", [this] { return ReadDeviceRecipe(progress).ok(); }},
+    };
+    for (const auto& t : transfers) {
+        SCOPED_TRACE(t.name);
+        device.clearRequests();
+        bool started = false, done = false;
+        WaitSpy clock;
+        clock.onWait = [&] {
+            if (started || !SerialLink().ExchangeBusy || device.requestCount() == 0)
+                return;
+            started = true;
+            done = t.run();
+        };
+        EXPECT_TRUE(LoopBackTest()) << "the poll's own echo";
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(FramesWithoutCrc(device).value(0), Request(0x08, 0, 0)) << "the poll's request went first";
+    }
+    EXPECT_EQ(device.phases().sendsCompleted, 1);
+    EXPECT_EQ(device.phases().readsCompleted, 1);
+}
 
 TEST_F(Send, OneMissedTryIsRecovered)
 {
@@ -533,12 +574,14 @@ TEST_F(Instance, WhatCannotBeSentIsSkippedAndTheRestGoesOut)
 TEST_F(Instance, TheZeroWriteOfARunIsChecked)
 {
     fit({{1, 2, 0, 1, 0, "BIT"}, {2, 2, 0, 2}}, {"1", "5"});
-    device.faultWhen([](const QByteArray& f) { return ScriptedDevice::functionOf(f) == 0x06; }, {DeviceFault::Silent});
+    device.faultWhen([](const QByteArray& f) { return ScriptedDevice::functionOf(f) == 0x06; }, {DeviceFault::Silent},
+                     6);
     SendSession session(progress);
     const StepResult r = SendCurrentInstance(session, 3, 2, 1);
     EXPECT_EQ(r.end, StepResult::End::Failed);
     EXPECT_EQ(r.reply.kind, ModbusReply::Kind::NoAnswer);
-    EXPECT_EQ(device.requestCount(), 5) << "five tries of the zero write, nothing after";
+    EXPECT_EQ(device.requestCount(), 6)
+        << "five tries of the zero write and one more on the port opened again, nothing after";
 }
 
 } // namespace

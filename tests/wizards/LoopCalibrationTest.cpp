@@ -5,10 +5,12 @@
 #include "link/Crc16.h"
 #include "link/LinkHold.h"
 #include "link/LinkState.h"
+#include "link/Modbus.h"
 #include "link/SerialPort.h"
 #include "model/ProgramState.h"
 #include "link/support/LinkTestSetup.h"
 #include "link/support/ScriptedDevice.h"
+#include "link/support/WaitSpy.h"
 #include "editing/WizardSupport.h"
 #include "wizards/support/WizardFixtures.h"
 
@@ -122,6 +124,27 @@ TEST_F(Calibration, SuccessAfterBusyPolls)
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
+// Started while the background poll's loop-back is on the line (the
+// wizard's Start pressed during that request's wait): the calibration waits
+// for the request's reply and then runs through.
+TEST_F(Calibration, StartedDuringThePollsRequestItWaitsForItAndRuns)
+{
+    device.scriptReads(Module, CodeRegister(1), {0xFFFF});
+    CalibrationEnding ending = CalibrationEnding::None;
+    bool started = false;
+    WaitSpy clock;
+    clock.onWait = [&] {
+        if (started || !SerialLink().ExchangeBusy || device.requestCount() == 0)
+            return;
+        started = true;
+        ending = RunCalibration(run());
+    };
+    EXPECT_TRUE(LoopBackTest()) << "the poll's own echo";
+    EXPECT_TRUE(started);
+    EXPECT_EQ(ending, CalibrationEnding::Success);
+    EXPECT_EQ(requestsPastTheLinkTest().value(1), "62060E180001") << "the phase went out";
+}
+
 TEST_F(Calibration, DeviceReportsFailure)
 {
     device.scriptReads(Module, CodeRegister(1), {0x1234, 0x0000}); // another status polls on silently
@@ -179,7 +202,9 @@ TEST_F(Calibration, EndingsBeforeAndAfterTheFirstWrite)
          failed},
         {"no identity answer",
          [&] {
+             // Five tries and one more on the port opened again.
              device.script({{},
+                            {DeviceFault::Silent},
                             {DeviceFault::Silent},
                             {DeviceFault::Silent},
                             {DeviceFault::Silent},

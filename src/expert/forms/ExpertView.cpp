@@ -192,6 +192,7 @@ bool ExpertView::online() const
 bool ExpertView::writeOnline(qint16 slot, const DeviceWrite& write)
 {
     writeOutcomeUnknown_ = false;
+    moduleMismatch_.clear();
     if (OnlineWriteRunning())
         return false;
     if (!progress_)
@@ -212,7 +213,11 @@ bool ExpertView::writeOnline(qint16 slot, const DeviceWrite& write)
     // A write whose outcome is unknown is told by showRefusal, which knows
     // the values.
     writeOutcomeUnknown_ = outcome == OnlineWriteOutcome::LinkClosedDuringWrite;
-    progress_->failed(writeOutcomeUnknown_ ? QString() : text(OnlineWriteFailureKey(outcome).toLatin1().constData()));
+    if (outcome == OnlineWriteOutcome::IdentityMismatch)
+        moduleMismatch_ = ModuleNotConfiguredText(slot);
+    progress_->failed(writeOutcomeUnknown_         ? QString()
+                      : !moduleMismatch_.isEmpty() ? moduleMismatch_
+                                                   : text(OnlineWriteFailureKey(outcome).toLatin1().constData()));
     return false;
 }
 
@@ -231,6 +236,10 @@ void ExpertView::showRefusal(const ValueEditResult& result)
         host_.setStatusText(1, unknown);
         if (progress_)
             progress_->failed(unknown);
+        return;
+    }
+    if (result.status == ValueEditStatus::NotWritten && !moduleMismatch_.isEmpty()) {
+        host_.setStatusText(1, moduleMismatch_);
         return;
     }
     host_.setStatusText(1, ValueEditMessage(result));

@@ -666,16 +666,20 @@ TEST_F(ExpertViewOnline, ANumberWithMoreDecimalsIsStoredAsTheDeviceGetsIt)
 
 TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
 {
+    const QString notTaken = QStringLiteral("The device did not take the value: nothing was changed.");
+    const QString anotherModule =
+        QStringLiteral("The module in slot 1 is not the one in the configuration. Nothing was changed.");
     struct Case {
         const char* why;
         int answered;
         DeviceFault then;
         quint16 identity;
-        const char* key;
+        QString window; // the progress window's text
+        QString status; // status bar panel 1
     } cases[] = {
-        {"refused", 2, {DeviceFault::Exception, 3}, 17, "WOLABLE3"},
-        {"no answer", 0, {DeviceFault::Silent}, 17, "WOLABLE4"},
-        {"another module", 3, {}, 18, "WOLABLE3"},
+        {"refused", 2, {DeviceFault::Exception, 3}, 17, LangText("WOLABLE3"), notTaken},
+        {"no answer", 0, {DeviceFault::Silent}, 17, LangText("WOLABLE4"), notTaken},
+        {"another module", 3, {}, 18, anotherModule, anotherModule},
     };
     clickNode("1_Ins2-0");
     const QString before = value("Integral Time");
@@ -694,7 +698,8 @@ TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
         frmWonlineDload* w = view->progressWindow();
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(w->lblWorkOnline->text(), LangText(c.key));
+        EXPECT_EQ(w->lblWorkOnline->text(), c.window);
+        EXPECT_EQ(host->statusText(1), c.status);
         EXPECT_TRUE(w->btnOK->isEnabled());
         w->btnOK->click();
         EXPECT_FALSE(w->isVisible());
