@@ -135,8 +135,15 @@ PagedText::PagedText(const QTextDocument& text, QPrinter& printer, MarginsTwips 
     // into pages here, between lines (the text layout's own pages may leave
     // a line across a page's lower edge).
     doc_->setTextWidth(body_.width());
+    // A text wider than the body (a table of fixed width, a word longer than
+    // a line) is printed smaller, as wide as the body.
+    const double wide = doc_->documentLayout()->documentSize().width();
+    if (wide > body_.width() + EdgeTolerance) {
+        scale_ = body_.width() / wide;
+        doc_->setTextWidth(body_.width() / scale_);
+    }
     const std::vector<LineSpan> lines = LineSpans(*doc_);
-    std::optional<std::vector<double>> tops = PageTops(lines, body_.height());
+    std::optional<std::vector<double>> tops = PageTops(lines, body_.height() / scale_);
     fits_ = tops.has_value();
     if (!fits_)
         return;
@@ -169,10 +176,13 @@ void PagedText::drawPage(QPainter& painter, int page) const
     if (!fits_ || page < 1 || page > pageCount())
         return;
     const double top = pageTops_[page - 1];
-    const double bottom = page < pageCount() ? std::min(pageTops_[page], top + body_.height()) : top + body_.height();
-    const QRectF band(0, top, body_.width(), bottom - top);
+    const double height = body_.height() / scale_;
+    const double bottom = page < pageCount() ? std::min(pageTops_[page], top + height) : top + height;
+    const QRectF band(0, top, body_.width() / scale_, bottom - top);
     painter.save();
-    painter.translate(body_.left(), body_.top() - top);
+    painter.translate(body_.left(), body_.top());
+    painter.scale(scale_, scale_);
+    painter.translate(0, -top);
     painter.setClipRect(band);
     painter.setPen(Qt::black);
     // A block that goes on over a page break is drawn here line by line,

@@ -53,6 +53,8 @@ private:
     std::unique_ptr<QTextDocument> doc_;
     QRectF body_;
     bool fits_ = false;
+    // The text's size on paper: below 1 for a text wider than the body.
+    double scale_ = 1.0;
     // The page (from 1) a line whose top is y device pixels down the laid-out text is on.
     int pageOf(double y) const;
 
