@@ -18,11 +18,85 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <map>
+
 PrintingSeams& PrintSeams() { return LayerState<PrintingSeams>(); }
 
 namespace {
 // Block property: a hanging indent of this many characters when printed.
 constexpr int HangingIndentCharacters = QTextFormat::UserProperty + 1;
+
+// Two edges this close count as one: a device pixel (the text layout
+// measures in 64ths of one).
+constexpr double EdgeTolerance = 1.0;
+
+// The top and bottom of a laid-out line, in device pixels from the text's top.
+struct LineSpan {
+    double top = 0, bottom = 0;
+    int block = 0; // the block's number in the text
+};
+
+// Every line of the text (table cells too), by their tops.
+std::vector<LineSpan> LineSpans(const QTextDocument& doc)
+{
+    std::vector<LineSpan> lines;
+    QAbstractTextDocumentLayout* documentLayout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        if (!layout || !b.isVisible())
+            continue;
+        // The block's box puts its layout where the text's frames and table
+        // cells place it; the lines are measured from there.
+        const double origin = documentLayout->blockBoundingRect(b).top();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines.push_back({origin + line.y(), origin + line.y() + line.height(), b.blockNumber()});
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const LineSpan& a, const LineSpan& b) { return a.top < b.top; });
+    return lines;
+}
+
+// Where each page starts when the lines are cut into pages `height` high.
+// A page ends at the lowest line top that fits and that no line crosses (in
+// a table, where rows of every cell start together); failing that, at the
+// first line that does not fit. None when a page would take no line: a line
+// taller than the page.
+std::optional<std::vector<double>> PageTops(const std::vector<LineSpan>& lines, double height)
+{
+    const std::size_t n = lines.size();
+    // below[i]: the lowest bottom of lines[0 .. i-1]; a top is a clean page
+    // edge when nothing above it reaches past it.
+    std::vector<double> below(n + 1, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        below[i + 1] = std::max(below[i], lines[i].bottom);
+    const auto cleanEdge = [&](std::size_t i) {
+        return (i == 0 || lines[i - 1].top < lines[i].top - EdgeTolerance) && below[i] <= lines[i].top + EdgeTolerance;
+    };
+
+    std::vector<double> tops {0.0};
+    std::size_t first = 0; // the first line of the page
+    while (below[n] > tops.back() + height + EdgeTolerance) {
+        const double top = tops.back();
+        const double limit = top + height + EdgeTolerance;
+        // The last clean edge below the page's first line and within the page.
+        std::size_t next = first;
+        for (std::size_t i = first + 1; i < n && lines[i].top <= limit; ++i)
+            if (cleanEdge(i))
+                next = i;
+        if (next == first) {
+            // None: the page ends at the first line that does not fit.
+            while (next < n && lines[next].bottom <= limit)
+                ++next;
+            if (lines[next].top <= top + EdgeTolerance)
+                return std::nullopt;
+        }
+        tops.push_back(lines[next].top);
+        first = next;
+    }
+    return tops;
+}
 } // namespace
 
 QDateTime PrintingNow()
@@ -57,43 +131,89 @@ PagedText::PagedText(const QTextDocument& text, QPrinter& printer, MarginsTwips 
         hanging.setTextIndent(-indent);
         cursor.mergeBlockFormat(hanging);
     }
-    doc_->setPageSize(body_.size());
-    // Every line has to fit on a page, or pages would come out with nothing
-    // new on them.
-    fits_ = true;
-    for (QTextBlock b = doc_->begin(); b.isValid() && fits_; b = b.next()) {
-        const QTextLayout* layout = b.layout();
-        for (int i = 0; layout && i < layout->lineCount(); ++i) {
-            if (layout->lineAt(i).height() > body_.height()) {
-                fits_ = false;
-                break;
-            }
-        }
+    // The text is laid out as one long page the width of the body and cut
+    // into pages here, between lines (the text layout's own pages may leave
+    // a line across a page's lower edge).
+    doc_->setTextWidth(body_.width());
+    // A text wider than the body (a table of fixed width, a word longer than
+    // a line) is printed smaller, as wide as the body.
+    const double wide = doc_->documentLayout()->documentSize().width();
+    if (wide > body_.width() + EdgeTolerance) {
+        scale_ = body_.width() / wide;
+        doc_->setTextWidth(body_.width() / scale_);
     }
+    const std::vector<LineSpan> lines = LineSpans(*doc_);
+    std::optional<std::vector<double>> tops = PageTops(lines, body_.height() / scale_);
+    fits_ = tops.has_value();
+    if (!fits_)
+        return;
+    pageTops_ = std::move(*tops);
+    // The blocks whose lines go on over a page break, with their pages.
+    std::map<int, std::pair<int, int>> pagesOf;
+    for (const LineSpan& line : lines) {
+        const int page = pageOf(line.top);
+        const auto [it, added] = pagesOf.try_emplace(line.block, page, page);
+        it->second.first = std::min(it->second.first, page);
+        it->second.second = std::max(it->second.second, page);
+    }
+    for (const auto& [block, pages] : pagesOf)
+        if (pages.first != pages.second)
+            brokenBlocks_.push_back({block, pages.first, pages.second});
 }
 
 PagedText::~PagedText() = default;
 
-int PagedText::pageCount() const { return fits_ ? std::max(1, doc_->pageCount()) : 1; }
+int PagedText::pageCount() const { return fits_ ? int(pageTops_.size()) : 1; }
+
+int PagedText::pageOf(double y) const
+{
+    const auto above = std::upper_bound(pageTops_.begin(), pageTops_.end(), y + EdgeTolerance);
+    return std::max(1, int(above - pageTops_.begin()));
+}
 
 void PagedText::drawPage(QPainter& painter, int page) const
 {
-    if (!fits_)
+    if (!fits_ || page < 1 || page > pageCount())
         return;
-    const double h = body_.height();
-    const QRectF clip(0, (page - 1) * h, body_.width(), h);
+    const double top = pageTops_[page - 1];
+    const double height = body_.height() / scale_;
+    const double bottom = page < pageCount() ? std::min(pageTops_[page], top + height) : top + height;
+    const QRectF band(0, top, body_.width() / scale_, bottom - top);
     painter.save();
-    painter.translate(body_.left(), body_.top() - (page - 1) * h);
-    painter.setClipRect(clip);
-    // The lines to draw are those that intersect the page less one device
-    // pixel at either edge: a line that starts on the next page, exactly at
-    // this page's lower edge, or ends exactly at its upper edge, belongs to
-    // the other page (the painter's clip would hide it, but its text would
-    // still be in the print).
+    painter.translate(body_.left(), body_.top());
+    painter.scale(scale_, scale_);
+    painter.translate(0, -top);
+    painter.setClipRect(band);
+    painter.setPen(Qt::black);
+    // A block that goes on over a page break is drawn here line by line,
+    // each line on its own page; the text layout would draw the whole block
+    // on every page it reaches (the painter's clip would hide the lines of
+    // the other pages, but their text would still be in the print).
+    std::vector<QTextBlock> broken;
+    for (const BrokenBlock& b : brokenBlocks_) {
+        if (b.firstPage <= page && page <= b.lastPage) {
+            broken.push_back(doc_->findBlockByNumber(b.block));
+            broken.back().setVisible(false);
+        }
+    }
+    // The other blocks are those inside the band less a pixel at either
+    // edge: a block that ends exactly where the page starts, or starts
+    // exactly where the next one does, belongs to the other page.
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = clip.adjusted(0, 1, 0, -1);
+    context.clip = band.adjusted(0, EdgeTolerance, 0, -EdgeTolerance);
     context.palette.setColor(QPalette::Text, Qt::black);
     doc_->documentLayout()->draw(&painter, context);
+    for (QTextBlock& b : broken) {
+        // Shown again before it is measured: a hidden block has no box.
+        b.setVisible(true);
+        const QPointF origin = doc_->documentLayout()->blockBoundingRect(b).topLeft();
+        const QTextLayout* layout = b.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (pageOf(origin.y() + line.y()) == page)
+                line.draw(&painter, origin);
+        }
+    }
     painter.restore();
 }
 

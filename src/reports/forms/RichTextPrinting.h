@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -26,7 +27,10 @@ struct MarginsTwips {
     qint32 left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// A copy of a text laid out for one printer and set of margins.
+// A copy of a text laid out for one printer and set of margins, cut into
+// pages between its lines: a page ends above the first line that would
+// cross its lower margin, so every line is printed once, whole, on one
+// page, whatever the font's line height.
 class PagedText {
 public:
     PagedText(const QTextDocument& text, QPrinter& printer, MarginsTwips margins);
@@ -49,6 +53,19 @@ private:
     std::unique_ptr<QTextDocument> doc_;
     QRectF body_;
     bool fits_ = false;
+    // The text's size on paper: below 1 for a text wider than the body.
+    double scale_ = 1.0;
+    // The page (from 1) a line whose top is y device pixels down the laid-out text is on.
+    int pageOf(double y) const;
+
+    // Where each page starts in the laid-out text, in device pixels.
+    std::vector<double> pageTops_;
+    // A block whose lines lie on more than one page.
+    struct BrokenBlock {
+        int block = 0;
+        int firstPage = 0, lastPage = 0;
+    };
+    std::vector<BrokenBlock> brokenBlocks_;
 };
 
 // Prints the text on the printer, every page or those of `pages` (from 1;

@@ -82,16 +82,17 @@ void frmShowSummary::cmdSave_Click()
 
 void frmShowSummary::cmdPrint_Click()
 {
-    // The page prints as the page view lays it out; the page-setup margins
-    // play no part.
+    // The page prints as the page view lays it out, inside margins of 20 mm
+    // of its own (the page-setup margins play no part), cut into pages as
+    // every printed text is.
+    constexpr qint32 MarginTwips = 20 * 57;
     std::unique_ptr<QPrinter> printer = DefaultPrinter();
     if (!printer)
         return;
-    printer->setFullPage(false);
     PrinterChoice choice;
     if (!ChoosePrinter(*printer, 0, choice, this))
         return;
-    DAsummary->document()->print(printer.get());
+    PrintRichText(*DAsummary->document(), *printer, {MarginTwips, MarginTwips, MarginTwips, MarginTwips});
 }
 
 void ShowSummary(ViewHost& host)

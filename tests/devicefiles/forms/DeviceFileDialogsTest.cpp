@@ -28,7 +28,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -349,6 +351,46 @@ TEST_F(DeviceFileWindows, ALongLineContinuesIndentedInThePrint)
         }
     ASSERT_FALSE(continuation.isEmpty()) << "the 94-character line fits the page: no continuation to look at";
     EXPECT_NEAR(box[continuation].left(), left + 4 * charWidth, charWidth / 2) << continuation.toStdString();
+}
+
+// A description of several pages whose long lines go on over the page
+// breaks: every word printed once, inside the margins, on as many pages as
+// the layout counts.
+TEST_F(DeviceFileWindows, ALongDescriptionPrintsEveryWordOnceInsideTheMargins)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath("pages.pdf");
+    PrintSeams().makePrinter = [&] { return a4PdfPrinter(pdf); };
+    PrintState& p = Printing();
+    p.MarginLeft = p.MarginRight = p.MarginTop = p.MarginBottom = 20;
+    DeviceFileInstallation::fitBus("c5793-pb", 70, 6);
+    frmGSDEdit dialog(nullptr);
+    dialog.Form_Load();
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i) {
+        QString line = QString("Module_%1").arg(i, 3, 10, QChar('0'));
+        for (int k = 0; k < 5 * (i % 4); ++k)
+            line += QString(" m%1_%2,").arg(i, 3, 10, QChar('0')).arg(k, 2, 10, QChar('0'));
+        lines << line;
+    }
+    dialog.rtfProfiBusGSD->setPlainText(lines.join('\n'));
+    dialog.cmdPrint->click();
+    EXPECT_TRUE(fixture.prompter.shown.isEmpty());
+
+    const auto doc = LogDocument(dialog.text());
+    auto printer = a4PdfPrinter();
+    const int pages = PagedText(*doc, *printer, {1140, 1140, 1140, 1140}).pageCount();
+    ASSERT_GT(pages, 1);
+    EXPECT_EQ(PdfFile::renderedPages(pdf), pages);
+    const QStringList outside = PdfFile::wordsOutsideMargins(pdf, 20);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join('\n').toStdString();
+    QStringList printed;
+    for (const PdfFile::Page& page : PdfFile::words(pdf))
+        for (const PdfFile::Word& w : page.words)
+            printed << w.text;
+    for (const QString& w : dialog.text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+        EXPECT_TRUE(printed.removeOne(w)) << "not printed: " << w.toStdString();
+    EXPECT_TRUE(printed.isEmpty()) << "printed twice: " << printed.join(' ').toStdString();
 }
 
 // Screenshots under X: the PLC product wizard's three screens, and the

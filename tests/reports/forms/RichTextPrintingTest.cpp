@@ -10,11 +10,18 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHash>
+#include <QSet>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,24 +41,12 @@ QString numberedLines(int count)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-// Every word of every page lies inside margins of mm millimetres (half a
-// point of slack for the tools' rounding).
+// Every word of every page lies inside margins of mm millimetres.
 void expectWordsInsideMargins(const QString& pdf, double mm)
 {
-    const QVector<PdfFile::Page> pages = PdfFile::words(pdf);
-    ASSERT_FALSE(pages.isEmpty());
-    const double m = mm * PdfFile::PointsPerMm - 0.5;
-    int words = 0;
-    for (const PdfFile::Page& page : pages) {
-        const QRectF inside(m, m, page.size.width() - 2 * m, page.size.height() - 2 * m);
-        for (const PdfFile::Word& w : page.words) {
-            ++words;
-            EXPECT_TRUE(inside.contains(w.box))
-                << "page " << w.page << " word " << w.text.toStdString() << " at " << w.box.left() << "," << w.box.top()
-                << " - " << w.box.right() << "," << w.box.bottom();
-        }
-    }
-    EXPECT_GT(words, 0);
+    ASSERT_FALSE(PdfFile::words(pdf).isEmpty());
+    const QStringList outside = PdfFile::wordsOutsideMargins(pdf, mm);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char('\n')).toStdString();
 }
 
 class RichTextPrinting : public ::testing::Test {
@@ -66,35 +61,6 @@ protected:
     QTemporaryDir dir;
     ScriptedPrompter prompter;
 };
-
-TEST_F(RichTextPrinting, OneAndThreePagesInsideTwentyMillimetreMargins)
-{
-    struct Row {
-        const char* file;
-        int lines;
-        int pages;
-    };
-    for (const Row& r : {Row {"one.pdf", 20, 1}, Row {"three.pdf", 150, 3}}) {
-        SCOPED_TRACE(r.file);
-        const auto doc = LogDocument(numberedLines(r.lines));
-        auto printer = a4PdfPrinter(pdf(r.file));
-        EXPECT_EQ(PagedText(*doc, *printer, {Mm20, Mm20, Mm20, Mm20}).pageCount(), r.pages);
-        ASSERT_TRUE(PrintRichText(*doc, *printer, {Mm20, Mm20, Mm20, Mm20}));
-        printer.reset();
-        EXPECT_EQ(PdfFile::renderedPages(pdf(r.file)), r.pages);
-        expectWordsInsideMargins(pdf(r.file), 20);
-        const QString all = PdfFile::text(pdf(r.file));
-        EXPECT_TRUE(all.contains(QStringLiteral("Line001")));
-        EXPECT_TRUE(all.contains(QStringLiteral("Line%1").arg(r.lines, 3, 10, QLatin1Char('0'))));
-        EXPECT_TRUE(all.contains(QStringLiteral("word29"))) << "the wrapped words are printed too";
-        // Each line once: a line at a page's edge is not also on the page before.
-        for (int i = 1; i <= r.lines; ++i) {
-            const QString line = QStringLiteral("Line%1").arg(i, 3, 10, QLatin1Char('0'));
-            EXPECT_EQ(all.count(line), 1) << line.toStdString();
-        }
-    }
-    EXPECT_TRUE(prompter.shown.isEmpty());
-}
 
 TEST_F(RichTextPrinting, WiderMarginsMoveTheWordsIn)
 {
@@ -193,6 +159,142 @@ TEST_F(RichTextPrinting, DiagnosticsLogWithThePageSetupMargins)
     PrintDiagnostics();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+// ---- the page layout with several font families
+
+// A family loaded from its file, so that the layout is run with that family
+// whatever the machine's font configuration resolves names to.
+struct FontFile {
+    const char* name;
+    const char* path;
+};
+const FontFile FontFiles[] = {
+    {"DejaVuSansMono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
+    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"NimbusMonoPS", "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf"},
+    {"NimbusSans", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"},
+    {"NimbusRoman", "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf"},
+};
+
+void PrintTo(const FontFile& file, std::ostream* os) { *os << file.path; }
+
+// The family name of the font file, or empty when the file is absent.
+QString loadFamily(const FontFile& file)
+{
+    static QHash<QString, QString> loaded;
+    const QString path = QString::fromLatin1(file.path);
+    if (!loaded.contains(path)) {
+        const int id = QFileInfo::exists(path) ? QFontDatabase::addApplicationFont(path) : -1;
+        loaded.insert(path, id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0));
+    }
+    return loaded.value(path);
+}
+
+// Numbered paragraphs "LineNNN"; every `wrapEvery`th one goes on with
+// `words` words "wNNN-KK" (each word of the text differs from the others).
+QString paragraphs(int count, int wrapEvery, int words)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i) {
+        QString line = QStringLiteral("Line%1").arg(i, 3, 10, QLatin1Char('0'));
+        if (i % wrapEvery == 0)
+            for (int w = 0; w < words; ++w)
+                line += QStringLiteral(" w%1-%2").arg(i, 3, 10, QLatin1Char('0')).arg(w, 2, 10, QLatin1Char('0'));
+        lines << line;
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// The same paragraphs as the rows of a table: the number in a narrow cell,
+// the words beside it in a larger size, so the lines of the two cells do not
+// line up.
+QString tableOf(int count, int words)
+{
+    QString html = QStringLiteral("<table border=\"1\" cellpadding=\"2\" width=\"100%\">");
+    for (int i = 1; i <= count; ++i) {
+        html += QStringLiteral("<tr><td width=\"15%\">Line%1</td><td><span style=\"font-size:12pt\">")
+                    .arg(i, 3, 10, QLatin1Char('0'));
+        for (int w = 0; w < words; ++w)
+            html += QStringLiteral(" w%1-%2").arg(i, 3, 10, QLatin1Char('0')).arg(w, 2, 10, QLatin1Char('0'));
+        html += QStringLiteral("</span></td></tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+class PageLayoutPerFamily : public RichTextPrinting, public ::testing::WithParamInterface<FontFile> {};
+
+// Whatever the family: every word is printed once, inside the margins; a
+// paragraph that wraps across a page break goes on on the next page; the
+// page count the preview and the page range use is the count printed.
+TEST_P(PageLayoutPerFamily, EveryWordOnceInsideTheMargins)
+{
+    const QString family = loadFamily(GetParam());
+    if (family.isEmpty())
+        GTEST_SKIP() << GetParam().path << " is not installed";
+    struct Row {
+        const char* file;
+        QString text;
+        bool html;
+        bool crossesBreak; // a wrapped paragraph lies across a page break, whatever the font
+    };
+    const Row rows[] = {
+        {"short.pdf", paragraphs(20, 10, 30), false, false}, {"tenth.pdf", paragraphs(150, 10, 30), false, false},
+        {"every.pdf", paragraphs(60, 1, 40), false, false},  {"one.pdf", paragraphs(1, 1, 900), false, true},
+        {"table.pdf", tableOf(60, 30), true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        std::unique_ptr<QTextDocument> doc = r.html ? std::make_unique<QTextDocument>() : LogDocument(r.text);
+        QFont font(family);
+        font.setPointSizeF(9);
+        doc->setDefaultFont(font);
+        if (r.html)
+            doc->setHtml(r.text);
+        auto printer = a4PdfPrinter(pdf(r.file));
+        printer->setFullPage(true);
+        const int pages = PagedText(*doc, *printer, {Mm20, Mm20, Mm20, Mm20}).pageCount();
+        ASSERT_TRUE(PrintRichText(*doc, *printer, {Mm20, Mm20, Mm20, Mm20}));
+        printer.reset();
+
+        EXPECT_EQ(PdfFile::renderedPages(pdf(r.file)), pages);
+        expectWordsInsideMargins(pdf(r.file), 20);
+        QStringList printed;
+        QHash<QString, int> pageOf;
+        for (const PdfFile::Page& page : PdfFile::words(pdf(r.file)))
+            for (const PdfFile::Word& w : page.words) {
+                printed << w.text;
+                pageOf.insert(w.text, w.page);
+            }
+        QStringList expected = doc->toPlainText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString& w : expected)
+            printed.removeOne(w) ? void() : ADD_FAILURE() << "not printed: " << w.toStdString();
+        EXPECT_TRUE(printed.isEmpty()) << "printed twice or not in the text: "
+                                       << printed.join(QLatin1Char(' ')).toStdString();
+        if (r.crossesBreak) {
+            // The pages each paragraph's words "wNNN-KK" are printed on.
+            QHash<QString, QSet<int>> pagesOf;
+            for (auto w = pageOf.cbegin(); w != pageOf.cend(); ++w)
+                if (w.key().startsWith(QLatin1Char('w')))
+                    pagesOf[w.key().left(4)].insert(w.value());
+            EXPECT_TRUE(std::any_of(pagesOf.cbegin(), pagesOf.cend(), [](const QSet<int>& p) { return p.size() > 1; }))
+                << "no paragraph lies across a page break";
+        }
+    }
+    EXPECT_TRUE(prompter.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PageLayoutPerFamily, ::testing::ValuesIn(FontFiles),
+                         [](const ::testing::TestParamInfo<FontFile>& info) { return std::string(info.param.name); });
+
+TEST_F(RichTextPrinting, AtLeastTwoFontFamiliesToLayPagesOutWith)
+{
+    QStringList families;
+    for (const FontFile& f : FontFiles)
+        if (!loadFamily(f).isEmpty())
+            families << loadFamily(f);
+    EXPECT_GE(families.size(), 2) << "tools/install-deps.sh installs them; found: "
+                                  << families.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -117,6 +118,35 @@ TEST_F(SummaryDialog, PrintsThePageWithItsRows)
     PrintSeams().choosePrinter = [](QPrinter&, int, PrinterChoice&) { return false; };
     dialog.cmdPrint->click();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A summary of several pages: every row printed once, whole rows of a
+// wrapped name on one page or going on over the break, and every word
+// inside 20 mm margins, the widest rule of the page included.
+TEST_F(SummaryDialog, ALongPagePrintsEveryRowOnceInsideTheMargins)
+{
+    DataAssemblyTables& a = Assemblies();
+    a.RDALength = 150;
+    for (int i = 1; i <= 150; ++i) {
+        const QString name =
+            QStringLiteral("Param%1 with a name long enough to wrap in its column").arg(i, 3, 10, QLatin1Char('0'));
+        a.ReadWordKey[i] =
+            QStringLiteral("1_6-Input-0#T-%1-RW_ChangedWord%2").arg(name).arg(i - 1, 3, 10, QLatin1Char('0'));
+        a.ReadWordValue[i] = name + QStringLiteral("<Furnace Zone 1,Input-1>");
+    }
+    frmShowSummary dialog(host);
+    dialog.cmdPrint->click();
+    const QString pdf = out.filePath(QStringLiteral("summary.pdf"));
+    EXPECT_GT(PdfFile::renderedPages(pdf), 1);
+    const QStringList outside = PdfFile::wordsOutsideMargins(pdf, 20);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char('\n')).toStdString();
+    QHash<QString, int> count;
+    for (const PdfFile::Page& page : PdfFile::words(pdf))
+        for (const PdfFile::Word& w : page.words)
+            ++count[w.text];
+    for (int i = 1; i <= 150; ++i)
+        EXPECT_EQ(count.value(QStringLiteral("Param%1").arg(i, 3, 10, QLatin1Char('0'))), 1) << i;
+    EXPECT_EQ(count.value(QStringLiteral("column")), 150) << "the wrapped ends of the names, once each";
 }
 
 TEST_F(SummaryDialog, SaveAsksBeforeReplacing)

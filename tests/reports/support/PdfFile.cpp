@@ -74,4 +74,23 @@ QString text(const QString& pdf, int page)
     return QString::fromUtf8(run(QStringLiteral("pdftotext"), args));
 }
 
+QStringList wordsOutsideMargins(const QString& pdf, double mm)
+{
+    QStringList outside;
+    const double m = mm * PointsPerMm - 0.5;
+    for (const Page& page : words(pdf)) {
+        const QRectF inside(m, m, page.size.width() - 2 * m, page.size.height() - 2 * m);
+        for (const Word& w : page.words)
+            if (!inside.contains(w.box))
+                outside << QStringLiteral("page %1 word %2 at %3,%4 - %5,%6")
+                               .arg(w.page)
+                               .arg(w.text)
+                               .arg(w.box.left())
+                               .arg(w.box.top())
+                               .arg(w.box.right())
+                               .arg(w.box.bottom());
+    }
+    return outside;
+}
+
 } // namespace PdfFile

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace PdfFile {
@@ -26,6 +27,10 @@ int renderedPages(const QString& pdf);
 QVector<Page> words(const QString& pdf);
 // The plain text of page p (from 1), or of every page when p is 0.
 QString text(const QString& pdf, int page = 0);
+
+// Every word of the print that reaches into margins of mm millimetres (half
+// a point of slack for the tools' rounding), one "page P word W at ..." each.
+QStringList wordsOutsideMargins(const QString& pdf, double mm);
 
 // Points in a millimetre.
 constexpr double PointsPerMm = 72.0 / 25.4;
