@@ -2,6 +2,7 @@
 
 #include "drivers/DriverDocument.h"
 #include "drivers/NumberText.h"
+#include "editing/RecordPlaces.h"
 #include "editing/RelationWalk.h"
 #include "drivers/UnitConversion.h"
 #include "editing/ValueEdit.h"
@@ -162,13 +163,19 @@ bool sameItem(const DescriptorPtr& d, const LoopFieldInfo& info, int loop)
            && d->parameter_address == a.parameter_address;
 }
 
-// Names the values of `lines` in one message; false when there are none.
-bool nameValuesOutside(const QString& lead, const QStringList& lines)
+// Names the values of `lines` in one message, after the values the edit's
+// relations replaced (`replaced`: ReplacedValuesMessage); false when there
+// are none.
+bool nameValuesOutside(const QString& lead, const QStringList& lines, const QString& replaced = QString())
 {
-    if (lines.isEmpty())
+    QStringList blocks;
+    if (!replaced.isEmpty())
+        blocks << replaced;
+    if (!lines.isEmpty())
+        blocks << lead + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
+    if (blocks.isEmpty())
         return false;
-    Prompt::msgBox(lead + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")),
-                   Prompt::OKOnly | Prompt::Exclamation);
+    Prompt::msgBox(blocks.join(QStringLiteral("\r\n")), Prompt::OKOnly | Prompt::Exclamation);
     return true;
 }
 
@@ -526,9 +533,11 @@ int LoopWizardModel::editLoops(LoopField f, const QString& text)
         const WizardItemMatch m = findItem(info, k);
         if (!m || holdsAlready(f, *m.descriptor, text))
             continue;
-        const bool ok = EditParameterValue(context, m.descriptor->Record_number, text).ok();
+        const ValueEditResult r = EditParameterValue(context, m.descriptor->Record_number, text);
+        const bool ok = r.ok();
         if (ok)
             edited_.insert(m.descriptor.get());
+        replaced_ += r.replaced;
         int& pick = ok ? stored : refused;
         if (pick == 0 || k == CurrentLoop)
             pick = k;
@@ -576,6 +585,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
         if (!r.ok())
             continue;
         edited_.insert(r.descriptor.get());
+        replaced_ += r.replaced;
         if (stored == 0 || k == CurrentLoop)
             stored = k;
     }
@@ -585,6 +595,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 {
     run_.reset(); // any other action ends a run of picks in a list
+    replaced_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         // A box left as it was shown stores nothing: looking at a screen
         // changes no loop, and a box that shows no value (its loops differ)
@@ -602,6 +613,7 @@ void LoopWizardModel::numberLeft(LoopField f, const QString& text)
         else if (!edits)
             field(f).text = text;
     });
+    nameValuesOutside(KeptOutside, {}, ReplacedValuesMessage(slot, replaced_));
 }
 
 void LoopWizardModel::startRun(LoopField f)
@@ -616,6 +628,7 @@ void LoopWizardModel::startRun(LoopField f)
 void LoopWizardModel::listLeft(LoopField f, const QString& text)
 {
     QStringList kept; // values the edit left outside their limits
+    replaced_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         if (run_ && run_->field != f)
             run_.reset();
@@ -648,7 +661,7 @@ void LoopWizardModel::listLeft(LoopField f, const QString& text)
         kept.removeIf([&before](const QString& line) { return before.contains(line); });
     });
     refill();
-    nameValuesOutside(KeptOutside, kept);
+    nameValuesOutside(KeptOutside, kept, ReplacedValuesMessage(slot, replaced_));
 }
 
 void LoopWizardModel::editInputType(const QString& text)
@@ -667,6 +680,7 @@ void LoopWizardModel::editInputType(const QString& text)
         if (!r.ok())
             continue;
         edited_.insert(m.descriptor.get());
+        replaced_ += r.replaced;
         refreshLoopLimits(k, *context.files);
     }
 }
@@ -749,6 +763,7 @@ void LoopWizardModel::editUnits(const QString& text)
 void LoopWizardModel::checkClicked(LoopField f, bool ticked)
 {
     run_.reset(); // any other action ends a run of picks in a list
+    replaced_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1ClickHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         field(f).checked = ticked;
         if (f == F::TurnOff) {
@@ -767,6 +782,7 @@ void LoopWizardModel::checkClicked(LoopField f, bool ticked)
         }
         editLoops(f, textFor(f, ticked));
     });
+    nameValuesOutside(KeptOutside, {}, ReplacedValuesMessage(slot, replaced_));
 }
 
 // ---------------------------------------------------------------------------
