@@ -77,24 +77,26 @@ public:
                 QStringLiteral("%1 \"%2\" names no slot from 1 to 9 and record (\"%3\")").arg(where, text, key));
     }
 
-    static qint32 wordRegister(const WordNode& n, const QString& where)
+    explicit MapBuild(QVector<FreedMapEntry>& keptFree) : keptFree_(keptFree) {}
+
+    qint32 wordRegister(const WordNode& n, const QString& where)
     {
         int s = 0, r = 0;
         slotAndRecord(n.key, false, where, n.text, s, r);
         // A module kept as the file stored it is not sent: its words stay
         // free on the device.
         if (SlotModuleKept(s))
-            return FreeEntry;
+            return keptFree(s, where, n.text);
         const clsDescriptor& d = descriptor(s, r, where, n.text);
         return Calc_Address(d.Class, d.Instance, d.parameter_address, s);
     }
 
-    static qint32 coil(const BitNode& n, const QString& where)
+    qint32 coil(const BitNode& n, const QString& where)
     {
         int s = 0, r = 0;
         slotAndRecord(n.key, true, where, n.text, s, r);
         if (SlotModuleKept(s))
-            return FreeEntry;
+            return keptFree(s, where, n.text);
         const clsDescriptor& d = descriptor(s, r, where, n.text);
         const qint32 position = d.parameter_address < 16 ? d.bit_offset : d.bit_offset + 16;
         return Calc_Address(d.Class, d.Instance, position, s);
@@ -132,6 +134,13 @@ public:
     }
 
 private:
+    qint32 keptFree(int s, const QString& where, const QString& text)
+    {
+        keptFree_.push_back({s, where, text});
+        return FreeEntry;
+    }
+
+    QVector<FreedMapEntry>& keptFree_;
     int bitWords_ = 0;
 };
 
@@ -167,7 +176,7 @@ RegisterMapResult SaveDataAssemblies()
             a.DAWordMap[e] = a.DABitMap[e] = FreeEntry;
         a.DAMapReadWords = a.RDALength;
         a.DAMapWriteWords = a.WDALength;
-        MapBuild build;
+        MapBuild build(result.keptFree);
         build.area(read, a.RDALength, 1, "read");
         build.area(write, a.WDALength, a.RDALength + 1, "write");
         a.CurrentDAGReadWord = a.CurrentDAGWriteWord = a.CurrentDAGReadBit = a.CurrentDAGWriteBit = 0;

@@ -14,11 +14,22 @@
 // bit-populated word) and the loop slot and record number read from their
 // keys, never by other texts inside the keys.
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
+
+// A word or bit the maps leave free because it names a module kept as the
+// file stored it: the module's slot, where it stands ("read word 1", "write
+// word 2 bit 03") and its text.
+struct FreedMapEntry {
+    int slot = 0;
+    QString where, text;
+};
 
 struct RegisterMapResult {
     bool ok = true;
     QString failure; // what stopped the build, for the caller's report
+    // The words and bits left free for kept modules, in map order.
+    QVector<FreedMapEntry> keptFree;
 };
 
 // Walks both trees (the view's trees) from their assembly nodes: fills
@@ -39,7 +50,8 @@ void TraverseAssemblyTrees();
 // 2", "write word 1 bit 03") and its text; the entries written before it
 // stay. A word is never mapped onto a slot without a module; the words and
 // bits of a module kept as the file stored it (SlotModuleKept: its driver
-// files did not load) are mapped as free, since nothing of it is sent.
+// files did not load) are mapped as free, since nothing of it is sent, and
+// each is listed in the result's keptFree.
 RegisterMapResult SaveDataAssemblies();
 
 // The assembly header word of the last build: high byte DAMapReadWords, low

@@ -601,11 +601,12 @@ private:
     // A module whose driver files do not load keeps its element as the file
     // holds it, and the entries naming its slot stay as written: the save
     // writes them back until the slot gets another module or none.
-    void keep(int s, const pugi::xml_node& element)
+    void keep(int s, const pugi::xml_node& element, int storedValues)
     {
         auto copy = std::make_shared<pugi::xml_document>();
         copy->append_copy(element);
         Slots().SlotKeptModule[s] = std::move(copy);
+        Slots().SlotKeptValueCount[s] = storedValues;
         kept_.insert(s);
     }
 
@@ -642,7 +643,7 @@ private:
             if (failures.captured > 0 && why.isEmpty())
                 why =
                     QStringLiteral(" (%1 does not load)").arg(QDir::toNativeSeparators(ModuleFileThatDoesNotLoad(id)));
-            keep(s, element);
+            keep(s, element, static_cast<int>(parameters.size()));
             note(ValuesReport::Kind::KeptModules,
                  where
                      + QStringLiteral(": the driver files did not load%1; its stored values and the entries naming "

@@ -10,6 +10,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -241,6 +242,44 @@ void prepareIp(ValueEditResult& r, const QString& text, qint16 slot)
     r.status = S::Stored;
 }
 
+// The values of a range of a set as they stand before a relation walk, to
+// tell afterwards which of them the walk replaced.
+class HeldValues {
+public:
+    HeldValues(const coll_Descriptor& set, qint32 first, qint32 last)
+    {
+        first = std::max<qint32>(first, 1);
+        last = std::min<qint32>(last, set.Count());
+        for (qint32 p = first; p <= last; ++p) {
+            const DescriptorPtr d = set.Item(p);
+            held_.push_back({d, d->default_value});
+        }
+    }
+
+    ReplacedValues replaced() const
+    {
+        ReplacedValues out;
+        for (const auto& [d, before] : held_)
+            if (!sameStoredValue(before, d->default_value))
+                out.push_back({d, before, d->default_value});
+        return out;
+    }
+
+private:
+    // The same text, or numbers of the same value in the locale ("350.0"
+    // and "350": a value rewritten at fewer decimal places is not replaced).
+    static bool sameStoredValue(const QString& a, const QString& b)
+    {
+        if (a == b)
+            return true;
+        const QString& sep = LocaleSeparator();
+        double x = 0, y = 0;
+        return ReadNumber(a, sep, x) && ReadNumber(b, sep, y) && x == y;
+    }
+
+    QVector<QPair<DescriptorPtr, QString>> held_;
+};
+
 } // namespace
 
 ValueEditContext ValueEditContext::live(qint16 slot, DeviceWriter writer)
@@ -302,29 +341,34 @@ bool WriteValueEdit(ValueEditContext& context, ValueEditResult& prepared)
     return true;
 }
 
-void StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared)
+ReplacedValues StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared)
 {
     if (!prepared.ok())
-        return;
+        return {};
     clsDescriptor& d = *prepared.descriptor;
     d.default_value = prepared.value;
     d.raw_Value = prepared.raw;
     if (context.workingSet) {
-        if (context.updateRelations)
-            context.updateRelations(d);
-        return;
+        if (!context.updateRelations)
+            return {};
+        HeldValues held(*context.workingSet, 1, context.workingSet->Count());
+        context.updateRelations(d);
+        return held.replaced();
     }
     Flags().ConfigurationModified = true;
     if (context.beforeRelationWalk)
         context.beforeRelationWalk(d.Record_number);
+    HeldValues held(LiveDescriptors(), Slots().SlotFirstDescriptor[context.slot],
+                    Slots().SlotLastDescriptor[context.slot]);
     RecomputeRelations(context.slot, QString::number(d.Record_number), filesOf(context));
+    return held.replaced();
 }
 
 ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text)
 {
     ValueEditResult r = PrepareValueEdit(context, recordNumber, text);
     if (WriteValueEdit(context, r))
-        StoreValueEdit(context, r);
+        r.replaced = StoreValueEdit(context, r);
     return r;
 }
 

@@ -32,6 +32,7 @@
 #include "model/Descriptor.h"
 
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -48,6 +49,16 @@ enum class ValueEditStatus {
     NotEditable,  // a control type no editor changes
     NotWritten,   // the device did not take the value: nothing stored
 };
+
+// A value that the relation walk after an edit replaced by a different one:
+// the record (of the set the edit stored into), its value before the walk
+// and after it. Numbers of the same value ("350.0" and "350") are not
+// different.
+struct ReplacedValue {
+    DescriptorPtr record;
+    QString before, after;
+};
+using ReplacedValues = QVector<ReplacedValue>;
 
 // What goes to the device for one edit.
 struct DeviceWrite {
@@ -67,6 +78,8 @@ struct ValueEditResult {
     bool rounded = false;
     // For OutOfRange and BadLimits: the limits that were applied.
     QString minimum, maximum;
+    // After a store by EditParameterValue: what the relation walk replaced.
+    ReplacedValues replaced;
     bool ok() const { return status == ValueEditStatus::Stored; }
 };
 
@@ -102,9 +115,12 @@ bool WriteValueEdit(ValueEditContext& context, ValueEditResult& prepared);
 
 // For a prepared edit whose write (if any) succeeded: stores value and raw
 // value, marks the configuration modified (live set) and recomputes the
-// related records. A malformed driver met by the recomputation is a Failure
-// that reaches the caller; the value stays stored.
-void StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared);
+// related records. Returns every value of the slot (of the working set) that
+// the recomputation replaced by a different one, the edited record's own
+// included when its relation list names it, in the set's order. The driver's
+// values stay; the callers name them. A malformed driver met by the
+// recomputation is a Failure that reaches the caller; the value stays stored.
+ReplacedValues StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared);
 
 // All three: prepare, write when online, store.
 ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text);

@@ -6,6 +6,7 @@
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
 #include "drivers/StoredValues.h"
+#include "editing/RecordPlaces.h"
 #include "editing/ValueEdit.h"
 #include "expert/ExpertTree.h"
 #include "model/ErrorReporting.h"
@@ -149,48 +150,6 @@ OutsideValues ValuesOutsideLimits(qint16 slot)
     }
     return out;
 }
-
-namespace {
-
-// Where the expert view shows a record: "Quench Tank, Control 1, Setpoint"
-// (module, class and instance, the parameter's text); the address where a
-// name cannot be read.
-class RecordPlaces {
-public:
-    explicit RecordPlaces(qint16 slot) : slot_(slot)
-    {
-        const QString id = Slots().SlotModuleType[slot];
-        list_.load(id, false);
-        pugi::xml_document lookup;
-        const QString type = slot == BusSlot ? QStringLiteral("BCM") : QStringLiteral("LCM");
-        if (Xml::load(lookup, ClassLookupFile()))
-            for (const pugi::xml_node& r : Xml::elementsNamed(lookup, "class_lookup"))
-                if (QString::fromUtf8(r.child("Module_Type").text().get()) == type)
-                    classes_.insert(QString::fromUtf8(r.child("Class_Number").text().get()),
-                                    QString::fromUtf8(r.child("Class_Name").text().get()));
-    }
-
-    QString of(const clsDescriptor& d) const
-    {
-        const ParameterListDocument::Entry* e =
-            list_.loaded() ? list_.byText(QString::number(d.Record_number)) : nullptr;
-        const QString parameter =
-            e && e->screenText ? *e->screenText
-                               : QStringLiteral("%1.%2.%3").arg(d.Class).arg(d.Instance).arg(d.parameter_address);
-        const QString cls = classes_.value(QString::number(d.Class), QString::number(d.Class));
-        return QStringLiteral("%1, %2 %3, %4")
-            .arg(Slots().SlotModuleName[slot_], cls)
-            .arg(d.Instance + 1)
-            .arg(parameter);
-    }
-
-private:
-    qint16 slot_;
-    ParameterListDocument list_;
-    QHash<QString, QString> classes_;
-};
-
-} // namespace
 
 QString OutsideLimitsMessage(qint16 slot, const OutsideValues& before)
 {

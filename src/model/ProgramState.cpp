@@ -104,3 +104,8 @@ bool SlotModuleKept(int slot)
 }
 
 void ForgetKeptModule(int slot) { Slots().SlotKeptModule[slot].reset(); }
+
+QString KeptModuleHasNoValues(const QString& toDo)
+{
+    return QStringLiteral("The driver files of this module did not load: it has no values to %1.").arg(toDo);
+}

@@ -36,6 +36,9 @@ struct SlotTables {
     // range is empty). The save writes it back as read; it goes when the
     // slot gets another module or none (ForgetKeptModule). Null otherwise.
     IndexedArray<std::shared_ptr<const pugi::xml_document>, 1, 9> SlotKeptModule;
+    // The number of stored values (Parameter elements) the open read in a
+    // kept module's element; read only while the slot's module is kept.
+    IndexedArray<int, 1, 9> SlotKeptValueCount;
 };
 
 struct DescriptorSets {
@@ -187,3 +190,7 @@ bool SlotModuleKept(int slot);
 // The slot's kept module element goes: the slot gets another module, or
 // none, or the configuration is replaced.
 void ForgetKeptModule(int slot);
+// What a command that needs a kept module's values says instead ("clone",
+// "configure"): "The driver files of this module did not load: it has no
+// values to clone."
+QString KeptModuleHasNoValues(const QString& toDo);

@@ -106,13 +106,29 @@ bool makePlan(QVector<SlotPlan>* plan, QString* why)
 int descriptorsOf(qint16 slot) { return Slots().SlotLastDescriptor[slot] - Slots().SlotFirstDescriptor[slot] + 1; }
 
 // The report line of a module kept as the file stored it: its driver files
-// did not load, so nothing of it can be sent.
-QString keptModuleLine(qint16 slot)
+// did not load, so nothing of it can be sent. It names the module, the
+// number of values it stores and every data-assembly word and bit that
+// names it and so stays free on the device.
+QString keptModuleLine(qint16 slot, const QVector<FreedMapEntry>& freed)
 {
-    return QStringLiteral("slot %1 (%2): the module's driver files did not load; its stored values are kept, and "
-                          "none of them was sent")
-        .arg(slot)
-        .arg(Slots().SlotModuleType[slot]);
+    const SlotTables& t = Slots();
+    const QString module = t.SlotModuleName[slot].trimmed().isEmpty()
+                               ? t.SlotModuleType[slot]
+                               : QStringLiteral("%1, %2").arg(t.SlotModuleType[slot], t.SlotModuleName[slot]);
+    const int values = t.SlotKeptValueCount[slot];
+    QString line = QStringLiteral("slot %1 (%2): the module's driver files did not load; %3 kept as stored and "
+                                  "not sent")
+                       .arg(slot)
+                       .arg(module, values == 1 ? QStringLiteral("its 1 stored value is")
+                                                : QStringLiteral("its %1 stored values are").arg(values));
+    QStringList entries;
+    for (const FreedMapEntry& e : freed)
+        if (e.slot == slot)
+            entries << QStringLiteral("%1 (%2)").arg(e.where, e.text);
+    if (!entries.isEmpty())
+        line += QStringLiteral("; the data-assembly entries that name it are left free: ")
+                + entries.join(QStringLiteral(", "));
+    return line;
 }
 
 } // namespace
@@ -182,6 +198,7 @@ private:
     {
         result_.outcome = outcome;
         result_.skipped = session_.skipped;
+        result_.leftOutModules = leftOutModules_;
         if (!status.isNull())
             progress_.setStatus(status);
         return false;
@@ -220,6 +237,9 @@ private:
     // The device took the start of the send: the configuration is being
     // written from here on.
     bool writing_ = false;
+    // The map entries left free for kept modules, and those modules' lines.
+    QVector<FreedMapEntry> keptFree_;
+    QStringList leftOutModules_;
 };
 
 SendResult Send::run()
@@ -272,10 +292,11 @@ bool Send::prepare(QVector<SlotPlan>* plan)
 {
     // Without the bus module's driver nothing can be sent through it.
     if (SlotModuleKept(BusSlot))
-        return notPrepared(keptModuleLine(BusSlot));
+        return notPrepared(keptModuleLine(BusSlot, {}));
     const RegisterMapResult maps = SaveDataAssemblies();
     if (!maps.ok)
         return notPrepared(QStringLiteral("the data-assembly maps could not be built (%1)").arg(maps.failure));
+    keptFree_ = maps.keptFree;
     const HeaderGathering gathered = CalculateRecipeHeader(Transfer().headers);
     if (!gathered.ok)
         return notPrepared(QStringLiteral("the module headers could not be gathered (%1)").arg(gathered.failure));
@@ -331,9 +352,9 @@ bool Send::sendModule(const SlotPlan& slot)
     const QString loopStatus = TransferText("DIAG63") + QString::number(s) + TransferText("DIAG59");
     if (!bus && SlotModuleKept(s)) {
         // Named and left out: the end of the send is then not signalled.
-        const QString line = keptModuleLine(s);
+        const QString line = keptModuleLine(s, keptFree_);
         log(CrLf + CrLf + line);
-        session_.skipped << line;
+        leftOutModules_ << line;
         progress_.addOverall(10);
         return true;
     }
@@ -419,14 +440,22 @@ bool Send::sendMapBlocks(const IndexedArray<qint32, 1, 518>& map, quint16 (*firs
 bool Send::signalEnd()
 {
     progress_.setStepValue(progress_.step.maximum);
-    if (!session_.skipped.isEmpty()) {
-        const int n = static_cast<int>(session_.skipped.size());
-        const QString status =
-            QStringLiteral("The configuration was not completely sent: %1 could not be sent and %2 left out "
-                           "(listed in the session log), so the device was not told that the configuration is "
-                           "complete. %3")
-                .arg(n == 1 ? QStringLiteral("1 parameter") : QStringLiteral("%1 parameters").arg(n),
-                     n == 1 ? QStringLiteral("was") : QStringLiteral("were"), session_.skipped.first());
+    if (!session_.skipped.isEmpty() || !leftOutModules_.isEmpty()) {
+        // Modules and parameters are counted apart: a kept module's values
+        // are named with it, never counted as one parameter.
+        QStringList what, details = leftOutModules_;
+        if (const qsizetype m = leftOutModules_.size())
+            what << (m == 1 ? QStringLiteral("1 module was left out without its driver files")
+                            : QStringLiteral("%1 modules were left out without their driver files").arg(m));
+        if (const qsizetype n = session_.skipped.size()) {
+            what << (n == 1 ? QStringLiteral("1 parameter could not be sent and was left out")
+                            : QStringLiteral("%1 parameters could not be sent and were left out").arg(n));
+            details << session_.skipped.first();
+        }
+        const QString status = QStringLiteral("The configuration was not completely sent: %1 (listed in the session "
+                                              "log), so the device was not told that the configuration is complete. "
+                                              "%2")
+                                   .arg(what.join(QStringLiteral(", and ")), details.join(QLatin1Char(' ')));
         log(CrLf + CrLf + status);
         return end(SendOutcome::ParametersSkipped, status);
     }

@@ -22,8 +22,9 @@
 // command is not written and the send ends with a failure status. Only Sent
 // shows the text "DIAG43" and disables Cancel. A module kept as the file
 // stored it (SlotModuleKept: its driver files did not load) is named and
-// left out: a loop module as a parameter that cannot be sent is, the bus
-// module before anything is written (NotPrepared).
+// left out: a loop module with its number of stored values and the
+// data-assembly words and bits left free for it (counted apart from the
+// parameters), the bus module before anything is written (NotPrepared).
 //
 // One transfer at a time: while one runs (TransferRunning) a second is
 // refused as Busy, and the monitor poll skips its ticks.
@@ -43,7 +44,8 @@ enum class SendOutcome {
     IdentityMismatch,  // another bus module type is connected
     NoAnswer,          // a later request was not answered
     Cancelled,         // the dialog's Cancel
-    ParametersSkipped, // sent without the parameters that cannot be sent;
+    ParametersSkipped, // sent without the parameters that cannot be sent
+                       // (or the modules kept without their driver files);
                        // the end of the send not signalled
     Error,             // a failure trapped inside the send (reported)
 };
@@ -56,6 +58,10 @@ struct SendResult {
     QString detail;
     // One line per parameter left out.
     QStringList skipped;
+    // One line per module kept as the file stored it and left out: the
+    // module, its number of stored values and the data-assembly words and
+    // bits that name it, left free.
+    QStringList leftOutModules;
     bool ok() const { return outcome == SendOutcome::Sent; }
 };
 

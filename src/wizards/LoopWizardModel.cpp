@@ -3,6 +3,7 @@
 #include "drivers/DriverDocument.h"
 #include "drivers/NumberText.h"
 #include "drivers/StoredValues.h"
+#include "editing/RecordPlaces.h"
 #include "editing/RelationWalk.h"
 #include "drivers/UnitConversion.h"
 #include "editing/ValueEdit.h"
@@ -154,13 +155,19 @@ QString captionOf(const LoopFieldInfo& info)
 // The descriptor at 1-based position p of the set, or null.
 DescriptorPtr at(coll_Descriptor& set, qint32 p) { return p >= 1 && p <= set.Count() ? set.Item(p) : nullptr; }
 
-// Names the values of `lines` in one message; false when there are none.
-bool nameValuesOutside(const QString& lead, const QStringList& lines)
+// Names the values of `lines` in one message, after the values the edit's
+// relations replaced (`replaced`: ReplacedValuesMessage); false when there
+// are none.
+bool nameValuesOutside(const QString& lead, const QStringList& lines, const QString& replaced = QString())
 {
-    if (lines.isEmpty())
+    QStringList blocks;
+    if (!replaced.isEmpty())
+        blocks << replaced;
+    if (!lines.isEmpty())
+        blocks << lead + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n"));
+    if (blocks.isEmpty())
         return false;
-    Prompt::msgBox(lead + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")),
-                   Prompt::OKOnly | Prompt::Exclamation);
+    Prompt::msgBox(blocks.join(QStringLiteral("\r\n")), Prompt::OKOnly | Prompt::Exclamation);
     return true;
 }
 
@@ -518,9 +525,11 @@ int LoopWizardModel::editLoops(LoopField f, const QString& text)
         const WizardItemMatch m = findItem(info, k);
         if (!m || holdsAlready(f, *m.descriptor, text))
             continue;
-        const bool ok = EditParameterValue(context, m.descriptor->Record_number, text).ok();
+        const ValueEditResult r = EditParameterValue(context, m.descriptor->Record_number, text);
+        const bool ok = r.ok();
         if (ok)
             edited_.insert(m.descriptor.get());
+        replaced_ += r.replaced;
         int& pick = ok ? stored : refused;
         if (pick == 0 || k == CurrentLoop)
             pick = k;
@@ -569,6 +578,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
             continue;
         run_.reset(); // a stored value ends a run of picks in a list
         edited_.insert(r.descriptor.get());
+        replaced_ += r.replaced;
         if (stored == 0 || k == CurrentLoop)
             stored = k;
     }
@@ -577,6 +587,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
 
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 {
+    replaced_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         // A box left as it was shown stores nothing: looking at a screen
         // changes no loop, and a box that shows no value (its loops differ)
@@ -594,6 +605,7 @@ void LoopWizardModel::numberLeft(LoopField f, const QString& text)
         else if (!edits)
             field(f).text = text;
     });
+    nameValuesOutside(KeptOutside, {}, ReplacedValuesMessage(slot, replaced_));
 }
 
 void LoopWizardModel::startRun(LoopField f)
@@ -608,6 +620,7 @@ void LoopWizardModel::startRun(LoopField f)
 void LoopWizardModel::listLeft(LoopField f, const QString& text)
 {
     QStringList kept; // values the edit left outside their limits
+    replaced_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         // Looking changes nothing: another list left on the entry it
         // shows lets the run of picks go on; a change of it ends the run.
@@ -642,7 +655,7 @@ void LoopWizardModel::listLeft(LoopField f, const QString& text)
         kept.removeIf([&before](const QString& line) { return before.contains(line); });
     });
     refill();
-    nameValuesOutside(KeptOutside, kept);
+    nameValuesOutside(KeptOutside, kept, ReplacedValuesMessage(slot, replaced_));
 }
 
 void LoopWizardModel::editInputType(const QString& text)
@@ -661,6 +674,7 @@ void LoopWizardModel::editInputType(const QString& text)
         if (!r.ok())
             continue;
         edited_.insert(m.descriptor.get());
+        replaced_ += r.replaced;
         refreshLoopLimits(k, *context.files);
     }
 }
@@ -741,6 +755,7 @@ void LoopWizardModel::editUnits(const QString& text)
 void LoopWizardModel::checkClicked(LoopField f, bool ticked)
 {
     run_.reset(); // a click changes the box: it ends a run of picks in a list
+    replaced_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1ClickHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         field(f).checked = ticked;
         if (f == F::TurnOff) {
@@ -759,6 +774,7 @@ void LoopWizardModel::checkClicked(LoopField f, bool ticked)
         }
         editLoops(f, textFor(f, ticked));
     });
+    nameValuesOutside(KeptOutside, {}, ReplacedValuesMessage(slot, replaced_));
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,10 @@
 //    again in the set.
 //    An input-type change with Fahrenheit units gives the range the
 //    sensor's values and limits in Fahrenheit.
+//  - A value that an edit's driver relations replace by another (an alarm
+//    type sets its alarm value, a sensor its range) takes the driver's
+//    value, and one message after the action names each such value with
+//    the value before and after (ReplacedValuesMessage).
 //  - A setpoint or alarm value that a list's edit (a sensor, units, an
 //    alarm type) leaves outside its new limits is kept as it is, and one
 //    message names each such value of the pass's loops with its limits.
@@ -58,6 +62,7 @@
 //    and left alone ends exactly as it began. A Finish that copied marks
 //    the configuration modified; a failure while copying puts the module
 //    back.
+#include "editing/ValueEdit.h"
 #include "editing/WizardSupport.h"
 #include "model/Descriptor.h"
 
@@ -227,6 +232,8 @@ private:
     DescriptorCollectionPtr builtSet_;
     QHash<const clsDescriptor*, BuiltValues> built_;
     QSet<const clsDescriptor*> edited_;
+    // What the relations of the action under way replaced, named after it.
+    ReplacedValues replaced_;
 
     struct PickRun {
         LoopField field;

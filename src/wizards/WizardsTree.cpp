@@ -189,3 +189,17 @@ ModuleSummary SummaryOfSlot(int slot, const QString& nodeText)
                       + Xml::childText(record, "Version_minor");
     return summary;
 }
+
+QString KeptModuleWizardText(WizardKind kind, int slot)
+{
+    if (slot < FirstSlot || slot > BusSlot || !SlotModuleKept(slot))
+        return QString();
+    switch (kind) {
+    case WizardKind::BusSettings:
+    case WizardKind::LoopConfiguration:
+    case WizardKind::HeaterCurrent:
+    case WizardKind::OutputConfiguration: return KeptModuleHasNoValues(QStringLiteral("configure"));
+    case WizardKind::LoopCalibration: return KeptModuleHasNoValues(QStringLiteral("calibrate"));
+    default: return QString(); // the clone wizard says so itself; the others need no module values
+    }
+}

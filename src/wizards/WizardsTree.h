@@ -49,6 +49,12 @@ enum class WizardKind {
     PLCDetails,
 };
 
+// What a wizard node says instead of opening its wizard when its slot holds
+// a module kept without its driver files (SlotModuleKept): the wizards that
+// show and change a module's values would open on none
+// (KeptModuleHasNoValues). Empty when the node opens its wizard.
+QString KeptModuleWizardText(WizardKind kind, int slot);
+
 // The kind of a node key: the token that follows "WIZ_" (up to a "-" or the
 // end) compared exactly, so a module id that itself holds "SR", "RR" or "BCM"
 // does not change what its nodes open. None for a key without "WIZ_" or with

@@ -401,10 +401,11 @@ TEST_F(Send, ParametersThatCannotBeSentAreNamedAndLeftOut)
 }
 
 // A module whose driver file did not load at the open is kept as the file
-// stored it, and nothing of it goes to the device: a loop module is named and
-// left out (its words and bits free in the maps), the rest goes out and the
-// end of the send is not signalled; without the bus module's driver nothing is
-// written at all.
+// stored it, and nothing of it goes to the device: a loop module is named
+// with the number of values it stores and every data-assembly word and bit
+// left free for it, counted apart from the parameters (not as "1 parameter");
+// the rest goes out and the end of the send is not signalled; without the
+// bus module's driver nothing is written at all.
 TEST_F(Send, AModuleKeptWithoutItsDriverIsNamedAndNothingOfItIsSent)
 {
     const QString loopDriver = inst.install.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml");
@@ -413,11 +414,19 @@ TEST_F(Send, AModuleKeptWithoutItsDriverIsNamedAndNothingOfItIsSent)
     ASSERT_TRUE(SlotModuleKept(1));
     SendResult r = send();
     EXPECT_EQ(r.outcome, SendOutcome::ParametersSkipped) << progress.status.toStdString();
-    ASSERT_EQ(r.skipped.size(), 1);
-    EXPECT_TRUE(r.skipped[0].startsWith("slot 1 (TCMSGL100000): the module's driver files did not load"))
-        << r.skipped[0].toStdString();
-    EXPECT_TRUE(progress.status.contains(r.skipped[0]));
-    EXPECT_GE(logCount(r.skipped[0]), 1) << "in the session log";
+    EXPECT_TRUE(r.skipped.isEmpty()) << "no parameter of a fitted module was left out";
+    ASSERT_EQ(r.leftOutModules.size(), 1);
+    EXPECT_EQ(r.leftOutModules[0],
+              "slot 1 (TCMSGL100000, Furnace Zone 1): the module's driver files did not load; its 27 stored values "
+              "are kept as stored and not sent; the data-assembly entries that name it are left free: "
+              "read word 1 (Range High<Furnace Zone 1,Input-1>), read word 3 bit 00 (Autotune Request<Furnace "
+              "Zone 1,Control-1>), write word 1 (Setpoint<Furnace Zone 1,Control-1>)");
+    EXPECT_TRUE(progress.status.startsWith("The configuration was not completely sent: 1 module was left out "
+                                           "without its driver files (listed in the session log)"))
+        << progress.status.toStdString();
+    EXPECT_FALSE(progress.status.contains("parameter")) << progress.status.toStdString();
+    EXPECT_TRUE(progress.status.contains(r.leftOutModules[0]));
+    EXPECT_GE(logCount(r.leftOutModules[0]), 1) << "in the session log";
     // No request names a register of slot 1.
     for (const QString& f : framesWithoutCrc())
         EXPECT_NE(f.mid(4, 1), "1") << f.toStdString();
@@ -433,6 +442,18 @@ TEST_F(Send, AModuleKeptWithoutItsDriverIsNamedAndNothingOfItIsSent)
     EXPECT_EQ(device.reg(0x60, 0x4F09), 19);
     EXPECT_EQ(device.commandWords(), QVector<quint16> {StartSendCommand});
     EXPECT_EQ(progress.overall.value, progress.overall.maximum);
+    // With a parameter of a fitted module that cannot be sent as well, each
+    // is counted as what it is.
+    SlotRecord(2, 15)->raw_Value = "abc";
+    device.clearRequests();
+    r = send();
+    EXPECT_EQ(r.skipped.size(), 1);
+    EXPECT_EQ(r.leftOutModules.size(), 1);
+    EXPECT_TRUE(progress.status.startsWith("The configuration was not completely sent: 1 module was left out "
+                                           "without its driver files, and 1 parameter could not be sent and was "
+                                           "left out (listed in the session log)"))
+        << progress.status.toStdString();
+    EXPECT_TRUE(progress.status.contains(r.leftOutModules[0] + " " + r.skipped[0]));
 
     const QString busDriver = inst.install.path("data/Drivers/GWENETIP/En/GWENETIP_drv_En.xml");
     ASSERT_TRUE(
@@ -443,8 +464,8 @@ TEST_F(Send, AModuleKeptWithoutItsDriverIsNamedAndNothingOfItIsSent)
     device.clearRequests();
     r = send();
     EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
-    EXPECT_TRUE(r.detail.startsWith("slot 9 (GWENETIP): the module's driver files did not load"))
-        << r.detail.toStdString();
+    EXPECT_EQ(r.detail, "slot 9 (GWENETIP, Line Gateway): the module's driver files did not load; its 12 stored "
+                        "values are kept as stored and not sent");
     EXPECT_EQ(framesWithoutCrc(), QStringList {Request(0x08, 0, 0)});
 }
 

@@ -512,6 +512,42 @@ TEST_F(LoopWizard, RelatedLimitsFollowTheFieldTheyName)
     EXPECT_EQ(item(F::Alarm1Value, 3)->default_value, "150");
 }
 
+// The single-loop module of slot 1 (Type J, tenths; Alarm 1 Deviation High
+// at 15). A sensor pick sets the range and an alarm type pick its alarm
+// value through the driver's relations: the driver's values stay, and one
+// box after each pick names each value that changed with the value before
+// and after, in the expert view's words. A range end that keeps its number
+// (Range Low -200 for Type J and Type K) is not named; a pick whose
+// relations change nothing shows no box.
+TEST_F(LoopWizard, APicksRelationReplacementsAreNamedWithTheValuesBeforeAndAfter)
+{
+    wizard = LoopWizardModel {};
+    State().CurrentSlot = 1;
+    ASSERT_TRUE(wizard.Load(QStringLiteral("TCMSGL100000_WIZ_LOOPCONFIG-1")));
+    nextTo(2);
+    sample->prompter.clear();
+    const QString lead = "This change also set these values, as the module's driver relates them to it:\r\n";
+    const QString high = item(F::rangemax, 1)->default_value;
+    ASSERT_EQ(item(F::rangemin, 1)->default_value.toDouble(), -200);
+    wizard.listLeft(F::InputType, QStringLiteral("Type K"));
+    EXPECT_EQ(item(F::rangemax, 1)->default_value.toDouble(), 1370);
+    EXPECT_EQ(sample->prompter.boxTexts(), QStringList {lead + "Furnace Zone 1, Input 1, Range High: was " + high
+                                                        + ", now " + item(F::rangemax, 1)->default_value});
+
+    nextTo(3);
+    sample->prompter.clear();
+    ASSERT_EQ(wizard.field(F::Alarm1Type).text, "Deviation High");
+    const QString alarm = item(F::Alarm1Value, 1)->default_value;
+    wizard.listLeft(F::Alarm1Type, QStringLiteral("Process High"));
+    ASSERT_NE(item(F::Alarm1Value, 1)->default_value, alarm);
+    EXPECT_EQ(sample->prompter.boxTexts(), QStringList {lead + "Furnace Zone 1, Alarms 1, Alarm Setpoint: was " + alarm
+                                                        + ", now " + item(F::Alarm1Value, 1)->default_value});
+
+    sample->prompter.clear();
+    wizard.checkClicked(F::Alarm1inhibit, !wizard.field(F::Alarm1inhibit).checked);
+    EXPECT_TRUE(sample->prompter.shown.isEmpty());
+}
+
 // A loop's setpoints name its range's limits: after the wizard changes the
 // loop's sensor or units they are checked against the new range, not the
 // old sensor's, for each loop alone.

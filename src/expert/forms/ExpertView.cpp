@@ -4,6 +4,7 @@
 #include "expert/ExpertEditing.h"
 #include "expert/ExpertTree.h"
 #include "expert/OnlineWrite.h"
+#include "editing/RecordPlaces.h"
 #include "editing/ValueEdit.h"
 #include "expert/forms/frmCheckBox.h"
 #include "expert/forms/frmIPAddress.h"
@@ -448,6 +449,7 @@ void ExpertView::txtValue_LostFocus()
     TextEditRow = 0;
     const qint16 slot = rowSlot(row);
     OutsideValues outside;
+    ReplacedValues replaced;
     try {
         outside = ValuesOutsideLimits(slot);
         ValueEditContext context = editContext(slot);
@@ -457,20 +459,24 @@ void ExpertView::txtValue_LostFocus()
             showRefusal(result);
             return;
         }
+        replaced = result.replaced;
         ValueEdited = false;
     } catch (const std::exception&) {
         report("ErrMaintxtValueLostFocusHandler");
     }
     ValueCommitBusy = false;
     trvExpert_Click();
-    nameValuesOutside(slot, outside);
+    nameValuesOutside(slot, outside, replaced);
 }
 
-void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before)
+void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced)
 {
-    const QString message = OutsideLimitsMessage(slot, before);
-    if (!message.isEmpty())
-        Prompt::msgBox(message, Prompt::OKOnly | Prompt::Exclamation);
+    QStringList blocks;
+    for (const QString& block : {ReplacedValuesMessage(slot, replaced), OutsideLimitsMessage(slot, before)})
+        if (!block.isEmpty())
+            blocks << block;
+    if (!blocks.isEmpty())
+        Prompt::msgBox(blocks.join(QStringLiteral("\r\n")), Prompt::OKOnly | Prompt::Exclamation);
 }
 
 // ------------------------------------------------------------------ list editor
@@ -500,6 +506,7 @@ void ExpertView::cboValue_Commit()
     const int row = SelectedValueRow - 1;
     const qint16 slot = rowSlot(row);
     OutsideValues outside;
+    ReplacedValues replaced;
     try {
         outside = ValuesOutsideLimits(slot);
         const qint32 record = model_->cell(row, ColRecord).toInt();
@@ -509,6 +516,7 @@ void ExpertView::cboValue_Commit()
             showRefusal(result);
             return;
         }
+        replaced = result.replaced;
         ValueEdited = false;
         listOpenIndex_ = cboValue_->currentIndex();
         NoteUnitSwitch(state, slot, record);
@@ -518,7 +526,7 @@ void ExpertView::cboValue_Commit()
     // The refill converts a range to new units: what lies outside is
     // named after it.
     trvExpert_Click();
-    nameValuesOutside(slot, outside);
+    nameValuesOutside(slot, outside, replaced);
 }
 
 void ExpertView::closeListEditor(bool commitChange)
@@ -556,14 +564,23 @@ void ExpertView::openAlarmEditor(int row)
     frmCheckBox dialog(word, heaterBreak, host_.window());
     if (execDialog(&dialog) != QDialog::Accepted)
         return;
+    qint16 slot = 0;
+    OutsideValues outside;
+    ReplacedValues replaced;
     try {
-        const qint16 slot = rowSlot(row);
+        slot = rowSlot(row);
+        outside = ValuesOutsideLimits(slot);
         ValueEditContext context = editContext(slot);
-        showRefusal(EditParameterValue(context, model_->cell(row, ColRecord).toInt(), QString::number(dialog.word())));
+        const ValueEditResult result =
+            EditParameterValue(context, model_->cell(row, ColRecord).toInt(), QString::number(dialog.word()));
+        showRefusal(result);
+        replaced = result.replaced;
     } catch (const std::exception&) {
         report("ErrCheckBoxOKClickHandler");
     }
     model_->refresh();
+    if (slot != 0)
+        nameValuesOutside(slot, outside, replaced);
 }
 
 void ExpertView::openIpEditor(int row)
@@ -577,8 +594,12 @@ void ExpertView::openIpEditor(int row)
     frmIPAddress dialog(model_->cell(first, ColValue), model_->cell(first + 1, ColValue), host_.window());
     if (execDialog(&dialog) != QDialog::Accepted)
         return;
+    qint16 slot = 0;
+    OutsideValues outside;
+    ReplacedValues replaced;
     try {
-        const qint16 slot = rowSlot(first);
+        slot = rowSlot(first);
+        outside = ValuesOutsideLimits(slot);
         ValueEditContext context = editContext(slot);
         ValueEditResult high = PrepareValueEdit(context, model_->cell(first, ColRecord).toInt(), dialog.firstHalf());
         ValueEditResult low =
@@ -593,12 +614,14 @@ void ExpertView::openIpEditor(int row)
             showRefusal(high.ok() ? low : high);
             return;
         }
-        StoreValueEdit(context, high);
-        StoreValueEdit(context, low);
+        replaced = StoreValueEdit(context, high);
+        replaced += StoreValueEdit(context, low);
     } catch (const std::exception&) {
         report("ErrIPAddressOKClickHandler");
     }
     model_->refresh();
+    if (slot != 0)
+        nameValuesOutside(slot, outside, replaced);
 }
 
 // ------------------------------------------------------------------ events

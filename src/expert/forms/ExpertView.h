@@ -99,9 +99,10 @@ private:
     void openIpEditor(int row);
     void refreshNodeImages();
     void showRefusal(const ValueEditResult& result);
-    // One message naming the slot's values that an edit left outside their
-    // limits (those outside `before` within the same limits are not named).
-    void nameValuesOutside(qint16 slot, const OutsideValues& before);
+    // One message naming the values an edit's relation walk replaced and
+    // the slot's values that it left outside their limits (those outside
+    // `before` within the same limits are not named).
+    void nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced = {});
 
     ViewHost& host_;
     QLabel* header_ = nullptr;

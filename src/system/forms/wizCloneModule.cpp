@@ -105,8 +105,7 @@ void wizCloneModule::Form_Load()
         for (int t : CloneTargets(source))
             FreePosition->addItem(QString::number(t), t);
         if (SlotModuleKept(source))
-            lblDesc->setText(QStringLiteral("The driver files of this module did not load: it has no values to "
-                                            "clone."));
+            lblDesc->setText(KeptModuleHasNoValues(QStringLiteral("clone")));
         if (FreePosition->count() == 0)
             cmdCalibFinish->setEnabled(false);
         else

@@ -5,6 +5,7 @@
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
+#include "platform/Prompt.h"
 #include "platform/forms/ViewHost.h"
 #include "system/forms/SystemTreeImages.h"
 #include "system/forms/wizCloneModule.h"
@@ -241,6 +242,10 @@ void WizardsView::trvWizards_DblClick()
         // The wizard works on the slot of the node it was opened from, however
         // that node was chosen.
         State().CurrentSlot = static_cast<qint16>(SlotOfNode(key, item->parent() ? KeyOf(item->parent()) : QString()));
+        if (const QString kept = KeptModuleWizardText(kind, State().CurrentSlot); !kept.isEmpty()) {
+            Prompt::msgBox(kept, Prompt::OKOnly | Prompt::Exclamation);
+            return;
+        }
         const WizardLaunchers& launchers = Launchers();
         WizardOpener opener;
         switch (kind) {

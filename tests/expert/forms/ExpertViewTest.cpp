@@ -455,18 +455,58 @@ TEST_F(ExpertViewFixture, AResolutionChangeNamesASetpointWithPlacesTheRecordNoLo
     QTest::keyClick(view->textEditor(), Qt::Key_Return);
     ASSERT_EQ(value("Setpoint"), "350.5");
     clickNode("1_Ins0-0");
+    const QString lowBefore = value("Range Low");
     clickValue("Display Resolution");
     QComboBox* cbo = view->listEditor();
     cbo->setCurrentIndex(cbo->findText("Whole Degrees"));
     QTest::keyClick(cbo, Qt::Key_Return);
     ASSERT_EQ(value("Display Resolution"), "Whole Degrees");
     EXPECT_EQ(prompts.boxTexts(),
-              QStringList {"After this change these values have decimal places their parameters no longer take; the "
-                           "send leaves them out. They were kept as they are; change them before the next send.\r\n"
-                           "Furnace Zone 1, Control 1, Setpoint: 350.5 (no decimal places)"});
+              QStringList {"This change also set these values, as the module's driver relates them to it:\r\n"
+                           "Furnace Zone 1, Input 1, Range Low: was "
+                           + lowBefore
+                           + ", now -210\r\n"
+                             "After this change these values have decimal places their parameters no longer take; "
+                             "the send leaves them out. They were kept as they are; change them before the next "
+                             "send.\r\n"
+                             "Furnace Zone 1, Control 1, Setpoint: 350.5 (no decimal places)"});
     clickNode("1_Ins2-0");
     EXPECT_EQ(value("Setpoint"), "350.5") << "kept";
     EXPECT_EQ(descriptor("Setpoint")->decimal_points, 0);
+}
+
+// Furnace Zone 1, Input 1 (Type J, tenths): Input Offset 12.5, then Display
+// Resolution Whole Degrees. The resolution's relation list sets Range High,
+// Range Low and Input Offset from the sensor; the driver's values stay, and
+// one box names each value that changed with the value before and after.
+// Range High keeps its number (760 at tenths and whole degrees alike) and is
+// not named. A change without relations names nothing.
+TEST_F(ExpertViewFixture, ARelationsReplacementsAreNamedWithTheValuesBeforeAndAfter)
+{
+    clickNode("1_Ins0-0");
+    ASSERT_EQ(value("Sensor Type"), "Type J");
+    const QString highBefore = value("Range High"), lowBefore = value("Range Low");
+    clickValue("Input Offset");
+    type(view->textEditor(), "12.5");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    ASSERT_EQ(value("Input Offset"), "12.5");
+    EXPECT_TRUE(prompts.shown.isEmpty()) << "the offset lists no relation";
+
+    clickValue("Display Resolution");
+    QComboBox* cbo = view->listEditor();
+    cbo->setCurrentIndex(cbo->findText("Whole Degrees"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    ASSERT_EQ(value("Display Resolution"), "Whole Degrees");
+    EXPECT_EQ(value("Input Offset"), "0");
+    EXPECT_EQ(value("Range Low"), "-210");
+    EXPECT_EQ(value("Range High"), "760");
+    ASSERT_EQ(highBefore.toDouble(), 760);
+    EXPECT_EQ(prompts.boxTexts(),
+              QStringList {"This change also set these values, as the module's driver relates them to it:\r\n"
+                           "Furnace Zone 1, Input 1, Range Low: was "
+                           + lowBefore
+                           + ", now -210\r\n"
+                             "Furnace Zone 1, Input 1, Input Offset: was 12.5, now 0"});
 }
 
 // Quench Tank loop 1, Sensor Type K to T through the list editor: the
@@ -488,7 +528,9 @@ TEST_F(ExpertViewFixture, ASensorChangeGivesTheSetpointItsLimitsAtOnceAndNamesWh
     QTest::keyClick(cbo, Qt::Key_Return);
     ASSERT_EQ(value("Sensor Type"), "Type T");
     EXPECT_EQ(prompts.boxTexts(),
-              QStringList {"After this change these values lie outside their limits. They were kept as they are; "
+              QStringList {"This change also set these values, as the module's driver relates them to it:\r\n"
+                           "Quench Tank, Input 1, Range High: was 1370, now 400\r\n"
+                           "After this change these values lie outside their limits. They were kept as they are; "
                            "change them before the next send.\r\n"
                            "Quench Tank, Alarms 1, Alarm Setpoint: 1370 (limits -200 to 400)"});
 

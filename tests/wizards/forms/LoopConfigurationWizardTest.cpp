@@ -140,7 +140,15 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     EXPECT_EQ(page(*w), "screen3 BN-");
 
     click(control<QCheckBox>(*w, F::Alarm1inhibit));
+    ASSERT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    // The driver gives a process-low alarm the range low for its value: one
+    // message names it for both loops of the pass, before and after.
     pick(*w, F::Alarm2Type, "Process Low");
+    EXPECT_EQ(sample.prompter.boxTexts(),
+              QStringList {"This change also set these values, as the module's driver relates them to it:\r\n"
+                           "Zone 3, Alarms 2, Alarm Setpoint: was 10, now -328\r\n"
+                           "Zone 3, Alarms 6, Alarm Setpoint: was 10, now -328"});
+    sample.prompter.clear();
     next(*w);
     EXPECT_EQ(page(*w), "screen4 BN-");
     type(*w, F::Alarm1Value, "150");
@@ -172,9 +180,15 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     EXPECT_EQ(w->model().CurrentLoop, 2);
     EXPECT_EQ(control<QComboBox>(*w, F::Units)->currentText(), "Degrees Celsius");
     pick(*w, F::InputType, "Type J");
-    // Type J reaches 760: alarm 1's value, at type K's range high, is kept
-    // and named, and screen 4 is left only once it is changed.
-    ASSERT_EQ(sample.prompter.boxTexts().size(), 1);
+    // Type J reaches 760: the range it sets is named, alarm 1's value, at
+    // type K's range high, is kept and named in the same message, and
+    // screen 4 is left only once it is changed.
+    ASSERT_EQ(sample.prompter.boxTexts().size(), 1) << sample.prompter.boxTexts().join('\n').toStdString();
+    EXPECT_TRUE(sample.prompter.boxTexts().first().startsWith(
+        "This change also set these values, as the module's driver relates them to it:\r\n"
+        "Zone 3, Input 2, Range High: was 1370, now 760\r\n"
+        "Zone 3, Input 2, Range Low: was -200, now -210\r\n"))
+        << sample.prompter.boxTexts().first().toStdString();
     EXPECT_TRUE(sample.prompter.boxTexts().first().endsWith("Loop 2: Alarm 1 value 1370 (limits -210 to 760)"))
         << sample.prompter.boxTexts().first().toStdString();
     sample.prompter.clear();

@@ -107,7 +107,8 @@ TEST_F(LoopWizardSensorChange, APickOnScreenTwoShowsAtOnceTheRangeItStored)
 
 // Quench Tank loop 1 (type K): alarm 1's value and both setpoints at 950,
 // Finish. The wizard again, screen 2, type T (range -200 to 400): one
-// message names the three values, which are kept. Screen 4 and then screen
+// message names the range high the sensor set (its low stays -200) and the
+// three values, which are kept. Screen 4 and then screen
 // 7 each say so again and stay while they hold one; once changed to 300,
 // Next goes on and Finish stores type T with the new values.
 TEST_F(LoopWizardSensorChange, ValuesASensorChangeLeavesOutsideAreNamedAndHoldTheirScreen)
@@ -143,7 +144,9 @@ TEST_F(LoopWizardSensorChange, ValuesASensorChangeLeavesOutsideAreNamedAndHoldTh
         return QStringLiteral("Loop 1: %1 950 (limits -200 to 400)").arg(caption);
     };
     EXPECT_EQ(sample.prompter.boxTexts(),
-              QStringList {"After this change these values lie outside their limits. They were kept as they are; "
+              QStringList {"This change also set these values, as the module's driver relates them to it:\r\n"
+                           "Quench Tank, Input 1, Range High: was 1370, now 400\r\n"
+                           "After this change these values lie outside their limits. They were kept as they are; "
                            "change them before you go on.\r\n"
                            + line(F::Alarm1Value) + "\r\n" + line(F::Setpoint1) + "\r\n" + line(F::Setpoint2)});
     sample.prompter.clear();

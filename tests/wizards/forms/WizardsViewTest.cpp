@@ -12,6 +12,7 @@
 #include "wizards/support/WizardFixtures.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -227,6 +228,42 @@ TEST_F(WizardsViewFixture, TheLauncherOpensTheNodesWizardWithItsSlot)
     tree()->setCurrentItem(view->node("TCMTRI300000_WIZ_HEATCONFIG-4"));
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(opened, QStringList {"kind5 TCMTRI300000_WIZ_HEATCONFIG-4 slot 4"});
+}
+
+// A module kept without its driver files has no values: its loop, output,
+// heater-current and calibration nodes say so, as the clone wizard does,
+// and open nothing; the other modules' nodes open as before.
+TEST_F(WizardsViewFixture, AModuleKeptWithoutItsDriverFilesOpensNoWizardAndSaysWhy)
+{
+    ASSERT_TRUE(QFile::remove(sample.install.path("data/Drivers/TCMPRO100011/En/TCMPRO100011_drv_En.xml")));
+    ASSERT_TRUE(sample.open("full-system.qrv"));
+    ASSERT_TRUE(SlotModuleKept(2));
+    view->LoadViewWizards();
+    QApplication::processEvents();
+    const struct {
+        const char* key;
+        const char* said;
+    } rows[] = {
+        {"TCMPRO100011_WIZ_LOOPCONFIG-2", "configure"},
+        {"TCMPRO100011_WIZ_OUTPUTCONFIG-2", "configure"},
+        {"TCMPRO100011_WIZ_HEATCONFIG-2", "configure"},
+        {"TCMPRO100011_WIZ_LOOPCALIB-2", "calibrate"},
+    };
+    for (const auto& r : rows) {
+        opened.clear();
+        sample.prompter.clear();
+        tree()->setCurrentItem(view->node(r.key));
+        QTest::keyClick(tree(), Qt::Key_Return);
+        EXPECT_TRUE(opened.isEmpty()) << r.key;
+        EXPECT_EQ(sample.prompter.boxTexts(),
+                  QStringList {QString("The driver files of this module did not load: it has no values to %1.")
+                                   .arg(QLatin1String(r.said))})
+            << r.key;
+    }
+    opened.clear();
+    tree()->setCurrentItem(view->node("TCMTRI300000_WIZ_LOOPCONFIG-4"));
+    QTest::keyClick(tree(), Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList {"kind4 TCMTRI300000_WIZ_LOOPCONFIG-4 slot 4"});
 }
 
 // The gateway has no device description file, so no PLC node; a bus module
