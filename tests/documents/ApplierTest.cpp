@@ -292,7 +292,8 @@ TEST_F(Applier, StoredTextsGoInUnchanged)
         EXPECT_EQ(record(1, 15)->default_value, "100");
         EXPECT_EQ(record(1, 15)->raw_Value, "100");
         EXPECT_EQ(prompter.boxTexts(),
-                  QStringList({"Parts of the configuration file could not be applied and were skipped:\r\n- Furnace "
+                  QStringList({"Records without a usable value in the configuration file, and what they hold "
+                               "instead:\r\n- Furnace "
                                "Zone 1 (slot 1), record 15 Setpoint: unreadable (parameter \"0-15\": the value is "
                                "blank); it takes its default \"100\""}));
         prompter.clear();
