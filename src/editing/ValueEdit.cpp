@@ -95,6 +95,24 @@ QString storedForm(const QString& text, const QString& sep, int dp, qint64 scale
     return ScaledNumberText(scaled, dp, sep);
 }
 
+// The record's span of values (as every record reads its limits: an empty
+// limit bounds nothing), its limits written into r as the messages name
+// them; none, with r refused as BadLimits, when a limit is no number.
+std::optional<ValueSpan> spanInto(ValueEditResult& r)
+{
+    const clsDescriptor& d = *r.descriptor;
+    r.maximum = d.maximum_value;
+    r.minimum = d.minimum_value;
+    std::optional<ValueSpan> span = ValueSpanOf(d);
+    if (!span) {
+        r.status = S::BadLimits;
+        return span;
+    }
+    r.maximum = span->highestText;
+    r.minimum = span->lowestText;
+    return span;
+}
+
 void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
 {
     const clsDescriptor& d = *r.descriptor;
@@ -105,15 +123,9 @@ void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
         return;
     }
     const double v = ToDouble(text);
-    r.maximum = d.maximum_value;
-    r.minimum = d.minimum_value;
-    const std::optional<ValueSpan> span = ValueSpanOf(d);
-    if (!span) {
-        r.status = S::BadLimits;
+    const std::optional<ValueSpan> span = spanInto(r);
+    if (!span)
         return;
-    }
-    r.maximum = span->highestText;
-    r.minimum = span->lowestText;
     if (!span->holds(v)) {
         r.status = S::OutOfRange;
         return;
@@ -154,15 +166,9 @@ void prepareList(ValueEditResult& r, const QString& shown, ValueEditContext& c)
     // The list editor offers only codes within the limits (as every record
     // reads them: an empty limit bounds nothing); a caller that names
     // another entry is refused the same way.
-    r.maximum = d.maximum_value;
-    r.minimum = d.minimum_value;
-    const std::optional<ValueSpan> span = ValueSpanOf(d);
-    if (!span) {
-        r.status = S::BadLimits;
+    const std::optional<ValueSpan> span = spanInto(r);
+    if (!span)
         return;
-    }
-    r.maximum = span->highestText;
-    r.minimum = span->lowestText;
     if (IsNumber(code) && !span->holds(ToDouble(code))) {
         r.status = S::OutOfRange;
         return;
