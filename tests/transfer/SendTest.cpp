@@ -444,10 +444,11 @@ TEST_F(Send, AModuleKeptWithoutItsDriverIsNamedAndNothingOfItIsSent)
     EXPECT_EQ(progress.overall.value, progress.overall.maximum);
     // With a parameter of a fitted module that cannot be sent as well, each
     // is counted as what it is.
+    SlotRecord(2, 15)->default_value = "abc";
     SlotRecord(2, 15)->raw_Value = "abc";
     device.clearRequests();
     r = send();
-    EXPECT_EQ(r.skipped.size(), 1);
+    ASSERT_EQ(r.skipped.size(), 1);
     EXPECT_EQ(r.leftOutModules.size(), 1);
     EXPECT_TRUE(progress.status.startsWith("The configuration was not completely sent: 1 module was left out "
                                            "without its driver files, and 1 parameter could not be sent and was "
