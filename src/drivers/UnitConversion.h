@@ -53,6 +53,14 @@ bool FahrenheitRangeAt(const coll_Descriptor& set, qint32 first, qint32 last, qi
 // is in Fahrenheit.
 bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p);
 
+// The units text shown for the record at position p of set (positions first
+// to last hold one module's records), given the text its module's parameter
+// list gives (in degrees Celsius: "degC", "degC/min"): in a loop whose range
+// is in Fahrenheit (a units record of the record's own class and instance
+// for which FahrenheitRangeAt holds) a Celsius text reads Fahrenheit
+// ("degF", "degF/min"); any other text, or another loop's record, as given.
+QString LoopUnitsText(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, const QString& listed);
+
 // The parts of a record the driver gives in Celsius (or-ed together).
 enum RangeParts : unsigned {
     RangeMaximum = 1,

@@ -200,7 +200,12 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
                 continue;
             if (!AccessGrantsWrite(d->expert_view_access) && !AccessGrantsRead(d->expert_view_access))
                 continue;
-            ExpertGridRow row {d, RequiredChild(record, "Param_Screen_Text"), RequiredChild(record, "Parameter_Units")};
+            const qint32 position = qint32(n + range.first() - firstRecord);
+            // The units in the loop's own units (a Fahrenheit loop's range
+            // in degrees Fahrenheit).
+            ExpertGridRow row {d, RequiredChild(record, "Param_Screen_Text"),
+                               LoopUnitsText(range.live(), range.first(), range.last(), position,
+                                             RequiredChild(record, "Parameter_Units"))};
             if (row.units == QLatin1String("NULL"))
                 row.units.clear();
             if (slot != BusSlot)

@@ -43,6 +43,17 @@ void TestViewHost::showPage(ViewPage view)
     pages_->setCurrentIndex(static_cast<int>(view));
 }
 
+void TestViewHost::setEditFinisher(ViewPage view, std::function<bool()> finish)
+{
+    finishers_[static_cast<int>(view)] = std::move(finish);
+}
+
+bool TestViewHost::finishEdit()
+{
+    const std::function<bool()>& finish = finishers_[static_cast<int>(current_)];
+    return !finish || finish();
+}
+
 void TestViewHost::setStatusText(int panel, const QString& text)
 {
     if (panel >= 1 && panel <= 2)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 
 class QStackedWidget;
 
@@ -32,6 +33,8 @@ public:
     QAction* action(const QString& name) const override;
     QMenu* menu(const QString& name) const override;
     QWidget* window() const override { return const_cast<TestViewHost*>(this); }
+    void setEditFinisher(ViewPage view, std::function<bool()> finish) override;
+    bool finishEdit() override;
 
     QList<ViewPage> switches; // every switchToView, in order
     int allViewLoads = 0, simpleViewLoads = 0;
@@ -45,4 +48,5 @@ private:
     bool busy_ = false;
     mutable QHash<QString, QAction*> actions_;
     mutable QHash<QString, QMenu*> menus_;
+    std::function<bool()> finishers_[8];
 };

@@ -207,7 +207,7 @@ void frmMain::buildMenus()
         auto* a = menu->addAction(QString::fromUtf8(text));
         a->setObjectName(QString::fromLatin1(name));
         if (handler)
-            connect(a, &QAction::triggered, this, [h = std::move(handler)] { h(); });
+            connect(a, &QAction::triggered, this, [this, h = std::move(handler)] { command(h); });
         return a;
     };
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
@@ -262,7 +262,7 @@ void frmMain::buildMenus()
     disconnect(mnuWorkOnline, &QAction::triggered, nullptr, nullptr);
     connect(mnuWorkOnline, &QAction::triggered, this, [this](bool checkedNow) {
         mnuWorkOnline->setChecked(!checkedNow);
-        mnuWorkOnline_Click();
+        command([this] { mnuWorkOnline_Click(); });
     });
     mnuShowAll = item(mnuSettings, "mnuShowAll", "Show all in &Expert View", {});
     mnuShowAll->setCheckable(true);
@@ -272,7 +272,7 @@ void frmMain::buildMenus()
     connect(mnuShowAll, &QAction::triggered, this, [this](bool checkedNow) {
         if (Hooks().mnuShowAll_Click) {
             mnuShowAll->setChecked(!checkedNow);
-            Hooks().mnuShowAll_Click(*this);
+            command([this] { Hooks().mnuShowAll_Click(*this); });
         }
     });
     mnuCommsProperties =
@@ -333,7 +333,7 @@ void frmMain::buildToolbar()
             a = Toolbar1->addSeparator();
         } else {
             a = Toolbar1->addAction(picture(ToolbarDesign[i]), QString());
-            connect(a, &QAction::triggered, this, [this, i] { Toolbar1_ButtonClick(i); });
+            connect(a, &QAction::triggered, this, [this, i] { command([this, i] { Toolbar1_ButtonClick(i); }); });
         }
         a->setObjectName(QStringLiteral("Toolbar1_%1").arg(i));
         buttons_[i] = a;
@@ -367,6 +367,23 @@ void frmMain::buildPages()
 void frmMain::call(const std::function<void(ViewHost&)>& hook, const char* name)
 {
     CallHook(hook, name, static_cast<ViewHost&>(*this));
+}
+
+void frmMain::setEditFinisher(ViewPage view, std::function<bool()> finish)
+{
+    finishers_[static_cast<int>(view)] = std::move(finish);
+}
+
+bool frmMain::finishEdit()
+{
+    const std::function<bool()>& finish = finishers_[SSTabMain->currentIndex()];
+    return !finish || finish();
+}
+
+void frmMain::command(const std::function<void()>& run)
+{
+    if (finishEdit())
+        run();
 }
 
 // ------------------------------------------------------------------ set-up
@@ -908,7 +925,9 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!Form_Unload()) {
+    // The close box is a command too: an open edit is stored first, and a
+    // refused one keeps the window.
+    if (!finishEdit() || !Form_Unload()) {
         event->ignore();
         return;
     }

@@ -73,6 +73,8 @@ public:
     QAction* action(const QString& name) const override;
     QMenu* menu(const QString& name) const override;
     QWidget* window() const override { return const_cast<frmMain*>(this); }
+    void setEditFinisher(ViewPage view, std::function<bool()> finish) override;
+    bool finishEdit() override;
 
     void setButton15ByFileType();
 
@@ -116,10 +118,15 @@ private:
     void pressViewButton(int index);
     void takeOffline();
     void call(const std::function<void(ViewHost&)>& hook, const char* name);
+    // How every command of the menus, keys and toolbar runs: the open edit
+    // of the view in front finished first (finishEdit); a refused edit stops
+    // the command.
+    void command(const std::function<void()>& run);
 
     std::function<void(const QString&)> splashStatus_;
     QVector<QAction*> buttons_;
     QLabel *panel1_, *panel2_;
     bool busy_ = false;
     bool shuttingDown_ = false;
+    std::function<bool()> finishers_[8];
 };

@@ -44,21 +44,6 @@ void report(const char* location) { ReportError(Flags().ShowErrorMessages, QStri
 
 QString text(const char* key) { return State().LanguageTexts.value(QString::fromLatin1(key)); }
 
-// The list editor: a drop-down list that tells when its list closes, so a
-// pick from the list is a completed choice (arrow keys on the closed box only
-// move the entry).
-class ListEditorBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onPopupHidden;
-    void hidePopup() override
-    {
-        QComboBox::hidePopup();
-        if (onPopupHidden)
-            onPopupHidden();
-    }
-};
-
 } // namespace
 
 ExpertView& ExpertView::of(ViewHost& host)
@@ -74,6 +59,8 @@ ExpertView::ExpertView(ViewHost& host) : QObject(host.page(ViewPage::Expert)), h
     setObjectName(QStringLiteral("ExpertView"));
     execDialog = [](QDialog* d) { return d->exec(); };
     buildPage();
+    // Every command of the window finishes the open edit first.
+    host_.setEditFinisher(ViewPage::Expert, [this] { return finishEdit(); });
 }
 
 void ExpertView::buildPage()
@@ -118,7 +105,7 @@ void ExpertView::buildPage()
     txtValue_->installEventFilter(this);
     connect(txtValue_, &QLineEdit::textEdited, this, [this] { ValueEdited = true; });
 
-    auto* box = new ListEditorBox(grid_->viewport());
+    auto* box = new QComboBox(grid_->viewport());
     box->setObjectName(QStringLiteral("cboValue"));
     box->setEditable(false);
     QPalette white = box->palette();
@@ -127,14 +114,16 @@ void ExpertView::buildPage()
     box->setPalette(white);
     box->hide();
     box->installEventFilter(this);
-    box->onPopupHidden = [this] {
-        // A pick from the list completes the choice.
-        if (cboValue_->isVisible() && cboValue_->currentIndex() >= 0 && cboValue_->currentIndex() != listOpenIndex_)
-            closeListEditor(true);
-    };
     connect(box, &QComboBox::currentIndexChanged, this, [this] {
         if (state.ComboEditArmed)
             ValueEdited = true;
+    });
+    // A pick (a click in the list, Return in it, a typed first letter) is
+    // stored at once; the box tells of it once the entry is chosen. A pick
+    // the device did not take leaves the editor open on it.
+    connect(box, &QComboBox::activated, this, [this] {
+        if (cboValue_->isVisible() && listChanged() && closeListEditor(true, true))
+            grid_->setFocus(Qt::OtherFocusReason);
     });
     cboValue_ = box;
 
@@ -143,6 +132,8 @@ void ExpertView::buildPage()
     // opens its value's editor.
     grid_->installEventFilter(this);
     trvExpert_->installEventFilter(this);
+    // A click in the tree finishes the open edit before it acts.
+    trvExpert_->viewport()->installEventFilter(this);
     connect(grid_, &QTableView::clicked, this,
             [this](const QModelIndex& index) { MSFlexExpertData_Click(index.row(), index.column()); });
     connect(grid_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
@@ -431,22 +422,25 @@ void ExpertView::openTextEditor(int row)
     textOpened_.start();
 }
 
-void ExpertView::txtValue_LostFocus()
+void ExpertView::txtValue_LostFocus() { commitTextEditor(false); }
+
+bool ExpertView::commitTextEditor(bool keepOnRefusal)
 {
     if (ValueCommitBusy)
-        return;
+        return false;
     ValueCommitBusy = true;
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
     } done {ValueCommitBusy};
-    txtValue_->hide();
     if (TextEditRow == 0 || !ValueEdited) {
         TextEditRow = 0;
-        return;
+        txtValue_->hide();
+        return true;
     }
+    if (!keepOnRefusal)
+        txtValue_->hide();
     const int row = TextEditRow - 1;
-    TextEditRow = 0;
     const qint16 slot = rowSlot(row);
     OutsideValues outside;
     ReplacedValues replaced;
@@ -457,16 +451,60 @@ void ExpertView::txtValue_LostFocus()
             EditParameterValue(context, model_->cell(row, ColRecord).toInt(), txtValue_->text());
         if (!result.ok()) {
             showRefusal(result);
-            return;
+            if (keepOnRefusal) {
+                refuseInEditor(row, txtValue_);
+                return false;
+            }
+            TextEditRow = 0;
+            return false;
         }
         replaced = result.replaced;
         ValueEdited = false;
     } catch (const std::exception&) {
         report("ErrMaintxtValueLostFocusHandler");
     }
+    TextEditRow = 0;
+    txtValue_->hide();
     ValueCommitBusy = false;
     trvExpert_Click();
     nameValuesOutside(slot, outside, replaced);
+    return true;
+}
+
+void ExpertView::refuseInEditor(int row, QWidget* editor)
+{
+    // The status bar has the refusal's words (showRefusal); the box says
+    // them with the row's name, and what happens now.
+    Prompt::msgBox(model_->cell(row, ColName) + QStringLiteral(": ") + host_.statusText(1)
+                       + QStringLiteral("\r\nThe value stays in its editor: change it, or press Esc to keep the "
+                                        "stored value."),
+                   Prompt::OKOnly | Prompt::Exclamation);
+    if (editor->isVisible()) {
+        editor->setFocus(Qt::OtherFocusReason);
+        if (editor == txtValue_)
+            txtValue_->selectAll();
+    }
+}
+
+bool ExpertView::editorOpen() const { return TextEditRow != 0 || txtValue_->isVisible() || cboValue_->isVisible(); }
+
+bool ExpertView::finishEdit()
+{
+    if ((TextEditRow != 0 || txtValue_->isVisible()) && !commitTextEditor(true))
+        return false;
+    return closeListEditor(true, true);
+}
+
+void ExpertView::leaveEditor(int step)
+{
+    const int row = (TextEditRow != 0 ? TextEditRow : SelectedValueRow) - 1;
+    if (!finishEdit())
+        return;
+    grid_->setFocus(Qt::OtherFocusReason);
+    if (model_->rowCount() == 0)
+        return;
+    const int next = std::clamp(row + step, 0, model_->rowCount() - 1);
+    grid_->setCurrentIndex(model_->index(next, ColValue));
 }
 
 void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced)
@@ -498,11 +536,16 @@ void ExpertView::openListEditor(int row)
     cboValue_->setFocus(Qt::MouseFocusReason);
 }
 
-void ExpertView::cboValue_Commit()
+bool ExpertView::listChanged() const
+{
+    return cboValue_->currentIndex() >= 0 && cboValue_->currentIndex() != listOpenIndex_;
+}
+
+bool ExpertView::cboValue_Commit()
 {
     ValueEdited = true;
     if (!state.ComboEditArmed || SelectedValueRow == 0)
-        return;
+        return true;
     const int row = SelectedValueRow - 1;
     const qint16 slot = rowSlot(row);
     OutsideValues outside;
@@ -514,7 +557,7 @@ void ExpertView::cboValue_Commit()
         const ValueEditResult result = EditParameterValue(context, record, cboValue_->currentText());
         if (!result.ok()) {
             showRefusal(result);
-            return;
+            return false;
         }
         replaced = result.replaced;
         ValueEdited = false;
@@ -527,20 +570,28 @@ void ExpertView::cboValue_Commit()
     // named after it.
     trvExpert_Click();
     nameValuesOutside(slot, outside, replaced);
+    return true;
 }
 
-void ExpertView::closeListEditor(bool commitChange)
+bool ExpertView::closeListEditor(bool commitChange, bool keepOnRefusal)
 {
-    if (closingList_ || (!cboValue_->isVisible() && !state.ComboEditArmed))
-        return;
+    if (closingList_)
+        return false;
+    if (!cboValue_->isVisible() && !state.ComboEditArmed)
+        return true;
     closingList_ = true;
-    if (commitChange && state.ComboEditArmed && cboValue_->currentIndex() >= 0
-        && cboValue_->currentIndex() != listOpenIndex_)
-        cboValue_Commit();
+    bool stored = true;
+    if (commitChange && state.ComboEditArmed && listChanged())
+        stored = cboValue_Commit();
+    closingList_ = false;
+    if (!stored && keepOnRefusal && SelectedValueRow != 0) {
+        refuseInEditor(SelectedValueRow - 1, cboValue_);
+        return false;
+    }
     state.GridJustFilled = false;
     state.ComboEditArmed = false;
     cboValue_->hide();
-    closingList_ = false;
+    return stored;
 }
 
 void ExpertView::closeEditors()
@@ -635,21 +686,67 @@ bool isReturn(const QKeyEvent* key)
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && held == Qt::NoModifier;
 }
 
+// The row an open editor's key leaves for: Tab and Down the next, Shift+Tab
+// and Up the one before; 0 for any other key.
+int rowStep(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (held != Qt::NoModifier)
+        return 0;
+    switch (key->key()) {
+    case Qt::Key_Tab: return key->modifiers() & Qt::ShiftModifier ? -1 : 1;
+    case Qt::Key_Backtab: return -1;
+    case Qt::Key_Down: return 1;
+    case Qt::Key_Up: return -1;
+    default: return 0;
+    }
+}
+
+// A character typed on the grid (no Ctrl, Alt or Meta): it starts an edit.
+bool typedCharacter(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const QString t = key->text();
+    return held == Qt::NoModifier && t.size() == 1 && t[0].isPrint();
+}
+
 } // namespace
 
 bool ExpertView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
         MSFlexExpertData_MouseDown(static_cast<QMouseEvent*>(event)->button());
+    } else if (watched == trvExpert_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A click in the tree stores the open edit first; a refused one
+        // keeps the editor and the click does nothing.
+        if (editorOpen() && !finishEdit())
+            return true;
     } else if (watched == grid_ && event->type() == QEvent::KeyPress && grid_->hasFocus()) {
-        // F2 or Return on a row opens its value's editor, as a click on the
-        // value cell does, with the same checks (a key an open editor passes
-        // on is not the grid's).
+        // F2, Return or Space on a row opens its value's editor, as a click
+        // on the value cell does, with the same checks; a typed character
+        // opens it with that character typed, as in a spreadsheet (a key an
+        // open editor passes on is not the grid's).
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = grid_->currentIndex();
-        if ((key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) || isReturn(key)) {
+        const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
+        if ((key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) || isReturn(key) || space) {
             if (current.isValid())
                 openCell(current.row(), ColValue);
+            return true;
+        }
+        if (typedCharacter(key)) {
+            if (!current.isValid())
+                return true;
+            openCell(current.row(), ColValue);
+            QWidget* editor = nullptr;
+            if (TextEditRow == current.row() + 1 && txtValue_->isVisible())
+                editor = txtValue_;
+            else if (cboValue_->isVisible())
+                editor = cboValue_;
+            if (editor) {
+                QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                QCoreApplication::sendEvent(editor, &typed);
+            }
             return true;
         }
     } else if (watched == trvExpert_ && event->type() == QEvent::KeyPress) {
@@ -672,6 +769,10 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 txtValue_LostFocus();
                 grid_->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the grid
+                return true;
+            }
+            if (const int step = rowStep(key)) {
+                leaveEditor(step);
                 return true;
             }
             if (key->key() == Qt::Key_Escape) {
@@ -697,13 +798,23 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
                 }
             }
         } else if (event->type() == QEvent::FocusOut) {
-            // Another window in front leaves the edit open.
-            if (TextEditRow != 0 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+            // Another window in front, or a menu, leaves the edit open: a
+            // command chosen there finishes it first; so does the tree's
+            // press, which a refused edit stops.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const QWidget* now = QApplication::focusWidget();
+            const bool intoTree = now && (now == trvExpert_ || trvExpert_->isAncestorOf(now));
+            if (TextEditRow != 0 && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+                && !intoTree)
                 txtValue_LostFocus();
         }
     } else if (watched == cboValue_) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
+            if (const int step = rowStep(static_cast<QKeyEvent*>(event))) {
+                leaveEditor(step);
+                return true;
+            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 closeListEditor(true);
                 grid_->setFocus(Qt::OtherFocusReason);

@@ -41,21 +41,34 @@ public:
 
     // The grid's mouse: a right press makes the next click do nothing; a
     // left click on a writable value cell (column 2) opens its editor. The
-    // keyboard: Return on a tree node shows its grid as a click does; F2 or
-    // Return in the grid opens the current row's value editor; Return in an
-    // editor commits, Esc leaves the value, and the grid has the keys again.
+    // keyboard: Return on a tree node shows its grid as a click does; F2,
+    // Return or Space in the grid opens the current row's value editor, and
+    // a typed character opens it with that character typed; in an open
+    // editor Return stores into the editor's own row, Tab and Down (Shift+Tab
+    // and Up) store and go on to the next (previous) row, Esc leaves the
+    // value, and the grid has the keys again.
     void MSFlexExpertData_MouseDown(Qt::MouseButton button);
     void MSFlexExpertData_Click(int row, int column);
 
-    // The text editor's commit (when it loses the focus or on Enter).
+    // The text editor's commit (when it loses the focus or on Enter): the
+    // editor closes, a refusal named in the status bar.
     void txtValue_LostFocus();
-    // The list editor: a completed choice (a pick, Enter, or leaving it with
-    // a changed entry) is committed; Esc closes it without a change.
-    void cboValue_Commit();
-    void closeListEditor(bool commitChange);
+    // The list editor: a pick (by mouse or key) is stored at once; Enter or
+    // leaving it with a changed entry stores it too; Esc closes it without a
+    // change. cboValue_Commit is false when the store was refused.
+    bool cboValue_Commit();
+    // True when closed; keepOnRefusal: a refused store leaves the editor open
+    // on the picked entry, with the refusal's box, and gives false.
+    bool closeListEditor(bool commitChange, bool keepOnRefusal = false);
     // Closes open editors as leaving the page does (an open text edit is
     // committed, a list editor with a changed entry too).
     void closeEditors();
+    // What every command of the window does first: the open editor's value
+    // (typed text or picked entry) is stored, or refused with a box naming
+    // the row and why, the editor left open on it: false, and the command
+    // does nothing. True with no editor open.
+    bool finishEdit();
+    bool editorOpen() const;
 
     // How a modal dialog is run (tests replace it); returns its result.
     std::function<int(QDialog*)> execDialog;
@@ -94,6 +107,15 @@ private:
     void openCell(int row, int column);
     void placeOver(QWidget* editor, int row);
     void openTextEditor(int row);
+    // The text editor's store; keepOnRefusal as for closeListEditor.
+    bool commitTextEditor(bool keepOnRefusal);
+    // The box of a refused finish, the focus back in the open editor.
+    void refuseInEditor(int row, QWidget* editor);
+    // Tab, Shift+Tab, Up, Down in an editor: finish the edit, then the grid's
+    // row `step` away (a refused edit stays).
+    void leaveEditor(int step);
+    // The list editor's entry is not the one stored.
+    bool listChanged() const;
     void openListEditor(int row);
     void openAlarmEditor(int row);
     void openIpEditor(int row);

@@ -5,6 +5,7 @@
 // main window implements it; a view never includes the main window, and a
 // test hosts a view in a small window of its own.
 #include <QString>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -59,6 +60,15 @@ public:
 
     // The window dialogs opened by a view are centred on.
     virtual QWidget* window() const = 0;
+
+    // An open editor holds what the user sees: no command of the window acts
+    // past it. A view with editors gives how its open edit is finished (the
+    // typed text or picked entry stored, or refused with the editor's message
+    // and the editor left open: false). finishEdit, the first step of every
+    // command (menu item, key, toolbar button, the close box), finishes the
+    // edit of the view in front; false: the command stops and does nothing.
+    virtual void setEditFinisher(ViewPage view, std::function<bool()> finish) = 0;
+    virtual bool finishEdit() = 0;
 };
 
 // Busy pointer and status text for one command: set on construction, the

@@ -1,6 +1,8 @@
 // The main window with the real configuration-file routines on a copy of the
 // sample installation.
+#include "app/LinkAccess.h"
 #include "app/Settings.h"
+#include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
 #include "model/AppState.h"
 #include "link/LinkState.h"
@@ -30,11 +32,13 @@
 #include "link/support/LineInMemory.h"
 #include "support/AccessLog.h"
 #include "support/FakeClock.h"
+#include "support/ListPick.h"
 #include "support/ModalSteps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -990,6 +994,146 @@ TEST_F(SampleWork, TheExpertViewIsWorkedByKeysAlone)
     press(editor, Qt::Key_Return);
     EXPECT_EQ(view.model()->cell(row, ColValue), "25.0");
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+}
+
+// No command acts past an open editor. A value typed into the grid's editor
+// and left there (no Return, no Tab), or an entry picked in its list, is
+// stored before each command of the window acts, whichever way the command
+// is given (key, toolbar, menu, the close box, a tree click); a typed value
+// the editor refuses stops the command, with the editor's box, and leaves
+// the value in the open editor.
+TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
+{
+    InstallEveryView(window, ended);
+    openFull();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    frmMain& m = *window;
+    m.show();
+    QApplication::setActiveWindow(&m);
+    m.activateWindow();
+    const QString file = State().file.ConfigurationPath;
+
+    // What the commands see, where they would act.
+    QString seen;
+    DescriptorPtr edited;
+    int saves = 0, sends = 0, reads = 0, portOpens = 0;
+    Documents().routines.SaveRecipe = [&](const QString&) {
+        ++saves;
+        seen = edited->default_value;
+        return true;
+    };
+    Hooks().ShowSendRecipe = [&](ViewHost&) {
+        ++sends;
+        seen = edited->default_value;
+    };
+    Hooks().ShowReadRecipe = [&](ViewHost&) {
+        ++reads;
+        seen = edited->default_value;
+    };
+    Link().portOpen = [] { return false; };
+    Link().openPort = [&](const QString&, const QString&) {
+        ++portOpens;
+        seen = edited->default_value;
+        return false;
+    };
+
+    const auto treeClick = [&](const QString& key) {
+        ExpertView& view = ExpertView::of(m);
+        QTreeWidgetItem* n = view.node(key);
+        view.tree()->scrollToItem(n);
+        QTest::mouseClick(view.tree()->viewport(), Qt::LeftButton, {}, view.tree()->visualItemRect(n).center());
+        QApplication::processEvents();
+    };
+    const QString saveQuestion = LangText("MA5");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::function<bool()> acted; // the command did its work (or asked its question)
+    } commands[] = {
+        {"Ctrl+S", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); },
+         [&] { return saves == 1; }},
+        {"toolbar Save", [&] { m.button(3)->trigger(); }, [&] { return saves == 1; }},
+        {"File > Save As",
+         [&] {
+             prompts.answerFile(inst.path("data/copy.qrv"));
+             m.mnuSaveAs->trigger();
+         },
+         [&] { return saves == 1; }},
+        {"toolbar Send", [&] { m.button(12)->trigger(); }, [&] { return sends == 1; }},
+        {"toolbar Read", [&] { m.button(11)->trigger(); }, [&] { return reads == 1; }},
+        {"Ctrl+N", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier); },
+         [&] { return prompts.boxTexts().contains(saveQuestion); }},
+        {"toolbar Open", [&] { m.button(2)->trigger(); }, [&] { return prompts.boxTexts().contains(saveQuestion); }},
+        {"the close box", [&] { m.close(); }, [&] { return prompts.boxTexts().contains(saveQuestion); }},
+        {"a view switch", [&] { m.button(5)->trigger(); },
+         [&] { return m.currentView() == ViewPage::SystemConfiguration; }},
+        {"a tree click", [&] { treeClick("1_Ins15-0"); },
+         [&] { return ExpertView::of(m).model()->cell(0, ColName) == "Module Type Code"; }},
+        {"Work Online", [&] { m.mnuWorkOnline->trigger(); }, [&] { return portOpens == 1; }},
+    };
+    enum Edit {
+        Typed,
+        Refused,
+        Picked
+    };
+    for (const Edit edit : {Typed, Refused, Picked}) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(c.what)
+                         + (edit == Typed     ? ", typed"
+                            : edit == Refused ? ", refused"
+                                              : ", picked"));
+            ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(file)).opened());
+            m.mnuExpertView_Click();
+            ExpertView& view = ExpertView::of(m);
+            view.selectNode(edit == Picked ? "1_Ins0-0" : "1_Ins2-0");
+            view.trvExpert_Click();
+            int row = -1;
+            for (int r = 0; r < view.model()->rowCount(); ++r)
+                if (view.model()->cell(r, ColName) == (edit == Picked ? "Sensor Type" : "Proportional Band"))
+                    row = r;
+            ASSERT_GE(row, 0);
+            edited = view.model()->descriptor(row);
+            const QString before = edited->default_value;
+            const QRect cell = view.grid()->visualRect(view.model()->index(row, ColValue));
+            QTest::mouseClick(view.grid()->viewport(), Qt::LeftButton, {}, cell.center());
+            QApplication::processEvents();
+            QString shown;
+            if (edit == Picked) {
+                ASSERT_TRUE(PickFromListByMouse(view.listEditor(), "Type K"));
+                shown = "Type K";
+            } else {
+                ASSERT_TRUE(view.textEditor()->isVisible());
+                QTest::keyClicks(view.textEditor(), edit == Typed ? "30" : "1000");
+                shown = view.textEditor()->text();
+            }
+            seen.clear();
+            saves = sends = reads = portOpens = 0;
+            prompts.clear();
+            prompts.answer(Prompt::Cancel); // to the save question of New, Open and closing
+            c.run();
+            QApplication::processEvents();
+            if (edit == Refused) {
+                EXPECT_FALSE(c.acted()) << "the command stops";
+                ASSERT_EQ(prompts.boxTexts().size(), 1) << prompts.boxTexts().join('|').toStdString();
+                EXPECT_TRUE(prompts.boxTexts()[0].startsWith("Proportional Band: The value must lie between"))
+                    << prompts.boxTexts()[0].toStdString();
+                EXPECT_EQ(edited->default_value, before);
+                EXPECT_TRUE(view.textEditor()->isVisible());
+                EXPECT_EQ(view.textEditor()->text(), shown) << "the value stays in its editor";
+                EXPECT_EQ(m.currentView(), ViewPage::Expert);
+                QTest::keyClick(view.textEditor(), Qt::Key_Escape);
+            } else {
+                EXPECT_TRUE(c.acted()) << prompts.boxTexts().join('|').toStdString();
+                EXPECT_EQ(edited->default_value, edit == Typed ? QString("30.0") : shown);
+                if (!seen.isEmpty())
+                    EXPECT_EQ(seen, edited->default_value) << "what the command saw";
+                EXPECT_FALSE(view.textEditor()->isVisible() || view.listEditor()->isVisible());
+            }
+            EXPECT_FALSE(ended);
+            EXPECT_FALSE(m.mnuWorkOnline->isChecked());
+        }
+    }
+    Link() = LinkAccess {};
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
 #include "support/FakeClock.h"
+#include "support/ListPick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 #include "support/TestViewHost.h"
@@ -242,7 +243,10 @@ TEST_F(ExpertViewFixture, ClicksThatOpenNothing)
     EXPECT_TRUE(view->textEditor()->isVisible()) << "the next one works";
 }
 
-TEST_F(ExpertViewFixture, TheListEditorCommitsACompletedChoice)
+// A pick is stored at once, by mouse or by key, with the message that names
+// what the sensor's relations replaced: nothing waits for a Return or a click
+// elsewhere.
+TEST_F(ExpertViewFixture, AListPickIsStoredAtOnceByMouseAndByKey)
 {
     clickNode("1_Ins0-0");
     clickValue("Sensor Type");
@@ -250,22 +254,174 @@ TEST_F(ExpertViewFixture, TheListEditorCommitsACompletedChoice)
     ASSERT_TRUE(cbo->isVisible());
     EXPECT_EQ(cbo->currentText(), "Type J");
     EXPECT_EQ(cbo->count(), 5);
-    QTest::keyClick(cbo, Qt::Key_Down);
-    QTest::keyClick(cbo, Qt::Key_Down);
-    EXPECT_EQ(cbo->currentText(), "Type T");
-    EXPECT_EQ(value("Sensor Type"), "Type J") << "arrow steps are no choice yet";
-    QTest::keyClick(cbo, Qt::Key_Return);
+    ASSERT_TRUE(PickFromListByMouse(cbo, "Type T"));
     EXPECT_FALSE(cbo->isVisible());
     EXPECT_EQ(value("Sensor Type"), "Type T");
     EXPECT_EQ(descriptor("Sensor Type")->raw_Value, "2");
     EXPECT_EQ(descriptor("Range High")->maximum_value, "400") << "the sensor's relations are recomputed";
     EXPECT_TRUE(Flags().ConfigurationModified);
+    ASSERT_EQ(prompts.boxTexts().size(), 1);
+    EXPECT_TRUE(prompts.boxTexts()[0].contains("Range High: was 760, now 400")) << prompts.boxTexts()[0].toStdString();
+
+    // By key: the list opened with F4, an arrow, Return in the list.
+    prompts.clear();
+    clickValue("Sensor Type");
+    QTest::keyClick(cbo, Qt::Key_F4);
+    ASSERT_TRUE(cbo->view()->isVisible());
+    QTest::keyClick(cbo->view(), Qt::Key_Up);
+    QTest::keyClick(cbo->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(cbo->isVisible());
+    EXPECT_EQ(value("Sensor Type"), "Type K");
+    EXPECT_EQ(prompts.boxTexts().size(), 1);
 
     // Esc closes the list without a change.
     clickValue("Sensor Type");
-    QTest::keyClick(cbo, Qt::Key_Up);
+    QTest::keyClick(cbo, Qt::Key_F4);
+    QTest::keyClick(cbo->view(), Qt::Key_Escape);
     QTest::keyClick(cbo, Qt::Key_Escape);
-    EXPECT_EQ(value("Sensor Type"), "Type T");
+    EXPECT_FALSE(cbo->isVisible());
+    EXPECT_EQ(value("Sensor Type"), "Type K");
+}
+
+// The grid worked by keys as a spreadsheet: a typed character opens the
+// value's editor with that character (no jump to a row that starts with
+// it), Space opens it as it is; in an editor Tab and Down store and go on
+// to the next row, Shift+Tab and Up to the one before, Return stores into
+// the editor's own row; a value refused stays in its editor with a box.
+TEST_F(ExpertViewFixture, TheGridIsWorkedByKeysAsASpreadsheet)
+{
+    clickNode("1_Ins0-0");
+    QTableView* grid = view->grid();
+    QLineEdit* txt = view->textEditor();
+    const auto goTo = [&](const QString& name) {
+        grid->setFocus(Qt::OtherFocusReason);
+        grid->setCurrentIndex(model().index(rowOf(name), ColValue));
+        QApplication::processEvents();
+    };
+    const auto currentName = [&] { return model().cell(grid->currentIndex().row(), ColName).toStdString(); };
+    const int offset = rowOf("Input Offset");
+    ASSERT_GE(offset, 0);
+    ASSERT_EQ(model().cell(offset + 1, ColName), "Input Filter");
+
+    goTo("Input Offset");
+    QTest::keyClick(grid, Qt::Key_7);
+    ASSERT_TRUE(txt->isVisible()) << "a typed character opens the editor";
+    EXPECT_EQ(txt->text(), "7");
+    EXPECT_EQ(currentName(), "Input Offset") << "no keyboard search";
+    QTest::keyClick(txt, Qt::Key_Tab);
+    EXPECT_FALSE(txt->isVisible());
+    EXPECT_EQ(value("Input Offset"), "7.0");
+    EXPECT_EQ(currentName(), "Input Filter");
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+        const char* stored;
+        const char* next;
+    } moves[] = {
+        {"Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier, "2", "2.0", "Range Low"},
+        {"Up", Qt::Key_Up, Qt::NoModifier, "3", "3.0", "Range Low"},
+        {"Down", Qt::Key_Down, Qt::NoModifier, "4", "4.0", "Input Filter"},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, "5", "5.0", "Input Filter"},
+        {"Return", Qt::Key_Return, Qt::NoModifier, "6", "6.0", "Input Offset"},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        goTo("Input Offset");
+        QTest::keyClicks(grid, m.typed);
+        ASSERT_TRUE(txt->isVisible());
+        QTest::keyClick(txt, m.key, m.modifiers);
+        EXPECT_FALSE(txt->isVisible());
+        EXPECT_EQ(value("Input Offset"), m.stored);
+        EXPECT_EQ(currentName(), m.next);
+    }
+
+    // Refused: the box, and the value stays in its editor on its row.
+    goTo("Input Filter");
+    prompts.clear();
+    QTest::keyClick(grid, Qt::Key_9);
+    QTest::keyClicks(txt, "99");
+    QTest::keyClick(txt, Qt::Key_Down);
+    ASSERT_EQ(prompts.boxTexts().size(), 1);
+    EXPECT_TRUE(prompts.boxTexts()[0].startsWith("Input Filter: The value must lie between"))
+        << prompts.boxTexts()[0].toStdString();
+    EXPECT_TRUE(txt->isVisible());
+    EXPECT_EQ(txt->text(), "999");
+    EXPECT_EQ(value("Input Filter"), "1.5");
+    EXPECT_EQ(currentName(), "Input Filter");
+    QTest::keyClick(txt, Qt::Key_Escape);
+    EXPECT_FALSE(txt->isVisible());
+
+    // Space opens the editor with the value as it is; on a list row the
+    // list editor, whose Down goes on to the next row.
+    goTo("Input Filter");
+    QTest::keyClick(grid, Qt::Key_Space);
+    ASSERT_TRUE(txt->isVisible());
+    EXPECT_EQ(txt->text(), "1.5");
+    QTest::keyClick(txt, Qt::Key_Escape);
+    goTo("Sensor Type");
+    QTest::keyClick(grid, Qt::Key_Space);
+    QComboBox* cbo = view->listEditor();
+    ASSERT_TRUE(cbo->isVisible());
+    QTest::keyClick(cbo, Qt::Key_Down);
+    EXPECT_FALSE(cbo->isVisible());
+    EXPECT_EQ(value("Sensor Type"), "Type J");
+    EXPECT_EQ(currentName(), "Temperature Units");
+}
+
+// A click in the tree stores the open edit first; a refused one keeps the
+// editor, with its box, and the click shows no other node.
+TEST_F(ExpertViewFixture, ATreeClickStoresTheOpenEditFirst)
+{
+    const auto clickTree = [&](const QString& key) {
+        QTreeWidget* tree = view->tree();
+        QTreeWidgetItem* n = view->node(key);
+        tree->scrollToItem(n);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(n).center());
+        QApplication::processEvents();
+    };
+    QLineEdit* txt = view->textEditor();
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "stored");
+        clickNode("1_Ins2-0");
+        prompts.clear();
+        const DescriptorPtr band = descriptor("Proportional Band");
+        const QString before = band->default_value;
+        clickValue("Proportional Band");
+        type(txt, refused ? "1000" : "30");
+        clickTree("1_Ins0-0");
+        EXPECT_EQ(band->default_value, refused ? before : QString("30.0"));
+        EXPECT_EQ(rowOf("Proportional Band") >= 0, refused) << "the grid shows the clicked node only when stored";
+        EXPECT_EQ(txt->isVisible(), refused);
+        EXPECT_EQ(prompts.boxTexts().size(), refused ? 1 : 0);
+        if (refused)
+            QTest::keyClick(txt, Qt::Key_Escape);
+    }
+}
+
+// The Units column shows the loop's own units: a Fahrenheit loop's range
+// and input offset in degrees Fahrenheit.
+TEST_F(ExpertViewFixture, TheUnitsColumnShowsTheLoopsOwnUnits)
+{
+    clickNode("3_Ins0-0");
+    const auto units = [&](const QString& name) { return model().cell(rowOf(name), ColUnits).toStdString(); };
+    EXPECT_EQ(units("Range High"), "degC");
+    clickValue("Temperature Units");
+    ASSERT_TRUE(PickFromListByMouse(view->listEditor(), "Degrees Fahrenheit"));
+    ASSERT_EQ(value("Temperature Units"), "Degrees Fahrenheit");
+    for (const char* name : {"Range High", "Range Low", "Input Offset"})
+        EXPECT_EQ(units(name), "degF") << name;
+    EXPECT_EQ(units("Input Filter"), "s");
+    clickNode("1_Ins0-0");
+    EXPECT_EQ(units("Range High"), "degC") << "another module's loop";
+    clickNode("3_Ins0-0");
+    clickValue("Temperature Units");
+    ASSERT_TRUE(PickFromListByMouse(view->listEditor(), "Degrees Celsius"));
+    EXPECT_EQ(units("Input Offset"), "degC");
 }
 
 TEST_F(ExpertViewFixture, TheAlarmEditorStoresTheWordOfItsBoxes)
