@@ -91,6 +91,8 @@ protected:
         State().file.CommandLineFile = inst.path("data/full-system.qrv");
         window->openCommandLineFile();
     }
+    // Every view in place, the full sample open, the window shown in front.
+    frmMain& fullSampleInFront();
     TempInstallation inst;
     FakeClock clock;
     ScriptedPrompter prompts;
@@ -545,6 +547,17 @@ void InstallEveryView(std::unique_ptr<frmMain>& window, bool& ended)
     window->endProgram = [&ended] { ended = true; };
 }
 
+frmMain& SampleWork::fullSampleInFront()
+{
+    InstallEveryView(window, ended);
+    openFull();
+    EXPECT_TRUE(Documents().OpenSucceeded);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->activateWindow();
+    return *window;
+}
+
 // The full sample with `from` (its first occurrence) replaced.
 QString variantOfFull(const TempInstallation& inst, const QString& name, const QByteArray& from, const QByteArray& to)
 {
@@ -922,13 +935,8 @@ TEST_F(SampleWork, TheDragIconNameFromTheSettingsNamesAPictureOfTheImagesFolder)
 // Return on a row opens the editor as F2 does.
 TEST_F(SampleWork, TheExpertViewIsWorkedByKeysAlone)
 {
-    InstallEveryView(window, ended);
-    openFull();
+    frmMain& m = fullSampleInFront();
     ASSERT_TRUE(Documents().OpenSucceeded);
-    frmMain& m = *window;
-    m.show();
-    QApplication::setActiveWindow(&m);
-    m.activateWindow();
     m.mnuExpertView_Click();
     QApplication::processEvents();
     ExpertView& view = ExpertView::of(m);
@@ -1004,13 +1012,8 @@ TEST_F(SampleWork, TheExpertViewIsWorkedByKeysAlone)
 // the value in the open editor.
 TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
 {
-    InstallEveryView(window, ended);
-    openFull();
+    frmMain& m = fullSampleInFront();
     ASSERT_TRUE(Documents().OpenSucceeded);
-    frmMain& m = *window;
-    m.show();
-    QApplication::setActiveWindow(&m);
-    m.activateWindow();
     const QString file = State().file.ConfigurationPath;
 
     // What the commands see, where they would act.
