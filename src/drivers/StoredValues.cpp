@@ -14,6 +14,10 @@ namespace {
 // text by its own places.
 bool placesTheRecordLacks(int decimalPoints, int scale) { return decimalPoints <= 0 && scale > 0; }
 
+// A list record that goes to the device as a word: its code is held to the
+// record's limits as a number is.
+bool isRegisterList(const clsDescriptor& d) { return IsListControl(d.control_type) && !IsBitDataType(d.data_type); }
+
 } // namespace
 
 bool HoldsNumber(const clsDescriptor& d)
@@ -30,13 +34,18 @@ const QString& StoredNumberText(const clsDescriptor& d)
 
 StoredValueReading ReadStoredValue(const clsDescriptor& d)
 {
-    StoredValueReading r;
-    if (!IsRegisterNumber(d))
-        return r;
     // The value as stored: the text the file holds and the user sees (a
     // value read back keeps its device form, "900" for "900.0", as its raw
     // value, which goes out as the same number).
-    r.text = TrimmedBlanks(StoredNumberText(d));
+    return ReadValueAgainstLimits(d, StoredNumberText(d));
+}
+
+StoredValueReading ReadValueAgainstLimits(const clsDescriptor& d, QStringView text)
+{
+    StoredValueReading r;
+    if (!IsRegisterNumber(d) && !isRegisterList(d))
+        return r;
+    r.text = TrimmedBlanks(text);
     if (r.text.isEmpty())
         return r;
     if (!ReadNumber(r.text, LocaleSeparator(), r.value)) {
@@ -69,6 +78,14 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
     if (r.outcome == StoredValueReading::NoValue)
         return {};
     const QStringView t = r.text;
+    if (isRegisterList(d)) {
+        // A code that is no whole number or that the register does not
+        // carry is named by the send's reading of the code.
+        if (r.outcome != StoredValueReading::Outside)
+            return {};
+        return QLatin1String("the entry \"") % d.default_value.trimmed() % QLatin1String("\" (code ") % t
+               % QLatin1String(") lies outside the limits ") % LimitsText(*r.span);
+    }
     const QString& separator = LocaleSeparator();
     // Every record of an open passes here: the texts of a report are made
     // only for a value it names.
@@ -116,6 +133,13 @@ std::optional<qint64> WordOfPlacesTheRecordLacks(const clsDescriptor& d)
     if (!placesTheRecordLacks(d.decimal_points, scale) || !ScaledWholeNumber(t, separator, scale, &word))
         return std::nullopt;
     return word;
+}
+
+QString OutsideLimitsNote(const clsDescriptor& d)
+{
+    if (isRegisterList(d))
+        return QLatin1String("code ") % TrimmedBlanks(StoredNumberText(d)) % QLatin1String(", limits ") % LimitsText(d);
+    return QLatin1String("limits ") % LimitsText(d);
 }
 
 QStringList NamedStoredValues(qint16 slot, QStringList* sentRounded)

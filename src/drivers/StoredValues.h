@@ -1,7 +1,8 @@
 #pragma once
 // What the open and the read-back tell of the values they keep: a number
-// record's stored value that would not reach the device as it stands is
-// named in their one report and kept as it is (nothing is lost, nothing is
+// record's stored value that would not reach the device as it stands, and a
+// list record's entry whose code lies outside the record's limits, is named
+// in their one report and kept as it is (nothing is lost, nothing is
 // silent). The send leaves out, and names, every value this names except
 // one it sends rounded to its record's places; the editors refuse one
 // outside the limits.
@@ -28,13 +29,15 @@ bool HoldsNumber(const clsDescriptor& d);
 // stored (the text the file holds and the user sees).
 const QString& StoredNumberText(const clsDescriptor& d);
 
-// A number record's stored value read against its limits, the one reading
-// the open's report, the read-back, the send and the editors all take: the
-// value as stored (blanks around dropped) read in the locale's notation, and
-// the record's limits as ValueSpanOf reads them (an empty limit sets no bound
-// but the register's). NoValue for an empty value and for a record that is
-// not a register number; Inside too where a limit is no number (the value
-// cannot be checked).
+// A record's stored value read against its limits, the one reading the
+// open's report, the read-back, the send, the editors and the wizards all
+// take, for a number record and a list record that go to the device as a
+// word: the number record's value as stored, the list record's entry by its
+// device code (StoredNumberText, blanks around dropped), read in the
+// locale's notation, and the record's limits as ValueSpanOf reads them (an
+// empty limit sets no bound but the register's). NoValue for an empty value
+// and for any other record (a bit, an address, a text...); Inside too where
+// a limit is no number (the value cannot be checked).
 struct StoredValueReading {
     enum Outcome {
         NoValue,
@@ -43,11 +46,15 @@ struct StoredValueReading {
         Inside
     };
     Outcome outcome = NoValue;
-    QStringView text;              // the value as stored; valid while the descriptor is
+    QStringView text;              // the value as stored (a list's code); valid while the descriptor is
     double value = 0;              // read as a number (NotANumber: 0)
     std::optional<ValueSpan> span; // the limits as numbers (ValueSpanNumbersOf)
 };
 StoredValueReading ReadStoredValue(const clsDescriptor& d);
+// The same reading of a value about to be stored: `text` (a list record's
+// code) read as the record's stored value is read, for an editor and the
+// online write, which refuse a value outside the limits.
+StoredValueReading ReadValueAgainstLimits(const clsDescriptor& d, QStringView text);
 
 // A record's limits as every message tells them: "-200 to 400", each end the
 // number its span reads, in the locale's notation (an empty limit its
@@ -76,6 +83,11 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded = nullptr);
 // record or value. Such a value is not the number the user sees: the open,
 // the read-back and the expert view name it and the send leaves it out.
 std::optional<qint64> WordOfPlacesTheRecordLacks(const clsDescriptor& d);
+
+// The limits a value outside them is named with, after the value as the
+// user sees it: "limits -200 to 400", for a list entry with its code
+// ("code 200, limits 1 to 10").
+QString OutsideLimitsNote(const clsDescriptor& d);
 
 // One line for each stored value of the slot's descriptors that
 // StoredValueProblem names: "<parameter>: <why>; kept as it is". With

@@ -163,13 +163,13 @@ void prepareList(ValueEditResult& r, const QString& shown, ValueEditContext& c)
         r.status = S::NotInList;
         return;
     }
-    // The list editor offers only codes within the limits (as every record
-    // reads them: an empty limit bounds nothing); a caller that names
-    // another entry is refused the same way.
-    const std::optional<ValueSpan> span = spanInto(r);
-    if (!span)
+    // The list editor offers only codes within the limits (read as the
+    // stored code is read: an empty limit bounds nothing); a caller that
+    // names another entry, the online write among them, is refused the same
+    // way.
+    if (!spanInto(r))
         return;
-    if (IsNumber(code) && !span->holds(ToDouble(code))) {
+    if (ReadValueAgainstLimits(d, code).outcome == StoredValueReading::Outside) {
         r.status = S::OutOfRange;
         return;
     }

@@ -125,13 +125,14 @@ ReplacedValues StoreValueEdit(ValueEditContext& context, const ValueEditResult& 
 // All three: prepare, write when online, store.
 ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text);
 
-// Whether a number record ("TEXT", not a bit) holds a value outside its
-// limits: the stored-value reading the open's report takes (ReadStoredValue,
-// limits read as an edit reads them: an empty limit sets no bound but the
-// register's, swapped limits are put right). A value or limit that is no
-// number is not counted.
+// Whether a number record ("TEXT", not a bit) holds a value, or a list
+// record an entry whose code, outside its limits: the stored-value reading
+// the open's report takes (ReadStoredValue, limits read as an edit reads
+// them: an empty limit sets no bound but the register's, swapped limits are
+// put right). A value or limit that is no number is not counted.
 // A change of a loop's sensor, resolution or units keeps its setpoints and
-// alarm values as they are; this tells which of them the user must be shown.
+// alarm values as they are, a change of an output's type its cycle time;
+// this tells which of them the user must be shown.
 bool ValueOutsideLimits(const clsDescriptor& d);
 
 // A short text for the user on why an edit was not stored (empty for Stored).

@@ -5,6 +5,7 @@
 // and octets. What an accepted value does is the value-edit path's
 // (editing/ValueEdit.h).
 #include "drivers/ValueLists.h"
+#include "editing/ValuesOutside.h"
 
 #include <QHash>
 #include <QString>
@@ -69,18 +70,3 @@ bool FindIpPair(int r, int rowCount, const std::function<bool(int)>& isIp, int& 
 // optional sign ("+7" and "-0" pass). Anything else puts the last accepted
 // text back.
 bool OctetAccepted(const QString& text);
-
-// The values of a slot that lie outside their limits (ValueOutsideLimits),
-// by record number, each with the limits it lies outside ("limits -200 to
-// 400"), and those with decimal places their records do not take
-// (WordOfPlacesTheRecordLacks: "no decimal places").
-using OutsideValues = QHash<qint32, QString>;
-OutsideValues ValuesOutsideLimits(qint16 slot);
-
-// After an edit of the slot: the one message that names each value lying
-// outside its limits now that did not before, or did within other limits
-// (a change of sensor, resolution or units keeps the values as they are),
-// by module, class and instance, parameter, value and limits, and each value
-// that now has decimal places its record does not take; empty when there is
-// none.
-QString OutsideLimitsMessage(qint16 slot, const OutsideValues& before);

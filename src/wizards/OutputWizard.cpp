@@ -1,12 +1,16 @@
 #include "wizards/OutputWizard.h"
 
 #include "editing/ValueEdit.h"
+#include "editing/ValuesOutside.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Prompt.h"
 #include "editing/WizardSupport.h"
 #include "wizards/WorkingSet.h"
+
+#include <QSet>
+#include <algorithm>
 
 const char* const AlarmRowKey[AlarmRowCount] = {"OCWZ8", "OCWZ9", "OCWZ10", "OCWZ12", "OCWZ11", "OCWZ13"};
 
@@ -55,6 +59,27 @@ coll_Descriptor& outputSet()
 
 // The number of alarm words Finish writes for a loop count.
 int alarmWordCount(int loopCount) { return loopCount == 1 ? 1 : loopCount == 3 ? 3 : loopCount == 4 ? 4 : 0; }
+
+// The values the relations of Finish's stores replaced, each once, in record
+// order: its value before Finish and its value after it. A record Finish
+// stored a choice into is the user's choice, not a replacement, and one that
+// ends as it began was not replaced.
+ReplacedValues replacedByFinish(const ReplacedValues& replaced, const QSet<qint32>& chosen)
+{
+    ReplacedValues out;
+    for (const ReplacedValue& r : replaced) {
+        if (chosen.contains(r.record->Record_number))
+            continue;
+        const auto same = [&r](const ReplacedValue& o) { return o.record == r.record; };
+        if (std::find_if(out.begin(), out.end(), same) == out.end())
+            out.push_back({r.record, r.before, r.record->default_value});
+    }
+    out.removeIf([](const ReplacedValue& r) { return r.before == r.after; });
+    std::sort(out.begin(), out.end(), [](const ReplacedValue& a, const ReplacedValue& b) {
+        return a.record->Record_number < b.record->Record_number;
+    });
+    return out;
+}
 
 } // namespace
 
@@ -300,8 +325,13 @@ bool OutputWizardModel::finish()
     SlotSnapshot snapshot(slot_);
     QStringList missingWords;
     QString refusal;
+    const qint16 slot = static_cast<qint16>(slot_);
+    OutsideValues outside;
+    ReplacedValues replaced;
+    QSet<qint32> chosen; // the records a choice was stored into
     try {
-        ValueEditContext context = ValueEditContext::live(static_cast<qint16>(slot_));
+        outside = ValuesOutsideLimits(slot);
+        ValueEditContext context = ValueEditContext::live(slot);
         // Stores one text into record `record`; false when refused.
         auto store = [&](qint32 record, const QString& text, const QString& what) {
             if (text.isEmpty())
@@ -311,8 +341,9 @@ bool OutputWizardModel::finish()
                 refusal = what + QStringLiteral(" ") + text + QStringLiteral(": ") + ValueEditMessage(edit);
                 return false;
             }
+            chosen.insert(record);
             if (edit.value != edit.descriptor->default_value || edit.raw != edit.descriptor->raw_Value)
-                StoreValueEdit(context, edit);
+                replaced += StoreValueEdit(context, edit);
             return true;
         };
         auto label = [](int n, const char* key) {
@@ -364,6 +395,11 @@ bool OutputWizardModel::finish()
         report("ErrOutputConfigWizFinishClickHandler");
         return false;
     }
+    // What the relations replaced and what they left outside its limits (a
+    // cycle time the new output type does not take), in one box.
+    if (const QString message = EditOutcomeMessage(slot, replacedByFinish(replaced, chosen), outside);
+        !message.isEmpty())
+        Prompt::msgBox(message, Prompt::OKOnly | Prompt::Exclamation);
     if (!missingWords.isEmpty())
         tell(textOr(QStringLiteral("OCWZ32")) + QLatin1Char(' ') + missingWords.join(QStringLiteral(", ")));
     return true;

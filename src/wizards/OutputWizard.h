@@ -154,7 +154,12 @@ public:
     // (reported, OCWZ32, once Finish is done). All or nothing: a refused value
     // puts every descriptor of the slot and the flags back and is shown; a
     // failure likewise, reported with "ErrOutputConfigWizFinishClickHandler".
-    // A store marks the configuration modified. True when the wizard is done.
+    // A store marks the configuration modified. After the stores one box
+    // names every value the relations of a changed type replaced (a usage or
+    // cycle time the user did not choose), with its value before and after,
+    // and every value they left outside its limits (a cycle time whose code
+    // the new type does not take, kept as it is), as the expert view names
+    // them. True when the wizard is done.
     bool finish();
 
 private:

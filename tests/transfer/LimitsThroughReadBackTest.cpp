@@ -11,6 +11,7 @@
 #include "documents/DocumentCommands.h"
 #include "drivers/NumberText.h"
 #include "editing/ValueEdit.h"
+#include "model/Conversions.h"
 #include "model/ProgramState.h"
 #include "transfer/ReadRecipe.h"
 #include "transfer/TransferState.h"
@@ -172,6 +173,33 @@ TEST_P(LimitsThroughReadBack, TheReadNamesAValueAsItStoresIt)
     EXPECT_TRUE(
         r.named.first().contains("the value \"900" + sep() + "0\" lies outside the limits 0" + sep() + "1 to 120"))
         << r.named.first().toStdString();
+}
+
+// The device holds the Dryer's output 1 as an analogue output with the
+// cycle time code 200 ("20 s"), outside the 1 to 10 an analogue output
+// takes: the read stores the entry as the device holds it and names it with
+// its code in its one report.
+TEST_P(LimitsThroughReadBack, TheReadNamesAListEntryOutsideItsLimits)
+{
+    ASSERT_TRUE(open("data/every-module.qrv").opened());
+    device.setReg(0x60, 0xEF09, quint16(record(BusSlot, 1)->default_value.toUInt()));
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent);
+    const auto registerOf = [](qint32 r) {
+        const DescriptorPtr d = record(Dryer, r);
+        return quint16(Calc_Address(d->Class, d->Instance, d->parameter_address, Dryer));
+    };
+    device.setReg(0x60, registerOf(30), 2);   // Output Type Analogue
+    device.setReg(0x60, registerOf(33), 200); // Output Cycle Time 20 s
+    Transfer().ReadCancelled = false;
+    const ReadResult r = ReadDeviceRecipe(progress);
+    ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
+    EXPECT_EQ(record(Dryer, 30)->default_value, "Analogue");
+    EXPECT_EQ(record(Dryer, 33)->default_value, "20 s");
+    EXPECT_EQ(record(Dryer, 33)->raw_Value, "200");
+    EXPECT_EQ(record(Dryer, 33)->maximum_value, "10");
+    // The read names the module as the device gives it.
+    EXPECT_EQ(r.named, QStringList {"Zone 1 (slot 1), record 33 Output Cycle Time: the entry \"20 s\" (code 200) lies "
+                                    "outside the limits 1 to 10; kept as it is"});
 }
 
 // The drivers with their control and data types in lower and mixed case.

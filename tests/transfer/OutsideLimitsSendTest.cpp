@@ -5,7 +5,9 @@
 // out, every other frame as the unchanged sample's, values at the limits and
 // values rounded to their records' places on the device, the end of the send withheld and the values kept as stored. A
 // sensor change in the grid that leaves values outside their new limits
-// gives the same: the send leaves out what the grid named.
+// gives the same: the send leaves out what the grid named. A list entry
+// whose code lies outside its record's limits (a cycle time an analogue
+// output does not take) is named, left out and kept alike.
 #include "assemblies/DataAssemblies.h"
 #include "documents/DocumentCommands.h"
 #include "editing/ValueEdit.h"
@@ -17,6 +19,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -296,6 +299,76 @@ TEST_F(OutsideLimitsSend, AValueWithPlacesItsRecordNoLongerTakesIsNamedAndNotSen
             EXPECT_EQ(record(Zone, 15)->default_value, kept);
             EXPECT_EQ(reopened.named, zeros ? QStringList() : QStringList {named + "; kept as it is"});
         }
+    }
+}
+
+// The Dryer's output 1 of type Analogue keeps the cycle time "20 s" (code
+// 200), while an analogue output takes codes 1 to 10 only. Opened so from a
+// file, or turned from Relay to Analogue in the grid (which names it), the
+// entry is named by the open, left out of the send and named there (the end
+// of the send withheld; the type goes out), and kept as stored, also
+// through a save and a reopen; in both locales.
+TEST_F(OutsideLimitsSend, AListEntryOutsideItsLimitsIsNamedLeftOutAndKeptOnEveryPath)
+{
+    constexpr qint16 Dryer = 1;
+    constexpr int Type = 30, Cycle = 33;
+    const QString named = "Dryer (slot 1), record 33 Output Cycle Time: the entry \"20 s\" (code 200) lies outside "
+                          "the limits 1 to 10";
+    // Over the pty once, then on the line in memory.
+    bool overPty = true;
+    const auto sendLeavesItOut = [&] {
+        device.setReg(0x60, 0xEF09, record(BusSlot, 1)->default_value.toUShort());
+        device.clearRequests();
+        const qsizetype commandsBefore = device.commandWords().size();
+        const SendResult sent = std::exchange(overPty, false) ? send() : fillDevice();
+        EXPECT_EQ(sent.outcome, SendOutcome::ParametersSkipped) << progress.status.toStdString();
+        EXPECT_EQ(sent.skipped, QStringList {named});
+        const QStringList frames = framesWithoutCrc();
+        EXPECT_EQ(frameOf(frames, registerOf(Dryer, Cycle)), -1) << "the cycle time is not written";
+        EXPECT_NE(frameOf(frames, registerOf(Dryer, Type)), -1) << "the output type goes out";
+        EXPECT_EQ(device.reg(0x60, registerOf(Dryer, Type)), 2);
+        EXPECT_EQ(device.commandWords().mid(commandsBefore), QVector<quint16>({DeviceCommands::StartSendCommand}))
+            << "the end of the send is withheld";
+        EXPECT_EQ(record(Dryer, Cycle)->default_value, "20 s") << "kept as stored";
+        EXPECT_EQ(record(Dryer, Cycle)->raw_Value, "200");
+    };
+    for (const char* sep : {".", ","}) {
+        SCOPED_TRACE(sep);
+        SetDecimalSeparator(QString::fromLatin1(sep));
+        const SampleRun run {
+            "every-module.qrv",
+            sep,
+            {{"Dryer", Dryer, Type, "Analogue", 2, nullptr}, {"Dryer", Dryer, Cycle, "20 s", Outside, nullptr}}};
+        const DocumentCommands::OpenResult opened =
+            DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(changedSample(run)));
+        ASSERT_TRUE(opened.opened());
+        EXPECT_EQ(opened.named, QStringList {named + "; kept as it is"});
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        ASSERT_EQ(record(Dryer, Cycle)->maximum_value, "10");
+        sendLeavesItOut();
+
+        // The sample as it is, its output 1 turned from Relay to Analogue
+        // in the grid: the grid names the entry it leaves outside.
+        ASSERT_TRUE(inst.open(inst.install.path("data/every-module.qrv")));
+        const OutsideValues before = ValuesOutsideLimits(Dryer);
+        ASSERT_TRUE(before.isEmpty());
+        ValueEditContext context = ValueEditContext::live(Dryer);
+        const ValueEditResult edit = EditParameterValue(context, Type, "Analogue");
+        ASSERT_TRUE(edit.ok());
+        EXPECT_TRUE(edit.replaced.isEmpty()) << "the relations give the usage and cycle time they hold";
+        EXPECT_EQ(OutsideLimitsMessage(Dryer, before),
+                  "After this change these values lie outside their limits. They were kept as they are; change "
+                  "them before the next send.\r\nDryer, Outputs 1, Output Cycle Time: 20 s (code 200, limits 1 "
+                  "to 10)");
+        sendLeavesItOut();
+
+        const QString saved = inst.install.path("data/analogue.qrv");
+        ASSERT_TRUE(DocumentCommands::SaveAs(saved).saved());
+        const DocumentCommands::OpenResult reopened =
+            DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(saved));
+        ASSERT_TRUE(reopened.opened());
+        EXPECT_EQ(reopened.named, QStringList {named + "; kept as it is"});
+        sendLeavesItOut();
     }
 }
 

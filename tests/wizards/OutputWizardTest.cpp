@@ -3,6 +3,7 @@
 // narrows the lists, and Finish by loop count.
 #include "wizards/OutputWizard.h"
 
+#include "editing/ValueEdit.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "system/ModuleDrop.h"
@@ -342,7 +343,12 @@ TEST_F(OutputWizard, FinishOnAOneLoopModule)
     m.leaveAlarmGrid();
     ASSERT_TRUE(m.finishEnabled());
     ASSERT_TRUE(m.finish());
-    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    // The relations set the cycle time the driver gives, whose code an
+    // analogue output does not take: kept, and named.
+    EXPECT_EQ(sample.prompter.boxTexts(),
+              QStringList {"After this change these values lie outside their limits. They were kept as they are; "
+                           "change them before the next send.\r\n"
+                           "Furnace Zone 1, Outputs 1, Output Cycle Time: 20 s (code 200, limits 1 to 10)"});
 
     auto valueOf = [](const char* id, int n) {
         const DescriptorPtr d = FindWizardItem(id, OneLoop, static_cast<qint16>(n - 1)).descriptor;
@@ -358,6 +364,66 @@ TEST_F(OutputWizard, FinishOnAOneLoopModule)
     // The type's relations ran on the live set: the cycle limits follow it.
     EXPECT_EQ(live(OneLoop, "WizOC3", 1).descriptor->maximum_value, "10");
     EXPECT_TRUE(Flags().ConfigurationModified);
+}
+
+// The Dryer's output 1 (Relay, "Alarm Inverted", "60 s") of another type:
+// Finish names in one box each value the type's relations replaced that the
+// user did not choose, before and after, and the cycle time they left
+// outside the new type's limits; a choice the user made is no replacement.
+TEST_F(OutputWizard, FinishNamesWhatTheTypesRelationsReplaced)
+{
+    const QString replacedLead = "This change also set these values, as the module's driver relates them to it:\r\n";
+    const QString outsideLead = "After this change these values lie outside their limits. They were kept as they "
+                                "are; change them before the next send.\r\n";
+    struct Case {
+        const char* type;
+        const char* usage; // chosen on the usage page; "" none
+        const char* cycle; // chosen on the loop page; "" none
+        QString box;       // "" no box
+        const char* usageAfter;
+        const char* cycleAfter;
+    } cases[] = {
+        {"Analogue", "", "",
+         replacedLead
+             + "Dryer, Outputs 1, Output Usage: was Alarm Inverted, now Heat Power\r\n"
+               "Dryer, Outputs 1, Output Cycle Time: was 60 s, now 20 s\r\n"
+             + outsideLead + "Dryer, Outputs 1, Output Cycle Time: 20 s (code 200, limits 1 to 10)",
+         "Heat Power/1", "20 s/200"},
+        // A logic output takes "Alarm Inverted": the list shows it, and it is
+        // stored as the choice; its cycle time limits hold 20 s.
+        {"Logic", "", "", replacedLead + "Dryer, Outputs 1, Output Cycle Time: was 60 s, now 20 s", "Alarm Inverted/5",
+         "20 s/200"},
+        {"Analogue", "Cool Power", "1 s", "", "Cool Power/2", "1 s/10"},
+    };
+    constexpr int Dryer = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.usage + " " + c.cycle);
+        ASSERT_TRUE(sample.open("every-module.qrv"));
+        LoadWizardAddressBuffer();
+        ValueEditContext context = ValueEditContext::live(Dryer);
+        ASSERT_TRUE(
+            EditParameterValue(context, live(Dryer, "WizOC1", 1).descriptor->Record_number, "Alarm Inverted").ok());
+        ASSERT_TRUE(EditParameterValue(context, live(Dryer, "WizOC3", 1).descriptor->Record_number, "60 s").ok());
+        sample.prompter.clear();
+        OutputWizardModel m;
+        ASSERT_TRUE(open(m, Dryer));
+        m.leaveType(c.type);
+        if (*c.usage)
+            m.leaveUsage(c.usage);
+        m.next();
+        if (*c.cycle)
+            m.leaveCycle(c.cycle);
+        m.next();
+        m.next();
+        ASSERT_TRUE(m.finish());
+        EXPECT_EQ(sample.prompter.boxTexts(), c.box.isEmpty() ? QStringList() : QStringList {c.box});
+        auto valueOf = [](const char* id) {
+            const DescriptorPtr d = live(Dryer, id, 1).descriptor;
+            return d->default_value + "/" + d->raw_Value;
+        };
+        EXPECT_EQ(valueOf("WizOC1"), c.usageAfter);
+        EXPECT_EQ(valueOf("WizOC3"), c.cycleAfter);
+    }
 }
 
 TEST_F(OutputWizard, FinishOnAThreeLoopModuleWritesThreeWordsPerOutput)

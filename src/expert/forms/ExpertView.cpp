@@ -509,12 +509,8 @@ void ExpertView::leaveEditor(int step)
 
 void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced)
 {
-    QStringList blocks;
-    for (const QString& block : {ReplacedValuesMessage(slot, replaced), OutsideLimitsMessage(slot, before)})
-        if (!block.isEmpty())
-            blocks << block;
-    if (!blocks.isEmpty())
-        Prompt::msgBox(blocks.join(QStringLiteral("\r\n")), Prompt::OKOnly | Prompt::Exclamation);
+    if (const QString message = EditOutcomeMessage(slot, replaced, before); !message.isEmpty())
+        Prompt::msgBox(message, Prompt::OKOnly | Prompt::Exclamation);
 }
 
 // ------------------------------------------------------------------ list editor

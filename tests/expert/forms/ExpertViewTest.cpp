@@ -13,6 +13,7 @@
 #include "documents/RecipeOpener.h"
 #include "drivers/DriverLoader.h"
 #include "drivers/ExpressionEngine.h"
+#include "editing/ValueEdit.h"
 #include "expert/forms/frmCheckBox.h"
 #include "expert/forms/frmIPAddress.h"
 #include "expert/forms/frmWonlineDload.h"
@@ -766,6 +767,51 @@ TEST_F(ExpertViewOnline, TheDeviceTakesTheValue)
     ASSERT_NE(view->progressWindow(), nullptr);
     EXPECT_FALSE(view->progressWindow()->isVisible()) << "a success closes the window";
     EXPECT_EQ(host->statusText(2), LangText("SBAR3"));
+}
+
+// Online, Furnace Zone 1's output 1 from Relay to Analogue through the list
+// editor: the device gets the type; the cycle time keeps "20 s" (code 200)
+// while an analogue output takes codes 1 to 10, and the grid names it with
+// its code and limits. The online write takes no entry outside the new
+// limits (nothing goes to the device); one within them goes out.
+TEST_F(ExpertViewOnline, AnOutputTypeChangeNamesTheCycleTimeItLeavesOutside)
+{
+    clickNode("1_Ins1-0");
+    ASSERT_EQ(value("Output Type"), "Relay");
+    ASSERT_EQ(value("Output Cycle Time"), "20 s");
+    const auto reg = [](const DescriptorPtr& d) {
+        return quint16(1 * 4096 + d->Class * 256 + d->Instance * 32 + d->parameter_address);
+    };
+    const DescriptorPtr type = descriptor("Output Type"), cycle = descriptor("Output Cycle Time");
+    clickValue("Output Type");
+    QComboBox* cbo = view->listEditor();
+    cbo->setCurrentIndex(cbo->findText("Analogue"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    ASSERT_EQ(value("Output Type"), "Analogue");
+    EXPECT_EQ(device.reg(0x61, reg(type)), 2);
+    EXPECT_EQ(value("Output Cycle Time"), "20 s") << "kept";
+    EXPECT_EQ(cycle->raw_Value, "200");
+    EXPECT_EQ(prompts.boxTexts(),
+              QStringList {"After this change these values lie outside their limits. They were kept as they are; "
+                           "change them before the next send.\r\n"
+                           "Furnace Zone 1, Outputs 1, Output Cycle Time: 20 s (code 200, limits 1 to 10)"});
+
+    device.clearRequests();
+    bool written = false;
+    ValueEditContext context = ValueEditContext::live(1, [&](const DeviceWrite&) { return written = true; });
+    const ValueEditResult refused = EditParameterValue(context, cycle->Record_number, "60 s");
+    EXPECT_EQ(refused.status, ValueEditStatus::OutOfRange);
+    EXPECT_EQ(ValueEditMessage(refused), "The value must lie between 1 and 10: nothing was changed.");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(cycle->default_value, "20 s");
+
+    clickValue("Output Cycle Time");
+    cbo = view->listEditor();
+    EXPECT_EQ(cbo->count(), 3);
+    cbo->setCurrentIndex(cbo->findText("1 s"));
+    QTest::keyClick(cbo, Qt::Key_Return);
+    EXPECT_EQ(value("Output Cycle Time"), "1 s");
+    EXPECT_EQ(device.reg(0x61, reg(cycle)), 10);
 }
 
 // A number with more decimals than the record holds: the cell, the stored

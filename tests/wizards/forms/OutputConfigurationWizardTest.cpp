@@ -5,6 +5,7 @@
 #include "wizards/forms/LoopConfigurationWizard.h"
 #include "wizards/forms/WizardWindowSteps.h"
 
+#include "editing/ValueEdit.h"
 #include "link/support/ScriptedDevice.h"
 #include "model/ProgramState.h"
 #include "support/TestViewHost.h"
@@ -159,6 +160,40 @@ TEST_F(OutputWizardWindow, OneLoopTypeListNarrowsTheUsages)
     EXPECT_EQ(w->result(), QDialog::Rejected);
     EXPECT_EQ(live(OneLoop, "WizOC5", 1), "Relay/0");
     EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+// The Dryer's output 1 with "Alarm Inverted" and "60 s", its type picked
+// from Relay to Analogue, Next to the end and Finish: one box names the
+// usage and the cycle time the type's relations replaced, and the cycle
+// time they left outside an analogue output's limits.
+TEST_F(OutputWizardWindow, FinishNamesTheValuesTheTypeReplaced)
+{
+    constexpr int Dryer = 1;
+    ASSERT_TRUE(sample.open("every-module.qrv"));
+    LoadWizardAddressBuffer();
+    ValueEditContext context = ValueEditContext::live(Dryer);
+    ASSERT_TRUE(
+        EditParameterValue(context, FindWizardItem("WizOC1", Dryer, 0).descriptor->Record_number, "Alarm Inverted")
+            .ok());
+    ASSERT_TRUE(EditParameterValue(context, FindWizardItem("WizOC3", Dryer, 0).descriptor->Record_number, "60 s").ok());
+    sample.prompter.clear();
+    auto w = open(Dryer);
+    pick(w->OutputType, "Analogue");
+    while (w->cmdCalibNext->isEnabled())
+        QTest::mouseClick(w->cmdCalibNext, Qt::LeftButton);
+    ASSERT_TRUE(w->cmdCalibFinish->isEnabled());
+    QTest::mouseClick(w->cmdCalibFinish, Qt::LeftButton);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(sample.prompter.boxTexts(),
+              QStringList {"This change also set these values, as the module's driver relates them to it:\r\n"
+                           "Dryer, Outputs 1, Output Usage: was Alarm Inverted, now Heat Power\r\n"
+                           "Dryer, Outputs 1, Output Cycle Time: was 60 s, now 20 s\r\n"
+                           "After this change these values lie outside their limits. They were kept as they are; "
+                           "change them before the next send.\r\n"
+                           "Dryer, Outputs 1, Output Cycle Time: 20 s (code 200, limits 1 to 10)"});
+    EXPECT_EQ(live(Dryer, "WizOC5", 1), "Analogue/2");
+    EXPECT_EQ(live(Dryer, "WizOC1", 1), "Heat Power/1");
+    EXPECT_EQ(live(Dryer, "WizOC3", 1), "20 s/200");
 }
 
 TEST(WizardLists, SelectExactlyTakesOnlyTheWholeTextAndSaysWhenNoneHasIt)
