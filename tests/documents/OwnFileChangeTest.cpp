@@ -8,7 +8,9 @@
 #include "documents/RecipeWriter.h"
 #include "model/ProgramState.h"
 #include "documents/support/DocumentFixtures.h"
+#include "support/SampleOpenings.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
 
 #include <QDir>
 #include <QFile>
@@ -415,6 +417,41 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
             EXPECT_TRUE(DocumentCommands::Save().saved());
             EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->boxTexts().join('|').toStdString();
         }
+    }
+}
+
+// The open keeps what it read as the file's fingerprint (not the bytes its
+// parse works in): a touch of the opened file, then Save, asks nothing; a
+// change of its bytes asks.
+TEST(OwnFileOpened, ATouchOfTheOpenedFileAsksNothingOnSave)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    for (const bool changeBytes : {false, true}) {
+        SCOPED_TRACE(changeBytes ? "bytes changed" : "touched");
+        ResetProgramState();
+        const QString path = install.write("data/opened.qrv", readFile(install.path("data/full-system.qrv")));
+        {
+            ScriptedPrompter quiet;
+            ASSERT_TRUE(OpenSample(install, {"opened.qrv", "."}).whole());
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        if (changeBytes) {
+            QByteArray other = readFile(path);
+            other.replace("Furnace Zone 1", "Furnace Zone 7");
+            ASSERT_TRUE(writeFile(path, other));
+        }
+        timespec later = before.st_mtim;
+        later.tv_sec += 5;
+        const timespec times[2] = {before.st_atim, later};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+        ScriptedPrompter prompts;
+        prompts.answer(Prompt::Cancel);
+        const bool saved = DocumentCommands::Save().saved();
+        EXPECT_EQ(saved, !changeBytes);
+        EXPECT_EQ(prompts.shown.size(), changeBytes ? 1 : 0) << prompts.boxTexts().join('|').toStdString();
     }
 }
 
