@@ -121,7 +121,9 @@ QString askSaveName(const QString& proposed)
     auto& d = State().dialogs.cdlgSaveRecipeFile;
     d.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
     d.filter = QStringLiteral("Configuration Files(*.qrv)|*.qrv");
-    d.fileName = proposed;
+    // A file whose folder is gone is proposed by its name alone.
+    d.fileName =
+        proposed.isEmpty() || QFileInfo(proposed).absoluteDir().exists() ? proposed : QFileInfo(proposed).fileName();
     d.title.clear();
     d.overwritePrompt = false;
     d.fileMustExist = false;
@@ -156,12 +158,20 @@ QString deletedOnDiskText(const QString& path)
                           "It is written again.")
         .arg(QDir::toNativeSeparators(path));
 }
+QString folderGoneText(const QString& path)
+{
+    return QStringLiteral("The folder \"%1\" of the file \"%2\" was removed since the file was opened or saved "
+                          "here, so the file cannot be written there.\r\n\r\n"
+                          "OK saves this configuration under another name (Save As), Cancel saves nothing.")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), QFileInfo(path).fileName());
+}
 
 // Before the configuration's own file (the one last opened or saved) is
 // written: Unchanged when it holds what was read or written then (or path
 // is another file); a changed file is overwritten only after Yes, No asks
 // for another name and Cancel (Esc, the close box) saves nothing; a
-// deleted one is written again after saying so.
+// deleted one is written again after saying so. When its folder is gone,
+// OK asks for another name and Cancel (Esc, the close box) saves nothing.
 enum class OwnFile {
     Unchanged,
     Overwrite,
@@ -178,6 +188,11 @@ OwnFile checkOwnFile(const QString& path)
     case DiskChange::Deleted:
         Prompt::msgBox(deletedOnDiskText(path), Prompt::OKOnly | Prompt::Information);
         return OwnFile::Overwrite;
+    case DiskChange::FolderGone:
+        return Prompt::msgBox(folderGoneText(path), Prompt::OKCancel | Prompt::Exclamation | Prompt::DefaultButton2)
+                       == Prompt::OK
+                   ? OwnFile::OtherName
+                   : OwnFile::Stop;
     case DiskChange::Changed: break;
     }
     switch (

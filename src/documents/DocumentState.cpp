@@ -5,7 +5,6 @@
 #include "platform/Paths.h"
 #include "platform/WholeFile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,40 +29,34 @@ void setCaptionSuffix(const QString& suffix)
     CallHook(host.setCaption, "setCaption", caption + suffix);
 }
 
-QByteArray hashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
-
 // The file a path names, as the readers and the writer reach it.
 QString onDisk(const QString& path) { return QDir::cleanPath(QFileInfo(Paths::resolve(path)).absoluteFilePath()); }
 
-qint64 modifiedNsOf(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
-
 } // namespace
 
-FileFingerprint FingerprintOf(const QString& path, const QByteArray& bytes)
-{
-    FileFingerprint f;
-    f.path = path;
-    f.size = bytes.size();
-    f.hash = hashOf(bytes);
-    struct stat st {};
-    if (::stat(QFile::encodeName(onDisk(path)).constData(), &st) == 0)
-        f.modifiedNs = modifiedNsOf(st);
-    return f;
-}
+FileFingerprint FingerprintOf(const QString& path, const QByteArray& bytes) { return {path, bytes}; }
 
 DiskChange CompareWithDisk(const FileFingerprint& fingerprint)
 {
     const QString path = onDisk(fingerprint.path);
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? DiskChange::Deleted : DiskChange::Changed;
-    if (qint64(st.st_size) != fingerprint.size || modifiedNsOf(st) != fingerprint.modifiedNs)
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return DiskChange::Changed;
+        struct stat folder {};
+        const QByteArray folderPath = QFile::encodeName(QFileInfo(path).absolutePath());
+        return ::stat(folderPath.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? DiskChange::Deleted
+                                                                                       : DiskChange::FolderGone;
+    }
+    if (qint64(st.st_size) != fingerprint.bytes.size())
         return DiskChange::Changed;
-    // Same size and time: the bytes tell (a change within the clock's step).
+    // The same size: the bytes tell, whatever the time says (a touch or the
+    // same bytes written again change the time alone; a change within the
+    // clock's step keeps it).
     QByteArray bytes;
-    if (!WholeFile::read(path, bytes, size_t(fingerprint.size) + 1))
+    if (!WholeFile::read(path, bytes, size_t(fingerprint.bytes.size()) + 1))
         return DiskChange::Changed;
-    return hashOf(bytes) == fingerprint.hash ? DiskChange::Same : DiskChange::Changed;
+    return bytes == fingerprint.bytes ? DiskChange::Same : DiskChange::Changed;
 }
 
 bool IsFingerprintOf(const FileFingerprint& fingerprint, const QString& path)

@@ -28,26 +28,29 @@ enum class OpenOutcome {
 };
 
 // What the configuration's own file held when the program last read it or
-// wrote it: its path (as the configuration names it), size, time of the last
-// change and a hash of the bytes. A file whose size, time or bytes differ
-// since was changed by another program.
+// wrote it: its path (as the configuration names it) and its bytes. The
+// bytes are the ones the open read or the save wrote (shared with them, no
+// second read of the file and no hash to work out while the user waits); a
+// file that holds other bytes since was changed by another program.
 struct FileFingerprint {
     QString path; // empty: no file to compare with
-    qint64 size = -1;
-    qint64 modifiedNs = 0; // time of the last change, ns since the epoch
-    QByteArray hash;
+    QByteArray bytes;
 };
 
 // The fingerprint of the file at path with the bytes just read from it or
-// written to it (its size and time from the disk).
+// written to it; nothing is asked of the disk.
 FileFingerprint FingerprintOf(const QString& path, const QByteArray& bytes);
 
-// How the file on disk compares with a fingerprint: the same, changed
-// (size, time or bytes; also when it cannot be read to tell), or gone.
+// How the file on disk compares with a fingerprint: the same bytes (a new
+// time alone, from a touch or from the same bytes written again, is no
+// change), changed (other bytes; also when it cannot be read to tell), the
+// file gone from its folder, or the folder itself gone (nothing can be
+// written there). The file is read only when its size is the fingerprint's.
 enum class DiskChange {
     Same,
     Changed,
-    Deleted
+    Deleted,
+    FolderGone
 };
 DiskChange CompareWithDisk(const FileFingerprint& fingerprint);
 

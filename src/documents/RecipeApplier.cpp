@@ -610,13 +610,14 @@ private:
         kept_.insert(s);
     }
 
-    void slot(int s, const QString& id, const pugi::xml_node& element, const QVector<pugi::xml_node>& parameters)
+    void slot(int s, const QString& fileId, const pugi::xml_node& element, const QVector<pugi::xml_node>& parameters)
     {
-        const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(QuotedForReport(id));
+        const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(QuotedForReport(fileId));
         if (s != BusSlot && !loopDrivers_)
             loopDrivers_ = InstalledLoopDrivers();
-        const bool installed = s == BusSlot ? IsInstalledDriver(id) : loopDrivers_->contains(id);
-        if (id != Slots().SlotModuleType[s] || !installed) {
+        // The module in its installed spelling, as the open put it in the slot.
+        const QString id = InstalledModuleId(fileId, s, s == BusSlot ? QStringList() : *loopDrivers_);
+        if (id.isEmpty() || id != Slots().SlotModuleType[s]) {
             emptyRange(s);
             skip(where + QStringLiteral(": the module is not installed; its stored values were not applied"));
             return;

@@ -1,5 +1,6 @@
 #include "documents/RecipeOpener.h"
 #include "documents/DocumentState.h"
+#include "drivers/ControlType.h"
 #include "model/ErrorReporting.h"
 
 #include "model/Delay.h"
@@ -158,10 +159,17 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     docs.OpenedDocument = doc;
     docs.OpenedLoopDrivers = loopDrivers;
     docs.OpenLeftOutModules.clear();
-    for (int s = FirstSlot; s <= LastLoopSlot; ++s) {
+    for (int s = FirstSlot; s <= BusSlot; ++s) {
         const QString id = t.SlotModuleType[s];
-        if (id == Null || loopDrivers.contains(id))
+        if (id == Null)
             continue;
+        // A module is taken in its installed spelling, whatever the file's.
+        if (const QString installed = InstalledModuleId(id, s, loopDrivers); !installed.isEmpty()) {
+            t.SlotModuleType[s] = installed;
+            continue;
+        }
+        if (s == BusSlot)
+            continue; // the apply names a bus module that is not installed
         const QString text = sel21 + QLatin1Char(' ') + QuotedForReport(id);
         if (docs.NoticesInReport)
             notices << QStringLiteral("slot %1: ").arg(s) + text
@@ -371,6 +379,20 @@ std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml
 }
 
 bool IsInstalledDriver(const QString& id) { return !InstalledDriverFolder(id).isEmpty(); }
+
+QString InstalledModuleId(const QString& id, int slot, const QStringList& loopDrivers)
+{
+    if (slot == BusSlot) {
+        const QString folder = InstalledDriverFolder(id);
+        return folder.isEmpty() ? QString() : QFileInfo(folder).fileName();
+    }
+    if (loopDrivers.contains(id))
+        return id;
+    for (const QString& installed : loopDrivers)
+        if (IsModuleName(id, installed))
+            return installed;
+    return QString();
+}
 
 void OpenExistingRecipeFile()
 {

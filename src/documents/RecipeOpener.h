@@ -84,3 +84,12 @@ std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml
 // True when id names an installed driver folder below data/Drivers (a plain
 // folder name; no separators, no "..").
 bool IsInstalledDriver(const QString& id);
+
+// The installed spelling of a module id read from a file or from the device:
+// module names match without regard to letter case (IsModuleName). For a
+// loop slot (1 to 8) one of loopDrivers (InstalledLoopDrivers), the one
+// spelt exactly alike first; for the bus slot the driver folder the id names
+// (InstalledDriverFolder). Empty when no installed module has the name in
+// any case. The open, its apply and the read-back store this spelling, so
+// the save writes it.
+QString InstalledModuleId(const QString& id, int slot, const QStringList& loopDrivers);

@@ -259,13 +259,15 @@ TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)
 
     EXPECT_TRUE(Documents().OpenSucceeded);
     const QString sel21 = "This configuration uses a loop module that is not installed: ";
-    EXPECT_EQ(prompter.boxTexts(),
-              (QStringList {sel21 + "TCM99", sel21 + "../../etc", sel21 + "tcm02", sel21 + "GWBUS"}));
+    EXPECT_EQ(prompter.boxTexts(), (QStringList {sel21 + "TCM99", sel21 + "../../etc", sel21 + "GWBUS"}));
     const char* names[] = {"Zone A", "Zone B", "Zone C", "Zone D"};
-    for (int s = 1; s <= 4; ++s) {
+    for (int s : {1, 2, 4}) {
         EXPECT_EQ(Slots().SlotModuleType[s], "NULL");
         EXPECT_EQ(Slots().SlotModuleName[s], names[s - 1]);
     }
+    // A name in another letter case is the installed module, in its spelling.
+    EXPECT_EQ(Slots().SlotModuleType[3], "TCM02");
+    EXPECT_EQ(Slots().SlotModuleName[3], "Zone C");
     EXPECT_EQ(Slots().SlotModuleType[5], "TCM02");
     // The bus slot is not tested here; applying the document skips it.
     EXPECT_EQ(Slots().SlotModuleType[9], "NOBUS");

@@ -1,5 +1,6 @@
 // A save over the configuration's own file when another program changed or
-// deleted it since it was opened or saved here: Save, the save question of
+// deleted it (or its folder) since it was opened or saved here, or only
+// touched it: Save, the save question of
 // the close request, New and Open, each by what happened on disk and the
 // answers given, in one table. The writer is the real one.
 #include "documents/DocumentCommands.h"
@@ -7,8 +8,11 @@
 #include "documents/RecipeWriter.h"
 #include "model/ProgramState.h"
 #include "documents/support/DocumentFixtures.h"
+#include "support/SampleOpenings.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -33,6 +37,9 @@ enum class OnDisk {
     Rewrote,         // other bytes of another size
     SameSizeAndTime, // other bytes of the same size, the time put back
     Deleted,
+    Touched,        // the same bytes at a new time
+    SameBytesAgain, // the same bytes written again (a new file, a new time)
+    FolderRemoved,  // the file's folder removed with the file
 };
 
 struct Row {
@@ -42,7 +49,7 @@ struct Row {
     QList<Prompt::Answer> answers; // message boxes, in order
     QStringList files;             // save dialogs, in order; "" leaves it
     // What happens:
-    QStringList asked;     // "MA5", "save", "changed", "deleted", "replace"
+    QStringList asked;     // "MA5", "save", "changed", "deleted", "folder gone", "replace"
     bool ours;             // plant.qrv holds this configuration (else the other program's bytes)
     bool otherWritten;     // other.qrv holds this configuration
     bool goesOn;           // saved / may close / New started / may open
@@ -84,6 +91,8 @@ protected:
                 out << "changed";
             else if (s.text.contains("was deleted by another program"))
                 out << "deleted";
+            else if (s.text.contains("was removed since the file was opened or saved here"))
+                out << "folder gone";
             else
                 out << s.text.mid(1, s.text.size() - 2);
         }
@@ -98,9 +107,18 @@ protected:
 TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
 {
     using P = Prompt::Answer;
-    const P Yes = Prompt::Yes, No = Prompt::No, Cancel = Prompt::Cancel;
+    const P Yes = Prompt::Yes, No = Prompt::No, Cancel = Prompt::Cancel, OK = Prompt::OK;
     const Row rows[] = {
-        {"unchanged: Save writes at once", Command::Save, OnDisk::Nothing, {}, {}, {}, true, false, true, "plant.qrv"},
+        {"unchanged: Save writes at once",
+         Command::Save,
+         OnDisk::Nothing,
+         {},
+         {},
+         {},
+         true,
+         false,
+         true,
+         "work/plant.qrv"},
         {"rewritten: Save asks, Cancel keeps the other program's bytes",
          Command::Save,
          OnDisk::Rewrote,
@@ -110,7 +128,7 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          false,
          false,
          false,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"rewritten: a box left unanswered (Esc, the close box) saves nothing",
          Command::Save,
          OnDisk::Rewrote,
@@ -120,7 +138,7 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          false,
          false,
          false,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"rewritten: Yes overwrites",
          Command::Save,
          OnDisk::Rewrote,
@@ -130,7 +148,7 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          true,
          false,
          true,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"rewritten: No saves under another name",
          Command::Save,
          OnDisk::Rewrote,
@@ -150,7 +168,7 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          false,
          false,
          false,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"same size and time, other bytes: asks",
          Command::Save,
          OnDisk::SameSizeAndTime,
@@ -160,7 +178,7 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          false,
          false,
          false,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"deleted: said, then written again",
          Command::Save,
          OnDisk::Deleted,
@@ -170,37 +188,97 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          true,
          false,
          true,
-         "plant.qrv"},
+         "work/plant.qrv"},
+        {"touched (the same bytes at a new time): Save asks nothing",
+         Command::Save,
+         OnDisk::Touched,
+         {},
+         {},
+         {},
+         true,
+         false,
+         true,
+         "work/plant.qrv"},
+        {"the same bytes written again by another program: Save asks nothing",
+         Command::Save,
+         OnDisk::SameBytesAgain,
+         {},
+         {},
+         {},
+         true,
+         false,
+         true,
+         "work/plant.qrv"},
+        {"folder removed: said at once, Cancel saves nothing",
+         Command::Save,
+         OnDisk::FolderRemoved,
+         {Cancel},
+         {},
+         {"folder gone"},
+         false,
+         false,
+         false,
+         "work/plant.qrv"},
+        {"folder removed: a box left unanswered (Esc, the close box) saves nothing",
+         Command::Save,
+         OnDisk::FolderRemoved,
+         {},
+         {},
+         {"folder gone"},
+         false,
+         false,
+         false,
+         "work/plant.qrv"},
+        {"folder removed: OK saves under another name",
+         Command::Save,
+         OnDisk::FolderRemoved,
+         {OK},
+         {"other.qrv"},
+         {"folder gone", "save"},
+         false,
+         true,
+         true,
+         "other.qrv"},
+        {"Open, Yes, folder removed: OK, another name, then the open goes on",
+         Command::Open,
+         OnDisk::FolderRemoved,
+         {Yes, OK},
+         {"other.qrv"},
+         {"MA5", "folder gone", "save"},
+         false,
+         true,
+         true,
+         "other.qrv"},
         {"close, Yes, its own file chosen, rewritten: Cancel keeps the window",
          Command::Close,
          OnDisk::Rewrote,
          {Yes, Cancel},
-         {"plant.qrv"},
+         {"work/plant.qrv"},
          {"MA5", "save", "changed"},
          false,
          false,
          false,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"close, Yes, its own file chosen, rewritten: Yes overwrites without a second question",
          Command::Close,
          OnDisk::Rewrote,
          {Yes, Yes},
-         {"plant.qrv"},
+         {"work/plant.qrv"},
          {"MA5", "save", "changed"},
          true,
          false,
          true,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"close, Yes, its own file chosen, unchanged: the replace question",
          Command::Close,
          OnDisk::Nothing,
          {Yes, Yes},
-         {"plant.qrv"},
+         {"work/plant.qrv"},
          {"MA5", "save", "replace"},
          true,
          false,
          true,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"New, Yes, rewritten: Cancel discards nothing",
          Command::New,
          OnDisk::Rewrote,
@@ -210,7 +288,7 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          false,
          false,
          false,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"Open, Yes, rewritten: Cancel opens nothing",
          Command::Open,
          OnDisk::Rewrote,
@@ -220,7 +298,7 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          false,
          false,
          false,
-         "plant.qrv"},
+         "work/plant.qrv"},
         {"Open, Yes, deleted: written again, then the open goes on",
          Command::Open,
          OnDisk::Deleted,
@@ -230,7 +308,7 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          true,
          false,
          true,
-         "plant.qrv"},
+         "work/plant.qrv"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -238,8 +316,10 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
         SetUp();
         newConfiguration();
         buildMonitorList("NULL");
-        const QString plant = in("plant.qrv"), other = in("other.qrv");
-        QFile::remove(plant);
+        // The configuration's file in a folder of its own, which a row may remove.
+        const QString plant = in("work/plant.qrv"), other = in("other.qrv");
+        ASSERT_TRUE(QDir(in("work")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(in("work")));
         QFile::remove(other);
         {
             ScriptedPrompter quiet;
@@ -267,6 +347,23 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
             break;
         }
         case OnDisk::Deleted: ASSERT_TRUE(QFile::remove(plant)); break;
+        case OnDisk::Touched:
+        case OnDisk::SameBytesAgain: {
+            theirs = ours;
+            struct stat before {};
+            ASSERT_EQ(::stat(QFile::encodeName(plant).constData(), &before), 0);
+            if (r.disk == OnDisk::SameBytesAgain) {
+                ASSERT_TRUE(QFile::remove(plant));
+                ASSERT_TRUE(writeFile(plant, ours));
+            }
+            // A time well apart from the save's, whatever the clock's step.
+            timespec later = before.st_mtim;
+            later.tv_sec += 5;
+            const timespec times[2] = {before.st_atim, later};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(plant).constData(), times, 0), 0);
+            break;
+        }
+        case OnDisk::FolderRemoved: ASSERT_TRUE(QDir(in("work")).removeRecursively()); break;
         }
         Flags().ConfigurationModified = true; // as after an edit
 
@@ -289,6 +386,13 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
         EXPECT_EQ(asked(), r.asked);
         EXPECT_TRUE(prompts->scriptUsedUp());
         for (const auto& s : prompts->shown) {
+            if (s.text.contains("was removed since the file was opened or saved here")) {
+                EXPECT_TRUE(s.text.contains(in("work"))) << "the box names the folder";
+                EXPECT_TRUE(s.text.contains("Save As"));
+                EXPECT_EQ(Prompt::buttonsOf(s.style), Prompt::OKCancel);
+                EXPECT_EQ(Prompt::defaultAnswer(s.style), Prompt::Cancel) << "Enter saves nothing";
+                EXPECT_EQ(Prompt::escapeAnswer(s.style), Prompt::Cancel) << "Esc saves nothing";
+            }
             if (s.text.contains("was changed by another program")) {
                 EXPECT_TRUE(s.text.contains(plant)) << "the box names the file";
                 EXPECT_EQ(Prompt::buttonsOf(s.style), Prompt::YesNoCancel);
@@ -313,6 +417,41 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
             EXPECT_TRUE(DocumentCommands::Save().saved());
             EXPECT_TRUE(prompts->shown.isEmpty()) << prompts->boxTexts().join('|').toStdString();
         }
+    }
+}
+
+// The open keeps what it read as the file's fingerprint (not the bytes its
+// parse works in): a touch of the opened file, then Save, asks nothing; a
+// change of its bytes asks.
+TEST(OwnFileOpened, ATouchOfTheOpenedFileAsksNothingOnSave)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    for (const bool changeBytes : {false, true}) {
+        SCOPED_TRACE(changeBytes ? "bytes changed" : "touched");
+        ResetProgramState();
+        const QString path = install.write("data/opened.qrv", readFile(install.path("data/full-system.qrv")));
+        {
+            ScriptedPrompter quiet;
+            ASSERT_TRUE(OpenSample(install, {"opened.qrv", "."}).whole());
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        if (changeBytes) {
+            QByteArray other = readFile(path);
+            other.replace("Furnace Zone 1", "Furnace Zone 7");
+            ASSERT_TRUE(writeFile(path, other));
+        }
+        timespec later = before.st_mtim;
+        later.tv_sec += 5;
+        const timespec times[2] = {before.st_atim, later};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+        ScriptedPrompter prompts;
+        prompts.answer(Prompt::Cancel);
+        const bool saved = DocumentCommands::Save().saved();
+        EXPECT_EQ(saved, !changeBytes);
+        EXPECT_EQ(prompts.shown.size(), changeBytes ? 1 : 0) << prompts.boxTexts().join('|').toStdString();
     }
 }
 
