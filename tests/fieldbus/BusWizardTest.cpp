@@ -284,8 +284,12 @@ TEST(BusWizardOpening, MissingAddressFileAndMalformedList)
         QFile::remove(bus.inst.install.path("data/core/En/wizard_address_lookup.xml"));
         BusWizardModel model(Member("WizDeviceNet"));
         EXPECT_FALSE(model.open());
-        EXPECT_EQ(bus.inst.prompter.boxTexts(),
-                  QStringList({"Failed to load xml data from file.", "Error In ErrwizDeviceNetWizardFormLoad"}));
+        // The file named with its path, then the opening's own report.
+        const QStringList boxes = bus.inst.prompter.boxTexts();
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_TRUE(boxes[0].contains(bus.inst.install.path("data/core/En/wizard_address_lookup.xml")))
+            << boxes[0].toStdString();
+        EXPECT_EQ(boxes[1], "Error In ErrwizDeviceNetWizardFormLoad");
     }
     ResetProgramState();
     {
