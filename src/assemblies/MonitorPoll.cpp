@@ -96,13 +96,8 @@ QString MonitorValueText(const clsDescriptor& d, quint16 word, const QString& mo
     };
     if (IsControlType(control, QLatin1String("HEX")))
         return QString::number(v);
-    if (IsControlType(control, QLatin1String("VER"))) {
-        const QString hex = QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
-        QStringList digits;
-        for (QChar c : hex)
-            digits << QString(c);
-        return digits.join(State().locale.DecimalSeparator);
-    }
+    if (IsControlType(control, QLatin1String("VER")))
+        return VersionText(word);
     if (IsNumberControl(control)) {
         if (d.decimal_points > 0) {
             const double scaled = v / std::pow(10.0, d.decimal_points);

@@ -47,8 +47,8 @@ MonitorPollState& MonitorPolling();
 void PollMonitorParameters(MonitorPollHost& host);
 
 // The value text of a read word by the parameter's control type and data
-// type: "HEX" the signed word; "VER" its four hex digits separated by the
-// decimal separator; "TEXT" the signed word scaled by its decimal places
+// type: "HEX" the signed word; "VER" the version's text as the read-back
+// shows it (VersionText: its dots whatever the locale); "TEXT" the signed word scaled by its decimal places
 // (shown with that many decimals), or for a "BIT" parameter the bit at
 // bit_offset ("0"/"1"); "COMBO" the value-list description of the word
 // (of its bit for a "BIT" parameter); "CHECK" the word; otherwise "".

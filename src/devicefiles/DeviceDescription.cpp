@@ -96,7 +96,7 @@ DeviceDescription BuildDeviceDescription(const QDateTime& now)
         }
 
         pugi::xml_document doc;
-        if (!Xml::loadOrReport(doc, VendorDetailsFile()))
+        if (!Xml::loadOrReport(doc, VendorDetailsFile(), WithoutVendorDetailsText()))
             return d;
         // Looked up afresh at every load: no earlier product's record stays.
         const VendorRecord vendor =

@@ -30,8 +30,8 @@ QString NoDeviceFileWriterText(const QString& busModuleId, const QString& fileTy
 // bus module in slot 9, the PLC product chosen (PLCProductName) and its
 // vendor record, the data assemblies. The vendor record is looked up anew
 // at every load; a product matching no record gives empty vendor fields.
-// A vendor file that does not load shows "Failed to load xml data from
-// file." and gives no text; any other failure (a record short of an
+// A vendor file that does not load is named with its path and what the
+// program does without it (WithoutVendorDetailsText) and gives no text; any other failure (a record short of an
 // element, a node address that is not a number) is reported as
 // "ErrGSDEditFormLoadHandler:" and leaves the text written so far, without
 // Save.

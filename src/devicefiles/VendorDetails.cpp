@@ -12,6 +12,11 @@ QString VendorDetailsFile()
                           + QStringLiteral("\\vender_details.xml"));
 }
 
+QString WithoutVendorDetailsText()
+{
+    return QStringLiteral("Without it no PLC product can be chosen and no device description file is made.");
+}
+
 QString VendorCodeElement(const QString& busModuleId)
 {
     const QString id = busModuleId.toLower();

@@ -13,6 +13,9 @@
 
 // <app>\data\core\<En|Eu>\vender_details.xml
 QString VendorDetailsFile();
+// What the program does without that file, for the message that names it
+// (Xml::loadOrReport).
+QString WithoutVendorDetailsText();
 
 // The vendor-code element of a bus module: "VenderCode_" and "dn", "ei",
 // "pb" or "co" for the bus ids c5793-dn, -ei, -pb, -co in any letter case

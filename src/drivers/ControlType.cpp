@@ -38,3 +38,17 @@ bool IsModuleName(QStringView moduleName, QStringView moduleId)
 {
     return moduleName.compare(moduleId, Qt::CaseInsensitive) == 0;
 }
+
+QString VersionText(std::optional<quint16> word)
+{
+    // The digits as received: four, or the two stand-in zeros.
+    const QString digits =
+        word ? QStringLiteral("%1").arg(*word, 4, 16, QLatin1Char('0')).toUpper() : QStringLiteral("00");
+    QString text;
+    for (qsizetype k = digits[0] == QLatin1Char('0') ? 1 : 0; k < digits.size(); ++k) {
+        if (!text.isEmpty())
+            text += QLatin1Char('.');
+        text += digits[k];
+    }
+    return text;
+}

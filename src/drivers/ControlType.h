@@ -8,7 +8,9 @@
 // them without regard to case, so a record is edited, sent, read back, shown
 // and mapped as one kind whatever the driver's spelling.
 #include <QLatin1String>
+#include <QString>
 #include <QStringView>
+#include <optional>
 
 // True when controlType names the control type `name` (given in capitals).
 bool IsControlType(QStringView controlType, QLatin1String name);
@@ -35,3 +37,10 @@ bool IsVolatileStorage(QStringView storageLocation);
 // True when a record's Module_Name names the module id, in any case (as the
 // installation's folder names are matched).
 bool IsModuleName(QStringView moduleName, QStringView moduleId);
+
+// The text of a version record ("VER") for its register, on every path that
+// shows one (the read-back, the monitor): each hexadecimal digit one
+// component, joined by "." whatever the locale (a version is no number); a
+// leading 0 digit is left out (0x0103 is 1.0.3). Without a word (the two
+// stand-in bytes of a record that is not read) "0".
+QString VersionText(std::optional<quint16> word);

@@ -40,10 +40,16 @@ QString WizardAddressLookupFile()
                           + QStringLiteral("\\wizard_address_lookup.xml"));
 }
 
+QString WithoutWizardAddressLookupText()
+{
+    return QStringLiteral("Without it the configuration wizards do not work and no value is written to the device "
+                          "online.");
+}
+
 bool Get_Address_Buffer()
 {
     pugi::xml_document doc;
-    if (!Xml::loadOrReport(doc, WizardAddressLookupFile()))
+    if (!Xml::loadOrReport(doc, WizardAddressLookupFile(), WithoutWizardAddressLookupText()))
         return false;
     WizardAddressMap& buffer = WizardAddressBuffer();
     QString waitingId, waitingAddress;

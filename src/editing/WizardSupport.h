@@ -43,13 +43,16 @@ WizardAddressMap& WizardAddressBuffer();
 
 // <app>\data\core\<En|Eu>\wizard_address_lookup.xml
 QString WizardAddressLookupFile();
+// What the program does without that file, for the message that names it.
+QString WithoutWizardAddressLookupText();
 
 // Get_Address_Buffer: loads the lookup file and adds its pairs to the buffer.
 // Every child of a wizard_address_lookup element is visited in document
 // order; a WizItemID child gives the waiting id, an Address child the waiting
 // address, and when both are non-empty the pair is added and both are
-// forgotten. A file that does not load shows "Failed to load xml data from
-// file." and adds nothing (returns false). A duplicate id (case ignored)
+// forgotten. A file that does not load is named with its path and what the
+// program does without it (WithoutWizardAddressLookupText), once per
+// operation, and adds nothing (returns false). A duplicate id (case ignored)
 // throws a Failure after the pairs before it were added.
 bool Get_Address_Buffer();
 

@@ -1,6 +1,7 @@
 #include "fieldbus/BusWizardModel.h"
 
 #include "drivers/NumberText.h"
+#include "drivers/ScaledNumber.h"
 #include "drivers/StoredValues.h"
 #include "expert/ExpertEditing.h"
 #include "editing/ValueEdit.h"
@@ -11,29 +12,25 @@
 #include "wizards/WizardState.h"
 #include "editing/WizardSupport.h"
 
+#include <cmath>
 #include <limits>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 // Numbers of the boxes
 
 namespace {
 
-// An optional sign and at least one digit, nothing else; its value, capped
-// far above any octet or port.
-bool wholeNumber(const QString& text, qint64& value)
+// The value of a box that holds a whole number: its text read as every
+// reader of a number reads it (ReadNumber: blanks around dropped, the
+// locale's separator, places that are all zeros allowed); none for any
+// other text.
+std::optional<double> wholeNumber(const QString& text)
 {
-    const qsizetype start = !text.isEmpty() && (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-')) ? 1 : 0;
-    if (start == text.size())
-        return false;
-    qint64 v = 0;
-    for (qsizetype k = start; k < text.size(); ++k) {
-        const char16_t c = text[k].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        v = std::min<qint64>(v * 10 + (c - u'0'), 1'000'000'000);
-    }
-    value = text[0] == QLatin1Char('-') ? -v : v;
-    return true;
+    double v = 0;
+    if (!ReadNumber(text, LocaleSeparator(), v) || v != std::floor(v))
+        return std::nullopt;
+    return v;
 }
 
 // A part of a stored IP half that can stand in an octet box.
@@ -72,8 +69,10 @@ QString CheckAddressText(const QString& typed, const QString& minimum, const QSt
 bool WizardOctetAccepted(const QString& text)
 {
     // The expert view's octet rule, less 255.
-    qint64 v = 0;
-    return OctetAccepted(text) && wholeNumber(text.trimmed(), v) && v != 255;
+    if (!OctetAccepted(text))
+        return false;
+    const std::optional<double> v = wholeNumber(text.trimmed());
+    return v && *v != 255;
 }
 
 std::optional<StoredIpHalf> ReadStoredIpHalf(const QString& stored)
@@ -95,7 +94,15 @@ QString JoinIpHalf(const QString& first, const QString& second) { return first +
 
 namespace {
 
-const QString PortRefusal = QStringLiteral("The TCP port must be a whole number.");
+// Why a port text was refused: it is no whole number within the port
+// record's limits (when they are numbers).
+QString portRefusal(const std::optional<ValueSpan>& span)
+{
+    if (!span)
+        return QStringLiteral("The TCP port must be a whole number.");
+    return QStringLiteral("The TCP port must be a whole number from %1 to %2.")
+        .arg(span->lowestText, span->highestText);
+}
 
 } // namespace
 
@@ -279,10 +286,14 @@ std::optional<BusFinishOutcome> BusWizardModel::refusal(const BusItem& item)
                 return BusFinishOutcome {false, box, octetRefusal(box)};
     }
     if (item.wholePort) {
-        qint64 port = 0;
-        if (!wholeNumber(text(item.control), port)) {
+        // The record's limits as every editor reads them: a port outside
+        // them is refused here, with the stored port back in its box.
+        const WizardItemMatch m = FindWizardItem(item.id, BusSlot);
+        const std::optional<ValueSpan> span = m ? ValueSpanOf(*m.descriptor) : std::nullopt;
+        const std::optional<double> port = wholeNumber(text(item.control));
+        if (!port || (span && !span->holds(*port))) {
             texts_[item.control] = storedValue(item.id);
-            return BusFinishOutcome {false, item.control, PortRefusal};
+            return BusFinishOutcome {false, item.control, portRefusal(span)};
         }
     }
     return std::nullopt;
@@ -336,10 +347,11 @@ BusFinishOutcome BusWizardModel::finish(const BusWizardSeams& seams)
                 return {false, item.control, ValueEditMessage(edit)};
             }
             // A text box's value is stored as typed ("05" stays "05"),
-            // unless it held more decimals than the record: then the
-            // rounded number the device gets.
+            // less the blanks around it that every reader of a number
+            // drops, unless it held more decimals than the record: then
+            // the rounded number the device gets.
             if (item.kind == BusItemKind::Text && !edit.rounded)
-                edit.value = edit.raw = value;
+                edit.value = edit.raw = TrimmedBlanks(value).toString();
             // The network node ID's dependents are recomputed at Finish,
             // changed or not; other items are left alone when unchanged.
             if (!item.recomputeAtFinish && edit.value == d.default_value && edit.raw == d.raw_Value)

@@ -10,6 +10,8 @@
 #include "platform/Failure.h"
 #include "platform/Prompt.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 const QString NoPortsAvailable = QStringLiteral("No Ports Available");
@@ -46,16 +48,30 @@ void NormaliseParityText()
         p = QStringLiteral("Odd");
 }
 
+QString IniPortFailureText(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString failure =
+        file.isFile() && file.isReadable()
+            ? QStringLiteral("The INI file gives no port number (key Port of section [Connection]).")
+            : QStringLiteral("The INI file could not be read.");
+    return Prompt::fileText(failure, path,
+                            QStringLiteral("Port COM1 is used until a port is chosen in Communication Properties."));
+}
+
 void Get_INI_Values()
 {
     auto& holder = SerialLink().GNVComm;
     try {
-        const QString text = ReadIniValue(KilnyardIniPath(), QStringLiteral("Connection"), QStringLiteral("Port"),
-                                          QStringLiteral("<no value>"));
+        const QString path = KilnyardIniPath();
+        const QString text = ReadIniValue(path, QStringLiteral("Connection"), QStringLiteral("Port"));
         bool ok = false;
         const int port = text.trimmed().toInt(&ok);
-        if (!ok || port < -32768 || port > 32767)
-            throw Failure::typeMismatch();
+        if (!ok || port < -32768 || port > 32767) {
+            holder.CommPort = 1;
+            Prompt::msgBox(IniPortFailureText(path), Prompt::OKOnly);
+            return;
+        }
         holder.CommPort = static_cast<qint16>(port);
         int firstExisting = 0;
         bool configuredExists = false;

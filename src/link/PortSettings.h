@@ -21,9 +21,13 @@ void NormaliseParityText();
 
 // Reads the port of the INI file into the settings holder; when that port
 // does not exist but another of 1 to 9 does, shows START19 and takes the
-// first existing one. A missing or non-numeric value gives port 1 and the
-// error report "ErrSplashGet_INI_Values".
+// first existing one. A file that cannot be read, or a missing or
+// non-numeric value (a file cut short), gives port 1 and the message that
+// names the file (IniPortFailureText), whatever the error switch holds.
 void Get_INI_Values();
+// That message for the INI file at path: what is wrong with it, its path
+// and that port COM1 is used.
+QString IniPortFailureText(const QString& path);
 
 // The texts of the dialog's fields, as OK stores them.
 struct PropertyTexts {

@@ -1,6 +1,7 @@
 #include "platform/Prompt.h"
 
 #include <QDebug>
+#include <QDir>
 
 #include <algorithm>
 
@@ -70,6 +71,14 @@ QString listText(const QString& header, const QStringList& lines)
     }
     if (lines.size() > shownAtMost)
         text += QStringLiteral("\r\n(and %1 more)").arg(lines.size() - shownAtMost);
+    return text;
+}
+
+QString fileText(const QString& failure, const QString& path, const QString& without)
+{
+    QString text = failure + QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
+    if (!without.isEmpty())
+        text += QStringLiteral("\r\n") + without;
     return text;
 }
 

@@ -71,6 +71,11 @@ Answer msgBox(const QString& text, int style = OKOnly, const QString& title = QS
 // and the rest counted (the text listText gives).
 Answer listBox(const QString& header, const QStringList& lines, int style);
 QString listText(const QString& header, const QStringList& lines);
+// The text of a box about a file the program could not use: what went
+// wrong, the file's path as given on a line of its own (native
+// separators), so that the user can find it, and, when given, what the
+// program does without it on a line of its own.
+QString fileText(const QString& failure, const QString& path, const QString& without = QString());
 std::optional<QString> inputBox(const QString& prompt, const QString& title = QString(),
                                 const QString& defaultText = QString());
 

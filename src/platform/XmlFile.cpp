@@ -6,7 +6,6 @@
 #include "platform/Prompt.h"
 #include "platform/WholeFile.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -157,15 +156,15 @@ void reportLoadFailure(const QString& path)
         Prompt::msgBox(loadFailureText(), Prompt::OKOnly);
 }
 
-QString loadFailureTextNaming(const QString& path)
+QString loadFailureTextNaming(const QString& path, const QString& without)
 {
-    return loadFailureText() + QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
+    return Prompt::fileText(loadFailureText(), path, without);
 }
 
-void reportLoadFailureNaming(const QString& path)
+void reportLoadFailureNaming(const QString& path, const QString& without)
 {
     if (FileScope::firstReport(QStringLiteral("load failure\n") + path))
-        Prompt::msgBox(loadFailureTextNaming(path), Prompt::OKOnly);
+        Prompt::msgBox(loadFailureTextNaming(path, without), Prompt::OKOnly);
 }
 
 bool withinDepth(const pugi::xml_document& doc)
@@ -246,11 +245,11 @@ bool load(pugi::xml_document& doc, const QString& path, unsigned options)
     return parseFile(doc, Paths::resolve(path), options);
 }
 
-bool loadOrReport(pugi::xml_document& doc, const QString& path, unsigned options)
+bool loadOrReport(pugi::xml_document& doc, const QString& path, const QString& without, unsigned options)
 {
     if (load(doc, path, options))
         return true;
-    reportLoadFailure(path);
+    reportLoadFailureNaming(path, without);
     return false;
 }
 

@@ -24,12 +24,13 @@ QString loadFailureText();
 // The path is taken as the reader named it (appFile's or appFileNamed's
 // result, as it was handed to load) and never resolved.
 void reportLoadFailure(const QString& path);
-// The message that names the file: loadFailureText and, on a line of its
-// own, the path as given (native separators).
-QString loadFailureTextNaming(const QString& path);
+// The message that names the file (Prompt::fileText): loadFailureText, the
+// path as given (native separators) and, when given, what the program does
+// without the file, each on a line of its own.
+QString loadFailureTextNaming(const QString& path, const QString& without = QString());
 // As reportLoadFailure (the same once per operation), with the message that
 // names the file.
-void reportLoadFailureNaming(const QString& path);
+void reportLoadFailureNaming(const QString& path, const QString& without = QString());
 
 // How deep elements may nest in a file the program reads. The program's own
 // files nest a few levels; a deeper file is taken as one that does not load,
@@ -62,9 +63,11 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
 // The file's bytes are read once and parsed where they lie.
 bool load(pugi::xml_document& doc, const QString& path, unsigned options = LoadOptions);
 
-// As load(), but a failure shows "Failed to load xml data from file." with an
-// OK button under the application's title, whatever the error switch holds.
-bool loadOrReport(pugi::xml_document& doc, const QString& path, unsigned options = LoadOptions);
+// As load(), but a failure shows the message that names the file and what
+// the program does without it (loadFailureTextNaming(path, without)) with
+// an OK button under the application's title, whatever the error switch
+// holds, once per operation (reportLoadFailureNaming).
+bool loadOrReport(pugi::xml_document& doc, const QString& path, const QString& without, unsigned options = LoadOptions);
 
 // Whether a node's name (pugixml's name(): "" for none) is `name`; a node
 // without a name is named nothing. The first characters are compared before

@@ -4,7 +4,6 @@
 #include "drivers/NumberText.h"
 #include "drivers/ScaledNumber.h"
 
-#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -40,11 +39,7 @@ ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<qu
     } else if (IsControlType(control, QLatin1String("IP"))) {
         t.value = QStringLiteral("%1.%2").arg(w >> 8).arg(w & 0xFF);
     } else if (IsControlType(control, QLatin1String("VER"))) {
-        QStringList parts;
-        for (int k = 0; k < digits.size(); ++k)
-            if (k > 0 || digits[0] != QLatin1Char('0'))
-                parts << digits.mid(k, 1);
-        t.value = parts.join(QLatin1Char('.'));
+        t.value = VersionText(word);
     } else {
         // "CHECK", and any other control: the number as read.
         t.value = QString::number(w);

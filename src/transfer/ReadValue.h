@@ -13,9 +13,10 @@
 //  - "HEX": the hexadecimal digits as received, upper case.
 //  - "IP": one half of an address, the two bytes in decimal joined by "."
 //    whatever the locale.
-//  - "VER": each hexadecimal digit one component, joined by "." whatever
-//    the locale (a version is no number); a leading 0 digit is left out
-//    (0x0103 is 1.0.3).
+//  - "VER": VersionText (drivers/ControlType.h), as the monitor shows it:
+//    each hexadecimal digit one component, joined by "." whatever the
+//    locale (a version is no number); a leading 0 digit is left out (0x0103
+//    is 1.0.3).
 //  - "CHECK", and any other control: the register as an unsigned number.
 // Any other control with decimal places above 0 (AddDecimalWhereMissing): a
 // value without the separator gets the separator and "0" appended ("20"

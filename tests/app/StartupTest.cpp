@@ -275,22 +275,26 @@ struct PortMap {
     }
 };
 
+// An INI file that is missing, cut short or gives no number is named with its
+// path and the port the program uses instead.
 TEST_F(StartupFixture, IniPortCasesThroughTheStartup)
 {
     struct Row {
         const char* name;
-        const char* ini; // nullptr: no INI file
+        const char* ini; // the whole file; nullptr: no INI file
         QList<int> present;
         int port;
-        const char* message;
+        const char* message; // a language text's key, "named" or "unreadable"
     };
     const Row rows[] = {
-        {"configured port present", "3", {1, 3}, 3, nullptr},
-        {"configured port missing", "5", {2, 4}, 2, "START19"},
-        {"port beyond 9", "12", {1}, 1, "START19"},
-        {"no port present", "3", {}, 3, nullptr},
-        {"no INI file", nullptr, {1, 2}, 1, "Error In ErrSplashGet_INI_Values"},
-        {"not a number", "COM2", {2}, 1, "Error In ErrSplashGet_INI_Values"},
+        {"configured port present", "[Connection]\r\nPort=3\r\n", {1, 3}, 3, nullptr},
+        {"configured port missing", "[Connection]\r\nPort=5\r\n", {2, 4}, 2, "START19"},
+        {"port beyond 9", "[Connection]\r\nPort=12\r\n", {1}, 1, "START19"},
+        {"no port present", "[Connection]\r\nPort=3\r\n", {}, 3, nullptr},
+        {"no INI file", nullptr, {1, 2}, 1, "unreadable"},
+        {"not a number", "[Connection]\r\nPort=COM2\r\n", {2}, 1, "named"},
+        {"cut in the key", "[Connection]\r\nPo", {2}, 1, "named"},
+        {"cut in the section", "[Conn", {2}, 1, "named"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -298,18 +302,23 @@ TEST_F(StartupFixture, IniPortCasesThroughTheStartup)
         const QString ini = inst.path("data/core/Protected/Kilnyard.ini");
         QFile::remove(ini);
         if (r.ini)
-            inst.write("data/core/Protected/Kilnyard.ini", QByteArray("[Connection]\r\nPort=") + r.ini + "\r\n");
+            inst.write("data/core/Protected/Kilnyard.ini", r.ini);
         PortMap ports(inst, r.present);
         ScriptedPrompter prompts;
         StartRun run;
         ASSERT_EQ(RunStartup(QString(), QLocale(QStringLiteral("en_US")), nullptr, run.hooks), StartupResult::Running);
         EXPECT_EQ(SerialLink().GNVComm.CommPort, r.port);
         EXPECT_EQ(State().comm.CommPortNumber, r.port);
-        if (r.message) {
-            const QString expected = QString::fromLatin1(r.message).startsWith("Error")
-                                         ? QString::fromLatin1(r.message)
-                                         : LangText(QString::fromLatin1(r.message));
-            EXPECT_EQ(prompts.boxTexts(), QStringList {expected});
+        const QString message = QString::fromLatin1(r.message);
+        if (message == "named" || message == "unreadable") {
+            const QString failure = message == "named"
+                                        ? "The INI file gives no port number (key Port of section [Connection])."
+                                        : "The INI file could not be read.";
+            EXPECT_EQ(prompts.boxTexts(),
+                      QStringList {failure + "\r\n" + ini
+                                   + "\r\nPort COM1 is used until a port is chosen in Communication Properties."});
+        } else if (r.message) {
+            EXPECT_EQ(prompts.boxTexts(), QStringList {LangText(message)});
         } else {
             EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
         }

@@ -34,8 +34,9 @@ TEST(MonitorValueText, ByControlAndDataType)
     const Case cases[] = {
         {"HEX", "WORD", 0, 0, 0x00FF, ".", "255", "a HEX word in decimal"},
         {"HEX", "WORD", 0, 0, 0xFFFF, ".", "-1", "signed"},
-        {"VER", "WORD", 0, 0, 0x0106, ".", "0.1.0.6", "four hex digits"},
-        {"VER", "WORD", 0, 0, 0x0106, ",", "0,1,0,6", "the decimal separator between them"},
+        {"VER", "WORD", 0, 0, 0x0106, ".", "1.0.6", "the hex digits, a leading 0 left out, as the read-back shows"},
+        {"VER", "WORD", 0, 0, 0x0106, ",", "1.0.6", "a version keeps its dots in a comma locale"},
+        {"VER", "WORD", 0, 0, 0x1A2F, ",", "1.A.2.F", "four digits"},
         {"TEXT", "WORD", 1, 0, 0x00EB, ".", "23.5", "one decimal place"},
         {"TEXT", "WORD", 2, 0, 0x04D2, ".", "12.34", "two decimal places shown as two"},
         {"TEXT", "WORD", 1, 0, 0xFF9C, ".", "-10.0", "negative"},

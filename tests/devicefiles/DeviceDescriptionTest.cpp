@@ -191,15 +191,29 @@ TEST_F(DeviceDescriptionLoad, UnknownBusIdWithFileTypeSaysSoWithoutSave)
     EXPECT_TRUE(fixture.prompter.shown.isEmpty());
 }
 
-TEST_F(DeviceDescriptionLoad, VendorFileMissing)
+// A vendor file that is missing or cut short is named with its path and
+// what the program does without it; the dialog gets no text and no Save.
+TEST_F(DeviceDescriptionLoad, VendorFileMissingOrCutIsNamedWithItsPath)
 {
-    QFile::remove(fixture.vendorFile());
-    DeviceFileInstallation::fitBus("c5793-pb", 4, 4);
-    const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList({"Failed to load xml data from file."}));
-    EXPECT_EQ(d.title, "5793 (C5793-PB).gsd");
-    EXPECT_EQ(d.text, "");
-    EXPECT_FALSE(d.showSave);
+    const char* const files[] = {nullptr, "<dataroot><c5793_vendor><ProductName>Kestrel"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file ? "cut" : "missing");
+        fixture.prompter.clear();
+        if (file)
+            fixture.writeVendorFile(file);
+        else
+            QFile::remove(fixture.vendorFile());
+        DeviceFileInstallation::fitBus("c5793-pb", 4, 4);
+        const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
+        EXPECT_EQ(
+            fixture.prompter.boxTexts(),
+            QStringList({"Failed to load xml data from file.\r\n"
+                         + fixture.install.path("data/core/En/vender_details.xml")
+                         + "\r\nWithout it no PLC product can be chosen and no device description file is made."}));
+        EXPECT_EQ(d.title, "5793 (C5793-PB).gsd");
+        EXPECT_EQ(d.text, "");
+        EXPECT_FALSE(d.showSave);
+    }
 }
 
 // A product that matches no record gets empty vendor fields, whatever an

@@ -10,6 +10,7 @@
 #include "support/TempInstallation.h"
 #include "support/Descriptors.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,15 +83,28 @@ TEST_F(WizardSupport, DuplicateIdFailsAfterTheEarlierPairsAndBlanksAreKept)
     EXPECT_FALSE(b.contains("WizHC3")); // after the failure nothing more
 }
 
-TEST_F(WizardSupport, MissingOrBrokenLookupFileShowsTheLoadMessageAndLeavesTheBufferEmpty)
+// A lookup file that is missing or cut short is named with its path and what
+// the program does without it, and leaves the buffer empty.
+TEST_F(WizardSupport, MissingOrCutLookupFileIsNamedWithItsPathAndLeavesTheBufferEmpty)
 {
-    writeLookup(pair("WizHC1", "6.0.6"));
-    ASSERT_TRUE(LoadWizardAddressBuffer());
-    install.write("data/core/En/wizard_address_lookup.xml", "<dataroot><wizard_address_lookup>");
-    EXPECT_FALSE(LoadWizardAddressBuffer());
-    EXPECT_EQ(WizardAddressBuffer().count(), 0);
-    EXPECT_EQ(prompter.boxTexts(), QStringList {LoadFailure});
-    EXPECT_THROW(WizardItemAddress("WizHC1"), Failure);
+    const char* const files[] = {nullptr, "<dataroot><wizard_address_lookup>"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file ? "cut" : "missing");
+        writeLookup(pair("WizHC1", "6.0.6"));
+        ASSERT_TRUE(LoadWizardAddressBuffer());
+        const QString path = install.path("data/core/En/wizard_address_lookup.xml");
+        if (file)
+            install.write("data/core/En/wizard_address_lookup.xml", file);
+        else
+            ASSERT_TRUE(QFile::remove(path));
+        prompter.clear();
+        EXPECT_FALSE(LoadWizardAddressBuffer());
+        EXPECT_EQ(WizardAddressBuffer().count(), 0);
+        EXPECT_EQ(prompter.boxTexts(), QStringList {LoadFailure + "\r\n" + path
+                                                    + "\r\nWithout it the configuration wizards do not work "
+                                                      "and no value is written to the device online."});
+        EXPECT_THROW(WizardItemAddress("WizHC1"), Failure);
+    }
 }
 
 TEST_F(WizardSupport, AddressTexts)

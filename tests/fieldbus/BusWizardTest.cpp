@@ -284,8 +284,12 @@ TEST(BusWizardOpening, MissingAddressFileAndMalformedList)
         QFile::remove(bus.inst.install.path("data/core/En/wizard_address_lookup.xml"));
         BusWizardModel model(Member("WizDeviceNet"));
         EXPECT_FALSE(model.open());
-        EXPECT_EQ(bus.inst.prompter.boxTexts(),
-                  QStringList({"Failed to load xml data from file.", "Error In ErrwizDeviceNetWizardFormLoad"}));
+        // The file named with its path, then the opening's own report.
+        const QStringList boxes = bus.inst.prompter.boxTexts();
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_TRUE(boxes[0].contains(bus.inst.install.path("data/core/En/wizard_address_lookup.xml")))
+            << boxes[0].toStdString();
+        EXPECT_EQ(boxes[1], "Error In ErrwizDeviceNetWizardFormLoad");
     }
     ResetProgramState();
     {
@@ -454,9 +458,8 @@ TEST(BusWizardFinish, OctetsAndPortAreRefusedAndNothingIsStored)
         {"PortAddress", "", "PortAddress", "502"},
         {"PortAddress", "50x", "PortAddress", "502"},
         {"PortAddress", "502.5", "PortAddress", "502"},
-        // Out of its limits: refused by the value-edit path, after the IP
-        // halves were stored - they are put back.
-        {"PortAddress", "70000", "PortAddress", "70000"},
+        // Out of its limits: refused before anything is stored.
+        {"PortAddress", "70000", "PortAddress", "502"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.control) + " [" + r.text + "]");
@@ -474,6 +477,47 @@ TEST(BusWizardFinish, OctetsAndPortAreRefusedAndNothingIsStored)
         EXPECT_EQ(model.screen(), Member("WizModbusTCP").itemOfControl(r.refused)->screen);
         EXPECT_EQ(BusWizardInstallation::slotText(), before);
         EXPECT_FALSE(Flags().ConfigurationModified);
+    }
+}
+
+// The port's text is read as the grid and every number box read a number
+// (blanks around dropped, the locale's separator, places that are all
+// zeros), then it must be a whole number within the port record's limits
+// (1 to 32767, the most its register carries); a refused port puts the
+// stored one back and names them.
+TEST(BusWizardFinish, ThePortIsReadAsEveryNumberBoxReadsIt)
+{
+    struct Row {
+        const char* typed;  // {D}: the locale's separator
+        const char* stored; // nullptr: refused
+    };
+    const Row rows[] = {
+        {" 5 ", "5"},     {"\t5020", "5020"}, {"+80", "+80"},     {"5{D}0", "5"},  {"32767", "32767"},
+        {"1", "1"},       {"0", nullptr},     {"32768", nullptr}, {"-5", nullptr}, {"5{D}5", nullptr},
+        {"1e3", nullptr}, {"5 0", nullptr},   {"0x50", nullptr},  {" ", nullptr},  {"{D}", nullptr},
+    };
+    for (const QString sep : {".", ","}) {
+        for (const Row& r : rows) {
+            const QString typed = QString::fromLatin1(r.typed).replace("{D}", sep);
+            SCOPED_TRACE(("[" + sep + "] [" + typed + "]").toStdString());
+            BusWizardInstallation bus(sep, "c5793-mt");
+            BusWizardModel model(Member("WizModbusTCP"));
+            ASSERT_TRUE(model.open());
+            model.setText("PortAddress", typed);
+            model.next();
+            model.next();
+            const BusFinishOutcome out = model.finish();
+            EXPECT_EQ(out.done, r.stored != nullptr) << out.message.toStdString();
+            if (r.stored) {
+                EXPECT_EQ(bus.item("WizMBTCP4")->default_value, r.stored);
+                EXPECT_EQ(bus.item("WizMBTCP4")->raw_Value, r.stored);
+            } else {
+                EXPECT_EQ(out.control, "PortAddress");
+                EXPECT_EQ(out.message, "The TCP port must be a whole number from 1 to 32767.");
+                EXPECT_EQ(model.text("PortAddress"), "502");
+                EXPECT_EQ(bus.item("WizMBTCP4")->default_value, "502");
+            }
+        }
     }
 }
 

@@ -264,7 +264,8 @@ TEST_F(PortSettings, StartUpReadsThePortFromTheIni)
     install.write("data/core/Protected/Kilnyard.ini", "[Connection]\r\nPort=abc\r\n");
     Get_INI_Values();
     EXPECT_EQ(holder.CommPort, 1);
-    EXPECT_EQ(prompter.boxCount("Error In ErrSplashGet_INI_Values"), 1);
+    EXPECT_TRUE(prompter.boxTexts().last().contains(install.path("data/core/Protected/Kilnyard.ini")))
+        << "the file named with its path";
     QFile::remove(install.path("data/core/Protected/Kilnyard.ini"));
     holder.CommPort = 4;
     Get_INI_Values();

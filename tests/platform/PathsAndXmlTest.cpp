@@ -87,8 +87,10 @@ TEST(Xml, LoadsTextsExactlyAndReportsFilesThatDoNotLoad)
     };
     for (const QString& path : bad) {
         prompts.clear();
-        EXPECT_FALSE(Xml::loadOrReport(doc, path)) << path.toStdString();
-        EXPECT_EQ(prompts.boxTexts(), QStringList {"Failed to load xml data from file."});
+        // Named with its path and what the program does without it.
+        EXPECT_FALSE(Xml::loadOrReport(doc, path, "Without it nothing is shown.")) << path.toStdString();
+        EXPECT_EQ(prompts.boxTexts(),
+                  QStringList {"Failed to load xml data from file.\r\n" + path + "\r\nWithout it nothing is shown."});
         EXPECT_EQ(prompts.shown[0].style, Prompt::OKOnly);
     }
     // Shown whatever the error switch holds (it is 0 here).
@@ -121,8 +123,9 @@ TEST(Xml, FilesNestedPastTheBoundDoNotLoad)
         prompts.clear();
         pugi::xml_document doc;
         const QString path = install.write("deep.xml", nested(c.depth));
-        EXPECT_EQ(Xml::loadOrReport(doc, path), c.loads);
-        EXPECT_EQ(prompts.boxTexts(), c.loads ? QStringList() : QStringList {"Failed to load xml data from file."});
+        EXPECT_EQ(Xml::loadOrReport(doc, path, "W."), c.loads);
+        EXPECT_EQ(prompts.boxTexts(),
+                  c.loads ? QStringList() : QStringList {"Failed to load xml data from file.\r\n" + path + "\r\nW."});
         EXPECT_EQ(bool(doc.document_element()), c.loads);
     }
 }
@@ -228,8 +231,9 @@ TEST(Xml, ADocumentTypeDeclarationIsRefused)
         prompts.clear();
         const QString path = install.write("doctype.xml", c.body);
         pugi::xml_document doc;
-        EXPECT_EQ(Xml::loadOrReport(doc, path), c.loads);
-        EXPECT_EQ(prompts.boxTexts(), c.loads ? QStringList() : QStringList {"Failed to load xml data from file."});
+        EXPECT_EQ(Xml::loadOrReport(doc, path, "W."), c.loads);
+        EXPECT_EQ(prompts.boxTexts(),
+                  c.loads ? QStringList() : QStringList {"Failed to load xml data from file.\r\n" + path + "\r\nW."});
         EXPECT_EQ(bool(doc.document_element()), c.loads);
         // Refused whatever options the caller asks for, and when shared.
         EXPECT_EQ(Xml::load(doc, path, pugi::parse_default), c.loads);

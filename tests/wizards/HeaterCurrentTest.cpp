@@ -297,7 +297,8 @@ TEST_F(HeaterCurrent, OpeningAndFillingFailures)
     QFile::remove(sample.install.path("data/core/En/wizard_address_lookup.xml"));
     HeaterCurrentModel m;
     m.open(ThreeLoops);
-    EXPECT_EQ(sample.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
+    ASSERT_EQ(sample.prompter.boxTexts().size(), 1);
+    EXPECT_TRUE(sample.prompter.boxTexts()[0].contains(sample.install.path("data/core/En/wizard_address_lookup.xml")));
     EXPECT_THROW(m.fillScreen(), Failure);
     EXPECT_EQ(m.filledCount(), 0);
     EXPECT_THROW(m.finish(), Failure);

@@ -83,7 +83,7 @@ void WizPLCDetails::Form_Load()
 {
     try {
         pugi::xml_document doc;
-        if (!Xml::loadOrReport(doc, VendorDetailsFile()))
+        if (!Xml::loadOrReport(doc, VendorDetailsFile(), WithoutVendorDetailsText()))
             return;
         setButtonCaptions();
         lbl1->setText(LangTextOr(QStringLiteral("PLC2")));
@@ -135,7 +135,7 @@ void WizPLCDetails::ScreenChange()
 void WizPLCDetails::showVendor()
 {
     pugi::xml_document doc;
-    if (!Xml::loadOrReport(doc, VendorDetailsFile()))
+    if (!Xml::loadOrReport(doc, VendorDetailsFile(), WithoutVendorDetailsText()))
         return;
     if (const auto shown = VendorCodeAndName(doc.root(), ProductName->currentText(), Slots().SlotModuleType[BusSlot])) {
         VCode->setText(shown->code);

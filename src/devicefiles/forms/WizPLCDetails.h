@@ -18,8 +18,8 @@ public:
     explicit WizPLCDetails(QWidget* parent);
 
     // The load: the product list from the file and screen 1. A file that
-    // does not load shows "Failed to load xml data from file." and leaves
-    // the wizard with no screen chosen and an empty list.
+    // does not load is named with its path (WithoutVendorDetailsText) and
+    // leaves the wizard with no screen chosen and an empty list.
     void Form_Load();
 
     int screen() const { return counter_; }

@@ -6,7 +6,14 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 using namespace Prompt;
 
@@ -31,11 +38,68 @@ protected:
     }
 };
 
+// A message box that fits the screen it opens on. A text taller than the
+// screen leaves room for the box's frame and buttons: its lines are shown in
+// a scrolling area of the height left, so the buttons stay on the screen and
+// every line can still be read. Done as the box opens, once its size for the
+// whole text is known.
+class FittingBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        if (!fitted_) {
+            fitted_ = true;
+            fitScreen();
+        }
+        QMessageBox::showEvent(event); // sizes the box again and places it on the screen
+    }
+
+private:
+    void fitScreen()
+    {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const QScreen* shownOn = screen();
+        if (!label || !shownOn || !layout())
+            return;
+        // The box is visible from here on: setting its text sizes it.
+        setText(text());
+        const QRect available = shownOn->availableGeometry();
+        // Room for the window's title bar and border, which the box does not
+        // know before it is on the screen.
+        const int frame = 3 * fontMetrics().height();
+        const int limit = available.height() - frame;
+        if (height() <= limit)
+            return;
+        auto* area = new QScrollArea(this);
+        area->setObjectName(QStringLiteral("qt_msgbox_scroll"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        delete layout()->replaceWidget(label, area);
+        area->setWidget(label);
+        // Made after the box became visible: the layout counts it once shown.
+        area->show();
+        // As wide as the text's longest line, up to half the screen; then as
+        // tall as the screen leaves beside the rest of the box.
+        const int lines = label->fontMetrics().boundingRect(QRect(), Qt::TextExpandTabs, text()).width();
+        const int scrollBar = area->verticalScrollBar()->sizeHint().width();
+        area->setMinimumWidth(std::min(lines, available.width() / 2) + scrollBar);
+        area->setFixedHeight(1);
+        setText(text());
+        area->setFixedHeight(std::max(limit - (height() - 1), fontMetrics().height()));
+    }
+
+    bool fitted_ = false;
+};
+
 } // namespace
 
 Answer WidgetPrompter::messageBox(const QString& text, int style, const QString& title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    FittingBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(text);
     switch (iconOf(style)) {

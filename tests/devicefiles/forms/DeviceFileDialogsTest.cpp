@@ -267,7 +267,10 @@ TEST_F(DeviceFileWindows, WizardWithoutVendorFile)
     State().PLCProductName = "Kestrel KX-20";
     WizPLCDetails w(nullptr);
     w.Form_Load();
-    EXPECT_EQ(fixture.prompter.boxTexts(), QStringList({"Failed to load xml data from file."}));
+    EXPECT_EQ(
+        fixture.prompter.boxTexts(),
+        QStringList({"Failed to load xml data from file.\r\n" + fixture.install.path("data/core/En/vender_details.xml")
+                     + "\r\nWithout it no PLC product can be chosen and no device description file is made."}));
     EXPECT_EQ(w.screen(), 0);
     EXPECT_EQ(w.ProductName->count(), 0);
     // Next shows screen 1.

@@ -481,7 +481,7 @@ TEST_F(BusWizardWindow, FinishRefusesAPortThatIsNoWholeNumber)
     click(w->cmdCalibNext);
     click(w->cmdCalibFinish);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(bus->inst.prompter.boxTexts(), QStringList({"The TCP port must be a whole number."}));
+    EXPECT_EQ(bus->inst.prompter.boxTexts(), QStringList({"The TCP port must be a whole number from 1 to 32767."}));
     EXPECT_EQ(w->model().screen(), 2);
     EXPECT_EQ(focused(), "PortAddress");
     EXPECT_EQ(port->text(), "502");

@@ -4,8 +4,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -90,6 +94,59 @@ TEST(WidgetPrompter, EscAndTheCloseBoxNeverChooseYes)
     // A box that needs a choice and is ended by the program gives its safe answer.
     EXPECT_EQ(Prompt::escapeAnswer(Prompt::YesNo), Prompt::No);
     EXPECT_EQ(Prompt::escapeAnswer(Prompt::AbortRetryIgnore), Prompt::Abort);
+}
+
+// Every box fits the screen (the offscreen screen is 800 x 600): a text far
+// taller than it, in many lines or in one, shows in a scrolling area, whole,
+// and the box with its buttons stays within the available geometry; a short
+// text is shown as it is. Whatever the fonts, none of this depends on their
+// sizes.
+TEST(WidgetPrompter, EveryBoxFitsTheScreenWithItsButtons)
+{
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i)
+        lines << QStringLiteral("Slot %1: the value of a parameter read back, named with its module").arg(i);
+    struct Row {
+        const char* why;
+        QString text;
+        bool scrolls;
+    };
+    const Row rows[] = {
+        {"a short text", "Save changes?", false},
+        {"four hundred lines", lines.join("\r\n"), true},
+        {"one line of many words", lines.join(" "), true},
+    };
+    WidgetPrompter prompter;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        QRect available, shown;
+        QList<QRect> buttons;
+        QString text;
+        QScrollArea* area = nullptr;
+        int scrollRange = 0;
+        whenBoxOpens([&](QMessageBox* box) {
+            available = box->screen()->availableGeometry();
+            shown = box->frameGeometry();
+            for (QAbstractButton* b : box->buttons())
+                buttons << QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            text = label->text();
+            area = box->findChild<QScrollArea*>();
+            if (area)
+                scrollRange = area->verticalScrollBar()->maximum();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        EXPECT_EQ(prompter.messageBox(r.text, Prompt::OKCancel | Prompt::Exclamation, "Configurator"), Prompt::Cancel);
+        EXPECT_TRUE(available.contains(shown)) << shown.height() << " of " << available.height();
+        ASSERT_EQ(buttons.size(), 2);
+        for (const QRect& b : buttons)
+            EXPECT_TRUE(available.contains(b));
+        EXPECT_EQ(text, r.text) << "every line stays in the box";
+        EXPECT_EQ(area != nullptr, r.scrolls);
+        if (r.scrolls)
+            EXPECT_GT(scrollRange, 0);
+    }
 }
 
 TEST(WidgetPrompter, FiltersTranslateToQtForm)
