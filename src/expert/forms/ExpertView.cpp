@@ -469,10 +469,11 @@ void ExpertView::txtValue_LostFocus()
     nameValuesOutside(slot, outside, replaced);
 }
 
-void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced)
+void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced,
+                                   const KeptValues& kept)
 {
     QStringList blocks;
-    for (const QString& block : {ReplacedValuesMessage(slot, replaced), OutsideLimitsMessage(slot, before)})
+    for (const QString& block : {EditedValuesMessage(slot, replaced, kept), OutsideLimitsMessage(slot, before)})
         if (!block.isEmpty())
             blocks << block;
     if (!blocks.isEmpty())
@@ -507,6 +508,7 @@ void ExpertView::cboValue_Commit()
     const qint16 slot = rowSlot(row);
     OutsideValues outside;
     ReplacedValues replaced;
+    KeptValues kept;
     try {
         outside = ValuesOutsideLimits(slot);
         const qint32 record = model_->cell(row, ColRecord).toInt();
@@ -517,6 +519,7 @@ void ExpertView::cboValue_Commit()
             return;
         }
         replaced = result.replaced;
+        kept = result.kept;
         ValueEdited = false;
         listOpenIndex_ = cboValue_->currentIndex();
         NoteUnitSwitch(state, slot, record);
@@ -526,7 +529,7 @@ void ExpertView::cboValue_Commit()
     // The refill converts a range to new units: what lies outside is
     // named after it.
     trvExpert_Click();
-    nameValuesOutside(slot, outside, replaced);
+    nameValuesOutside(slot, outside, replaced, kept);
 }
 
 void ExpertView::closeListEditor(bool commitChange)
