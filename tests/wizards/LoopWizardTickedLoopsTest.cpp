@@ -274,13 +274,11 @@ QStringList namedLines(const QStringList& boxes)
     return out;
 }
 
-// A units switch over loops that hold different values names, in its one
-// box, what it converted and kept in each loop with that loop's own place
-// and value: the lines of a pass over each loop alone. A loop already in the
-// new units takes nothing and is named nowhere.
-TEST(LoopWizardTickedLoops, AUnitsSwitchNamesEachLoopsValuesWithItsLoop)
+// The units switch of the test below, in the locale of `separator`.
+void unitsSwitchNamesEachLoopsValues(const QString& separator)
 {
-    SampleConfiguration config(".");
+    SCOPED_TRACE(separator.toStdString());
+    SampleConfiguration config(separator);
     ASSERT_TRUE(config.open("every-module.qrv"));
     ASSERT_TRUE(LoadWizardAddressBuffer());
     int slot = 0;
@@ -322,6 +320,17 @@ TEST(LoopWizardTickedLoops, AUnitsSwitchNamesEachLoopsValuesWithItsLoop)
     alone.sort();
     EXPECT_EQ(lines, alone);
     EXPECT_EQ(together, SlotRecords(slot));
+}
+
+// A units switch over loops that hold different values names, in its one
+// box, what it converted and kept in each loop with that loop's own place
+// and value: the lines of a pass over each loop alone. A loop already in the
+// new units takes nothing and is named nowhere. In both locales (the
+// driver names the range with the locale's separator: "#7,Maximum_Value").
+TEST(LoopWizardTickedLoops, AUnitsSwitchNamesEachLoopsValuesWithItsLoop)
+{
+    for (const char* separator : {".", ","})
+        unitsSwitchNamesEachLoopsValues(QString::fromLatin1(separator));
 }
 
 } // namespace
