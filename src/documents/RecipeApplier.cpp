@@ -714,9 +714,7 @@ private:
     {
         ParameterNames names;
         constexpr auto Defaulted = ValuesReport::Kind::Defaulted;
-        const auto gets = [](const clsDescriptor& d) {
-            return QStringLiteral("; it takes its default \"%1\"").arg(QuotedForReport(d.default_value));
-        };
+        const auto gets = [](const clsDescriptor& d) { return DefaultTakenText(d.default_value); };
         for (const auto& [r, why] : given.unreadable) {
             const DescriptorPtr d = records.find(r);
             const QString name = names.of(slot, *d) + QStringLiteral(": ");

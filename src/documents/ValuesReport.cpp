@@ -1,6 +1,14 @@
 #include "documents/ValuesReport.h"
 
+#include "documents/RecipeOpener.h"
 #include "platform/Prompt.h"
+
+QString DefaultTakenText(const QString& defaultValue)
+{
+    if (defaultValue.trimmed().isEmpty())
+        return QStringLiteral("; it stays blank and is not sent");
+    return QStringLiteral("; it takes its default \"%1\"").arg(QuotedForReport(defaultValue));
+}
 
 bool ValuesReport::isEmpty() const
 {

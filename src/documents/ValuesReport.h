@@ -7,6 +7,13 @@
 
 #include <array>
 
+// The end of a report line that names what a record holds in place of a
+// value that could not be read or held: "; it takes its default "100"" (a
+// long default cut as QuotedForReport cuts it), or, where that default is
+// blank (a number record whose driver gives none, such as a tag), "; it
+// stays blank and is not sent": the send leaves out a record with no number.
+QString DefaultTakenText(const QString& defaultValue);
+
 class ValuesReport {
 public:
     // Where the values came from: the headings say it.

@@ -43,3 +43,31 @@ QString ReplacedValuesMessage(qint16 slot, const ReplacedValues& replaced)
     return QStringLiteral("This change also set these values, as the module's driver relates them to it:\r\n")
            + lines.join(QStringLiteral("\r\n"));
 }
+
+QString KeptValuesMessage(qint16 slot, const KeptValues& kept)
+{
+    if (kept.isEmpty())
+        return QString();
+    const RecordPlaces places(slot);
+    QStringList lines;
+    for (const KeptValue& k : kept) {
+        // "Degrees Fahrenheit" reads "degrees Fahrenheit" within a line.
+        QString units = k.units;
+        if (!units.isEmpty())
+            units[0] = units[0].toLower();
+        lines << QStringLiteral("%1: kept as %2, now read in %3").arg(places.of(*k.record), k.value, units);
+    }
+    return QStringLiteral("A change of units converts only the range. These temperatures keep their numbers, which "
+                          "the module now reads in the new units; change them where they should stay the same "
+                          "temperature:\r\n")
+           + lines.join(QStringLiteral("\r\n"));
+}
+
+QString EditedValuesMessage(qint16 slot, const ReplacedValues& replaced, const KeptValues& kept)
+{
+    QStringList blocks;
+    for (const QString& block : {ReplacedValuesMessage(slot, replaced), KeptValuesMessage(slot, kept)})
+        if (!block.isEmpty())
+            blocks << block;
+    return blocks.join(QStringLiteral("\r\n"));
+}

@@ -28,3 +28,14 @@ private:
 // now ("Furnace Zone 1, Input 1, Input Offset: was 12.5, now 0"); empty
 // when there is none.
 QString ReplacedValuesMessage(qint16 slot, const ReplacedValues& replaced);
+
+// The message that names each temperature a switch of its loop's units kept
+// as a number (TemperaturesKeptBySwitch), with its place and value ("Tunnel
+// Kiln, Control 1, Setpoint: kept as 200, now read in degrees Fahrenheit");
+// empty when there is none.
+QString KeptValuesMessage(qint16 slot, const KeptValues& kept);
+
+// The one text that names what an edit of the slot replaced and what it
+// kept (each message above, the replaced values first); empty when there is
+// neither.
+QString EditedValuesMessage(qint16 slot, const ReplacedValues& replaced, const KeptValues& kept);

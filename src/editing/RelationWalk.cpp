@@ -33,29 +33,40 @@ const QHash<QString, QVector<qsizetype>>* ModuleFiles::namers()
     const DriverDocument* d = driver();
     if (!d)
         return nullptr;
-    // A name is a record number, then the record/field separator, then the
-    // field: "#6.Maximum_Value", "#IF(61.Default_Value>Deviation)6.Maximum_Value".
-    // A number in a text ("12.5", "Type K)1370") is followed by no letter.
-    const QRegularExpression name(
-        QStringLiteral("(?<![0-9A-Za-z_])([0-9]+)%1(?=[A-Za-z_])").arg(QRegularExpression::escape(LocaleSeparator())));
     QHash<QString, QVector<qsizetype>> out;
     const QVector<pugi::xml_node>& records = d->records();
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QString own = QString::fromUtf8(records[i].child("Record_Number").text().get());
         QSet<QString> named;
-        for (const char* field : {"Decimal_Points", "Default_Value", "Maximum_Value", "Minimum_Value"}) {
-            const QString text = QString::fromUtf8(records[i].child(field).text().get());
-            if (!text.contains(QLatin1Char('#')))
-                continue;
-            for (auto it = name.globalMatch(text); it.hasNext();)
-                named.insert(it.next().captured(1));
-        }
+        for (const char* field : {"Decimal_Points", "Default_Value", "Maximum_Value", "Minimum_Value"})
+            named.unite(RecordsNamedIn(QString::fromUtf8(records[i].child(field).text().get())));
         named.remove(own);
         for (const QString& n : named)
             out[n].push_back(i);
     }
     namers_ = std::move(out);
     return &*namers_;
+}
+
+QSet<QString> RecordsNamedIn(const QString& fieldText)
+{
+    QSet<QString> named;
+    if (!fieldText.contains(QLatin1Char('#')))
+        return named;
+    // A name is a record number, then the record/field separator, then the
+    // field: "#6.Maximum_Value", "#IF(61.Default_Value>Deviation)6.Maximum_Value".
+    // A number in a text ("12.5", "Type K)1370") is followed by no letter.
+    // Made once per separator.
+    static thread_local QString separator;
+    static thread_local QRegularExpression name;
+    if (name.pattern().isEmpty() || separator != LocaleSeparator()) {
+        separator = LocaleSeparator();
+        name = QRegularExpression(
+            QStringLiteral("(?<![0-9A-Za-z_])([0-9]+)%1(?=[A-Za-z_])").arg(QRegularExpression::escape(separator)));
+    }
+    for (auto it = name.globalMatch(fieldText); it.hasNext();)
+        named.insert(it.next().captured(1));
+    return named;
 }
 
 QStringList RelationEntries(const QString& relations)

@@ -28,6 +28,7 @@
 #include "drivers/ValueLists.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -55,6 +56,11 @@ private:
     DriverDocument driver_;
     std::optional<QHash<QString, QVector<qsizetype>>> namers_;
 };
+
+// The record numbers a driver value field names ("#6.Maximum_Value-1"
+// names 6; "#IF(61.Default_Value>Deviation)6.Maximum_Value" names 61 and
+// 6); none for a plain text ("12.5", "Type K").
+QSet<QString> RecordsNamedIn(const QString& fieldText);
 
 // The entries of a relation list ("12;13;#" gives 12 and 13; "#" none). A
 // list that does not end in ";#" is a failure.

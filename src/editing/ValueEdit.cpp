@@ -5,6 +5,7 @@
 #include "drivers/NumberText.h"
 #include "drivers/ScaledNumber.h"
 #include "drivers/StoredValues.h"
+#include "drivers/UnitConversion.h"
 #include "editing/RelationWalk.h"
 #include "model/Conversions.h"
 #include "model/ProgramState.h"
@@ -370,11 +371,54 @@ ReplacedValues StoreValueEdit(ValueEditContext& context, const ValueEditResult& 
     return held.replaced();
 }
 
+KeptValues TemperaturesKeptBySwitch(ValueEditContext& context, const clsDescriptor& units, const QString& unitsBefore,
+                                    const ReplacedValues& replaced)
+{
+    const LoopUnits from = LoopUnitsOf(unitsBefore), to = LoopUnitsOf(units.default_value);
+    if (from == to || from == LoopUnits::Other || to == LoopUnits::Other)
+        return {};
+    const coll_Descriptor& set = context.workingSet ? *context.workingSet : LiveDescriptors();
+    const qint32 first = context.workingSet ? 1 : std::max<qint32>(Slots().SlotFirstDescriptor[context.slot], 1);
+    const qint32 last =
+        context.workingSet ? set.Count() : std::min<qint32>(Slots().SlotLastDescriptor[context.slot], set.Count());
+    if (first > last)
+        return {};
+    const qint32 u = first + units.Record_number - set.Item(first)->Record_number;
+    if (u <= first || u + 2 > last || set.Item(u).get() != &units || !LoopRangeAt(set, first, last, u)
+        || !ReadInDegrees(*set.Item(u - 1)))
+        return {};
+    const DriverDocument* driver = filesOf(context).driver();
+    if (!driver)
+        return {};
+    const DescriptorPtr high = set.Item(u + 1), low = set.Item(u + 2);
+    const QString highNumber = QString::number(high->Record_number), lowNumber = QString::number(low->Record_number);
+    KeptValues kept;
+    for (qint32 p = first; p <= last; ++p) {
+        const DescriptorPtr d = set.Item(p);
+        if (d == high || d == low || !IsNumberControl(d->control_type) || IsBitDataType(d->data_type)
+            || d->default_value.trimmed().isEmpty())
+            continue;
+        if (std::any_of(replaced.cbegin(), replaced.cend(), [&d](const ReplacedValue& r) { return r.record == d; }))
+            continue;
+        const auto& nodes = driver->recordsNumbered(QString::number(d->Record_number));
+        if (nodes.isEmpty())
+            continue;
+        QSet<QString> named = RecordsNamedIn(QString::fromUtf8(nodes.first().child("Maximum_Value").text().get()));
+        named.unite(RecordsNamedIn(QString::fromUtf8(nodes.first().child("Minimum_Value").text().get())));
+        if (named.contains(highNumber) || named.contains(lowNumber))
+            kept.push_back({d, d->default_value, units.default_value});
+    }
+    return kept;
+}
+
 ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text)
 {
     ValueEditResult r = PrepareValueEdit(context, recordNumber, text);
-    if (WriteValueEdit(context, r))
+    if (WriteValueEdit(context, r)) {
+        const QString before = r.descriptor->default_value;
         r.replaced = StoreValueEdit(context, r);
+        r.kept = TemperaturesKeptBySwitch(context, *r.descriptor, before, r.replaced);
+    }
     return r;
 }
 

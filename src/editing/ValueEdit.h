@@ -60,6 +60,16 @@ struct ReplacedValue {
 };
 using ReplacedValues = QVector<ReplacedValue>;
 
+// A temperature that a switch of its loop's units (Celsius to Fahrenheit
+// or back) kept as the number it was: the record, its value and the units
+// text its loop now reads ("Degrees Fahrenheit"). Only the range converts;
+// a setpoint of 200 stays 200, now read in the new units.
+struct KeptValue {
+    DescriptorPtr record;
+    QString value, units;
+};
+using KeptValues = QVector<KeptValue>;
+
 // What goes to the device for one edit.
 struct DeviceWrite {
     qint32 registerAddress = 0; // Calc_Address of the record (of its bit for a bit parameter)
@@ -78,8 +88,10 @@ struct ValueEditResult {
     bool rounded = false;
     // For OutOfRange and BadLimits: the limits that were applied.
     QString minimum, maximum;
-    // After a store by EditParameterValue: what the relation walk replaced.
+    // After a store by EditParameterValue: what the relation walk replaced,
+    // and what a switch of a loop's units kept (TemperaturesKeptBySwitch).
     ReplacedValues replaced;
+    KeptValues kept;
     bool ok() const { return status == ValueEditStatus::Stored; }
 };
 
@@ -122,7 +134,20 @@ bool WriteValueEdit(ValueEditContext& context, ValueEditResult& prepared);
 // recomputation is a Failure that reaches the caller; the value stays stored.
 ReplacedValues StoreValueEdit(ValueEditContext& context, const ValueEditResult& prepared);
 
-// All three: prepare, write when online, store.
+// The temperatures a store into a loop's units record kept as numbers,
+// given the units the record held before (unitsBefore): where the record
+// went from "Degrees Celsius" to "Degrees Fahrenheit" or back and governs
+// a range read in degrees (LoopRangeAt, ReadInDegrees), every other number
+// record of the set (of the slot's range) whose limits read the range's
+// records (a setpoint, an alarm value: "#7.Maximum_Value") and that holds
+// a value, in the set's order; none where replaced holds it (the change
+// gave it another value) and for any other store. Only the range records
+// convert.
+KeptValues TemperaturesKeptBySwitch(ValueEditContext& context, const clsDescriptor& units, const QString& unitsBefore,
+                                    const ReplacedValues& replaced);
+
+// All three: prepare, write when online, store; then what the store kept
+// (TemperaturesKeptBySwitch).
 ValueEditResult EditParameterValue(ValueEditContext& context, qint32 recordNumber, const QString& text);
 
 // Whether a number record ("TEXT", not a bit) holds a value, or a list

@@ -63,10 +63,11 @@ QString OutsideLimitsMessage(qint16 slot, const OutsideValues& before)
     return blocks.join(QStringLiteral("\r\n"));
 }
 
-QString EditOutcomeMessage(qint16 slot, const ReplacedValues& replaced, const OutsideValues& before)
+QString EditOutcomeMessage(qint16 slot, const ReplacedValues& replaced, const OutsideValues& before,
+                           const KeptValues& kept)
 {
     QStringList blocks;
-    for (const QString& block : {ReplacedValuesMessage(slot, replaced), OutsideLimitsMessage(slot, before)})
+    for (const QString& block : {EditedValuesMessage(slot, replaced, kept), OutsideLimitsMessage(slot, before)})
         if (!block.isEmpty())
             blocks << block;
     return blocks.join(QStringLiteral("\r\n"));

@@ -25,7 +25,8 @@ OutsideValues ValuesOutsideLimits(qint16 slot);
 QString OutsideLimitsMessage(qint16 slot, const OutsideValues& before);
 
 // The one box after an edit of the slot: the values its relations replaced
-// (ReplacedValuesMessage), then those it left outside their limits
-// (OutsideLimitsMessage against `before`, taken before the edit); empty
-// when there is neither.
-QString EditOutcomeMessage(qint16 slot, const ReplacedValues& replaced, const OutsideValues& before);
+// and the temperatures a units switch kept (EditedValuesMessage), then those
+// it left outside their limits (OutsideLimitsMessage against `before`, taken
+// before the edit); empty when there is none.
+QString EditOutcomeMessage(qint16 slot, const ReplacedValues& replaced, const OutsideValues& before,
+                           const KeptValues& kept = {});

@@ -1,6 +1,7 @@
 #include "transfer/ReadRecipe.h"
 
 #include "assemblies/ParameterKey.h"
+#include "documents/ValuesReport.h"
 #include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverFieldEvaluation.h"
@@ -331,8 +332,7 @@ private:
         const DescriptorView view = DescriptorView::live(slot);
         for (const auto& [r, why] : unheld) {
             const DescriptorPtr d = view.at(r);
-            defaulted_ << names.of(slot, *d)
-                              + QStringLiteral(": %1; it takes its default \"%2\"").arg(why, d->default_value);
+            defaulted_ << names.of(slot, *d) + QStringLiteral(": ") + why + DefaultTakenText(d->default_value);
         }
     }
 

@@ -155,9 +155,9 @@ QString captionOf(const LoopFieldInfo& info)
 // The descriptor at 1-based position p of the set, or null.
 DescriptorPtr at(coll_Descriptor& set, qint32 p) { return p >= 1 && p <= set.Count() ? set.Item(p) : nullptr; }
 
-// Names the values of `lines` in one message, after the values the edit's
-// relations replaced (`replaced`: ReplacedValuesMessage); false when there
-// are none.
+// Names the values of `lines` in one message, after the values the edit
+// replaced and kept (`replaced`: EditedValuesMessage); false when there are
+// none.
 bool nameValuesOutside(const QString& lead, const QStringList& lines, const QString& replaced = QString())
 {
     QStringList blocks;
@@ -175,6 +175,10 @@ const QString KeptOutside = QStringLiteral(
     "After this change these values lie outside their limits. They were kept as they are; change them before you go "
     "on.");
 const QString StillOutside = QStringLiteral("These values lie outside their limits; change them before you go on.");
+const QString NoLoopForPass = QStringLiteral("No loop is ticked. Tick the loops to configure, then press Next.");
+const QString NoLoopForLaterPass = QStringLiteral(
+    "No loop is ticked. Tick a loop for this pass and go on to its last screen, where Finish keeps every pass; Cancel "
+    "closes the wizard and drops every pass.");
 
 } // namespace
 
@@ -293,13 +297,15 @@ void LoopWizardModel::ScreenChange()
     });
 }
 
-bool LoopWizardModel::loopCheck()
+bool LoopWizardModel::loopCheck() const
 {
     for (int k = 1; k <= 4; ++k)
         if (loopEnabled[k] && loopTicked[k])
             return true;
     return false;
 }
+
+bool LoopWizardModel::noLoopForPass() const { return FilledUpTo < 2 && !loopCheck(); }
 
 void LoopWizardModel::showScreen(int screen)
 {
@@ -308,7 +314,7 @@ void LoopWizardModel::showScreen(int screen)
         endOfPass();
         return;
     }
-    if (screen == 2 && FilledUpTo < ScreenNumber && !loopCheck()) {
+    if (screen == 2 && noLoopForPass()) {
         ScreenNumber -= 1; // no loop chosen: screen 1 stays
         return;
     }
@@ -465,6 +471,16 @@ void LoopWizardModel::Next()
     if (ScreenNumber >= 2 && ScreenNumber <= 9
         && nameValuesOutside(StillOutside, valuesOutside(editedLoops(), ScreenNumber)))
         return;
+    // A pass needs a loop: screen 1 stays, and says so. After a pass (its
+    // loops are retired) Back and Finish are off here: the next pass must
+    // be made or every pass dropped.
+    if (ScreenNumber == 1 && noLoopForPass()) {
+        bool laterPass = false;
+        for (int k = 1; k <= LoopCount.toInt() && k <= 4; ++k)
+            laterPass = laterPass || !loopEnabled[k];
+        Prompt::msgBox(laterPass ? NoLoopForLaterPass : NoLoopForPass, Prompt::OKOnly | Prompt::Exclamation);
+        return;
+    }
     ScreenNumber += 1;
     if (ScreenNumber == 11) {
         run_.reset(); // a new pass edits other loops
@@ -530,6 +546,7 @@ int LoopWizardModel::editLoops(LoopField f, const QString& text)
         if (ok)
             edited_.insert(m.descriptor.get());
         replaced_ += r.replaced;
+        kept_ += r.kept;
         int& pick = ok ? stored : refused;
         if (pick == 0 || k == CurrentLoop)
             pick = k;
@@ -579,6 +596,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
         run_.reset(); // a stored value ends a run of picks in a list
         edited_.insert(r.descriptor.get());
         replaced_ += r.replaced;
+        kept_ += r.kept;
         if (stored == 0 || k == CurrentLoop)
             stored = k;
     }
@@ -588,6 +606,7 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
 void LoopWizardModel::numberLeft(LoopField f, const QString& text)
 {
     replaced_.clear();
+    kept_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         // A box left as it was shown stores nothing: looking at a screen
         // changes no loop, and a box that shows no value (its loops differ)
@@ -605,7 +624,7 @@ void LoopWizardModel::numberLeft(LoopField f, const QString& text)
         else if (!edits)
             field(f).text = text;
     });
-    nameValuesOutside(KeptOutside, {}, ReplacedValuesMessage(slot, replaced_));
+    nameValuesOutside(KeptOutside, {}, EditedValuesMessage(slot, replaced_, kept_));
 }
 
 void LoopWizardModel::startRun(LoopField f)
@@ -621,6 +640,7 @@ void LoopWizardModel::listLeft(LoopField f, const QString& text)
 {
     QStringList kept; // values the edit left outside their limits
     replaced_.clear();
+    kept_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         // Looking changes nothing: another list left on the entry it
         // shows lets the run of picks go on; a change of it ends the run.
@@ -655,7 +675,7 @@ void LoopWizardModel::listLeft(LoopField f, const QString& text)
         kept.removeIf([&before](const QString& line) { return before.contains(line); });
     });
     refill();
-    nameValuesOutside(KeptOutside, kept, ReplacedValuesMessage(slot, replaced_));
+    nameValuesOutside(KeptOutside, kept, EditedValuesMessage(slot, replaced_, kept_));
 }
 
 void LoopWizardModel::editInputType(const QString& text)
@@ -675,6 +695,7 @@ void LoopWizardModel::editInputType(const QString& text)
             continue;
         edited_.insert(m.descriptor.get());
         replaced_ += r.replaced;
+        kept_ += r.kept;
         refreshLoopLimits(k, *context.files);
     }
 }
@@ -713,9 +734,7 @@ void LoopWizardModel::editUnits(const QString& text)
     const LoopFieldInfo& info = InfoOf(F::Units);
     coll_Descriptor& set = workingSet();
     ValueEditContext context = WorkingSetEditContext(WizardSet::Loop, slot);
-    // The units record's own relations are not run: the range is converted
-    // here, not worked out again from the sensor.
-    context.updateRelations = nullptr;
+    ModuleFiles& files = *context.files;
     for (int k = 1; k <= 4; ++k) {
         if (LoopSelected[k] != 1)
             continue;
@@ -726,29 +745,32 @@ void LoopWizardModel::editUnits(const QString& text)
         const DescriptorPtr input = at(set, q - 1), high = at(set, q + 1), low = at(set, q + 2);
         if (!low || !LoopRangeAt(set, 1, set.Count(), q))
             continue;
-        const ValueEditResult r = PrepareValueEdit(context, m.descriptor->Record_number, text);
-        if (!r.ok())
-            continue; // no such entry: nothing changes for this loop
-        // The range's values go to the new units; its limits are the
-        // driver's for the new units, worked out after.
-        if (ReadInDegrees(*input)) {
-            const LoopUnits from = LoopUnitsOf(m.descriptor->default_value), to = LoopUnitsOf(text);
-            if (from != to && from != LoopUnits::Other && to != LoopUnits::Other) {
+        const LoopUnits from = LoopUnitsOf(m.descriptor->default_value), to = LoopUnitsOf(text);
+        // The units record's own relations are not run: the range is
+        // converted, not worked out again from the sensor. What the
+        // conversion replaced and what it kept come back with the edit.
+        context.updateRelations = [this, k, from, to, input, high, low, &files](const clsDescriptor&) {
+            // The range's values go to the new units; its limits are the
+            // driver's for the new units, worked out after.
+            if (ReadInDegrees(*input) && from != to && from != LoopUnits::Other && to != LoopUnits::Other) {
                 const bool toFahrenheit = to == LoopUnits::Fahrenheit;
                 ConvertRangeValue(*high, toFahrenheit);
                 ConvertRangeValue(*low, toFahrenheit);
             }
-        }
-        StoreValueEdit(context, r);
+            // The range's limits are the driver's for the sensor, in the
+            // units now stored (never the old limits converted).
+            UpdateWorkingSetLimits(WizardSet::Loop, slot,
+                                   {QString::number(high->Record_number), QString::number(low->Record_number)}, files);
+            for (const DescriptorPtr& d : {high, low})
+                UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), files);
+            refreshLoopLimits(k, files);
+        };
+        const ValueEditResult r = EditParameterValue(context, m.descriptor->Record_number, text);
+        if (!r.ok())
+            continue; // no such entry: nothing changes for this loop
         edited_.insert(m.descriptor.get());
-        // The range's limits are the driver's for the sensor, in the units
-        // now stored (never the old limits converted).
-        UpdateWorkingSetLimits(WizardSet::Loop, slot,
-                               {QString::number(high->Record_number), QString::number(low->Record_number)},
-                               *context.files);
-        for (const DescriptorPtr& d : {high, low})
-            UpdateWorkingSetRelations(WizardSet::Loop, slot, QString::number(d->Record_number), *context.files);
-        refreshLoopLimits(k, *context.files);
+        replaced_ += r.replaced;
+        kept_ += r.kept;
     }
 }
 
@@ -756,6 +778,7 @@ void LoopWizardModel::checkClicked(LoopField f, bool ticked)
 {
     run_.reset(); // a click changes the box: it ends a run of picks in a list
     replaced_.clear();
+    kept_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1ClickHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         field(f).checked = ticked;
         if (f == F::TurnOff) {
@@ -774,7 +797,7 @@ void LoopWizardModel::checkClicked(LoopField f, bool ticked)
         }
         editLoops(f, textFor(f, ticked));
     });
-    nameValuesOutside(KeptOutside, {}, ReplacedValuesMessage(slot, replaced_));
+    nameValuesOutside(KeptOutside, {}, EditedValuesMessage(slot, replaced_, kept_));
 }
 
 // ---------------------------------------------------------------------------

@@ -40,7 +40,10 @@
 //  - A value that an edit's driver relations replace by another (an alarm
 //    type sets its alarm value, a sensor its range) takes the driver's
 //    value, and one message after the action names each such value with
-//    the value before and after (ReplacedValuesMessage).
+//    the value before and after; a units switch converts the range alone
+//    and the same message names each temperature of the loop it kept as a
+//    number (a setpoint, an alarm value), now read in the new units
+//    (EditedValuesMessage).
 //  - A setpoint or alarm value that a list's edit (a sensor, units, an
 //    alarm type) leaves outside its new limits is kept as it is, and one
 //    message names each such value of the pass's loops with its limits.
@@ -206,7 +209,10 @@ private:
     void showScreen(int screen);
     void fillScreen(int screen);
     void endOfPass();
-    bool loopCheck();
+    bool loopCheck() const;
+    // Next does not leave screen 1: no loop is ticked for a pass not yet
+    // begun.
+    bool noLoopForPass() const;
     int editLoops(LoopField f, const QString& text);
     int editNumber(LoopField f, const QString& text, bool& edits);
     // The loops an edit goes to (selected in this pass), and whether they
@@ -232,8 +238,10 @@ private:
     DescriptorCollectionPtr builtSet_;
     QHash<const clsDescriptor*, BuiltValues> built_;
     QSet<const clsDescriptor*> edited_;
-    // What the relations of the action under way replaced, named after it.
+    // What the relations of the action under way replaced, and the
+    // temperatures a units switch kept as numbers, named after it.
     ReplacedValues replaced_;
+    KeptValues kept_;
 
     struct PickRun {
         LoopField field;

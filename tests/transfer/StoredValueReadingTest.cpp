@@ -291,6 +291,46 @@ TEST_F(StoredValueReading, ABlankStoredValueTakesTheStoredStateDefaultNamedSaved
     }
 }
 
+// A number record whose driver gives no default (a tag shown as a text box):
+// a blank stored value takes that blank default, so the open's report says
+// that it stays blank and is not sent, and the send indeed leaves it out
+// (named) and keeps it blank.
+TEST_F(StoredValueReading, ABlankValueWhoseDefaultIsBlankIsNamedAsStayingBlankAndNotSent)
+{
+    constexpr qint16 Zone = 1;
+    // Furnace Zone 1's Setpoint (record 15) given no default by its driver.
+    const QString driver = QStringLiteral("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml");
+    QFile file(inst.install.path(driver));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qsizetype at = bytes.indexOf("<Record_Number>15</Record_Number>");
+    ASSERT_GE(at, 0);
+    const qsizetype from = bytes.indexOf("<Default_Value>", at) + 15;
+    const qsizetype end = bytes.indexOf("</Default_Value>", from);
+    ASSERT_TRUE(from > at && end >= from);
+    bytes.remove(from, end - from);
+    inst.install.write(driver, bytes);
+
+    const DocumentCommands::OpenResult opened = DocumentCommands::OpenConfiguration(
+        DocumentCommands::OpenSource::file(changedSample("full-system.qrv", "Furnace Zone 1", 15, "<Text/>", true)));
+    ASSERT_TRUE(opened.opened());
+    ASSERT_EQ(opened.skipped.size(), 1) << opened.skipped.join('\n').toStdString();
+    EXPECT_TRUE(opened.skipped[0].endsWith(
+        "record 15 Setpoint: unreadable (parameter \"0-15\": the value is blank); it stays blank and is not sent"))
+        << opened.skipped[0].toStdString();
+    EXPECT_EQ(record(Zone, 15)->default_value, "");
+
+    device.setReg(0x60, 0xEF09, record(BusSlot, 1)->default_value.toUShort());
+    device.clearRequests();
+    const SendResult sent = send();
+    EXPECT_EQ(sent.outcome, SendOutcome::ParametersSkipped) << progress.status.toStdString();
+    EXPECT_EQ(sent.skipped,
+              QStringList {"Furnace Zone 1 (slot 1), record 15 Setpoint: the value \"\" is not a number"});
+    EXPECT_TRUE(writesTo(registerOf(Zone, 15)).isEmpty()) << "nothing goes to the setpoint";
+    EXPECT_EQ(record(Zone, 15)->default_value, "");
+}
+
 // A value whose places are all zeros ("85.0" for a whole-degree setpoint)
 // is its number: not named, sent as 85, in both locales.
 TEST_F(StoredValueReading, AValueWithZeroPlacesForAWholeDegreeRecordIsItsNumber)

@@ -143,13 +143,16 @@ TEST_F(LoopWizard, TheRangeBoxTakesNoValueBeyondTheRegister)
     EXPECT_EQ(sample->prompter.shown.size(), 1);
 }
 
+// Next with no loop ticked stays on screen 1 and says that a loop must be
+// ticked.
 TEST_F(LoopWizard, NextWithoutAnEnabledTickedLoopStaysOnScreenOne)
 {
     wizard.loopClicked(1, false);
     wizard.Next();
     EXPECT_EQ(wizard.ScreenNumber, 1);
     EXPECT_EQ(wizard.FilledUpTo, 1);
-    EXPECT_TRUE(sample->prompter.shown.isEmpty());
+    EXPECT_EQ(sample->prompter.boxTexts(),
+              QStringList {"No loop is ticked. Tick the loops to configure, then press Next."});
 }
 
 // Two passes: loops 1 and 3, then loop 2. Back from screen 10 still edits
@@ -447,7 +450,13 @@ TEST_F(LoopWizard, UnitsConvertTheRangeBothWays)
     item(F::Units, 1)->default_value = QString();
     wizard.listLeft(F::Units, QStringLiteral("Degrees Celsius"));
     EXPECT_EQ(high->default_value, "1370");
-    EXPECT_TRUE(sample->prompter.shown.isEmpty());
+    // The conversion named what it converted and kept; the pick back to
+    // Celsius ends the run of picks as that pick alone would end it (the
+    // loop was in Celsius): nothing is converted, nothing more is said.
+    const QStringList boxes = sample->prompter.boxTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains("Range High: was 1370, now 2498\r\n")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("Setpoint: kept as 100, now read in degrees Fahrenheit")) << boxes[0].toStdString();
 }
 
 // A range at tenths whose value is written without its decimal (as a file
@@ -591,13 +600,18 @@ TEST_F(LoopWizard, SetpointsFollowTheLoopsNewSensorAndUnits)
     nextTo(2);
     ASSERT_EQ(wizard.CurrentLoop, 3);
     wizard.listLeft(F::Units, QStringLiteral("Degrees Fahrenheit"));
+    ASSERT_EQ(sample->prompter.boxTexts().size(), 2);
+    EXPECT_TRUE(sample->prompter.boxTexts().last().contains("Control 3, Setpoint: kept as 100, now read in degrees "
+                                                            "Fahrenheit"))
+        << sample->prompter.boxTexts().last().toStdString();
+    sample->prompter.clear();
     EXPECT_EQ(item(F::Setpoint1, 3)->maximum_value, "2498");
     EXPECT_EQ(item(F::Setpoint1, 3)->minimum_value, "-328");
     EXPECT_EQ(item(F::rangemax, 3)->maximum_value, "2498") << "the range keeps its conversion";
     nextTo(7);
     wizard.numberLeft(F::Setpoint1, QStringLiteral("2000"));
     EXPECT_EQ(item(F::Setpoint1, 3)->default_value, "2000");
-    EXPECT_EQ(sample->prompter.boxTexts().size(), 1) << sample->prompter.boxTexts().join('\n').toStdString();
+    EXPECT_TRUE(sample->prompter.shown.isEmpty()) << sample->prompter.boxTexts().join('\n').toStdString();
 
     // Finish carries the new limits with the values; loop 4 keeps its own.
     nextTo(10);

@@ -262,4 +262,75 @@ TEST(LoopWizardTickedLoops, AnEditOverLoopsThatDifferEqualsTheSameEditOverEachAl
     EXPECT_GE(tried, 400);
 }
 
+// The lines of the boxes shown, but their leads (lines that name no value).
+QStringList namedLines(const QStringList& boxes)
+{
+    QStringList out;
+    for (const QString& box : boxes)
+        for (const QString& line : box.split(QStringLiteral("\r\n")))
+            if (line.contains(QLatin1String(": was ")) || line.contains(QLatin1String(": kept as ")))
+                out << line;
+    out.sort();
+    return out;
+}
+
+// The units switch of the test below, in the locale of `separator`.
+void unitsSwitchNamesEachLoopsValues(const QString& separator)
+{
+    SCOPED_TRACE(separator.toStdString());
+    SampleConfiguration config(separator);
+    ASSERT_TRUE(config.open("every-module.qrv"));
+    ASSERT_TRUE(LoadWizardAddressBuffer());
+    int slot = 0;
+    for (int s = 1; s <= 8; ++s)
+        if (Slots().SlotModuleType[s] == QLatin1String("TCMWQD400000"))
+            slot = s;
+    ASSERT_NE(slot, 0);
+    const Edit fahrenheit {F::Units, QStringLiteral("Degrees Fahrenheit")};
+    ASSERT_TRUE(runWizard(slot, 2, {{3}}, {fahrenheit})) << "loop 3 in Fahrenheit first";
+    const QStringList setpoints = {"200", "300", "400"};
+    for (int loop = 1; loop <= 3; ++loop)
+        liveItem(slot, F::Setpoint1, loop)->default_value = liveItem(slot, F::Setpoint1, loop)->raw_Value =
+            setpoints[loop - 1];
+    liveItem(slot, F::rangemax, 2)->default_value = liveItem(slot, F::rangemax, 2)->raw_Value = "800";
+    const QVector<clsDescriptor> differing = takeSlot(slot);
+
+    config.prompter.clear();
+    ASSERT_TRUE(runWizard(slot, 2, {{1, 2, 3}}, {fahrenheit}));
+    const QStringList boxes = config.prompter.boxTexts();
+    const QStringList together = SlotRecords(slot);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    const QStringList lines = namedLines(boxes);
+    for (const char* line :
+         {"Tunnel Kiln, Input 1, Range High: was 1370, now 2498", "Tunnel Kiln, Input 2, Range High: was 800, now 1472",
+          "Tunnel Kiln, Control 1, Setpoint: kept as 200, now read in degrees Fahrenheit",
+          "Tunnel Kiln, Control 2, Setpoint: kept as 300, now read in degrees Fahrenheit"})
+        EXPECT_TRUE(lines.contains(line)) << line << "\n" << lines.join('\n').toStdString();
+    for (const QString& line : lines)
+        for (const char* loopThree : {"Input 3,", "Control 3,", "Alarms 5,", "Alarms 6,"})
+            EXPECT_FALSE(line.contains(QLatin1String(loopThree))) << "loop 3 takes nothing: " << line.toStdString();
+
+    QStringList alone;
+    putSlot(slot, differing);
+    for (const int loop : {1, 2, 3}) {
+        config.prompter.clear();
+        ASSERT_TRUE(runWizard(slot, 2, {{loop}}, {fahrenheit}));
+        alone << namedLines(config.prompter.boxTexts());
+    }
+    alone.sort();
+    EXPECT_EQ(lines, alone);
+    EXPECT_EQ(together, SlotRecords(slot));
+}
+
+// A units switch over loops that hold different values names, in its one
+// box, what it converted and kept in each loop with that loop's own place
+// and value: the lines of a pass over each loop alone. A loop already in the
+// new units takes nothing and is named nowhere. In both locales (the
+// driver names the range with the locale's separator: "#7,Maximum_Value").
+TEST(LoopWizardTickedLoops, AUnitsSwitchNamesEachLoopsValuesWithItsLoop)
+{
+    for (const char* separator : {".", ","})
+        unitsSwitchNamesEachLoopsValues(QString::fromLatin1(separator));
+}
+
 } // namespace

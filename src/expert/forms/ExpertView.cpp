@@ -507,9 +507,10 @@ void ExpertView::leaveEditor(int step)
     grid_->setCurrentIndex(model_->index(next, ColValue));
 }
 
-void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced)
+void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced,
+                                   const KeptValues& kept)
 {
-    if (const QString message = EditOutcomeMessage(slot, replaced, before); !message.isEmpty())
+    if (const QString message = EditOutcomeMessage(slot, replaced, before, kept); !message.isEmpty())
         Prompt::msgBox(message, Prompt::OKOnly | Prompt::Exclamation);
 }
 
@@ -546,6 +547,7 @@ bool ExpertView::cboValue_Commit()
     const qint16 slot = rowSlot(row);
     OutsideValues outside;
     ReplacedValues replaced;
+    KeptValues kept;
     try {
         outside = ValuesOutsideLimits(slot);
         const qint32 record = model_->cell(row, ColRecord).toInt();
@@ -556,6 +558,7 @@ bool ExpertView::cboValue_Commit()
             return false;
         }
         replaced = result.replaced;
+        kept = result.kept;
         ValueEdited = false;
         listOpenIndex_ = cboValue_->currentIndex();
         NoteUnitSwitch(state, slot, record);
@@ -565,7 +568,7 @@ bool ExpertView::cboValue_Commit()
     // The refill converts a range to new units: what lies outside is
     // named after it.
     trvExpert_Click();
-    nameValuesOutside(slot, outside, replaced);
+    nameValuesOutside(slot, outside, replaced, kept);
     return true;
 }
 

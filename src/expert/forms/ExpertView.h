@@ -121,10 +121,12 @@ private:
     void openIpEditor(int row);
     void refreshNodeImages();
     void showRefusal(const ValueEditResult& result);
-    // One message naming the values an edit's relation walk replaced and
-    // the slot's values that it left outside their limits (those outside
-    // `before` within the same limits are not named).
-    void nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced = {});
+    // One message naming the values an edit's relation walk replaced, the
+    // temperatures a units switch kept, and the slot's values that it left
+    // outside their limits (those outside `before` within the same limits
+    // are not named).
+    void nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced = {},
+                           const KeptValues& kept = {});
 
     ViewHost& host_;
     QLabel* header_ = nullptr;

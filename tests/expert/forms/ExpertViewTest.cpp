@@ -529,6 +529,62 @@ TEST_F(ExpertViewFixture, FahrenheitAndBackToCelsius)
     EXPECT_EQ(value("Range Low"), "-200");
 }
 
+// A units switch in the grid names in one box what it converted, with the
+// value before and after, and each temperature of the loop it kept as a
+// number (a setpoint of 200 stays 200, now read in the new units); back to
+// Celsius the same. Only the range records change.
+TEST_F(ExpertViewFixture, AUnitsSwitchNamesWhatItConvertedAndTheTemperaturesItKept)
+{
+    clickNode("3_Ins0-0");
+    const auto pickUnits = [&](const QString& units) {
+        clickValue("Temperature Units");
+        QComboBox* cbo = view->listEditor();
+        ASSERT_TRUE(cbo->isVisible());
+        cbo->setCurrentIndex(cbo->findText(units));
+        QTest::keyClick(cbo, Qt::Key_Return);
+        ASSERT_EQ(value("Temperature Units"), units);
+    };
+    clickValue("Range High");
+    view->textEditor()->selectAll();
+    type(view->textEditor(), "1000");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    ASSERT_EQ(value("Range High"), "1000");
+    clickNode("3_Ins2-0");
+    clickValue("Setpoint");
+    view->textEditor()->selectAll();
+    type(view->textEditor(), "200");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    ASSERT_EQ(value("Setpoint"), "200");
+    ASSERT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('\n').toStdString();
+
+    // The one box: the range converted (high and low, before and after),
+    // then the setpoints and alarm values of the loop, whose limits read its
+    // range, kept.
+    const auto box = [](const QString& high, const QString& low, const QString& units) {
+        QStringList lines {"This change also set these values, as the module's driver relates them to it:",
+                           "Annealer, Input 1, Range High: " + high, "Annealer, Input 1, Range Low: " + low,
+                           "A change of units converts only the range. These temperatures keep their numbers, which "
+                           "the module now reads in the new units; change them where they should stay the same "
+                           "temperature:"};
+        for (const char* line : {"Control 1, Setpoint: kept as 200", "Alarms 1, Alarm Setpoint: kept as 1370",
+                                 "Alarms 2, Alarm Setpoint: kept as 10", "Control 1, Setpoint 2: kept as 50"})
+            lines << QStringLiteral("Annealer, %1, now read in %2").arg(line, units);
+        return QStringList {lines.join("\r\n")};
+    };
+    clickNode("3_Ins0-0");
+    pickUnits("Degrees Fahrenheit");
+    EXPECT_EQ(prompts.boxTexts(), box("was 1000, now 2498", "was -200, now -328", "degrees Fahrenheit"))
+        << prompts.boxTexts().join('\n').toStdString();
+    clickNode("3_Ins2-0");
+    EXPECT_EQ(value("Setpoint"), "200") << "kept as a number";
+
+    prompts.clear();
+    clickNode("3_Ins0-0");
+    pickUnits("Degrees Celsius");
+    EXPECT_EQ(prompts.boxTexts(), box("was 2498, now 1370", "was -328, now -200", "degrees Celsius"))
+        << prompts.boxTexts().join('\n').toStdString();
+}
+
 // The input block of the loop in slot 3 (resolution, sensor, units, range
 // high and low), as held: "value/raw max..min dp" each.
 QString annealerInput()

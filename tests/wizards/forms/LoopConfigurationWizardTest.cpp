@@ -139,6 +139,12 @@ TEST_F(LoopWizardWindow, TwoPassesFinishAndSend)
     QTest::keyClick(w.get(), Qt::Key_Return); // Enter commits the box, then Next
     EXPECT_EQ(page(*w), "screen3 BN-");
 
+    // The units switch named both loops' converted ranges and the
+    // temperatures it kept, in one box.
+    ASSERT_EQ(sample.prompter.boxTexts().size(), 1) << sample.prompter.boxTexts().join('\n').toStdString();
+    EXPECT_TRUE(NamesRangesReplaced(sample.prompter.boxTexts().first()));
+    EXPECT_TRUE(sample.prompter.boxTexts().first().contains("Zone 3, Input 3, Range High: was 1370, now 2498\r\n"));
+    sample.prompter.clear();
     click(control<QCheckBox>(*w, F::Alarm1inhibit));
     ASSERT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
     // The driver gives a process-low alarm the range low for its value: one
@@ -295,6 +301,36 @@ TEST_F(LoopWizardWindow, WithNoLoopTickedABoxKeepsWhatWasTyped)
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
+// Next on screen 1 with no loop ticked stays there and says why: in the
+// first pass that a loop must be ticked; in a later pass, where Back and
+// Finish are off, also how to finish and that Cancel drops every pass.
+TEST_F(LoopWizardWindow, NextWithNoLoopTickedSaysThatALoopMustBeTicked)
+{
+    auto w = open();
+    click(w->chkloop(1)); // no loop ticked
+    next(*w);
+    EXPECT_EQ(page(*w), "screen1 -N-");
+    EXPECT_EQ(sample.prompter.boxTexts(),
+              QStringList {"No loop is ticked. Tick the loops to configure, then press Next."});
+    sample.prompter.clear();
+    click(w->chkloop(1));
+    next(*w);
+    EXPECT_EQ(page(*w), "screen2 BN-");
+    while (w->model().ScreenNumber != 10)
+        next(*w);
+    next(*w); // a second pass, over the loops left
+    ASSERT_EQ(page(*w), "screen1 -N-");
+    EXPECT_FALSE(w->chkloop(1)->isEnabled());
+    ASSERT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    next(*w);
+    EXPECT_EQ(page(*w), "screen1 -N-");
+    EXPECT_EQ(sample.prompter.boxTexts(),
+              QStringList {"No loop is ticked. Tick a loop for this pass and go on to its last screen, where Finish "
+                           "keeps every pass; Cancel closes the wizard and drops every pass."});
+    click(w->cmdCalibCancel);
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
 // Escape, the close box and Cancel each end the wizard without touching the
 // module, however far the edits went (the last on the page where Finish is
 // offered).
@@ -328,7 +364,9 @@ TEST_F(LoopWizardWindow, CancellingChangesNothing)
         EXPECT_EQ(row(2), before);
         EXPECT_FALSE(Flags().ConfigurationModified);
     }
-    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    QStringList boxes = sample.prompter.boxTexts();
+    EXPECT_EQ(boxes.removeIf(NamesRangesReplaced), 3) << "each units switch names what it converted and kept";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 } // namespace
@@ -953,7 +991,8 @@ TEST(LoopWizardFahrenheitWindow, AFahrenheitLoopKeepsItsLimitsThroughSaveAndReop
     }
     EXPECT_EQ(limitsOf(F::rangemax), "-200..1370");
     EXPECT_EQ(liveItem(slot, F::rangemax, 1)->default_value, "1000");
-    const QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+    QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+    others.removeIf(NamesRangesReplaced);
     EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
 }
 

@@ -226,19 +226,6 @@ void expectSurvives(SampleConfiguration& sample, const QVector<LoopInput>& loops
     ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).whole());
 }
 
-// True for a message that names values a change's driver relations
-// replaced, each of them a loop's range high or low.
-bool namesRangesReplaced(const QString& box)
-{
-    static const QString heading =
-        QStringLiteral("This change also set these values, as the module's driver relates them to it:");
-    static const QRegularExpression range(QStringLiteral("^[^,]+, Input [1-4], Range (High|Low): was \\S+, now \\S+$"));
-    QStringList lines = box.split(QStringLiteral("\r\n"));
-    if (lines.size() < 2 || lines.takeFirst() != heading)
-        return false;
-    return std::all_of(lines.cbegin(), lines.cend(), [](const QString& l) { return range.match(l).hasMatch(); });
-}
-
 class LoopUnitsInvariant : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LoopUnitsInvariant, TheEditTheReopenAndTheReadBackGiveTheSameLimits)
@@ -290,9 +277,10 @@ TEST_P(LoopUnitsInvariant, TheEditTheReopenAndTheReadBackGiveTheSameLimits)
         }
         // A sensor change may leave a setpoint or alarm value outside, and
         // sets the loop's range from the driver: only the boxes that name
-        // such values, and ranges replaced, are shown.
+        // such values, ranges replaced, and the temperatures a units switch
+        // kept, are shown.
         QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
-        others.removeIf([](const QString& box) { return namesRangesReplaced(box); });
+        others.removeIf([](const QString& box) { return NamesRangesReplaced(box); });
         EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
     }
 }

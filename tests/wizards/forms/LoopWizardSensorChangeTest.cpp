@@ -243,4 +243,58 @@ TEST_F(LoopWizardSensorChange, EntriesPassedOnTheWayLeaveNothingBehind)
         }
 }
 
+// Tunnel Kiln loop 1 (type K, Celsius) with Range High 1000, Setpoint 1 200
+// and alarm 1's value 100: Fahrenheit picked on screen 2. Only the range
+// converts (1000 to 1832, -200 to -328); the setpoints and alarm values
+// keep their numbers, now read in Fahrenheit. One box names both, each with
+// its place; Finish stores the converted range and the kept numbers.
+TEST_F(LoopWizardSensorChange, AUnitsSwitchNamesInOneBoxWhatItConvertedAndTheTemperaturesItKept)
+{
+    ASSERT_TRUE(sample.open("every-module.qrv"));
+    const int slot = SlotHolding("TCMWQD400000");
+    ASSERT_NE(slot, 0);
+    ASSERT_TRUE(LoadWizardAddressBuffer());
+    const auto setLive = [slot](F f, const QString& value) {
+        const LoopFieldInfo& info = InfoOf(f);
+        const DescriptorPtr d = FindWizardItem(info.item, slot, LoopItemInstance(info, 1)).descriptor;
+        ASSERT_TRUE(d) << info.name;
+        d->default_value = d->raw_Value = value;
+    };
+    setLive(F::rangemax, "1000");
+    setLive(F::Setpoint1, "200");
+    setLive(F::Alarm1Value, "100");
+    sample.prompter.clear();
+
+    auto w = open(slot);
+    click(w->cmdCalibNext);
+    ASSERT_EQ(w->model().ScreenNumber, 2);
+    ASSERT_EQ(box(*w, F::rangemax)->text(), "1000");
+    PickByKeyboard(list(*w, F::Units), "Degrees Fahrenheit");
+    EXPECT_EQ(box(*w, F::rangemax)->text(), "1832");
+    EXPECT_EQ(box(*w, F::rangemin)->text(), "-328");
+    const QString in = " now read in degrees Fahrenheit";
+    EXPECT_EQ(sample.prompter.boxTexts(),
+              QStringList {"This change also set these values, as the module's driver relates them to it:\r\n"
+                           "Tunnel Kiln, Input 1, Range High: was 1000, now 1832\r\n"
+                           "Tunnel Kiln, Input 1, Range Low: was -200, now -328\r\n"
+                           "A change of units converts only the range. These temperatures keep their numbers, which "
+                           "the module now reads in the new units; change them where they should stay the same "
+                           "temperature:\r\n"
+                           "Tunnel Kiln, Control 1, Setpoint: kept as 200,"
+                           + in + "\r\nTunnel Kiln, Control 1, Setpoint 2: kept as 50," + in
+                           + "\r\nTunnel Kiln, Alarms 1, Alarm Setpoint: kept as 100," + in
+                           + "\r\nTunnel Kiln, Alarms 2, Alarm Setpoint: kept as 10," + in});
+    sample.prompter.clear();
+    click(box(*w, F::rangemin)); // the list is left: nothing more is said
+    EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+
+    while (w->model().ScreenNumber != 10)
+        click(w->cmdCalibNext);
+    click(w->cmdCalibFinish);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(live(slot, F::rangemax, 1), "1832 2498..-328");
+    EXPECT_EQ(live(slot, F::Setpoint1, 1).section(' ', 0, 0), "200");
+    EXPECT_EQ(live(slot, F::Alarm1Value, 1).section(' ', 0, 0), "100");
+}
+
 } // namespace

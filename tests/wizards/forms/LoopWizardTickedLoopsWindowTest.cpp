@@ -164,7 +164,8 @@ TEST(LoopWizardTickedLoopsWindow, AnEditOverLoopsThatDifferEqualsTheSameEditOver
             // Refused (a value left outside its limits), nothing is copied.
             accepted[side] = runWizard(passes);
             ends[side] = SlotRecords(QuadSlot);
-            const QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+            QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+            others.removeIf(NamesRangesReplaced);
             EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
         }
         EXPECT_EQ(accepted[0], accepted[1]);
@@ -409,7 +410,8 @@ TEST(LoopWizardTickedLoopsWindow, LookingBetweenTwoPicksLeavesTheSecondAsTheOnly
         ASSERT_EQ(w.result(), QDialog::Accepted);
         EXPECT_EQ(live(F::rangemax, 1), QString::fromLatin1(c.high1));
         EXPECT_EQ(live(F::rangemax, 2), QString::fromLatin1(c.high2));
-        const QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+        QStringList others = BoxesButValuesOutside(sample.prompter.boxTexts());
+        others.removeIf(NamesRangesReplaced);
         EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
     }
 }
@@ -468,7 +470,8 @@ TEST(LoopWizardTickedLoopsWindow, AWheelTurnOverAListStoresTheTypedNumberFirst)
         EXPECT_EQ(units->currentText(), "Degrees Fahrenheit");
         EXPECT_EQ(high->text(), QString::fromLatin1(c.high));
         EXPECT_EQ(w.model().itemOf(F::rangemax, 1)->default_value, QString::fromLatin1(c.high));
-        const QStringList boxes = BoxesButValuesOutside(sample.prompter.boxTexts());
+        QStringList boxes = BoxesButValuesOutside(sample.prompter.boxTexts());
+        boxes.removeIf(NamesRangesReplaced);
         EXPECT_EQ(boxes, c.box ? QStringList {QString::fromLatin1(c.box)} : QStringList {});
         ClickLeft(w.cmdCalibCancel);
     }

@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // The page on show and the Back, Next and Finish buttons: "screen4 BN-".
@@ -101,6 +103,33 @@ inline QStringList BoxesButValuesOutside(const QStringList& texts)
         if (!t.contains(QLatin1String("outside their limits")) && !t.startsWith(NamedValuesHeading))
             out << t;
     return out;
+}
+
+// True for a message that names only what a change set in loops' ranges:
+// the values its driver relations replaced or its units switch converted,
+// each a loop's range high or low, before and after, then, if any, the
+// temperatures a units switch kept as numbers (setpoints and alarm values),
+// each with its number and the units it is now read in.
+inline bool NamesRangesReplaced(const QString& box)
+{
+    static const QString heading =
+        QStringLiteral("This change also set these values, as the module's driver relates them to it:");
+    static const QRegularExpression range(QStringLiteral("^[^,]+, Input [1-4], Range (High|Low): was \\S+, now \\S+$"));
+    static const QRegularExpression kept(QStringLiteral(
+        "^[^,]+, (Control|Alarms) [1-8], [^:]+: kept as \\S+, now read in degrees (Celsius|Fahrenheit)$"));
+    QStringList lines = box.split(QStringLiteral("\r\n"));
+    if (lines.size() < 2 || lines.takeFirst() != heading)
+        return false;
+    qsizetype i = 0;
+    while (i < lines.size() && range.match(lines[i]).hasMatch())
+        ++i;
+    if (i == 0)
+        return false;
+    if (i == lines.size())
+        return true;
+    if (!lines[i++].startsWith(QLatin1String("A change of units converts only the range.")) || i == lines.size())
+        return false;
+    return std::all_of(lines.cbegin() + i, lines.cend(), [](const QString& l) { return kept.match(l).hasMatch(); });
 }
 
 // The working set of the loop wizard: every record's value, raw value and
