@@ -128,17 +128,22 @@ bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qi
     return FahrenheitRangeAt(set, first, last, p - 1) || FahrenheitRangeAt(set, first, last, p - 2);
 }
 
-QString LoopUnitsText(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, const QString& listed)
+QString FahrenheitUnitsText(const QString& listed)
 {
     static const QString celsius = QStringLiteral("degC");
+    return listed.startsWith(celsius) ? QStringLiteral("degF") + listed.mid(celsius.size()) : listed;
+}
+
+QString LoopUnitsText(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, const QString& listed)
+{
     first = std::max<qint32>(first, 1);
     last = std::min<qint32>(last, set.Count());
-    if (!listed.startsWith(celsius) || p < first || p > last)
+    if (!listed.startsWith(QLatin1String("degC")) || p < first || p > last)
         return listed;
     const clsDescriptor& d = **(set.begin() + (p - 1));
     for (qint32 u = first; u <= last; ++u)
         if (sameLoop(**(set.begin() + (u - 1)), d) && FahrenheitRangeAt(set, first, last, u))
-            return QStringLiteral("degF") + listed.mid(celsius.size());
+            return FahrenheitUnitsText(listed);
     return listed;
 }
 

@@ -61,6 +61,11 @@ bool InFahrenheitRange(const coll_Descriptor& set, qint32 first, qint32 last, qi
 // ("degF", "degF/min"); any other text, or another loop's record, as given.
 QString LoopUnitsText(const coll_Descriptor& set, qint32 first, qint32 last, qint32 p, const QString& listed);
 
+// A units text the driver gives in degrees Celsius ("degC", "degC/min") as
+// it reads in degrees Fahrenheit ("degF", "degF/min"); any other text as
+// given.
+QString FahrenheitUnitsText(const QString& listed);
+
 // The parts of a record the driver gives in Celsius (or-ed together).
 enum RangeParts : unsigned {
     RangeMaximum = 1,

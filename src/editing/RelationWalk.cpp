@@ -1,5 +1,6 @@
 #include "editing/RelationWalk.h"
 
+#include "drivers/ControlType.h"
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
@@ -67,6 +68,47 @@ QSet<QString> RecordsNamedIn(const QString& fieldText)
     for (auto it = name.globalMatch(fieldText); it.hasNext();)
         named.insert(it.next().captured(1));
     return named;
+}
+
+QVector<DescriptorPtr> LoopTemperatures(const DriverDocument& driver, const coll_Descriptor& set, qint32 first,
+                                        qint32 last, qint32 u)
+{
+    first = std::max<qint32>(first, 1);
+    last = std::min<qint32>(last, set.Count());
+    if (u <= first || u + 2 > last || !LoopRangeAt(set, first, last, u) || !ReadInDegrees(*set.Item(u - 1)))
+        return {};
+    const DescriptorPtr high = set.Item(u + 1), low = set.Item(u + 2);
+    // The records whose limits name the range, or a record already found
+    // (an alarm's hysteresis names its alarm value, a ramp rate its
+    // setpoint), until none is added.
+    QSet<QString> reached {QString::number(high->Record_number), QString::number(low->Record_number)};
+    QVector<std::pair<DescriptorPtr, QSet<QString>>> candidates;
+    for (qint32 p = first; p <= last; ++p) {
+        const DescriptorPtr d = set.Item(p);
+        if (d == high || d == low || !IsNumberControl(d->control_type) || IsBitDataType(d->data_type))
+            continue;
+        const auto& nodes = driver.recordsNumbered(QString::number(d->Record_number));
+        if (nodes.isEmpty())
+            continue;
+        QSet<QString> named = RecordsNamedIn(QString::fromUtf8(nodes.first().child("Maximum_Value").text().get()));
+        named.unite(RecordsNamedIn(QString::fromUtf8(nodes.first().child("Minimum_Value").text().get())));
+        if (!named.isEmpty())
+            candidates.push_back({d, std::move(named)});
+    }
+    QVector<bool> taken(candidates.size(), false);
+    for (bool added = true; added;) {
+        added = false;
+        for (qsizetype i = 0; i < candidates.size(); ++i)
+            if (!taken[i] && candidates[i].second.intersects(reached)) {
+                taken[i] = added = true;
+                reached.insert(QString::number(candidates[i].first->Record_number));
+            }
+    }
+    QVector<DescriptorPtr> temperatures;
+    for (qsizetype i = 0; i < candidates.size(); ++i)
+        if (taken[i])
+            temperatures.push_back(candidates[i].first);
+    return temperatures;
 }
 
 QStringList RelationEntries(const QString& relations)

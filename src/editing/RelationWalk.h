@@ -26,6 +26,7 @@
 // made before it stay.
 #include "drivers/DriverDocument.h"
 #include "drivers/ValueLists.h"
+#include "model/Descriptor.h"
 
 #include <QHash>
 #include <QSet>
@@ -61,6 +62,17 @@ private:
 // names 6; "#IF(61.Default_Value>Deviation)6.Maximum_Value" names 61 and
 // 6); none for a plain text ("12.5", "Type K").
 QSet<QString> RecordsNamedIn(const QString& fieldText);
+
+// The temperatures of the loop whose units record stands at position u of
+// set (positions first to last hold one module's records; the units record
+// governs a range read in degrees: LoopRangeAt, ReadInDegrees): every number
+// record of the module, other than the range's own high and low, whose
+// driver limits name the range's high or low record (a setpoint, an alarm
+// value) or a record so found (an alarm's hysteresis, a setpoint's ramp
+// rate), in the module's order. The module reads them in the loop's units.
+// None where u is no such units record.
+QVector<DescriptorPtr> LoopTemperatures(const DriverDocument& driver, const coll_Descriptor& set, qint32 first,
+                                        qint32 last, qint32 u);
 
 // The entries of a relation list ("12;13;#" gives 12 and 13; "#" none). A
 // list that does not end in ";#" is a failure.

@@ -384,29 +384,18 @@ KeptValues TemperaturesKeptBySwitch(ValueEditContext& context, const clsDescript
     if (first > last)
         return {};
     const qint32 u = first + units.Record_number - set.Item(first)->Record_number;
-    if (u <= first || u + 2 > last || set.Item(u).get() != &units || !LoopRangeAt(set, first, last, u)
-        || !ReadInDegrees(*set.Item(u - 1)))
+    if (u <= first || u + 2 > last || set.Item(u).get() != &units)
         return {};
     const DriverDocument* driver = filesOf(context).driver();
     if (!driver)
         return {};
-    const DescriptorPtr high = set.Item(u + 1), low = set.Item(u + 2);
-    const QString highNumber = QString::number(high->Record_number), lowNumber = QString::number(low->Record_number);
     KeptValues kept;
-    for (qint32 p = first; p <= last; ++p) {
-        const DescriptorPtr d = set.Item(p);
-        if (d == high || d == low || !IsNumberControl(d->control_type) || IsBitDataType(d->data_type)
-            || d->default_value.trimmed().isEmpty())
+    for (const DescriptorPtr& d : LoopTemperatures(*driver, set, first, last, u)) {
+        if (d->default_value.trimmed().isEmpty())
             continue;
         if (std::any_of(replaced.cbegin(), replaced.cend(), [&d](const ReplacedValue& r) { return r.record == d; }))
             continue;
-        const auto& nodes = driver->recordsNumbered(QString::number(d->Record_number));
-        if (nodes.isEmpty())
-            continue;
-        QSet<QString> named = RecordsNamedIn(QString::fromUtf8(nodes.first().child("Maximum_Value").text().get()));
-        named.unite(RecordsNamedIn(QString::fromUtf8(nodes.first().child("Minimum_Value").text().get())));
-        if (named.contains(highNumber) || named.contains(lowNumber))
-            kept.push_back({d, d->default_value, units.default_value});
+        kept.push_back({d, d->default_value, units.default_value});
     }
     return kept;
 }

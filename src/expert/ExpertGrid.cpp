@@ -188,6 +188,20 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
         }
         const SlotRange range(slot);
         const qint32 firstRecord = range.empty() ? 0 : LiveDescriptors().Item(range.first())->Record_number;
+        // A Fahrenheit loop's setpoints and alarm values are read in its units.
+        QSet<const clsDescriptor*> fahrenheitTemperatures;
+        if (!range.empty() && slot != BusSlot) {
+            ModuleFiles files(id); // the driver read once, where a loop is in Fahrenheit
+            for (qint32 u = range.first(); u <= range.last(); ++u) {
+                if (!FahrenheitRangeAt(range.live(), range.first(), range.last(), u))
+                    continue;
+                const DriverDocument* driver = files.driver();
+                if (!driver)
+                    break;
+                for (const DescriptorPtr& t : LoopTemperatures(*driver, range.live(), range.first(), range.last(), u))
+                    fahrenheitTemperatures.insert(t.get());
+            }
+        }
         for (const pugi::xml_node& record :
              ElementsNamed(list.doc, (id + QStringLiteral("_pl_") + v.toLower()).toStdString())) {
             const double n = ToDouble(RequiredChild(record, "CM_Record_Number"));
@@ -203,9 +217,11 @@ GridFillOutcome FillExpertGrid(ExpertGridModel& model, const QString& nodeKey, E
             const qint32 position = qint32(n + range.first() - firstRecord);
             // The units in the loop's own units (a Fahrenheit loop's range
             // in degrees Fahrenheit).
+            const QString listed = RequiredChild(record, "Parameter_Units");
             ExpertGridRow row {d, RequiredChild(record, "Param_Screen_Text"),
-                               LoopUnitsText(range.live(), range.first(), range.last(), position,
-                                             RequiredChild(record, "Parameter_Units"))};
+                               fahrenheitTemperatures.contains(d.get())
+                                   ? FahrenheitUnitsText(listed)
+                                   : LoopUnitsText(range.live(), range.first(), range.last(), position, listed)};
             if (row.units == QLatin1String("NULL"))
                 row.units.clear();
             if (slot != BusSlot)

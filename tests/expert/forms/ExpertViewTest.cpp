@@ -417,12 +417,25 @@ TEST_F(ExpertViewFixture, TheUnitsColumnShowsTheLoopsOwnUnits)
     for (const char* name : {"Range High", "Range Low", "Input Offset"})
         EXPECT_EQ(units(name), "degF") << name;
     EXPECT_EQ(units("Input Filter"), "s");
+    // The loop's setpoints and alarm values, and what reads their limits
+    // (a ramp rate, a hysteresis), are read in its units too.
+    clickNode("3_Ins2-0");
+    EXPECT_EQ(units("Setpoint"), "degF");
+    EXPECT_EQ(units("Setpoint 2"), "degF");
+    EXPECT_EQ(units("Setpoint Ramp Rate"), "degF/min");
+    clickNode("3_Ins4-0");
+    EXPECT_EQ(units("Alarm Setpoint"), "degF");
+    EXPECT_EQ(units("Alarm Hysteresis"), "degF");
+    clickNode("1_Ins2-0");
+    EXPECT_EQ(units("Setpoint"), "degC") << "another module's loop";
     clickNode("1_Ins0-0");
     EXPECT_EQ(units("Range High"), "degC") << "another module's loop";
     clickNode("3_Ins0-0");
     clickValue("Temperature Units");
     ASSERT_TRUE(PickFromListByMouse(view->listEditor(), "Degrees Celsius"));
     EXPECT_EQ(units("Input Offset"), "degC");
+    clickNode("3_Ins2-0");
+    EXPECT_EQ(units("Setpoint"), "degC");
 }
 
 TEST_F(ExpertViewFixture, TheAlarmEditorStoresTheWordOfItsBoxes)
@@ -559,15 +572,17 @@ TEST_F(ExpertViewFixture, AUnitsSwitchNamesWhatItConvertedAndTheTemperaturesItKe
 
     // The one box: the range converted (high and low, before and after),
     // then the setpoints and alarm values of the loop, whose limits read its
-    // range, kept.
+    // range, and the ramp rate and hysteresis that read theirs, kept.
     const auto box = [](const QString& high, const QString& low, const QString& units) {
         QStringList lines {"This change also set these values, as the module's driver relates them to it:",
                            "Annealer, Input 1, Range High: " + high, "Annealer, Input 1, Range Low: " + low,
                            "A change of units converts only the range. These temperatures keep their numbers, which "
                            "the module now reads in the new units; change them where they should stay the same "
                            "temperature:"};
-        for (const char* line : {"Control 1, Setpoint: kept as 200", "Alarms 1, Alarm Setpoint: kept as 1370",
-                                 "Alarms 2, Alarm Setpoint: kept as 10", "Control 1, Setpoint 2: kept as 50"})
+        for (const char* line : {"Control 1, Setpoint: kept as 200", "Control 1, Setpoint Ramp Rate: kept as 0.0",
+                                 "Alarms 1, Alarm Setpoint: kept as 1370", "Alarms 1, Alarm Hysteresis: kept as 2.0",
+                                 "Alarms 2, Alarm Setpoint: kept as 10", "Alarms 2, Alarm Hysteresis: kept as 2.0",
+                                 "Control 1, Setpoint 2: kept as 50"})
             lines << QStringLiteral("Annealer, %1, now read in %2").arg(line, units);
         return QStringList {lines.join("\r\n")};
     };

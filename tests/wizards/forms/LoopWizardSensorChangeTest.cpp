@@ -281,9 +281,12 @@ TEST_F(LoopWizardSensorChange, AUnitsSwitchNamesInOneBoxWhatItConvertedAndTheTem
                            "the module now reads in the new units; change them where they should stay the same "
                            "temperature:\r\n"
                            "Tunnel Kiln, Control 1, Setpoint: kept as 200,"
-                           + in + "\r\nTunnel Kiln, Control 1, Setpoint 2: kept as 50," + in
+                           + in + "\r\nTunnel Kiln, Control 1, Setpoint Ramp Rate: kept as 0.0," + in
+                           + "\r\nTunnel Kiln, Control 1, Setpoint 2: kept as 50," + in
                            + "\r\nTunnel Kiln, Alarms 1, Alarm Setpoint: kept as 100," + in
-                           + "\r\nTunnel Kiln, Alarms 2, Alarm Setpoint: kept as 10," + in});
+                           + "\r\nTunnel Kiln, Alarms 1, Alarm Hysteresis: kept as 2.0," + in
+                           + "\r\nTunnel Kiln, Alarms 2, Alarm Setpoint: kept as 10," + in
+                           + "\r\nTunnel Kiln, Alarms 2, Alarm Hysteresis: kept as 2.0," + in});
     sample.prompter.clear();
     click(box(*w, F::rangemin)); // the list is left: nothing more is said
     EXPECT_TRUE(sample.prompter.shown.isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
