@@ -141,7 +141,15 @@ void ExpertView::buildPage()
         if (txtValue_->isVisible() || cboValue_->isVisible())
             closeEditors();
     });
-    connect(trvExpert_, &QTreeWidget::itemClicked, this, [this] { trvExpert_Click(); });
+    // The grid shows the tree's current node, however it became current (a
+    // click, an arrow key, a typed letter); a click on the current node
+    // shows it again.
+    connect(trvExpert_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* now, QTreeWidgetItem* before) { trvExpert_CurrentChanged(now, before); });
+    connect(trvExpert_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item == currentAtPress_)
+            trvExpert_Click();
+    });
 }
 
 // Column widths by the header's resize modes: the four shown columns share
@@ -265,6 +273,7 @@ void ExpertView::LoadViewExpert()
         const QSet<QString> expanded = ExpandedNodes(trvExpert_);
         trvExpert_->clear();
         highlight_ = nullptr;
+        currentAtPress_ = nullptr;
         const ExpertTree tree = LoadExpertTree(host_.currentView() == ViewPage::DataAssemblies);
         QHash<QString, QTreeWidgetItem*> items;
         for (const ExpertTreeNode& n : tree.nodes) {
@@ -302,11 +311,32 @@ void ExpertView::refreshNodeImages()
     }
 }
 
+void ExpertView::trvExpert_CurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* before)
+{
+    if (!now || movingTreeBack_)
+        return;
+    // Moving the highlight is a command like a click: the open edit is
+    // stored first; a refused one keeps its editor, and the highlight goes
+    // back to the node the grid shows.
+    if (editorOpen() && !finishEdit()) {
+        movingTreeBack_ = true;
+        trvExpert_->setCurrentItem(before);
+        movingTreeBack_ = false;
+        return;
+    }
+    trvExpert_Click();
+}
+
 void ExpertView::trvExpert_Click()
 {
     QTreeWidgetItem* selected = trvExpert_->currentItem();
-    if (!selected || selected->text(0) == QLatin1String("No Module"))
+    if (!selected)
         return;
+    if (selected->text(0) == QLatin1String("No Module")) {
+        // A node with no grid: no other node's rows stay beside it.
+        hideGrid();
+        return;
+    }
     // The chosen node stays marked while the grid shows it.
     if (highlight_ && highlight_ != selected)
         highlight_->setFont(0, trvExpert_->font());
@@ -315,8 +345,10 @@ void ExpertView::trvExpert_Click()
     bold.setBold(true);
     selected->setFont(0, bold);
     const QString key = KeyOf(selected);
-    if (key == QLatin1String("Top"))
+    if (key == QLatin1String("Top")) {
+        hideGrid();
         return;
+    }
     if (!key.contains(QLatin1String("Cls")))
         refreshNodeImages();
     layoutColumns();
@@ -337,6 +369,13 @@ void ExpertView::trvExpert_Click()
     for (QTreeWidgetItem* n = selected; n && n->parent(); n = n->parent())
         path.prepend(n->text(0));
     gridHeader_->setText(path.join(QStringLiteral("  \u203a  ")));
+}
+
+void ExpertView::hideGrid()
+{
+    model_->clear();
+    gridHeader_->clear();
+    grid_->hide();
 }
 
 void ExpertView::mnuShowAll_Click()
@@ -720,6 +759,7 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
         // keeps the editor and the click does nothing.
         if (editorOpen() && !finishEdit())
             return true;
+        currentAtPress_ = trvExpert_->currentItem();
     } else if (watched == grid_ && event->type() == QEvent::KeyPress && grid_->hasFocus()) {
         // F2, Return or Space on a row opens its value's editor, as a click
         // on the value cell does, with the same checks; a typed character

@@ -120,6 +120,11 @@ private:
     void openAlarmEditor(int row);
     void openIpEditor(int row);
     void refreshNodeImages();
+    // The tree's current node changed (click, arrow key, typed letter): the
+    // open edit finished first, then the node's grid; a refused edit puts
+    // the highlight back on `before`.
+    void trvExpert_CurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* before);
+    void hideGrid();
     void showRefusal(const ValueEditResult& result);
     // One message naming the values an edit's relation walk replaced, the
     // temperatures a units switch kept, and the slot's values that it left
@@ -145,6 +150,11 @@ private:
     // The last online write found another module in the slot: what to say.
     QString moduleMismatch_;
     QTreeWidgetItem* highlight_ = nullptr;
+    // The current node when the tree was last pressed (compared, never
+    // used): a click on it shows its grid again; a click that made another
+    // node current was shown by the change.
+    QTreeWidgetItem* currentAtPress_ = nullptr;
+    bool movingTreeBack_ = false;
     int listOpenIndex_ = -1;
     bool closingList_ = false;
 };

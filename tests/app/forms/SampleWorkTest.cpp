@@ -958,7 +958,7 @@ TEST_F(SampleWork, TheExpertViewIsWorkedByKeysAlone)
         press(tree, at && at->childCount() > 0 && !at->isExpanded() ? Qt::Key_Right : Qt::Key_Down);
     }
     ASSERT_EQ(SystemTree::KeyOf(tree->currentItem()), target);
-    EXPECT_FALSE(grid->isVisible());
+    ASSERT_TRUE(grid->isVisible()) << "the grid shows the node the keys moved to";
     press(tree, Qt::Key_Return);
     ASSERT_TRUE(grid->isVisible()) << "Return shows the node's grid";
     press(focused(), Qt::Key_Tab);

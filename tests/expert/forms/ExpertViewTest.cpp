@@ -28,6 +28,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 #include "support/TestViewHost.h"
+#include "system/forms/SystemTreeImages.h"
 #include "transfer/ParameterValue.h"
 
 #include <QAction>
@@ -401,6 +402,110 @@ TEST_F(ExpertViewFixture, ATreeClickStoresTheOpenEditFirst)
         EXPECT_EQ(prompts.boxTexts().size(), refused ? 1 : 0);
         if (refused)
             QTest::keyClick(txt, Qt::Key_Escape);
+    }
+}
+
+// The grid shows the tree's current node however it became current: an
+// arrow key, a typed letter, Home. The top node and an empty slot have no
+// grid. Moved by a key with an edit open, the tree first stores the edit; a
+// refused one keeps its editor, with its box and the keys, and the
+// highlight goes back to the node the grid shows.
+TEST_F(ExpertViewFixture, TheGridShowsTheTreesCurrentNodeHoweverItIsReached)
+{
+    QTreeWidget* tree = view->tree();
+    const auto showsCurrent = [&]() -> ::testing::AssertionResult {
+        const QString key = SystemTree::KeyOf(tree->currentItem());
+        if (key == "Top" || tree->currentItem()->text(0) == "No Module") {
+            if (view->grid()->isVisible())
+                return ::testing::AssertionFailure() << key.toStdString() << ": a grid beside a node without one";
+            return ::testing::AssertionSuccess();
+        }
+        ExpertGridModel expected;
+        ExpertEditorState fill;
+        FillExpertGrid(expected, key, fill);
+        QStringList want, shown;
+        for (int r = 0; r < expected.rowCount(); ++r)
+            want << expected.cell(r, ColAddress);
+        for (int r = 0; r < model().rowCount(); ++r)
+            shown << model().cell(r, ColAddress);
+        if (!view->grid()->isVisible() || shown != want)
+            return ::testing::AssertionFailure()
+                   << key.toStdString() << " is current, the grid shows " << shown.join(' ').left(60).toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(tree, key);
+        QApplication::processEvents();
+    };
+
+    // Bus Module > Identity by a click, then to Furnace Zone 1 > Input > 1
+    // by the arrow keys alone.
+    QTreeWidgetItem* identity = view->node("9_Ins0");
+    ASSERT_NE(identity, nullptr);
+    tree->scrollToItem(identity);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(identity).center());
+    QApplication::processEvents();
+    ASSERT_EQ(tree->currentItem(), identity);
+    EXPECT_TRUE(model().cell(0, ColAddress).startsWith("14.0.0."));
+    tree->setFocus(Qt::OtherFocusReason);
+    int moves = 0;
+    for (; moves < 100 && SystemTree::KeyOf(tree->currentItem()) != "1_Ins0-0"; ++moves) {
+        QTreeWidgetItem* at = tree->currentItem();
+        press(at->childCount() > 0 && !at->isExpanded() ? Qt::Key_Right : Qt::Key_Down);
+        EXPECT_TRUE(showsCurrent()) << "after move " << moves;
+    }
+    ASSERT_EQ(SystemTree::KeyOf(tree->currentItem()), "1_Ins0-0");
+    EXPECT_GT(moves, 2);
+    EXPECT_EQ(value("Sensor Type"), "Type J");
+    press(Qt::Key_Up);
+    EXPECT_TRUE(showsCurrent()) << "Up";
+    press(Qt::Key_Home);
+    EXPECT_EQ(SystemTree::KeyOf(tree->currentItem()), "Top");
+    EXPECT_TRUE(showsCurrent()) << "Home";
+    // A typed letter: the next node whose name starts with it.
+    view->selectNode("1_Ins0-0");
+    QTreeWidgetItem* from = tree->currentItem();
+    QTest::keyClicks(tree, view->node("2_Mod")->text(0).left(1));
+    QApplication::processEvents();
+    EXPECT_NE(tree->currentItem(), from);
+    EXPECT_TRUE(showsCurrent()) << "a typed letter";
+
+    // An edit open while the highlight moves by a key.
+    QLineEdit* txt = view->textEditor();
+    const struct {
+        const char* how;
+        std::function<void()> move;
+    } moveBy[] = {
+        {"Down", [&] { press(Qt::Key_Down); }},
+        {"a typed letter", [&] { QTest::keyClicks(tree, view->node("2_Mod")->text(0).left(1)); }},
+    };
+    for (const auto& m : moveBy) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(m.how) + (refused ? ", refused" : ", stored"));
+            clickNode("1_Ins2-0");
+            prompts.clear();
+            const DescriptorPtr band = descriptor("Proportional Band");
+            const QString before = band->default_value;
+            clickValue("Proportional Band");
+            ASSERT_TRUE(txt->isVisible());
+            type(txt, refused ? "1000" : "30");
+            m.move();
+            QApplication::processEvents();
+            EXPECT_EQ(band->default_value, refused ? before : QString("30.0"));
+            EXPECT_EQ(SystemTree::KeyOf(tree->currentItem()) == "1_Ins2-0", refused);
+            EXPECT_TRUE(showsCurrent());
+            EXPECT_EQ(txt->isVisible(), refused);
+            ASSERT_EQ(prompts.boxTexts().size(), refused ? 1 : 0);
+            if (refused) {
+                EXPECT_TRUE(prompts.boxTexts()[0].startsWith("Proportional Band: The value must lie between"))
+                    << prompts.boxTexts()[0].toStdString();
+                EXPECT_EQ(txt->text(), "1000");
+                ASSERT_EQ(QApplication::focusWidget(), txt);
+                QTest::keyClick(txt, Qt::Key_Escape);
+                EXPECT_FALSE(txt->isVisible());
+                EXPECT_EQ(value("Proportional Band"), before);
+            }
+        }
     }
 }
 
