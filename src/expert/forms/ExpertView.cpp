@@ -519,6 +519,9 @@ void ExpertView::refuseInEditor(int row, QWidget* editor)
                                         "stored value."),
                    Prompt::OKOnly | Prompt::Exclamation);
     if (editor->isVisible()) {
+        // The keys go back to the editor, also from the progress window a
+        // refused online write left open in front.
+        editor->activateWindow();
         editor->setFocus(Qt::OtherFocusReason);
         if (editor == txtValue_)
             txtValue_->selectAll();
@@ -740,6 +743,20 @@ int rowStep(const QKeyEvent* key)
     }
 }
 
+// An editor's focus gone to another window, a pop-up menu or the menu bar
+// (Alt, or a menu's Alt+letter, gives the menu bar the focus before its menu
+// opens): no leaving of the edit, which a command chosen there finishes
+// first, with the refusal's box, as every other command does.
+bool leftForCommand(const QFocusEvent* event)
+{
+    switch (event->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason: return true;
+    default: return false;
+    }
+}
+
 // A character typed on the grid (no Ctrl, Alt or Meta): it starts an edit.
 bool typedCharacter(const QKeyEvent* key)
 {
@@ -806,8 +823,9 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                txtValue_LostFocus();
-                grid_->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the grid
+                // A refused value stays in its editor, with the box Tab gives.
+                if (commitTextEditor(true))
+                    grid_->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the grid
                 return true;
             }
             if (const int step = rowStep(key)) {
@@ -840,11 +858,9 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
             // Another window in front, or a menu, leaves the edit open: a
             // command chosen there finishes it first; so does the tree's
             // press, which a refused edit stops.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             const QWidget* now = QApplication::focusWidget();
             const bool intoTree = now && (now == trvExpert_ || trvExpert_->isAncestorOf(now));
-            if (TextEditRow != 0 && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-                && !intoTree)
+            if (TextEditRow != 0 && !leftForCommand(static_cast<QFocusEvent*>(event)) && !intoTree)
                 txtValue_LostFocus();
         }
     } else if (watched == cboValue_) {
@@ -855,8 +871,8 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                closeListEditor(true);
-                grid_->setFocus(Qt::OtherFocusReason);
+                if (closeListEditor(true, true))
+                    grid_->setFocus(Qt::OtherFocusReason);
                 return true;
             }
             if (key == Qt::Key_Escape) {
@@ -865,13 +881,11 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             // The list's own drop-down taking the focus is no leaving.
             const QWidget* popup = cboValue_->view()->window();
             const QWidget* now = QApplication::focusWidget();
             const bool intoList = popup->isVisible() || (now && (now == popup || popup->isAncestorOf(now)));
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !intoList
-                && cboValue_->isVisible())
+            if (!leftForCommand(static_cast<QFocusEvent*>(event)) && !intoList && cboValue_->isVisible())
                 closeListEditor(true);
         }
     }

@@ -34,24 +34,27 @@ public:
     // Rebuilds the tree, empties and hides the grid.
     void LoadViewExpert();
     // The grid of the selected node (an instance or a class); also the
-    // refill after an edit and before a save.
+    // refill after an edit and before a save. The top node and an empty
+    // slot have no grid: none is shown.
     void trvExpert_Click();
     // Settings > Show all: the raw-value column shown or hidden.
     void mnuShowAll_Click();
 
     // The grid's mouse: a right press makes the next click do nothing; a
     // left click on a writable value cell (column 2) opens its editor. The
-    // keyboard: Return on a tree node shows its grid as a click does; F2,
-    // Return or Space in the grid opens the current row's value editor, and
-    // a typed character opens it with that character typed; in an open
-    // editor Return stores into the editor's own row, Tab and Down (Shift+Tab
-    // and Up) store and go on to the next (previous) row, Esc leaves the
-    // value, and the grid has the keys again.
+    // keyboard: an arrow key or a typed letter in the tree shows the node it
+    // moves to, Return shows it again; F2, Return or Space in the grid opens
+    // the current row's value editor, and a typed character opens it with
+    // that character typed; in an open editor Return stores into the
+    // editor's own row, Tab and Down (Shift+Tab and Up) store and go on to
+    // the next (previous) row, Esc leaves the value, and the grid has the
+    // keys again. A value one of those keys cannot store stays in its
+    // editor, with the box every command gives, and the keys stay there.
     void MSFlexExpertData_MouseDown(Qt::MouseButton button);
     void MSFlexExpertData_Click(int row, int column);
 
-    // The text editor's commit (when it loses the focus or on Enter): the
-    // editor closes, a refusal named in the status bar.
+    // The text editor's commit when it loses the focus to another control
+    // of the window: the editor closes, a refusal named in the status bar.
     void txtValue_LostFocus();
     // The list editor: a pick (by mouse or key) is stored at once; Enter or
     // leaving it with a changed entry stores it too; Esc closes it without a

@@ -44,6 +44,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -998,10 +999,18 @@ TEST_F(SampleWork, TheExpertViewIsWorkedByKeysAlone)
 
     press(grid, Qt::Key_Return);
     ASSERT_TRUE(editor->isVisible()) << "Return opens the editor as F2 does";
-    QTest::keyClicks(editor, "1000"); // outside the limits: refused as a click's edit is
+    QTest::keyClicks(editor, "1000"); // outside the limits: refused, with the box every storing key gives
     press(editor, Qt::Key_Return);
     EXPECT_EQ(view.model()->cell(row, ColValue), "25.0");
-    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+    ASSERT_EQ(prompts.boxTexts().size(), 1);
+    EXPECT_TRUE(prompts.boxTexts()[0].startsWith("Proportional Band: The value must lie between"))
+        << prompts.boxTexts()[0].toStdString();
+    EXPECT_EQ(editor->text(), "1000") << "the value stays in its editor";
+    ASSERT_EQ(focused(), editor);
+    press(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(view.model()->cell(row, ColValue), "25.0");
+    EXPECT_EQ(focused(), grid);
 }
 
 // No command acts past an open editor. A value typed into the grid's editor
@@ -1047,6 +1056,24 @@ TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
         QTest::mouseClick(view.tree()->viewport(), Qt::LeftButton, {}, view.tree()->visualItemRect(n).center());
         QApplication::processEvents();
     };
+    // A menu opened by its key (Alt+letter), then its item's letter, as the
+    // user types them: the menu must open.
+    const auto menuKeys = [&](Qt::Key menu, Qt::Key item) {
+        QTest::keyClick(QApplication::focusWidget(), menu, Qt::AltModifier);
+        QApplication::processEvents();
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!open) {
+            ADD_FAILURE() << "the menu did not open";
+            return;
+        }
+        QTest::keyClick(open, item);
+        QApplication::processEvents();
+        // Offscreen, the closed menu stays the active window; a window
+        // system gives the activation back to the main window.
+        if (QWidget* active = QApplication::activeWindow(); active && !active->isVisible())
+            QApplication::setActiveWindow(&m);
+    };
+    bool showAllBefore = false;
     const QString saveQuestion = LangText("MA5");
     const struct {
         const char* what;
@@ -1073,6 +1100,15 @@ TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
         {"a tree click", [&] { treeClick("1_Ins15-0"); },
          [&] { return ExpertView::of(m).model()->cell(0, ColName) == "Module Type Code"; }},
         {"Work Online", [&] { m.mnuWorkOnline->trigger(); }, [&] { return portOpens == 1; }},
+        {"Alt+F, A (Save As)",
+         [&] {
+             prompts.answerFile(inst.path("data/copy.qrv"));
+             menuKeys(Qt::Key_F, Qt::Key_A);
+         },
+         [&] { return saves == 1; }},
+        {"Alt+T, E (Show all)", [&] { menuKeys(Qt::Key_T, Qt::Key_E); },
+         [&] { return m.mnuShowAll->isChecked() != showAllBefore; }},
+        {"Alt+T, O (Work Online)", [&] { menuKeys(Qt::Key_T, Qt::Key_O); }, [&] { return portOpens == 1; }},
     };
     enum Edit {
         Typed,
@@ -1111,6 +1147,7 @@ TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
             }
             seen.clear();
             saves = sends = reads = portOpens = 0;
+            showAllBefore = m.mnuShowAll->isChecked();
             prompts.clear();
             prompts.answer(Prompt::Cancel); // to the save question of New, Open and closing
             c.run();

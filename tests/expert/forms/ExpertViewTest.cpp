@@ -875,9 +875,12 @@ TEST_F(ExpertViewFixture, ASensorChangeGivesTheSetpointItsLimitsAtOnceAndNamesWh
     QTest::keyClick(view->textEditor(), Qt::Key_Return);
     EXPECT_EQ(value("Setpoint"), "80");
     EXPECT_TRUE(host->statusText(1).contains("-200 and 400")) << host->statusText(1).toStdString();
+    ASSERT_EQ(prompts.boxTexts().size(), 2) << "the refusal's box";
+    EXPECT_TRUE(prompts.boxTexts()[1].startsWith("Setpoint: ")) << prompts.boxTexts()[1].toStdString();
+    QTest::keyClick(view->textEditor(), Qt::Key_Escape);
     clickNode("4_Ins4-0");
     EXPECT_EQ(value("Alarm Setpoint"), "1370") << "kept";
-    EXPECT_EQ(prompts.boxTexts().size(), 1) << "a refill names nothing again";
+    EXPECT_EQ(prompts.boxTexts().size(), 2) << "a refill names nothing again";
 }
 
 // Display Resolution to Tenths: the setpoint takes the range's decimal
@@ -1037,6 +1040,8 @@ TEST_F(ExpertViewFixture, WorkOnlineSwitchedOffDuringAWriteLeavesThePanelOffline
         type(view->textEditor(), "301");
         QTest::keyClick(view->textEditor(), Qt::Key_Return);
         clock.onWait = nullptr;
+        ASSERT_TRUE(view->textEditor()->isVisible()) << "the value stays in its editor";
+        QTest::keyClick(view->textEditor(), Qt::Key_Escape);
         EXPECT_FALSE(online->isChecked()) << "switched off during the wait";
         EXPECT_EQ(host->statusText(2), LangText("SBAR17"));
         EXPECT_EQ(value("Integral Time"), before) << "nothing stored";
@@ -1123,6 +1128,60 @@ TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
         EXPECT_TRUE(w->btnOK->isEnabled());
         w->btnOK->click();
         EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(view->textEditor()->isVisible()) << "the value stays in its editor";
+        QTest::keyClick(view->textEditor(), Qt::Key_Escape);
+        device.setAlways({});
+        device.script({});
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+// A value or a pick the device did not take stays in its editor, and the
+// keys are there, not on the progress window left open in front: Return
+// and Tab each say the box, the first Esc leaves the stored value.
+TEST_F(ExpertViewOnline, AfterAWriteTheDeviceRefusedTheKeysAreInTheEditor)
+{
+    clickNode("1_Ins0-0");
+    const struct {
+        const char* what;
+        const char* name;
+        const char* entered; // typed, or picked in the list
+        Qt::Key key;
+    } cases[] = {
+        {"typed, Return", "Input Filter", "12", Qt::Key_Return},
+        {"typed, Tab", "Input Filter", "12", Qt::Key_Tab},
+        {"picked, Return", "Sensor Type", "Type T", Qt::Key_Return},
+        {"picked, Tab", "Sensor Type", "Type T", Qt::Key_Tab},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool list = QString(c.name) == "Sensor Type";
+        const QString before = value(c.name);
+        prompts.clear();
+        device.script({DeviceFault {}, DeviceFault {}}); // the loop-back and the identity
+        device.setAlways({DeviceFault::Exception, 3});
+        clickValue(c.name);
+        QWidget* editor = list ? static_cast<QWidget*>(view->listEditor()) : view->textEditor();
+        ASSERT_TRUE(editor->isVisible());
+        if (list)
+            ASSERT_TRUE(PickFromListByMouse(view->listEditor(), c.entered)); // refused: its box
+        else
+            type(view->textEditor(), c.entered);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        QApplication::processEvents();
+        ASSERT_EQ(prompts.boxTexts().size(), list ? 2 : 1) << prompts.boxTexts().join('|').toStdString();
+        for (const QString& box : prompts.boxTexts())
+            EXPECT_TRUE(box.startsWith(QString(c.name) + ": ")) << box.toStdString();
+        ASSERT_NE(view->progressWindow(), nullptr);
+        EXPECT_TRUE(view->progressWindow()->isVisible()) << "the window of the failed write stays";
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(list ? view->listEditor()->currentText() : view->textEditor()->text(), c.entered);
+        EXPECT_EQ(QApplication::activeWindow(), host.get());
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(editor->isVisible()) << "one Esc";
+        EXPECT_EQ(value(c.name), before);
+        view->progressWindow()->btnOK->click();
         device.setAlways({});
         device.script({});
     }
