@@ -40,13 +40,15 @@ public:
     void mnuShowAll_Click();
 
     // The grid's mouse: a right press makes the next click do nothing; a
-    // left click on a writable value cell (column 2) opens its editor. The
-    // keyboard: Return on a tree node shows its grid as a click does; F2,
-    // Return or Space in the grid opens the current row's value editor, and
-    // a typed character opens it with that character typed; in an open
-    // editor Return stores into the editor's own row, Tab and Down (Shift+Tab
-    // and Up) store and go on to the next (previous) row, Esc leaves the
-    // value, and the grid has the keys again.
+    // left click on a writable value cell (column 2) opens its editor; on a
+    // read-only row the status bar says so. The keyboard: Return on a tree
+    // node shows its grid as a click does; F2, Return or Space in the grid
+    // opens the current row's value editor, and a typed character opens it
+    // with that character typed; F4 or Alt+Down on a list row opens its
+    // editor with the list shown; in an open editor Return stores into the
+    // editor's own row, Tab and Down (Shift+Tab and Up) store and go on to
+    // the next (previous) row that has an editor, past read-only rows, Esc
+    // leaves the value, and the grid has the keys again.
     void MSFlexExpertData_MouseDown(Qt::MouseButton button);
     void MSFlexExpertData_Click(int row, int column);
 
@@ -111,9 +113,11 @@ private:
     bool commitTextEditor(bool keepOnRefusal);
     // The box of a refused finish, the focus back in the open editor.
     void refuseInEditor(int row, QWidget* editor);
-    // Tab, Shift+Tab, Up, Down in an editor: finish the edit, then the grid's
-    // row `step` away (a refused edit stays).
+    // Tab, Shift+Tab, Up, Down in an editor: finish the edit, then the next
+    // row `step` way that opens an editor (a refused edit stays).
     void leaveEditor(int step);
+    // The row is writable and of a kind an editor changes.
+    bool rowOpensEditor(int row) const;
     // The list editor's entry is not the one stored.
     bool listChanged() const;
     void openListEditor(int row);

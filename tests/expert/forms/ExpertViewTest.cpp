@@ -109,6 +109,15 @@ protected:
         QApplication::processEvents();
     }
     void clickValue(const QString& name) { clickCell(rowOf(name)); }
+    // The grid's current cell on a row's value, the keyboard in the grid.
+    void moveTo(const QString& name)
+    {
+        view->grid()->setFocus(Qt::OtherFocusReason);
+        view->grid()->setCurrentIndex(model().index(rowOf(name), ColValue));
+        QApplication::processEvents();
+    }
+    std::string currentRowName() { return model().cell(view->grid()->currentIndex().row(), ColName).toStdString(); }
+    bool anEditorOpen() const { return view->textEditor()->isVisible() || view->listEditor()->isVisible(); }
     void type(QWidget* w, const QString& text) { QTest::keyClicks(w, text); }
 
     TempInstallation inst;
@@ -371,7 +380,114 @@ TEST_F(ExpertViewFixture, TheGridIsWorkedByKeysAsASpreadsheet)
     QTest::keyClick(cbo, Qt::Key_Down);
     EXPECT_FALSE(cbo->isVisible());
     EXPECT_EQ(value("Sensor Type"), "Type J");
-    EXPECT_EQ(currentName(), "Temperature Units");
+    EXPECT_EQ(currentName(), "Range High") << "past the read-only Temperature Units";
+}
+
+// The key chain goes past a read-only row: Tab and Down (Shift+Tab and Up)
+// in an open editor store and go on to the next (previous) row that has an
+// editor, and Space there goes on. On the read-only row a key that opens an
+// editor elsewhere opens nothing and the status bar says why.
+TEST_F(ExpertViewFixture, TheKeyChainGoesPastReadOnlyRows)
+{
+    int dialogs = 0;
+    view->execDialog = [&dialogs](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char* what;
+        const char* node;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *from, *past, *to;
+    } moves[] = {
+        {"Tab", "1_Ins0-0", Qt::Key_Tab, Qt::NoModifier, "Sensor Type", "Temperature Units", "Range High"},
+        {"Down", "1_Ins0-0", Qt::Key_Down, Qt::NoModifier, "Sensor Type", "Temperature Units", "Range High"},
+        {"Shift+Tab", "1_Ins0-0", Qt::Key_Tab, Qt::ShiftModifier, "Range High", "Temperature Units", "Sensor Type"},
+        {"Backtab", "1_Ins0-0", Qt::Key_Backtab, Qt::ShiftModifier, "Range High", "Temperature Units", "Sensor Type"},
+        {"Up", "1_Ins0-0", Qt::Key_Up, Qt::NoModifier, "Range High", "Temperature Units", "Sensor Type"},
+        // To the alarm word's dialog row, past Working Output.
+        {"Up to a dialog row", "1_Ins2-0", Qt::Key_Up, Qt::NoModifier, "Autotune Request", "Working Output",
+         "Alarm Enable Word"},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        clickNode(m.node);
+        ASSERT_EQ(rowOf(m.past), rowOf(m.from) + (rowOf(m.to) > rowOf(m.from) ? 1 : -1)) << "the row between";
+        const QString before = value(m.from);
+        moveTo(m.from);
+        QTest::keyClick(view->grid(), Qt::Key_Space);
+        ASSERT_TRUE(anEditorOpen());
+        QTest::keyClick(QApplication::focusWidget(), m.key, m.modifiers);
+        EXPECT_FALSE(anEditorOpen());
+        EXPECT_EQ(value(m.from), before);
+        EXPECT_EQ(currentRowName(), m.to);
+        EXPECT_EQ(QApplication::focusWidget(), view->grid());
+        const int opened = dialogs;
+        QTest::keyClick(view->grid(), Qt::Key_Space);
+        EXPECT_TRUE(anEditorOpen() || dialogs > opened) << "Space goes on with the chain";
+        if (anEditorOpen())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
+
+    const struct {
+        const char* what;
+        Qt::Key key;
+    } opening[] = {{"Space", Qt::Key_Space}, {"F2", Qt::Key_F2}, {"Return", Qt::Key_Return}, {"a digit", Qt::Key_5}};
+    for (const auto& k : opening) {
+        SCOPED_TRACE(k.what);
+        moveTo("Working Output");
+        host->setStatusText(1, QString());
+        QTest::keyClick(view->grid(), k.key);
+        EXPECT_FALSE(anEditorOpen());
+        EXPECT_EQ(host->statusText(1).toStdString(), "Working Output is read-only");
+        EXPECT_EQ(currentRowName(), "Working Output");
+    }
+}
+
+// F4 and Alt+Down on a closed list cell open its editor with the list shown,
+// as they do in the open editor; Esc leaves the value as it was.
+TEST_F(ExpertViewFixture, F4AndAltDownOpenAListCellWithItsListShown)
+{
+    clickNode("3_Ins0-0");
+    const QString units = value("Temperature Units");
+    QComboBox* cbo = view->listEditor();
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"F4", Qt::Key_F4, Qt::NoModifier}, {"Alt+Down", Qt::Key_Down, Qt::AltModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        moveTo("Temperature Units");
+        QTest::keyClick(view->grid(), k.key, k.modifiers);
+        ASSERT_TRUE(cbo->isVisible());
+        EXPECT_TRUE(cbo->view()->isVisible()) << "the list is shown";
+        EXPECT_EQ(cbo->currentText(), units);
+        EXPECT_EQ(currentRowName(), "Temperature Units");
+        QTest::keyClick(cbo->view(), Qt::Key_Escape);
+        QTest::keyClick(cbo, Qt::Key_Escape);
+        EXPECT_FALSE(cbo->isVisible());
+        EXPECT_EQ(value("Temperature Units"), units);
+        // The offscreen platform gives the window no activation back once
+        // the list's popup has closed; a window manager does.
+        QApplication::processEvents();
+        QApplication::setActiveWindow(host.get());
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
+
+    // A read-only list row (another module's units) opens nothing, and says so.
+    clickNode("1_Ins0-0");
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        moveTo("Temperature Units");
+        host->setStatusText(1, QString());
+        QTest::keyClick(view->grid(), k.key, k.modifiers);
+        EXPECT_FALSE(cbo->isVisible());
+        EXPECT_EQ(host->statusText(1).toStdString(), "Temperature Units is read-only");
+        EXPECT_EQ(currentRowName(), "Temperature Units");
+    }
 }
 
 // A click in the tree stores the open edit first; a refused one keeps the
