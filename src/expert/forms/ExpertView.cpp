@@ -630,7 +630,9 @@ void ExpertView::openAlarmEditor(int row)
         word.clear(); // the dialog reports its failed opening
     }
     frmCheckBox dialog(word, heaterBreak, host_.window());
-    if (execDialog(&dialog) != QDialog::Accepted)
+    // OK with every box as it opened stores nothing, as an editor left
+    // unchanged does.
+    if (execDialog(&dialog) != QDialog::Accepted || !dialog.changed())
         return;
     qint16 slot = 0;
     OutsideValues outside;
@@ -660,7 +662,7 @@ void ExpertView::openIpEditor(int row)
         return;
     }
     frmIPAddress dialog(model_->cell(first, ColValue), model_->cell(first + 1, ColValue), host_.window());
-    if (execDialog(&dialog) != QDialog::Accepted)
+    if (execDialog(&dialog) != QDialog::Accepted || !dialog.changed())
         return;
     qint16 slot = 0;
     OutsideValues outside;

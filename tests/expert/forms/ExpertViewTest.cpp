@@ -118,6 +118,20 @@ protected:
     }
     std::string currentRowName() { return model().cell(view->grid()->currentIndex().row(), ColName).toStdString(); }
     bool anEditorOpen() const { return view->textEditor()->isVisible() || view->listEditor()->isVisible(); }
+    // How the alarm and IP dialogs are run: OK as it opened, or after
+    // `touch` has worked the boxes.
+    void okAfter(std::function<void(QDialog*)> touch = {})
+    {
+        view->execDialog = [touch](QDialog* d) {
+            if (touch)
+                touch(d);
+            if (auto* alarm = qobject_cast<frmCheckBox*>(d))
+                alarm->cmdOk->click();
+            else
+                static_cast<frmIPAddress*>(d)->cmdOk->click();
+            return d->result();
+        };
+    }
     void type(QWidget* w, const QString& text) { QTest::keyClicks(w, text); }
 
     TempInstallation inst;
@@ -634,6 +648,55 @@ TEST_F(ExpertViewFixture, TheIpEditorStoresBothHalves)
     };
     clickValue("IP Address High");
     EXPECT_EQ(value("IP Address High"), "10.0");
+}
+
+// OK in the alarm and IP dialogs with nothing changed (a box ticked and
+// cleared again, an octet typed as it was) stores nothing and leaves the
+// configuration unmodified, as an editor closed unchanged does; a hidden
+// heater-break bit stays as stored.
+TEST_F(ExpertViewFixture, OkInTheAlarmAndIpDialogsWithNothingChangedStoresNothing)
+{
+    const struct {
+        const char* what;
+        const char* node;
+        const char* row;
+        const char* stored; // the row's value before, none to keep it
+        std::function<void(QDialog*)> touch;
+    } cases[] = {
+        {"alarm, as it opened", "1_Ins2-0", "Alarm Enable Word", nullptr, {}},
+        {"alarm, a box there and back", "1_Ins2-0", "Alarm Enable Word", nullptr,
+         [](QDialog* d) {
+             QCheckBox* b = static_cast<frmCheckBox*>(d)->box(1);
+             b->setChecked(!b->isChecked());
+             b->setChecked(!b->isChecked());
+         }},
+        {"alarm, a heater-break bit the module has not", "1_Ins2-0", "Alarm Enable Word", "45", {}},
+        {"IP, as it opened", "9_Ins0", "IP Address High", nullptr, {}},
+        {"IP, an octet typed as it was", "9_Ins0", "IP Address Low", nullptr,
+         [](QDialog* d) {
+             QLineEdit* o = static_cast<frmIPAddress*>(d)->octet(3);
+             o->setText(o->text());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickNode(c.node);
+        if (c.stored)
+            descriptor(c.row)->default_value = c.stored;
+        const QString before = value(c.row), raw = descriptor(c.row)->raw_Value;
+        Flags().ConfigurationModified = false;
+        bool shown = false;
+        okAfter([&shown, &c](QDialog* d) {
+            shown = true;
+            if (c.touch)
+                c.touch(d);
+        });
+        clickValue(c.row);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(value(c.row), before);
+        EXPECT_EQ(descriptor(c.row)->raw_Value, raw);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+    }
 }
 
 TEST_F(ExpertViewFixture, FahrenheitAndBackToCelsius)
@@ -1167,6 +1230,50 @@ TEST_F(ExpertViewOnline, TheIpEditorSkipsTheSecondWriteWhenTheFirstFailed)
     clickValue("IP Address High");
     EXPECT_EQ(value("IP Address High"), "172." + high.section('.', 1));
     EXPECT_EQ(device.reg(0x60, 14 * 4096 + 1), 172 * 256 + high.section('.', 1).toInt());
+}
+
+// Online, OK in the alarm or IP dialog with nothing changed sends no write
+// to the device; a changed box goes out as one write of the new word.
+TEST_F(ExpertViewOnline, OkInTheAlarmAndIpDialogsWithNothingChangedWritesNothing)
+{
+    device.setReg(0x60, 0x0F09, 33); // the bus module's identity
+    const auto writes = [&] {
+        int n = 0;
+        for (const QByteArray& r : device.requests())
+            n += quint8(r.at(1)) == 0x06;
+        return n;
+    };
+    const struct {
+        const char* node;
+        const char* row;
+    } rows[] = {{"1_Ins2-0", "Alarm Enable Word"}, {"9_Ins0", "IP Address High"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        clickNode(r.node);
+        const QString before = value(r.row);
+        Flags().ConfigurationModified = false;
+        device.clearRequests();
+        okAfter();
+        clickValue(r.row);
+        EXPECT_EQ(writes(), 0);
+        EXPECT_EQ(value(r.row), before);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+    }
+
+    clickNode("1_Ins2-0");
+    const DescriptorPtr word = descriptor("Alarm Enable Word");
+    const int reg = 1 * 4096 + word->Class * 256 + word->Instance * 32 + word->parameter_address;
+    word->default_value = "5";
+    device.clearRequests();
+    okAfter([](QDialog* d) {
+        QCheckBox* b = static_cast<frmCheckBox*>(d)->box(1);
+        b->setChecked(true);
+    });
+    clickValue("Alarm Enable Word");
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(device.reg(0x61, reg), 7);
+    EXPECT_EQ(value("Alarm Enable Word"), "7");
+    EXPECT_TRUE(Flags().ConfigurationModified);
 }
 
 // ------------------------------------------------------------------ the comma locale
