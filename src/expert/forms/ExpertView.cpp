@@ -418,9 +418,13 @@ void ExpertView::openCell(int row, int column)
         host_.setStatusText(1, text("SBAR6"));
         PresentParameterID = model_->cell(row, ColValue);
         state.GridJustFilled = false;
-        const QString access = model_->cell(row, ColAccess);
-        if (access.isEmpty() || column != ColValue || !RowEditable(access))
+        if (column != ColValue)
             return;
+        if (!RowEditable(model_->cell(row, ColAccess))) {
+            // A read-only row opens nothing, and the status bar says why.
+            host_.setStatusText(1, QStringLiteral("%1 is read-only").arg(model_->cell(row, ColName)));
+            return;
+        }
         SelectedValueRow = row + 1;
         switch (EditorFor(model_->cell(row, ColControl), model_->cell(row, ColValue))) {
         case ExpertEditor::AlarmMask: openAlarmEditor(row); return;
@@ -545,8 +549,22 @@ void ExpertView::leaveEditor(int step)
     grid_->setFocus(Qt::OtherFocusReason);
     if (model_->rowCount() == 0)
         return;
-    const int next = std::clamp(row + step, 0, model_->rowCount() - 1);
+    // On to the next row that opens an editor, past read-only ones; with
+    // none that way the editor's own row stays current.
+    int next = std::clamp(row, 0, model_->rowCount() - 1);
+    for (int k = row + step; k >= 0 && k < model_->rowCount(); k += step) {
+        if (rowOpensEditor(k)) {
+            next = k;
+            break;
+        }
+    }
     grid_->setCurrentIndex(model_->index(next, ColValue));
+}
+
+bool ExpertView::rowOpensEditor(int row) const
+{
+    return RowEditable(model_->cell(row, ColAccess))
+           && EditorFor(model_->cell(row, ColControl), model_->cell(row, ColValue)) != ExpertEditor::None;
 }
 
 void ExpertView::nameValuesOutside(qint16 slot, const OutsideValues& before, const ReplacedValues& replaced,
@@ -654,7 +672,9 @@ void ExpertView::openAlarmEditor(int row)
         word.clear(); // the dialog reports its failed opening
     }
     frmCheckBox dialog(word, heaterBreak, host_.window());
-    if (execDialog(&dialog) != QDialog::Accepted)
+    // OK with every box as it opened stores nothing, as an editor left
+    // unchanged does.
+    if (execDialog(&dialog) != QDialog::Accepted || !dialog.changed())
         return;
     qint16 slot = 0;
     OutsideValues outside;
@@ -684,7 +704,7 @@ void ExpertView::openIpEditor(int row)
         return;
     }
     frmIPAddress dialog(model_->cell(first, ColValue), model_->cell(first + 1, ColValue), host_.window());
-    if (execDialog(&dialog) != QDialog::Accepted)
+    if (execDialog(&dialog) != QDialog::Accepted || !dialog.changed())
         return;
     qint16 slot = 0;
     OutsideValues outside;
@@ -757,6 +777,14 @@ bool leftForCommand(const QFocusEvent* event)
     }
 }
 
+// F4, or Alt+Down: the keys that open a list.
+bool listKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_F4 && held == Qt::NoModifier)
+           || (key->key() == Qt::Key_Down && held == Qt::AltModifier);
+}
+
 // A character typed on the grid (no Ctrl, Alt or Meta): it starts an edit.
 bool typedCharacter(const QKeyEvent* key)
 {
@@ -788,6 +816,18 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
         if ((key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) || isReturn(key) || space) {
             if (current.isValid())
                 openCell(current.row(), ColValue);
+            return true;
+        }
+        if (listKey(key)) {
+            // F4 or Alt+Down on a list row opens its editor with the list
+            // shown, as in the open editor; elsewhere they are the grid's.
+            if (!current.isValid()
+                || EditorFor(model_->cell(current.row(), ColControl), model_->cell(current.row(), ColValue))
+                       != ExpertEditor::List)
+                return false;
+            openCell(current.row(), ColValue);
+            if (cboValue_->isVisible())
+                cboValue_->showPopup();
             return true;
         }
         if (typedCharacter(key)) {

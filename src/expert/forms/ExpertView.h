@@ -41,14 +41,16 @@ public:
     void mnuShowAll_Click();
 
     // The grid's mouse: a right press makes the next click do nothing; a
-    // left click on a writable value cell (column 2) opens its editor. The
-    // keyboard: an arrow key or a typed letter in the tree shows the node it
-    // moves to, Return shows it again; F2, Return or Space in the grid opens
-    // the current row's value editor, and a typed character opens it with
-    // that character typed; in an open editor Return stores into the
-    // editor's own row, Tab and Down (Shift+Tab and Up) store and go on to
-    // the next (previous) row, Esc leaves the value, and the grid has the
-    // keys again. A value one of those keys cannot store stays in its
+    // left click on a writable value cell (column 2) opens its editor; on a
+    // read-only row the status bar says so. The keyboard: an arrow key or a
+    // typed letter in the tree shows the node it moves to, Return shows it
+    // again; F2, Return or Space in the grid opens the current row's value
+    // editor, and a typed character opens it with that character typed; F4
+    // or Alt+Down on a list row opens its editor with the list shown; in an
+    // open editor Return stores into the editor's own row, Tab and Down
+    // (Shift+Tab and Up) store and go on to the next (previous) row that has
+    // an editor, past read-only rows, Esc leaves the value, and the grid has
+    // the keys again. A value one of those keys cannot store stays in its
     // editor, with the box every command gives, and the keys stay there.
     void MSFlexExpertData_MouseDown(Qt::MouseButton button);
     void MSFlexExpertData_Click(int row, int column);
@@ -114,9 +116,11 @@ private:
     bool commitTextEditor(bool keepOnRefusal);
     // The box of a refused finish, the focus back in the open editor.
     void refuseInEditor(int row, QWidget* editor);
-    // Tab, Shift+Tab, Up, Down in an editor: finish the edit, then the grid's
-    // row `step` away (a refused edit stays).
+    // Tab, Shift+Tab, Up, Down in an editor: finish the edit, then the next
+    // row `step` way that opens an editor (a refused edit stays).
     void leaveEditor(int step);
+    // The row is writable and of a kind an editor changes.
+    bool rowOpensEditor(int row) const;
     // The list editor's entry is not the one stored.
     bool listChanged() const;
     void openListEditor(int row);

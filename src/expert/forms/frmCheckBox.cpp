@@ -57,6 +57,7 @@ frmCheckBox::frmCheckBox(const QString& word, bool heaterBreakAlarms, QWidget* p
         boxes_[k]->setEnabled(offered);
         boxes_[k]->setChecked(offered && bits[k]);
     }
+    opened_ = this->word();
 }
 
 int frmCheckBox::word() const

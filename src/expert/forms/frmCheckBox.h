@@ -1,8 +1,8 @@
 #pragma once
 // The alarm bit-mask editor: one box per alarm of the word (alarm 1, alarm 2,
 // the loop alarm, and the three heater-break alarms where the module type has
-// them). OK (Enter) takes the word of the boxes; Cancel, Esc and the close
-// box change nothing.
+// them). OK (Enter) takes the word of the boxes, a change only when a box is
+// not as it opened; Cancel, Esc and the close box change nothing.
 #include <QDialog>
 
 class QCheckBox;
@@ -24,9 +24,12 @@ public:
 
     // The word of the boxes (a disabled box counts as clear).
     int word() const;
+    // A box is not as the dialog opened it.
+    bool changed() const { return word() != opened_; }
 
 private:
     QCheckBox* boxes_[6] = {};
     QLabel* labels_[6] = {};
     bool heaterBreak_ = false;
+    int opened_ = 0; // the word of the boxes as they opened
 };

@@ -54,7 +54,15 @@ frmIPAddress::frmIPAddress(const QString& first, const QString& second, QWidget*
         boxes_[2 * h + 1]->setText(b);
     }
     for (int k = 0; k < 4; ++k)
-        last_[k] = boxes_[k]->text();
+        last_[k] = opened_[k] = boxes_[k]->text();
+}
+
+bool frmIPAddress::changed() const
+{
+    for (int k = 0; k < 4; ++k)
+        if (boxes_[k]->text() != opened_[k])
+            return true;
+    return false;
 }
 
 QString frmIPAddress::firstHalf() const { return boxes_[0]->text() + QLatin1Char('.') + boxes_[1]->text(); }

@@ -4,7 +4,8 @@
 // selects its text on entry and, when left, puts back its last accepted text
 // unless it holds a whole number 0 to 255; an empty box keeps the focus from
 // the other boxes and OK, never from Cancel, Esc or the close box. OK is
-// refused while a box is empty or holds no octet.
+// refused while a box is empty or holds no octet; OK with every box as it
+// opened is no change.
 #include <QDialog>
 
 class QLineEdit;
@@ -25,6 +26,8 @@ public:
     QString firstHalf() const;
     QString secondHalf() const;
     QString lastAccepted(int k) const { return last_[k]; }
+    // A box does not hold the text it opened with.
+    bool changed() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,4 +37,5 @@ private:
     void leaveBox(int k);
     QLineEdit* boxes_[4] = {};
     QString last_[4];
+    QString opened_[4];
 };

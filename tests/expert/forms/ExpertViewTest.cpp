@@ -110,6 +110,29 @@ protected:
         QApplication::processEvents();
     }
     void clickValue(const QString& name) { clickCell(rowOf(name)); }
+    // The grid's current cell on a row's value, the keyboard in the grid.
+    void moveTo(const QString& name)
+    {
+        view->grid()->setFocus(Qt::OtherFocusReason);
+        view->grid()->setCurrentIndex(model().index(rowOf(name), ColValue));
+        QApplication::processEvents();
+    }
+    std::string currentRowName() { return model().cell(view->grid()->currentIndex().row(), ColName).toStdString(); }
+    bool anEditorOpen() const { return view->textEditor()->isVisible() || view->listEditor()->isVisible(); }
+    // How the alarm and IP dialogs are run: OK as it opened, or after
+    // `touch` has worked the boxes.
+    void okAfter(std::function<void(QDialog*)> touch = {})
+    {
+        view->execDialog = [touch](QDialog* d) {
+            if (touch)
+                touch(d);
+            if (auto* alarm = qobject_cast<frmCheckBox*>(d))
+                alarm->cmdOk->click();
+            else
+                static_cast<frmIPAddress*>(d)->cmdOk->click();
+            return d->result();
+        };
+    }
     void type(QWidget* w, const QString& text) { QTest::keyClicks(w, text); }
 
     TempInstallation inst;
@@ -372,7 +395,114 @@ TEST_F(ExpertViewFixture, TheGridIsWorkedByKeysAsASpreadsheet)
     QTest::keyClick(cbo, Qt::Key_Down);
     EXPECT_FALSE(cbo->isVisible());
     EXPECT_EQ(value("Sensor Type"), "Type J");
-    EXPECT_EQ(currentName(), "Temperature Units");
+    EXPECT_EQ(currentName(), "Range High") << "past the read-only Temperature Units";
+}
+
+// The key chain goes past a read-only row: Tab and Down (Shift+Tab and Up)
+// in an open editor store and go on to the next (previous) row that has an
+// editor, and Space there goes on. On the read-only row a key that opens an
+// editor elsewhere opens nothing and the status bar says why.
+TEST_F(ExpertViewFixture, TheKeyChainGoesPastReadOnlyRows)
+{
+    int dialogs = 0;
+    view->execDialog = [&dialogs](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char* what;
+        const char* node;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *from, *past, *to;
+    } moves[] = {
+        {"Tab", "1_Ins0-0", Qt::Key_Tab, Qt::NoModifier, "Sensor Type", "Temperature Units", "Range High"},
+        {"Down", "1_Ins0-0", Qt::Key_Down, Qt::NoModifier, "Sensor Type", "Temperature Units", "Range High"},
+        {"Shift+Tab", "1_Ins0-0", Qt::Key_Tab, Qt::ShiftModifier, "Range High", "Temperature Units", "Sensor Type"},
+        {"Backtab", "1_Ins0-0", Qt::Key_Backtab, Qt::ShiftModifier, "Range High", "Temperature Units", "Sensor Type"},
+        {"Up", "1_Ins0-0", Qt::Key_Up, Qt::NoModifier, "Range High", "Temperature Units", "Sensor Type"},
+        // To the alarm word's dialog row, past Working Output.
+        {"Up to a dialog row", "1_Ins2-0", Qt::Key_Up, Qt::NoModifier, "Autotune Request", "Working Output",
+         "Alarm Enable Word"},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        clickNode(m.node);
+        ASSERT_EQ(rowOf(m.past), rowOf(m.from) + (rowOf(m.to) > rowOf(m.from) ? 1 : -1)) << "the row between";
+        const QString before = value(m.from);
+        moveTo(m.from);
+        QTest::keyClick(view->grid(), Qt::Key_Space);
+        ASSERT_TRUE(anEditorOpen());
+        QTest::keyClick(QApplication::focusWidget(), m.key, m.modifiers);
+        EXPECT_FALSE(anEditorOpen());
+        EXPECT_EQ(value(m.from), before);
+        EXPECT_EQ(currentRowName(), m.to);
+        EXPECT_EQ(QApplication::focusWidget(), view->grid());
+        const int opened = dialogs;
+        QTest::keyClick(view->grid(), Qt::Key_Space);
+        EXPECT_TRUE(anEditorOpen() || dialogs > opened) << "Space goes on with the chain";
+        if (anEditorOpen())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
+
+    const struct {
+        const char* what;
+        Qt::Key key;
+    } opening[] = {{"Space", Qt::Key_Space}, {"F2", Qt::Key_F2}, {"Return", Qt::Key_Return}, {"a digit", Qt::Key_5}};
+    for (const auto& k : opening) {
+        SCOPED_TRACE(k.what);
+        moveTo("Working Output");
+        host->setStatusText(1, QString());
+        QTest::keyClick(view->grid(), k.key);
+        EXPECT_FALSE(anEditorOpen());
+        EXPECT_EQ(host->statusText(1).toStdString(), "Working Output is read-only");
+        EXPECT_EQ(currentRowName(), "Working Output");
+    }
+}
+
+// F4 and Alt+Down on a closed list cell open its editor with the list shown,
+// as they do in the open editor; Esc leaves the value as it was.
+TEST_F(ExpertViewFixture, F4AndAltDownOpenAListCellWithItsListShown)
+{
+    clickNode("3_Ins0-0");
+    const QString units = value("Temperature Units");
+    QComboBox* cbo = view->listEditor();
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"F4", Qt::Key_F4, Qt::NoModifier}, {"Alt+Down", Qt::Key_Down, Qt::AltModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        moveTo("Temperature Units");
+        QTest::keyClick(view->grid(), k.key, k.modifiers);
+        ASSERT_TRUE(cbo->isVisible());
+        EXPECT_TRUE(cbo->view()->isVisible()) << "the list is shown";
+        EXPECT_EQ(cbo->currentText(), units);
+        EXPECT_EQ(currentRowName(), "Temperature Units");
+        QTest::keyClick(cbo->view(), Qt::Key_Escape);
+        QTest::keyClick(cbo, Qt::Key_Escape);
+        EXPECT_FALSE(cbo->isVisible());
+        EXPECT_EQ(value("Temperature Units"), units);
+        // The offscreen platform gives the window no activation back once
+        // the list's popup has closed; a window manager does.
+        QApplication::processEvents();
+        QApplication::setActiveWindow(host.get());
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
+
+    // A read-only list row (another module's units) opens nothing, and says so.
+    clickNode("1_Ins0-0");
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        moveTo("Temperature Units");
+        host->setStatusText(1, QString());
+        QTest::keyClick(view->grid(), k.key, k.modifiers);
+        EXPECT_FALSE(cbo->isVisible());
+        EXPECT_EQ(host->statusText(1).toStdString(), "Temperature Units is read-only");
+        EXPECT_EQ(currentRowName(), "Temperature Units");
+    }
 }
 
 // A click in the tree stores the open edit first; a refused one keeps the
@@ -623,6 +753,55 @@ TEST_F(ExpertViewFixture, TheIpEditorStoresBothHalves)
     };
     clickValue("IP Address High");
     EXPECT_EQ(value("IP Address High"), "10.0");
+}
+
+// OK in the alarm and IP dialogs with nothing changed (a box ticked and
+// cleared again, an octet typed as it was) stores nothing and leaves the
+// configuration unmodified, as an editor closed unchanged does; a hidden
+// heater-break bit stays as stored.
+TEST_F(ExpertViewFixture, OkInTheAlarmAndIpDialogsWithNothingChangedStoresNothing)
+{
+    const struct {
+        const char* what;
+        const char* node;
+        const char* row;
+        const char* stored; // the row's value before, none to keep it
+        std::function<void(QDialog*)> touch;
+    } cases[] = {
+        {"alarm, as it opened", "1_Ins2-0", "Alarm Enable Word", nullptr, {}},
+        {"alarm, a box there and back", "1_Ins2-0", "Alarm Enable Word", nullptr,
+         [](QDialog* d) {
+             QCheckBox* b = static_cast<frmCheckBox*>(d)->box(1);
+             b->setChecked(!b->isChecked());
+             b->setChecked(!b->isChecked());
+         }},
+        {"alarm, a heater-break bit the module has not", "1_Ins2-0", "Alarm Enable Word", "45", {}},
+        {"IP, as it opened", "9_Ins0", "IP Address High", nullptr, {}},
+        {"IP, an octet typed as it was", "9_Ins0", "IP Address Low", nullptr,
+         [](QDialog* d) {
+             QLineEdit* o = static_cast<frmIPAddress*>(d)->octet(3);
+             o->setText(o->text());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clickNode(c.node);
+        if (c.stored)
+            descriptor(c.row)->default_value = c.stored;
+        const QString before = value(c.row), raw = descriptor(c.row)->raw_Value;
+        Flags().ConfigurationModified = false;
+        bool shown = false;
+        okAfter([&shown, &c](QDialog* d) {
+            shown = true;
+            if (c.touch)
+                c.touch(d);
+        });
+        clickValue(c.row);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(value(c.row), before);
+        EXPECT_EQ(descriptor(c.row)->raw_Value, raw);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+    }
 }
 
 TEST_F(ExpertViewFixture, FahrenheitAndBackToCelsius)
@@ -1215,6 +1394,50 @@ TEST_F(ExpertViewOnline, TheIpEditorSkipsTheSecondWriteWhenTheFirstFailed)
     clickValue("IP Address High");
     EXPECT_EQ(value("IP Address High"), "172." + high.section('.', 1));
     EXPECT_EQ(device.reg(0x60, 14 * 4096 + 1), 172 * 256 + high.section('.', 1).toInt());
+}
+
+// Online, OK in the alarm or IP dialog with nothing changed sends no write
+// to the device; a changed box goes out as one write of the new word.
+TEST_F(ExpertViewOnline, OkInTheAlarmAndIpDialogsWithNothingChangedWritesNothing)
+{
+    device.setReg(0x60, 0x0F09, 33); // the bus module's identity
+    const auto writes = [&] {
+        int n = 0;
+        for (const QByteArray& r : device.requests())
+            n += quint8(r.at(1)) == 0x06;
+        return n;
+    };
+    const struct {
+        const char* node;
+        const char* row;
+    } rows[] = {{"1_Ins2-0", "Alarm Enable Word"}, {"9_Ins0", "IP Address High"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        clickNode(r.node);
+        const QString before = value(r.row);
+        Flags().ConfigurationModified = false;
+        device.clearRequests();
+        okAfter();
+        clickValue(r.row);
+        EXPECT_EQ(writes(), 0);
+        EXPECT_EQ(value(r.row), before);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+    }
+
+    clickNode("1_Ins2-0");
+    const DescriptorPtr word = descriptor("Alarm Enable Word");
+    const int reg = 1 * 4096 + word->Class * 256 + word->Instance * 32 + word->parameter_address;
+    word->default_value = "5";
+    device.clearRequests();
+    okAfter([](QDialog* d) {
+        QCheckBox* b = static_cast<frmCheckBox*>(d)->box(1);
+        b->setChecked(true);
+    });
+    clickValue("Alarm Enable Word");
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(device.reg(0x61, reg), 7);
+    EXPECT_EQ(value("Alarm Enable Word"), "7");
+    EXPECT_TRUE(Flags().ConfigurationModified);
 }
 
 // ------------------------------------------------------------------ the comma locale
