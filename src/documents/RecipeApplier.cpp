@@ -347,7 +347,7 @@ public:
             }
             const QString id = nameOf(e);
             const QString type = Slots().SlotModuleType[s];
-            if (id == main26 || id == QLatin1String("No Module") || type == Null)
+            if (id == main26 || IsNoModuleWord(id) || type == Null)
                 continue;
             slot(s, id, e, walk_.parameters[size_t(s - 1)]);
         }

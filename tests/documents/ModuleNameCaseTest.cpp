@@ -2,8 +2,9 @@
 // without regard to letter case: a file another program wrote with its
 // module names in lower or mixed case opens as the installed modules, and
 // the save writes their installed spelling, byte for byte what the save of
-// the original gives. A name no installed module has in any case leaves its
-// slot empty and is named in the open's one report.
+// the original gives; the word of an empty slot is read in any case too. A
+// name no installed module has in any case leaves its slot empty and is
+// named in the open's one report.
 #include "documents/DocumentCommands.h"
 #include "documents/support/DocumentFixtures.h"
 #include "model/ProgramState.h"
@@ -118,6 +119,40 @@ TEST(ModuleNameCase, ANameNoInstalledModuleHasLeavesItsSlotEmpty)
     EXPECT_EQ(Slots().SlotModuleType[4], "TCMTRI300000");
     EXPECT_EQ(Slots().SlotModuleType[9], "GWENETIP");
     EXPECT_TRUE(prompts.boxTexts().join('|').contains("tcmpro100099")) << "the open's report names it";
+}
+
+// The word of an empty slot, "No Module", in another letter case is still
+// that word: the slot opens empty, and the save writes the word as the
+// program spells it, byte for byte what the save of the original gives.
+TEST(ModuleNameCase, TheWordOfAnEmptySlotIsReadInAnyCase)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    ResetProgramState();
+    QByteArray original;
+    {
+        ScriptedPrompter prompts;
+        ASSERT_TRUE(OpenSample(install, {"every-module.qrv", "."}).whole());
+        ASSERT_TRUE(DocumentCommands::SaveAs(install.path("original-saved.qrv")).saved());
+        original = readFile(install.path("original-saved.qrv"));
+    }
+    const QByteArray source = readFile(TempInstallation::sourceData() + "/every-module.qrv");
+    ASSERT_EQ(source.count("<Module Name=\"No Module\"/>"), 3) << "slots 6 to 8 are empty";
+    for (const char* word : {"no module", "NO MODULE", "nO mOdUlE", "No module"}) {
+        SCOPED_TRACE(word);
+        install.write("data/word.qrv",
+                      QByteArray(source).replace("Name=\"No Module\"", QByteArray("Name=\"") + word + '"'));
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        const DocumentCommands::OpenResult opened = OpenSample(install, {"word.qrv", "."});
+        ASSERT_TRUE(opened.opened()) << prompts.boxTexts().join('|').toStdString();
+        EXPECT_TRUE(opened.whole()) << opened.skipped.join('|').toStdString();
+        EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        for (int s = 6; s <= 8; ++s)
+            EXPECT_EQ(Slots().SlotModuleType[s], "NULL") << "slot " << s;
+        ASSERT_TRUE(DocumentCommands::SaveAs(install.path("word-saved.qrv")).saved());
+        EXPECT_EQ(readFile(install.path("word-saved.qrv")), original);
+    }
 }
 
 } // namespace
