@@ -347,7 +347,7 @@ public:
             }
             const QString id = nameOf(e);
             const QString type = Slots().SlotModuleType[s];
-            if (id == main26 || id == QLatin1String("No Module") || type == Null)
+            if (id == main26 || IsNoModuleWord(id) || type == Null)
                 continue;
             slot(s, id, e, walk_.parameters[size_t(s - 1)]);
         }
@@ -598,16 +598,25 @@ private:
         Slots().SlotLastDescriptor[s] = qint16(count);
     }
 
-    // A module whose driver files do not load keeps its element as the file
-    // holds it, and the entries naming its slot stay as written: the save
-    // writes them back until the slot gets another module or none.
-    void keep(int s, const pugi::xml_node& element, int storedValues)
+    // A module whose driver files do not load, or a bus module that is not
+    // installed, keeps its element as the file holds it, and the entries
+    // naming its slot stay as written: the save writes them back until the
+    // slot gets another module or none.
+    void keep(int s, const pugi::xml_node& element, int storedValues, bool notInstalled)
     {
         auto copy = std::make_shared<pugi::xml_document>();
         copy->append_copy(element);
         Slots().SlotKeptModule[s] = std::move(copy);
         Slots().SlotKeptValueCount[s] = storedValues;
+        Slots().SlotKeptNotInstalled[s] = notInstalled;
         kept_.insert(s);
+    }
+
+    static QString keptLine(const QString& where, const QString& why)
+    {
+        return where + why
+               + QStringLiteral("; its stored values and the entries naming its slot are kept and saved as read, but "
+                                "cannot be shown or sent");
     }
 
     void slot(int s, const QString& fileId, const pugi::xml_node& element, const QVector<pugi::xml_node>& parameters)
@@ -617,6 +626,15 @@ private:
             loopDrivers_ = InstalledLoopDrivers();
         // The module in its installed spelling, as the open put it in the slot.
         const QString id = InstalledModuleId(fileId, s, s == BusSlot ? QStringList() : *loopDrivers_);
+        if (id.isEmpty() && s == BusSlot) {
+            // Without its bus module nothing of the configuration reaches the
+            // device, but what the file stores for it is the user's: it is
+            // kept as stored and the slot shows it is not installed.
+            emptyRange(s);
+            keep(s, element, static_cast<int>(parameters.size()), true);
+            note(ValuesReport::Kind::KeptModules, keptLine(where, QStringLiteral(": the module is not installed")));
+            return;
+        }
         if (id.isEmpty() || id != Slots().SlotModuleType[s]) {
             emptyRange(s);
             skip(where + QStringLiteral(": the module is not installed; its stored values were not applied"));
@@ -644,12 +662,9 @@ private:
             if (failures.captured > 0 && why.isEmpty())
                 why =
                     QStringLiteral(" (%1 does not load)").arg(QDir::toNativeSeparators(ModuleFileThatDoesNotLoad(id)));
-            keep(s, element, static_cast<int>(parameters.size()));
+            keep(s, element, static_cast<int>(parameters.size()), false);
             note(ValuesReport::Kind::KeptModules,
-                 where
-                     + QStringLiteral(": the driver files did not load%1; its stored values and the entries naming "
-                                      "its slot are kept and saved as read, but cannot be shown or sent")
-                           .arg(why));
+                 keptLine(where, QStringLiteral(": the driver files did not load%1").arg(why)));
             return;
         }
         fitted_.insert(s);

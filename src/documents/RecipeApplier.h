@@ -16,8 +16,9 @@
 // lines go to `named`. A slot whose module is not
 // installed or whose driver files do not load gets an empty descriptor range
 // (its last position one below its first, at the end of LiveDescriptors) and
-// its stored values are skipped. A module whose driver files do not load is
-// kept as stored (SlotKeptModule: a copy of its element), and the
+// its stored values are skipped. A module whose driver files do not load, and
+// a bus module that is not installed, is kept as stored (SlotKeptModule: a
+// copy of its element; SlotKeptNotInstalled for the bus module), and the
 // data-assembly and monitor entries naming its slot are applied as written;
 // those naming a slot without a module are dropped and named. Whatever the writer writes is read back: a
 // data-assembly or monitor entry with an empty Key is applied as it stands.

@@ -94,7 +94,7 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries,
         if (!first)
             return false;
         const QString v = QString::fromUtf8(first.value());
-        if (v == NoModule) {
+        if (IsNoModuleWord(v)) {
             entries[i] = {Null, Null};
             continue;
         }
@@ -377,6 +377,8 @@ std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml
     docs.OpenedDocument.reset();
     return std::exchange(docs.OpenedLoopDrivers, {});
 }
+
+bool IsNoModuleWord(QStringView id) { return IsModuleName(id, NoModule); }
 
 bool IsInstalledDriver(const QString& id) { return !InstalledDriverFolder(id).isEmpty(); }
 

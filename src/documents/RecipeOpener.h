@@ -81,6 +81,10 @@ QStringList InstalledLoopDrivers();
 // was taken already.
 std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml_document>& doc);
 
+// True when a slot element's module id is the word of an empty slot, "No
+// Module", in any letter case (as module names are matched).
+bool IsNoModuleWord(QStringView id);
+
 // True when id names an installed driver folder below data/Drivers (a plain
 // folder name; no separators, no "..").
 bool IsInstalledDriver(const QString& id);

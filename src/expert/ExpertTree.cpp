@@ -8,6 +8,7 @@
 #include "platform/Failure.h"
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
+#include "system/SystemSlots.h"
 
 #include <QSet>
 #include <cmath>
@@ -168,7 +169,12 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
             return false;
         };
         const QString bus = Slots().SlotModuleType[BusSlot];
-        if (bus != QLatin1String("NULL"))
+        // A bus module that is not installed shows as the system tree shows
+        // it, not as a fitted module; it has nothing to show below it.
+        if (SlotModuleNotInstalled(BusSlot))
+            b.add(QStringLiteral("9_Mod"), QStringLiteral("Top"), SystemSlots::NotInstalledText(BusSlot), EmptySlot,
+                  EmptySlot);
+        else if (bus != QLatin1String("NULL"))
             b.addModuleNode(BusSlot, BusUnnamed);
         if (bus != QLatin1String("NULL") && loadDriver(BusSlot)) {
             const QSet<double> present_ = classesOf(driver);

@@ -32,7 +32,9 @@ struct ExpertTree {
 // into its slot, or whose parameter-list file does not load
 // (SlotModuleShownAlone: named there), shows its node alone, silently; a
 // module whose driver file does not load shows its node alone and the box
-// names the file; the build goes on to the next slot. Any other
+// names the file; the build goes on to the next slot. A bus module that is
+// not installed (SlotModuleNotInstalled) shows the system tree's
+// not-installed text with the empty-slot image, alone. Any other
 // failure (a loop-module id whose digits are no digits, a class listed twice)
 // is reported as "RecipeLoadExpertTreeHandler" and ends the build; the nodes
 // made so far stay.

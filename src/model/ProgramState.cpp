@@ -103,7 +103,13 @@ bool SlotModuleKept(int slot)
     return t.SlotKeptModule[slot] != nullptr && t.SlotFirstDescriptor[slot] > t.SlotLastDescriptor[slot];
 }
 
-void ForgetKeptModule(int slot) { Slots().SlotKeptModule[slot].reset(); }
+bool SlotModuleNotInstalled(int slot) { return SlotModuleKept(slot) && Slots().SlotKeptNotInstalled[slot]; }
+
+void ForgetKeptModule(int slot)
+{
+    Slots().SlotKeptModule[slot].reset();
+    Slots().SlotKeptNotInstalled[slot] = false;
+}
 
 QString KeptModuleHasNoValues(const QString& toDo)
 {

@@ -39,6 +39,9 @@ struct SlotTables {
     // The number of stored values (Parameter elements) the open read in a
     // kept module's element; read only while the slot's module is kept.
     IndexedArray<int, 1, 9> SlotKeptValueCount;
+    // The kept module is a bus module the installation does not hold (in
+    // any letter case), rather than one whose driver files did not load.
+    IndexedArray<bool, 1, 9> SlotKeptNotInstalled;
 };
 
 struct DescriptorSets {
@@ -187,6 +190,10 @@ void ReDeclareVars();
 // element and the data-assembly and monitor entries naming the slot back as
 // they were read. Nothing of it can be shown, edited or sent.
 bool SlotModuleKept(int slot);
+// True when the slot's kept module is one the installation does not hold
+// (only a bus module is kept so; a loop module that is not installed leaves
+// its slot empty): the views show the slot as not installed, not as fitted.
+bool SlotModuleNotInstalled(int slot);
 // The slot's kept module element goes: the slot gets another module, or
 // none, or the configuration is replaced.
 void ForgetKeptModule(int slot);

@@ -20,8 +20,16 @@ QString FittedText(int slot)
     return Slots().SlotModuleName[slot] + QStringLiteral(" [ ") + Slots().SlotModuleType[slot] + QStringLiteral(" ]");
 }
 
+QString NotInstalledText(int slot)
+{
+    return (slot == BusSlot ? QStringLiteral("Bus Module Not Installed [ ") : QStringLiteral("Not Installed [ "))
+           + Slots().SlotModuleType[slot] + QStringLiteral(" ]");
+}
+
 QString NodeText(int slot)
 {
+    if (SlotModuleNotInstalled(slot))
+        return NotInstalledText(slot);
     if (IsFitted(slot))
         return FittedText(slot);
     return slot == BusSlot ? NoBusModuleText : LangText(QStringLiteral("MAIN26"));
@@ -29,7 +37,7 @@ QString NodeText(int slot)
 
 int NodeImage(int slot)
 {
-    if (!IsFitted(slot))
+    if (!IsFitted(slot) || SlotModuleNotInstalled(slot))
         return ImageEmptySlot;
     return slot == BusSlot ? ImageBusModule : ImageLoopModule;
 }

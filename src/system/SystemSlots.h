@@ -30,8 +30,14 @@ int SlotOfKey(const QString& key);
 bool IsFitted(int slot);
 // name & " [ " & id & " ]"
 QString FittedText(int slot);
-// The node text: the fitted text, or "No Bus Module" / the text of MAIN26.
+// The text of a slot whose module the installation does not hold, kept as
+// the file stored it (SlotModuleNotInstalled): "Bus Module Not Installed
+// [ GWX ]".
+QString NotInstalledText(int slot);
+// The node text: the fitted text, the not-installed text, or "No Bus
+// Module" / the text of MAIN26.
 QString NodeText(int slot);
+// A module that is not installed shows the empty-slot image.
 int NodeImage(int slot);
 
 // True when a node text is the empty-slot text of its slot.

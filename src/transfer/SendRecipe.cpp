@@ -106,9 +106,10 @@ bool makePlan(QVector<SlotPlan>* plan, QString* why)
 int descriptorsOf(qint16 slot) { return Slots().SlotLastDescriptor[slot] - Slots().SlotFirstDescriptor[slot] + 1; }
 
 // The report line of a module kept as the file stored it: its driver files
-// did not load, so nothing of it can be sent. It names the module, the
-// number of values it stores and every data-assembly word and bit that
-// names it and so stays free on the device.
+// did not load, or (a bus module) the installation does not hold it, so
+// nothing of it can be sent. It names the module, the number of values it
+// stores and every data-assembly word and bit that names it and so stays
+// free on the device.
 QString keptModuleLine(qint16 slot, const QVector<FreedMapEntry>& freed)
 {
     const SlotTables& t = Slots();
@@ -116,11 +117,13 @@ QString keptModuleLine(qint16 slot, const QVector<FreedMapEntry>& freed)
                                ? t.SlotModuleType[slot]
                                : QStringLiteral("%1, %2").arg(t.SlotModuleType[slot], t.SlotModuleName[slot]);
     const int values = t.SlotKeptValueCount[slot];
-    QString line = QStringLiteral("slot %1 (%2): the module's driver files did not load; %3 kept as stored and "
-                                  "not sent")
+    QString line = QStringLiteral("slot %1 (%2): %3; %4 kept as stored and not sent")
                        .arg(slot)
-                       .arg(module, values == 1 ? QStringLiteral("its 1 stored value is")
-                                                : QStringLiteral("its %1 stored values are").arg(values));
+                       .arg(module,
+                            SlotModuleNotInstalled(slot) ? QStringLiteral("the module is not installed")
+                                                         : QStringLiteral("the module's driver files did not load"),
+                            values == 1 ? QStringLiteral("its 1 stored value is")
+                                        : QStringLiteral("its %1 stored values are").arg(values));
     QStringList entries;
     for (const FreedMapEntry& e : freed)
         if (e.slot == slot)
@@ -184,6 +187,7 @@ public:
 
 private:
     void start();
+    bool busModuleUsable();
     bool testLink();
     bool prepare(QVector<SlotPlan>* plan);
     bool checkIdentity();
@@ -247,7 +251,7 @@ SendResult Send::run()
     try {
         start();
         QVector<SlotPlan> plan;
-        if (!testLink() || !prepare(&plan) || !checkIdentity() || !signalStart())
+        if (!busModuleUsable() || !testLink() || !prepare(&plan) || !checkIdentity() || !signalStart())
             return result_;
         // Every module: its header, then its classes instance by instance;
         // the maps follow the bus module.
@@ -274,6 +278,16 @@ void Send::start()
     progress_.setStepMaximum(3);
 }
 
+// Everything goes through the bus module: without its driver (its files do
+// not load, or it is not installed) nothing can be sent, and nothing goes on
+// the line, not even the loop-back test.
+bool Send::busModuleUsable()
+{
+    if (SlotModuleKept(BusSlot))
+        return notPrepared(keptModuleLine(BusSlot, {}));
+    return true;
+}
+
 bool Send::testLink()
 {
     if (!notCancelled())
@@ -290,9 +304,6 @@ bool Send::testLink()
 // Everything the writes need, before the first of them.
 bool Send::prepare(QVector<SlotPlan>* plan)
 {
-    // Without the bus module's driver nothing can be sent through it.
-    if (SlotModuleKept(BusSlot))
-        return notPrepared(keptModuleLine(BusSlot, {}));
     const RegisterMapResult maps = SaveDataAssemblies();
     if (!maps.ok)
         return notPrepared(QStringLiteral("the data-assembly maps could not be built (%1)").arg(maps.failure));

@@ -21,10 +21,11 @@
 // whose value lies outside its limits, is reported by name and skipped; the rest goes out, but the end-of-send
 // command is not written and the send ends with a failure status. Only Sent
 // shows the text "DIAG43" and disables Cancel. A module kept as the file
-// stored it (SlotModuleKept: its driver files did not load) is named and
-// left out: a loop module with its number of stored values and the
-// data-assembly words and bits left free for it (counted apart from the
-// parameters), the bus module before anything is written (NotPrepared).
+// stored it (SlotModuleKept: its driver files did not load, or a bus module
+// that is not installed) is named and left out: a loop module with its
+// number of stored values and the data-assembly words and bits left free for
+// it (counted apart from the parameters); a kept bus module stops the send
+// before its first frame (NotPrepared), the loop-back test included.
 //
 // One transfer at a time: while one runs (TransferRunning) a second is
 // refused as Busy, and the monitor poll skips its ticks.

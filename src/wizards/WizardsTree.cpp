@@ -4,6 +4,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/XmlFile.h"
+#include "system/SystemSlots.h"
 
 #include <pugixml.hpp>
 
@@ -86,13 +87,20 @@ void BuildWizardNodes(QVector<WizardNode>& out)
 
     const int root = add(QStringLiteral("Top"), LangText(QStringLiteral("MAIN40")), RootPicture, -1);
     const QString busId = table.SlotModuleType[BusSlot];
-    const int bus = add(QStringLiteral("9_Mod_") + busId,
-                        table.SlotModuleName[BusSlot] + QStringLiteral(" [ ") + busId + QStringLiteral(" ]"),
-                        BusModulePicture, root);
-    add(QStringLiteral("9WIZ_BCM"), lookup.lastField(busId, "Module_Title"), WizardPicture, bus);
+    // A bus module that is not installed shows as the system tree shows it;
+    // it has no settings, only the send (which says why it cannot run) and
+    // the read-back.
+    const bool busNotInstalled = SlotModuleNotInstalled(BusSlot);
+    const int bus =
+        add(QStringLiteral("9_Mod_") + busId,
+            busNotInstalled ? SystemSlots::NotInstalledText(BusSlot)
+                            : table.SlotModuleName[BusSlot] + QStringLiteral(" [ ") + busId + QStringLiteral(" ]"),
+            busNotInstalled ? EmptySlotPicture : BusModulePicture, root);
+    if (!busNotInstalled)
+        add(QStringLiteral("9WIZ_BCM"), lookup.lastField(busId, "Module_Title"), WizardPicture, bus);
     add(QStringLiteral("9WIZ_SR"), LangText(QStringLiteral("ME51")), WizardPicture, bus);
     add(QStringLiteral("9WIZ_RR"), LangText(QStringLiteral("ME52")), WizardPicture, bus);
-    if (!lookup.lastField(busId, "File_Type").isEmpty())
+    if (!busNotInstalled && !lookup.lastField(busId, "File_Type").isEmpty())
         add(QStringLiteral("9WIZ_PLC"), LangText(QStringLiteral("PLC5")), WizardPicture, bus);
 
     for (int s = FirstSlot; s <= LastLoopSlot; ++s) {

@@ -16,7 +16,9 @@ struct WizardNode {
 
 // The nodes of the whole tree (LoadViewWizards): the root "Top", the bus
 // module with its settings, send, read and (when the bus module has a
-// device-description file type) PLC-details nodes, then per loop slot 1 to 8
+// device-description file type) PLC-details nodes (a bus module that is not
+// installed: the system tree's not-installed text with the empty-slot
+// picture, and its send and read nodes alone), then per loop slot 1 to 8
 // either an empty-slot node or the module with its loop configuration,
 // output configuration, heater-current (when the module has heater-current
 // inputs), calibration and clone nodes. Failures (a loop-module id whose

@@ -611,7 +611,7 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
         QByteArray from, to;
         int slot;
         QStringList boxes;
-        bool kept; // installed, but its files do not load: kept as stored
+        bool kept; // kept as stored: its files do not load, or a bus module not installed
     };
     const Case cases[] = {
         // One report, naming the module and its file that does not load.
@@ -634,13 +634,13 @@ TEST_F(Applier, ModulesThatCannotBeLoadedGetAnEmptyRangeAndNoValues)
          "<BCM-Module Name=\"GWNONE\"",
          9,
          {"slot 9 (GWNONE): the module is not installed"},
-         false},
+         true},
         {"bus module named by a path",
          "<BCM-Module Name=\"GWENETIP\"",
          "<BCM-Module Name=\"../Drivers/GWENETIP\"",
          9,
          {"slot 9 (../Drivers/GWENETIP): the module is not installed"},
-         false},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,14 +2,20 @@
 // without regard to letter case: a file another program wrote with its
 // module names in lower or mixed case opens as the installed modules, and
 // the save writes their installed spelling, byte for byte what the save of
-// the original gives. A name no installed module has in any case leaves its
-// slot empty and is named in the open's one report.
+// the original gives; the word of an empty slot is read in any case too. A
+// loop module no installed module names in any case leaves its slot empty
+// and is named in the open's one report; such a bus module is kept as the
+// file stores it.
 #include "documents/DocumentCommands.h"
+#include "documents/RecipeWriter.h"
 #include "documents/support/DocumentFixtures.h"
 #include "model/ProgramState.h"
 #include "support/SampleOpenings.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
+#include "system/ModuleCommands.h"
+#include "system/ModuleDrop.h"
+#include "system/SystemSlots.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -118,6 +124,127 @@ TEST(ModuleNameCase, ANameNoInstalledModuleHasLeavesItsSlotEmpty)
     EXPECT_EQ(Slots().SlotModuleType[4], "TCMTRI300000");
     EXPECT_EQ(Slots().SlotModuleType[9], "GWENETIP");
     EXPECT_TRUE(prompts.boxTexts().join('|').contains("tcmpro100099")) << "the open's report names it";
+}
+
+// The word of an empty slot, "No Module", in another letter case is still
+// that word: the slot opens empty, and the save writes the word as the
+// program spells it, byte for byte what the save of the original gives.
+TEST(ModuleNameCase, TheWordOfAnEmptySlotIsReadInAnyCase)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    ResetProgramState();
+    QByteArray original;
+    {
+        ScriptedPrompter prompts;
+        ASSERT_TRUE(OpenSample(install, {"every-module.qrv", "."}).whole());
+        ASSERT_TRUE(DocumentCommands::SaveAs(install.path("original-saved.qrv")).saved());
+        original = readFile(install.path("original-saved.qrv"));
+    }
+    const QByteArray source = readFile(TempInstallation::sourceData() + "/every-module.qrv");
+    ASSERT_EQ(source.count("<Module Name=\"No Module\"/>"), 3) << "slots 6 to 8 are empty";
+    for (const char* word : {"no module", "NO MODULE", "nO mOdUlE", "No module"}) {
+        SCOPED_TRACE(word);
+        install.write("data/word.qrv",
+                      QByteArray(source).replace("Name=\"No Module\"", QByteArray("Name=\"") + word + '"'));
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        const DocumentCommands::OpenResult opened = OpenSample(install, {"word.qrv", "."});
+        ASSERT_TRUE(opened.opened()) << prompts.boxTexts().join('|').toStdString();
+        EXPECT_TRUE(opened.whole()) << opened.skipped.join('|').toStdString();
+        EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        for (int s = 6; s <= 8; ++s)
+            EXPECT_EQ(Slots().SlotModuleType[s], "NULL") << "slot " << s;
+        ASSERT_TRUE(DocumentCommands::SaveAs(install.path("word-saved.qrv")).saved());
+        EXPECT_EQ(readFile(install.path("word-saved.qrv")), original);
+    }
+}
+
+// The element of one slot, from its start tag to its end tag.
+QByteArray busElement(const QByteArray& file)
+{
+    const qsizetype start = file.indexOf("<BCM-Module");
+    const qsizetype end = file.indexOf("</BCM-Module>");
+    return start < 0 || end < 0 ? QByteArray() : file.mid(start, end + 13 - start);
+}
+
+// A bus module that no installed module names in any case is kept as the
+// file stores it: the open's one report says so, the save writes its
+// element, its values and the two lists back as read (the rest of the file
+// as the save of the original gives it), the system tree shows slot 9 as
+// not installed, and what was kept goes when another bus module takes the
+// slot, the slot is emptied or another configuration is opened.
+TEST(ModuleNameCase, ABusModuleNoInstalledModuleNamesIsKeptAsTheFileStoresIt)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    ResetProgramState();
+    QByteArray original;
+    {
+        ScriptedPrompter prompts;
+        ASSERT_TRUE(OpenSample(install, {"every-module.qrv", "."}).whole());
+        ASSERT_TRUE(DocumentCommands::SaveAs(install.path("original-saved.qrv")).saved());
+        original = readFile(install.path("original-saved.qrv"));
+    }
+    const QByteArray source = UnknownBusModuleSample();
+    ASSERT_EQ(source.count("\"GWZZZZ\""), 3);
+    install.write("data/unknown-bus.qrv", source);
+    const auto openUnknown = [&] { return OpenSample(install, {"unknown-bus.qrv", "."}); };
+
+    ResetProgramState();
+    ScriptedPrompter prompts;
+    const DocumentCommands::OpenResult opened = openUnknown();
+    ASSERT_TRUE(opened.opened()) << prompts.boxTexts().join('|').toStdString();
+    const QString line = "slot 9 (GWZZZZ): the module is not installed; its stored values and the entries naming its "
+                         "slot are kept and saved as read, but cannot be shown or sent";
+    EXPECT_EQ(opened.skipped, QStringList {line});
+    EXPECT_TRUE(opened.leftOutModules.isEmpty()) << "the slot is not left empty";
+    ASSERT_EQ(prompts.boxTexts().size(), 1) << prompts.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(prompts.boxTexts()[0].contains(
+        "Modules kept as the configuration file stores them; they are not shown or sent:\r\n- " + line))
+        << prompts.boxTexts()[0].toStdString();
+    EXPECT_EQ(Slots().SlotModuleType[9], "GWZZZZ");
+    EXPECT_TRUE(SlotModuleKept(9));
+
+    // The system tree: not installed, not a fitted module.
+    EXPECT_EQ(SystemSlots::NodeText(9), "Bus Module Not Installed [ GWZZZZ ]");
+    EXPECT_EQ(SystemSlots::NodeImage(9), SystemSlots::ImageEmptySlot);
+
+    // The save: the file's bus module element and lists, as read.
+    ASSERT_TRUE(DocumentCommands::SaveAs(install.path("unknown-saved.qrv")).saved());
+    const QByteArray saved = readFile(install.path("unknown-saved.qrv"));
+    ASSERT_FALSE(busElement(source).isEmpty());
+    EXPECT_EQ(busElement(saved).toStdString(), busElement(source).toStdString());
+    QByteArray expected = original;
+    expected.replace(busElement(original), busElement(source)).replace("Name=\"GWPROFIB\"", "Name=\"GWZZZZ\"");
+    EXPECT_EQ(saved.toStdString(), expected.toStdString());
+
+    // Another bus module dropped into the slot: its own values, nothing kept.
+    ASSERT_TRUE(FitModule("GWPROFIB", 9, DriverBus));
+    EXPECT_FALSE(SlotModuleKept(9));
+    EXPECT_EQ(Slots().SlotKeptModule[9], nullptr);
+    EXPECT_EQ(SystemSlots::NodeText(9), SystemSlots::FittedText(9));
+    QByteArray written = BuildRecipeDocument(QDate::currentDate());
+    EXPECT_FALSE(written.contains("GWZZZZ"));
+    EXPECT_NE(busElement(written), busElement(source));
+
+    // The slot emptied.
+    openUnknown();
+    ASSERT_TRUE(SlotModuleKept(9));
+    prompts.answer(Prompt::Yes);
+    ASSERT_TRUE(DeleteModule(9));
+    EXPECT_EQ(Slots().SlotKeptModule[9], nullptr);
+    written = BuildRecipeDocument(QDate::currentDate());
+    EXPECT_FALSE(written.contains("GWZZZZ"));
+    EXPECT_TRUE(written.contains("<Module Name=\"No Module\"/><DataAssemblies")) << "slot 9 empty";
+
+    // Another configuration opened.
+    openUnknown();
+    ASSERT_TRUE(SlotModuleKept(9));
+    ASSERT_TRUE(OpenSample(install, {"full-system.qrv", "."}).whole());
+    EXPECT_EQ(Slots().SlotKeptModule[9], nullptr);
+    EXPECT_EQ(Slots().SlotModuleType[9], "GWENETIP");
+    EXPECT_FALSE(BuildRecipeDocument(QDate::currentDate()).contains("GWZZZZ"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -155,6 +156,27 @@ TEST_F(ExpertTreeBuild, AModuleLeftOutOrWhoseDriverDoesNotLoadShowsItsNodeAlone)
     EXPECT_TRUE(t.expandRoot);
     EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file.\r\n"
                                                         + QDir::toNativeSeparators(DriverFile("GONE100001"))});
+}
+
+// A bus module that is not installed, kept as the file stored it, shows as
+// the system tree shows it (not installed, the empty-slot image), alone:
+// nothing claims it is a fitted module. Its driver files are not looked for.
+TEST_F(ExpertTreeBuild, ABusModuleThatIsNotInstalledShowsAsNotInstalled)
+{
+    fixture.writeModule("AB100101", withClasses({0}));
+    Slots().SlotModuleType[1] = Slots().SlotModuleName[1] = "AB100101";
+    Slots().SlotModuleType[9] = "GWZZZZ";
+    Slots().SlotModuleName[9] = "Line Gateway";
+    Slots().SlotFirstDescriptor[9] = 1;
+    Slots().SlotLastDescriptor[9] = 0;
+    Slots().SlotKeptModule[9] = std::make_shared<pugi::xml_document>();
+    Slots().SlotKeptNotInstalled[9] = true;
+    const ExpertTree t = LoadExpertTree(true);
+    const auto n = nodes(t);
+    EXPECT_EQ(n["9_Mod"], "Bus Module Not Installed [ GWZZZZ ]|4|4|Top");
+    EXPECT_EQ(keys(t), QStringList({"Top", "9_Mod", "1_Mod", "1_Cls0", "1_Ins0-0", "2_Mod", "3_Mod", "4_Mod", "5_Mod",
+                                    "6_Mod", "7_Mod", "8_Mod"}));
+    EXPECT_TRUE(fixture.prompter.shown.isEmpty()) << fixture.prompter.boxTexts().join("\n").toStdString();
 }
 
 TEST_F(ExpertTreeBuild, MalformedInputIsReportedAndEndsTheBuild)

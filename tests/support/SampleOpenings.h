@@ -7,6 +7,7 @@
 #include "support/TempInstallation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QVector>
 
 struct SampleOpening {
@@ -51,4 +52,15 @@ inline DocumentCommands::OpenResult OpenSample(const TempInstallation& install, 
     LoadSecondaryConfiguratorDriver();
     ReDeclareVars();
     return DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(install.path("data/" + sample.file)));
+}
+
+// The sample of every module type with its bus module renamed to one no
+// installation holds ("GWPROFIB" to "GWZZZZ" in its slot element and in the
+// two lists' Name attribute, which repeat the bus module's).
+inline QByteArray UnknownBusModuleSample()
+{
+    QFile file(TempInstallation::sourceData() + QStringLiteral("/every-module.qrv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().replace("Name=\"GWPROFIB\"", "Name=\"GWZZZZ\"");
 }

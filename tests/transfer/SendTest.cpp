@@ -11,6 +11,7 @@
 #include "link/support/LinkTestSetup.h"
 #include "link/support/WaitSpy.h"
 #include "model/Lookups.h"
+#include "support/SampleOpenings.h"
 #include "transfer/ReadRecipe.h"
 #include "transfer/SendInstance.h"
 #include "transfer/TransferState.h"
@@ -405,7 +406,7 @@ TEST_F(Send, ParametersThatCannotBeSentAreNamedAndLeftOut)
 // with the number of values it stores and every data-assembly word and bit
 // left free for it, counted apart from the parameters (not as "1 parameter");
 // the rest goes out and the end of the send is not signalled; without the
-// bus module's driver nothing is written at all.
+// bus module's driver nothing goes on the line at all.
 TEST_F(Send, AModuleKeptWithoutItsDriverIsNamedAndNothingOfItIsSent)
 {
     const QString loopDriver = inst.install.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml");
@@ -467,7 +468,25 @@ TEST_F(Send, AModuleKeptWithoutItsDriverIsNamedAndNothingOfItIsSent)
     EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
     EXPECT_EQ(r.detail, "slot 9 (GWENETIP, Line Gateway): the module's driver files did not load; its 12 stored "
                         "values are kept as stored and not sent");
-    EXPECT_EQ(framesWithoutCrc(), QStringList {Request(0x08, 0, 0)});
+    EXPECT_EQ(framesWithoutCrc(), QStringList {}) << "not even the loop-back test";
+}
+
+// A bus module that is not installed is kept as the file stores it; the send
+// stops before its first frame and says why, with no trapped failure.
+TEST_F(Send, ABusModuleThatIsNotInstalledStopsTheSendBeforeItsFirstFrame)
+{
+    ASSERT_TRUE(inst.open(inst.install.write("data/unknown-bus.qrv", UnknownBusModuleSample())));
+    ASSERT_TRUE(SlotModuleKept(9));
+    inst.prompter.clear();
+    const SendResult r = send();
+    EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
+    const QString why = "slot 9 (GWZZZZ, Line Profibus Gateway): the module is not installed; its 10 stored values "
+                        "are kept as stored and not sent";
+    EXPECT_EQ(r.detail, why);
+    EXPECT_EQ(progress.status, "The configuration was not sent: " + why + ".");
+    EXPECT_GE(logCount(why), 1) << "in the session log";
+    EXPECT_EQ(framesWithoutCrc(), QStringList {}) << "nothing on the line";
+    EXPECT_TRUE(inst.prompter.shown.isEmpty()) << inst.prompter.boxTexts().join("\n").toStdString();
 }
 
 TEST_F(Send, NothingIsWrittenWhenTheSendCannotBePrepared)

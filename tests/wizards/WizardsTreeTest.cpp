@@ -6,6 +6,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/XmlFile.h"
+#include "support/SampleOpenings.h"
 #include "wizards/support/WizardFixtures.h"
 
 #include <algorithm>
@@ -115,6 +116,24 @@ TEST_F(WizardsTree, PlcNodeOnlyUnderABusModuleWithADeviceFile)
         EXPECT_EQ(plc, r.plc) << r.file;
     }
     EXPECT_TRUE(sample.prompter.shown.isEmpty());
+}
+
+// A bus module that is not installed, kept as the file stores it, shows as
+// the system tree shows it, with the send and the read alone: it has no
+// settings to configure and no device description.
+TEST_F(WizardsTree, ABusModuleThatIsNotInstalledShowsAsNotInstalled)
+{
+    sample.install.write("data/unknown-bus.qrv", UnknownBusModuleSample());
+    ASSERT_TRUE(sample.open("unknown-bus.qrv"));
+    QVector<WizardNode> nodes;
+    BuildWizardNodes(nodes);
+    const QStringList rows = table(nodes);
+    ASSERT_GE(rows.size(), 5);
+    EXPECT_EQ(rows.mid(1, 3),
+              QStringList({"  9_Mod_GWZZZZ | Bus Module Not Installed [ GWZZZZ ] | 4 | - | slot 9",
+                           "    9WIZ_SR | Send the configuration to the device | 5 | send | slot 9",
+                           "    9WIZ_RR | Read the configuration from the device | 5 | read | slot 9"}));
+    EXPECT_TRUE(rows[4].startsWith("  1_Mod_TCMSGL100000 | Dryer [ TCMSGL100000 ]")) << rows[4].toStdString();
 }
 
 TEST_F(WizardsTree, SystemWithoutModules)
