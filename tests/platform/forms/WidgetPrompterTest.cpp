@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,9 +168,12 @@ TEST(WidgetPrompter, TheStartWindowStandsAsideWhileABoxIsOpen)
     };
     const auto look = [&start](Seen& seen) {
         auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, &seen, &start] {
+        // The window system tells of the box's activation after it shows:
+        // the box is looked at once it is active, or after many tries.
+        auto triesLeft = std::make_shared<int>(1000);
+        QObject::connect(poll, &QTimer::timeout, [poll, &seen, &start, triesLeft] {
             QWidget* box = QApplication::activeModalWidget();
-            if (!box || !box->isVisible())
+            if (!box || !box->isVisible() || (QApplication::activeWindow() != box && --*triesLeft > 0))
                 return;
             poll->stop();
             poll->deleteLater();
