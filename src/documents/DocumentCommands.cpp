@@ -165,13 +165,21 @@ QString folderGoneText(const QString& path)
                           "OK saves this configuration under another name (Save As), Cancel saves nothing.")
         .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), QFileInfo(path).fileName());
 }
+QString folderAtPathText(const QString& path)
+{
+    return QStringLiteral("The file \"%1\" is now a folder: it was deleted and a folder of the same name made "
+                          "since it was opened or saved here, so the file cannot be written there.\r\n\r\n"
+                          "OK saves this configuration under another name (Save As), Cancel saves nothing.")
+        .arg(QDir::toNativeSeparators(path));
+}
 
 // Before the configuration's own file (the one last opened or saved) is
 // written: Unchanged when it holds what was read or written then (or path
 // is another file); a changed file is overwritten only after Yes, No asks
 // for another name and Cancel (Esc, the close box) saves nothing; a
 // deleted one is written again after saying so. When its folder is gone,
-// OK asks for another name and Cancel (Esc, the close box) saves nothing.
+// or a folder now stands at its path, OK asks for another name and Cancel
+// (Esc, the close box) saves nothing.
 enum class OwnFile {
     Unchanged,
     Overwrite,
@@ -183,16 +191,19 @@ OwnFile checkOwnFile(const QString& path)
     const FileFingerprint& own = Documents().OwnFile;
     if (!IsFingerprintOf(own, path))
         return OwnFile::Unchanged;
-    switch (CompareWithDisk(own)) {
+    const DiskChange change = CompareWithDisk(own);
+    switch (change) {
     case DiskChange::Same: return OwnFile::Unchanged;
     case DiskChange::Deleted:
         Prompt::msgBox(deletedOnDiskText(path), Prompt::OKOnly | Prompt::Information);
         return OwnFile::Overwrite;
     case DiskChange::FolderGone:
-        return Prompt::msgBox(folderGoneText(path), Prompt::OKCancel | Prompt::Exclamation | Prompt::DefaultButton2)
-                       == Prompt::OK
+    case DiskChange::FolderAtPath: {
+        const QString text = change == DiskChange::FolderGone ? folderGoneText(path) : folderAtPathText(path);
+        return Prompt::msgBox(text, Prompt::OKCancel | Prompt::Exclamation | Prompt::DefaultButton2) == Prompt::OK
                    ? OwnFile::OtherName
                    : OwnFile::Stop;
+    }
     case DiskChange::Changed: break;
     }
     switch (

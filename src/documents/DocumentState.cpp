@@ -48,6 +48,8 @@ DiskChange CompareWithDisk(const FileFingerprint& fingerprint)
         return ::stat(folderPath.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? DiskChange::Deleted
                                                                                        : DiskChange::FolderGone;
     }
+    if (S_ISDIR(st.st_mode))
+        return DiskChange::FolderAtPath;
     if (qint64(st.st_size) != fingerprint.bytes.size())
         return DiskChange::Changed;
     // The same size: the bytes tell, whatever the time says (a touch or the

@@ -44,13 +44,16 @@ FileFingerprint FingerprintOf(const QString& path, const QByteArray& bytes);
 // How the file on disk compares with a fingerprint: the same bytes (a new
 // time alone, from a touch or from the same bytes written again, is no
 // change), changed (other bytes; also when it cannot be read to tell), the
-// file gone from its folder, or the folder itself gone (nothing can be
-// written there). The file is read only when its size is the fingerprint's.
+// file gone from its folder, the folder itself gone (nothing can be
+// written there), or a folder standing at the file's path (the file
+// deleted and a folder of its name made: nothing can be written there
+// either). The file is read only when its size is the fingerprint's.
 enum class DiskChange {
     Same,
     Changed,
     Deleted,
-    FolderGone
+    FolderGone,
+    FolderAtPath
 };
 DiskChange CompareWithDisk(const FileFingerprint& fingerprint);
 

@@ -692,10 +692,11 @@ private:
         }
         if (!limits)
             skip(where + QStringLiteral(": the limits could not be worked out again%1").arg(why));
-        defaultsGiven(qint16(s), records, given, held, limits);
+        QSet<const clsDescriptor*> defaulted;
+        defaultsGiven(qint16(s), records, given, held, limits, defaulted);
         if (limits) {
             QStringList rounded;
-            const QStringList withheld = NamedStoredValues(qint16(s), &rounded);
+            const QStringList withheld = NamedStoredValues(qint16(s), &rounded, &defaulted);
             named << withheld << rounded;
             report.add(ValuesReport::Kind::Withheld, withheld);
             report.add(ValuesReport::Kind::SentRounded, rounded);
@@ -724,12 +725,17 @@ private:
     // parameter could not be read is named with the value it now holds; one
     // the file does not give, where the values the file gave make its value
     // another than the driver's own default (a range after a stored sensor).
-    // held: those records with the values they held before.
-    void defaultsGiven(qint16 slot, const SlotRecords& records, const Given& given, const Held& held, bool workedOut)
+    // held: those records with the values they held before. defaulted gets
+    // the records named as taking a default: their line says all there is.
+    void defaultsGiven(qint16 slot, const SlotRecords& records, const Given& given, const Held& held, bool workedOut,
+                       QSet<const clsDescriptor*>& defaulted)
     {
         ParameterNames names;
         constexpr auto Defaulted = ValuesReport::Kind::Defaulted;
-        const auto gets = [](const clsDescriptor& d) { return DefaultTakenText(d.default_value); };
+        const auto gets = [&defaulted](const clsDescriptor& d) {
+            defaulted.insert(&d);
+            return DefaultTakenText(d);
+        };
         for (const auto& [r, why] : given.unreadable) {
             const DescriptorPtr d = records.find(r);
             const QString name = names.of(slot, *d) + QStringLiteral(": ");

@@ -1,13 +1,20 @@
 #include "documents/ValuesReport.h"
 
 #include "documents/RecipeOpener.h"
+#include "drivers/StoredValues.h"
+#include "model/ProgramState.h"
 #include "platform/Prompt.h"
 
-QString DefaultTakenText(const QString& defaultValue)
+QString DefaultTakenText(const clsDescriptor& d)
 {
-    if (defaultValue.trimmed().isEmpty())
+    if (d.default_value.trimmed().isEmpty())
         return QStringLiteral("; it stays blank and is not sent");
-    return QStringLiteral("; it takes its default \"%1\"").arg(QuotedForReport(defaultValue));
+    QString text = QStringLiteral("; it takes its default \"%1\"").arg(QuotedForReport(d.default_value));
+    if (ReadStoredValue(d).outcome == StoredValueReading::Outside)
+        text += QStringLiteral(", which lies outside its limits (%1)").arg(OutsideLimitsNote(d));
+    else if (const QString problem = StoredValueProblem(d); !problem.isEmpty())
+        text += QStringLiteral("; ") + problem;
+    return text;
 }
 
 bool ValuesReport::isEmpty() const
@@ -67,6 +74,9 @@ QString ValuesReport::text() const
 
 void ValuesReport::show() const
 {
-    if (!isEmpty())
-        Prompt::msgBox(text(), Prompt::Exclamation);
+    if (isEmpty())
+        return;
+    const QString report = text();
+    State().diagnosticsLog.write(QStringLiteral("\r\n\r\n") + report);
+    Prompt::msgBox(report, Prompt::Exclamation);
 }

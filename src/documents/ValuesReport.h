@@ -1,7 +1,10 @@
 #pragma once
 // The one report of an open and of a read-back: each kind of line under a
-// heading that says what it is, all in one box. A kind shows at most 20
-// lines and counts the rest; kinds without lines show nothing.
+// heading that says what it is, all in one box. A kind shows every line it
+// has (a box too tall for the screen scrolls); kinds without lines show
+// nothing. The session log gets the same lines as the box.
+#include "model/Descriptor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +15,12 @@
 // long default cut as QuotedForReport cuts it), or, where that default is
 // blank (a number record whose driver gives none, such as a tag), "; it
 // stays blank and is not sent": the send leaves out a record with no number.
-QString DefaultTakenText(const QString& defaultValue);
+// A default that the record's limits, worked out for the module's values,
+// do not hold is said so on the same line (", which lies outside its limits
+// (code 200, limits 1 to 10)"), as is one the send would not put on the
+// device as it stands: the line names the record once, and the values kept
+// (NamedStoredValues) leave it out.
+QString DefaultTakenText(const clsDescriptor& d);
 
 class ValuesReport {
 public:
@@ -45,7 +53,8 @@ public:
     // The box's text: each kind with lines, its heading and its lines, a
     // blank line between kinds; empty when there is nothing to report.
     QString text() const;
-    // Shows the text in one box, when there is any.
+    // Shows the text in one box, when there is any, and writes it to the
+    // session log.
     void show() const;
 
 private:

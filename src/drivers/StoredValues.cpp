@@ -142,13 +142,15 @@ QString OutsideLimitsNote(const clsDescriptor& d)
     return QLatin1String("limits ") % LimitsText(d);
 }
 
-QStringList NamedStoredValues(qint16 slot, QStringList* sentRounded)
+QStringList NamedStoredValues(qint16 slot, QStringList* sentRounded, const QSet<const clsDescriptor*>* namedAlready)
 {
     QStringList named;
     ParameterNames names;
     const qint32 first = Slots().SlotFirstDescriptor[slot], last = Slots().SlotLastDescriptor[slot];
     for (qint32 p = first; p >= 1 && p <= last; ++p) {
         const clsDescriptor& d = *LiveDescriptors().Item(p);
+        if (namedAlready && namedAlready->contains(&d))
+            continue;
         bool rounded = false;
         if (const QString why = StoredValueProblem(d, &rounded); !why.isEmpty())
             (rounded && sentRounded ? *sentRounded : named)

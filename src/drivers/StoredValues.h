@@ -9,6 +9,7 @@
 #include "drivers/ScaledNumber.h"
 #include "model/Descriptor.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -93,4 +94,8 @@ QString OutsideLimitsNote(const clsDescriptor& d);
 // StoredValueProblem names: "<parameter>: <why>; kept as it is". With
 // sentRounded, the lines of values the send still sends, rounded to their
 // record's places, go there instead, for a report that heads them apart.
-QStringList NamedStoredValues(qint16 slot, QStringList* sentRounded = nullptr);
+// The descriptors in namedAlready (a record that took its default, whose
+// line says what is wrong with it) are left out: a report names a record
+// once.
+QStringList NamedStoredValues(qint16 slot, QStringList* sentRounded = nullptr,
+                              const QSet<const clsDescriptor*>* namedAlready = nullptr);

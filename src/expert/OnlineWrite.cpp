@@ -8,6 +8,8 @@
 #include "model/ProgramState.h"
 #include "editing/WizardSupport.h"
 
+#include <QDir>
+
 namespace {
 
 bool running = false;
@@ -51,6 +53,13 @@ QString ModuleNotConfiguredText(qint16 slot)
     return QStringLiteral("The module in slot %1 is not the one in the configuration. Nothing was changed.").arg(slot);
 }
 
+QString AddressLookupMissingText()
+{
+    return QStringLiteral("The wizards' address lookup file %1 does not load, so the module in the slot cannot be "
+                          "identified. Nothing was changed.")
+        .arg(QDir::toNativeSeparators(WizardAddressLookupFile()));
+}
+
 QString WriteOutcomeUnknownText(const QString& typed, const QString& stored)
 {
     return QStringLiteral("The link was closed before the device answered the write: whether the device took the "
@@ -88,7 +97,9 @@ OnlineWriteOutcome SendExpertValue(qint16 slot, const DeviceWrite& write, const 
 
         // The identity record of the slot, found by the wizard address of
         // the module-identity item.
-        LoadWizardAddressBuffer();
+        // A lookup file that does not load is named in its own box.
+        if (!LoadWizardAddressBuffer())
+            return fail(O::AddressLookupMissing);
         const WizardAddress id = WizardItemAddress(QStringLiteral("DBID"));
         const WizardItemMatch record = FindWizardItem(QStringLiteral("DBID"), slot);
         const QString expected = record ? record.descriptor->default_value : QString();

@@ -30,6 +30,8 @@ enum class OnlineWriteOutcome {
     LoopBackFailed,        // the device did not echo the loop-back test
     NoIdentityAnswer,      // no (intact) answer to the identity read
     IdentityMismatch,      // another module answers, or the slot has no identity record
+    AddressLookupMissing,  // the wizards' address lookup file does not load (named in a
+                           // box): the identity record cannot be found, nothing was sent
     NoWriteAnswer,         // no answer to the write (or an exception reply)
     LinkClosedDuringWrite, // the port closed while the write waited for its answer:
                            // the device may have taken the value
@@ -49,6 +51,10 @@ QString OnlineWriteFailureKey(OnlineWriteOutcome outcome);
 // What the user is told after IdentityMismatch: the module in the slot is
 // not the one the configuration holds there.
 QString ModuleNotConfiguredText(qint16 slot);
+
+// What the user is told after AddressLookupMissing: the lookup file, with
+// its path, does not load, so the module cannot be identified.
+QString AddressLookupMissingText();
 
 // What the user is told after LinkClosedDuringWrite: the write's outcome is
 // unknown, the device may hold `typed`, the parameter keeps `stored`.

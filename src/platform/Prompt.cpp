@@ -3,8 +3,6 @@
 #include <QDebug>
 #include <QDir>
 
-#include <algorithm>
-
 namespace Prompt {
 namespace {
 
@@ -57,20 +55,16 @@ Answer listBox(const QString& header, const QStringList& lines, int style)
 
 QString listText(const QString& header, const QStringList& lines)
 {
-    constexpr int shownAtMost = 20;
-    const qsizetype shown = std::min<qsizetype>(lines.size(), shownAtMost);
     qsizetype length = header.size();
-    for (qsizetype i = 0; i < shown; ++i)
-        length += 4 + lines[i].size();
+    for (const QString& line : lines)
+        length += 4 + line.size();
     QString text;
-    text.reserve(length + 32);
+    text.reserve(length);
     text += header;
-    for (qsizetype i = 0; i < shown; ++i) {
+    for (const QString& line : lines) {
         text += QLatin1String("\r\n- ");
-        text += lines[i];
+        text += line;
     }
-    if (lines.size() > shownAtMost)
-        text += QStringLiteral("\r\n(and %1 more)").arg(lines.size() - shownAtMost);
     return text;
 }
 

@@ -67,8 +67,9 @@ void setAppTitle(const QString& title);
 
 // Shortcuts.
 Answer msgBox(const QString& text, int style = OKOnly, const QString& title = QString());
-// A box of a header and a list, one "- " line per entry, at most 20 shown
-// and the rest counted (the text listText gives).
+// A box of a header and a list, one "- " line per entry, every entry shown
+// (the text listText gives): a box too tall for the screen scrolls, so no
+// entry the user must act on is left out.
 Answer listBox(const QString& header, const QStringList& lines, int style);
 QString listText(const QString& header, const QStringList& lines);
 // The text of a box about a file the program could not use: what went

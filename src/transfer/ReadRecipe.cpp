@@ -196,6 +196,8 @@ public:
 
     const QStringList& unmatched() const { return unmatched_; }
     const QStringList& defaulted() const { return defaulted_; }
+    // The records that took their default: their line says all there is.
+    const QSet<const clsDescriptor*>& defaultedRecords() const { return defaultedRecords_; }
 
 private:
     void cancelPoint() const
@@ -332,7 +334,8 @@ private:
         const DescriptorView view = DescriptorView::live(slot);
         for (const auto& [r, why] : unheld) {
             const DescriptorPtr d = view.at(r);
-            defaulted_ << names.of(slot, *d) + QStringLiteral(": ") + why + DefaultTakenText(d->default_value);
+            defaulted_ << names.of(slot, *d) + QStringLiteral(": ") + why + DefaultTakenText(*d);
+            defaultedRecords_.insert(d.get());
         }
     }
 
@@ -576,6 +579,7 @@ private:
     QHash<int, SlotIndex> index_;
     QStringList unmatched_;
     QStringList defaulted_;
+    QSet<const clsDescriptor*> defaultedRecords_;
 };
 
 } // namespace
@@ -651,7 +655,7 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
         result.report.add(ValuesReport::Kind::Defaulted, result.defaulted);
         for (qint16 s = FirstSlot; s <= BusSlot; ++s) {
             QStringList rounded;
-            const QStringList withheld = NamedStoredValues(s, &rounded);
+            const QStringList withheld = NamedStoredValues(s, &rounded, &read.defaultedRecords());
             result.named << withheld << rounded;
             result.report.add(ValuesReport::Kind::Withheld, withheld);
             result.report.add(ValuesReport::Kind::SentRounded, rounded);

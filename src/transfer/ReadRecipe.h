@@ -59,7 +59,10 @@ struct ReadResult {
     // A completed read: one line per record that cannot hold the value the
     // device gave (a list code no entry of the module's value list names),
     // with the device's code; the record takes the default the driver gives
-    // for the values read, which the line names. No record is left blank.
+    // for the values read, which the line names, with what is wrong with
+    // that default where something is (it lies outside the limits the values
+    // read give): such a record is not named again in `named`. No record is
+    // left blank.
     QStringList defaulted;
     // Both, each line under the heading of its kind: the read's one report.
     ValuesReport report {ValuesReport::Source::Device};

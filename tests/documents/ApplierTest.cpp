@@ -813,6 +813,46 @@ TEST_F(Applier, TheReportHeadsEachKindOfLineWithWhatItIs)
     }
 }
 
+// A list value the file leaves blank, or gives as no entry of its list,
+// takes its default; where the file's other values put that default outside
+// the record's limits (an analogue output's cycle time "20 s", code 200,
+// where codes 1 to 10 are taken) the one line that names the record says
+// so, and no other line names it. The session log holds the box's lines.
+TEST_F(Applier, ADefaultOutsideItsLimitsIsNamedOnceWhereTheRecordTakesIt)
+{
+    const struct {
+        const char* why;
+        const char* value;
+        const char* unreadable;
+    } cases[] = {
+        {"blank", "", "the value is blank"},
+        {"no entry", "Perhaps", "the value \"Perhaps\" is no entry of the record's list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        newConfiguration();
+        prompter.clear();
+        State().diagnosticsLog.clearSessionText();
+        const QByteArray zone1Last = "<Parameter Name=\"0-5\"><Record_Number>46</Record_Number>";
+        const QString path = variant(zone1Last, "<Parameter Name=\"0-30\"><Record_Number>30</Record_Number>"
+                                                "<Text>Analogue</Text></Parameter>"
+                                                "<Parameter Name=\"0-33\"><Record_Number>33</Record_Number><Text>"
+                                                    + QByteArray(c.value) + "</Text></Parameter>" + zone1Last);
+        ASSERT_TRUE(openAndApply(path));
+        EXPECT_EQ(record(1, 30)->default_value, "Analogue");
+        EXPECT_EQ(record(1, 33)->default_value, "20 s");
+        const QStringList boxes = prompter.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        const QString line = QStringLiteral("record 33 Output Cycle Time: unreadable (parameter \"0-33\": %1); it "
+                                            "takes its default \"20 s\", which lies outside its limits (code 200, "
+                                            "limits 1 to 10)")
+                                 .arg(c.unreadable);
+        EXPECT_EQ(boxes[0].count("record 33 Output Cycle Time"), 1) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(line + "\r\n") || boxes[0].endsWith(line)) << boxes[0].toStdString();
+        EXPECT_TRUE(State().diagnosticsLog.sessionText().contains(boxes[0])) << "the session log holds the report";
+    }
+}
+
 // What was kept goes as any module's entries go: when the slot gets another
 // module, or none; a new open forgets it.
 TEST_F(Applier, AKeptModuleGoesWithADeleteADropOrTheNextOpen)

@@ -40,6 +40,7 @@ enum class OnDisk {
     Touched,        // the same bytes at a new time
     SameBytesAgain, // the same bytes written again (a new file, a new time)
     FolderRemoved,  // the file's folder removed with the file
+    FolderAtPath,   // the file deleted and a folder of its name made
 };
 
 struct Row {
@@ -49,7 +50,7 @@ struct Row {
     QList<Prompt::Answer> answers; // message boxes, in order
     QStringList files;             // save dialogs, in order; "" leaves it
     // What happens:
-    QStringList asked;     // "MA5", "save", "changed", "deleted", "folder gone", "replace"
+    QStringList asked;     // "MA5", "save", "changed", "deleted", "folder gone", "folder at path", "replace"
     bool ours;             // plant.qrv holds this configuration (else the other program's bytes)
     bool otherWritten;     // other.qrv holds this configuration
     bool goesOn;           // saved / may close / New started / may open
@@ -93,6 +94,8 @@ protected:
                 out << "deleted";
             else if (s.text.contains("was removed since the file was opened or saved here"))
                 out << "folder gone";
+            else if (s.text.contains("is now a folder"))
+                out << "folder at path";
             else
                 out << s.text.mid(1, s.text.size() - 2);
         }
@@ -239,6 +242,36 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
          true,
          true,
          "other.qrv"},
+        {"a folder made at the file's path: said, Cancel saves nothing",
+         Command::Save,
+         OnDisk::FolderAtPath,
+         {Cancel},
+         {},
+         {"folder at path"},
+         false,
+         false,
+         false,
+         "work/plant.qrv"},
+        {"a folder made at the file's path: OK saves under another name",
+         Command::Save,
+         OnDisk::FolderAtPath,
+         {OK},
+         {"other.qrv"},
+         {"folder at path", "save"},
+         false,
+         true,
+         true,
+         "other.qrv"},
+        {"close, Yes, a folder made at the file's path: Cancel keeps the window",
+         Command::Close,
+         OnDisk::FolderAtPath,
+         {Yes, Cancel},
+         {"work/plant.qrv"},
+         {"MA5", "save", "folder at path"},
+         false,
+         false,
+         false,
+         "work/plant.qrv"},
         {"Open, Yes, folder removed: OK, another name, then the open goes on",
          Command::Open,
          OnDisk::FolderRemoved,
@@ -364,6 +397,10 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
             break;
         }
         case OnDisk::FolderRemoved: ASSERT_TRUE(QDir(in("work")).removeRecursively()); break;
+        case OnDisk::FolderAtPath:
+            ASSERT_TRUE(QFile::remove(plant));
+            ASSERT_TRUE(QDir().mkdir(plant));
+            break;
         }
         Flags().ConfigurationModified = true; // as after an edit
 
@@ -388,6 +425,13 @@ TEST_F(OwnFileChange, SaveOverAFileAnotherProgramChanged)
         for (const auto& s : prompts->shown) {
             if (s.text.contains("was removed since the file was opened or saved here")) {
                 EXPECT_TRUE(s.text.contains(in("work"))) << "the box names the folder";
+                EXPECT_TRUE(s.text.contains("Save As"));
+                EXPECT_EQ(Prompt::buttonsOf(s.style), Prompt::OKCancel);
+                EXPECT_EQ(Prompt::defaultAnswer(s.style), Prompt::Cancel) << "Enter saves nothing";
+                EXPECT_EQ(Prompt::escapeAnswer(s.style), Prompt::Cancel) << "Esc saves nothing";
+            }
+            if (s.text.contains("is now a folder")) {
+                EXPECT_TRUE(s.text.contains(plant)) << "the box names the path";
                 EXPECT_TRUE(s.text.contains("Save As"));
                 EXPECT_EQ(Prompt::buttonsOf(s.style), Prompt::OKCancel);
                 EXPECT_EQ(Prompt::defaultAnswer(s.style), Prompt::Cancel) << "Enter saves nothing";

@@ -12,6 +12,7 @@
 #include "model/ProgramState.h"
 #include "editing/support/ExpertFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -275,6 +276,36 @@ TEST_F(OnlineWrite, ALookupWithoutTheIdentityItemIsAnErrorNotAWrite)
     EXPECT_FALSE(editOnline(Loop, "33", &outcome).ok());
     EXPECT_EQ(outcome, O::Error);
     EXPECT_EQ(requestHeads(), QStringList({"6008"})) << "nothing beyond the loop-back test";
+}
+
+// The lookup file gone (or not loading): the box names it with its path, as
+// the wizards' does, nothing goes out beyond the loop-back test, and the
+// outcome says why the module could not be identified - no error box, no
+// word of another module.
+TEST_F(OnlineWrite, AMissingAddressLookupIsNamedWithItsPath)
+{
+    const QString lookup = fixture.install.path("data/core/En/wizard_address_lookup.xml");
+    for (const char* how : {"missing", "cut short"}) {
+        SCOPED_TRACE(how);
+        if (QByteArray(how) == "missing")
+            ASSERT_TRUE(QFile::remove(lookup));
+        else
+            fixture.install.write("data/core/En/wizard_address_lookup.xml", "<dataroot><wizard_address_lookup>");
+        fixture.prompter.clear();
+        device.clearRequests();
+        status[1].clear();
+        OnlineWriteOutcome outcome {};
+        EXPECT_FALSE(editOnline(Loop, "33", &outcome).ok());
+        EXPECT_EQ(outcome, O::AddressLookupMissing);
+        EXPECT_EQ(requestHeads(), QStringList({"6008"})) << "nothing beyond the loop-back test";
+        const QStringList boxes = fixture.prompter.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].contains("\r\n" + QDir::toNativeSeparators(lookup) + "\r\n")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains("no value is written to the device online")) << boxes[0].toStdString();
+        EXPECT_TRUE(AddressLookupMissingText().contains(QDir::toNativeSeparators(lookup)));
+        EXPECT_NE(status[1], "Another module answers");
+        EXPECT_EQ(SlotRecord(Loop, 2)->default_value, "0") << "nothing stored";
+    }
 }
 
 // A value typed while the background poll's exchange is on the line: the

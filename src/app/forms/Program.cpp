@@ -64,6 +64,10 @@ int RunProgram(QApplication& app)
 
     InstanceLock lock;
     auto splash = std::make_unique<frmSplash>();
+    // The splash stays above every window: a box shown while it is up (a
+    // settings file that does not load, a driver folder left out) would
+    // open beneath it, out of sight and without the focus.
+    prompter.setStartWindow(splash.get());
     std::unique_ptr<frmMain> main;
 
     StartupHooks hooks;

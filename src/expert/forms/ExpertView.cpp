@@ -215,6 +215,8 @@ bool ExpertView::writeOnline(qint16 slot, const DeviceWrite& write)
     writeOutcomeUnknown_ = outcome == OnlineWriteOutcome::LinkClosedDuringWrite;
     if (outcome == OnlineWriteOutcome::IdentityMismatch)
         moduleMismatch_ = ModuleNotConfiguredText(slot);
+    else if (outcome == OnlineWriteOutcome::AddressLookupMissing)
+        moduleMismatch_ = AddressLookupMissingText();
     progress_->failed(writeOutcomeUnknown_         ? QString()
                       : !moduleMismatch_.isEmpty() ? moduleMismatch_
                                                    : text(OnlineWriteFailureKey(outcome).toLatin1().constData()));

@@ -154,7 +154,8 @@ private:
     QPointer<frmWonlineDload> progress_;
     // The last online write went out and the link closed before its answer.
     bool writeOutcomeUnknown_ = false;
-    // The last online write found another module in the slot: what to say.
+    // The last online write found another module in the slot, or could not
+    // tell which module it is (the address lookup does not load): what to say.
     QString moduleMismatch_;
     QTreeWidgetItem* highlight_ = nullptr;
     // The current node when the tree was last pressed (compared, never

@@ -95,11 +95,41 @@ private:
     bool fitted_ = false;
 };
 
+// Hides the start window, when it shows, for as long as a box is open,
+// and shows it again after.
+class StartWindowAside {
+public:
+    explicit StartWindowAside(QWidget* window) : window_(window && window->isVisible() ? window : nullptr)
+    {
+        if (window_)
+            window_->hide();
+    }
+    ~StartWindowAside()
+    {
+        if (window_)
+            window_->show();
+    }
+    StartWindowAside(const StartWindowAside&) = delete;
+    StartWindowAside& operator=(const StartWindowAside&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
 } // namespace
+
+QWidget* WidgetPrompter::parentWindow() const
+{
+    // The start window, hidden while the box is open, is no parent for it:
+    // the box stands on its own, on top.
+    QWidget* active = QApplication::activeWindow();
+    return active && active == startWindow_ ? nullptr : active;
+}
 
 Answer WidgetPrompter::messageBox(const QString& text, int style, const QString& title)
 {
-    FittingBox box(QApplication::activeWindow());
+    const StartWindowAside aside(startWindow_);
+    FittingBox box(parentWindow());
     box.setWindowTitle(title);
     box.setText(text);
     switch (iconOf(style)) {
@@ -151,9 +181,9 @@ Answer WidgetPrompter::messageBox(const QString& text, int style, const QString&
 
 std::optional<QString> WidgetPrompter::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    const StartWindowAside aside(startWindow_);
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(parentWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -197,18 +227,19 @@ QString startPath(const FileDialog& d)
 
 void WidgetPrompter::showOpen(FileDialog& d)
 {
+    const StartWindowAside aside(startWindow_);
     QString selected;
     const QString filter = qtFilterOf(d.filter, d.filterIndex, &selected);
-    d.fileName = QFileDialog::getOpenFileName(QApplication::activeWindow(), d.title, startPath(d), filter, &selected);
+    d.fileName = QFileDialog::getOpenFileName(parentWindow(), d.title, startPath(d), filter, &selected);
 }
 
 void WidgetPrompter::showSave(FileDialog& d)
 {
+    const StartWindowAside aside(startWindow_);
     QString selected;
     const QString filter = qtFilterOf(d.filter, d.filterIndex, &selected);
     QFileDialog::Options options;
     if (!d.overwritePrompt)
         options |= QFileDialog::DontConfirmOverwrite;
-    d.fileName =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), d.title, startPath(d), filter, &selected, options);
+    d.fileName = QFileDialog::getSaveFileName(parentWindow(), d.title, startPath(d), filter, &selected, options);
 }

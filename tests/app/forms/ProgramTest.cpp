@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QAction>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
@@ -75,6 +78,51 @@ TEST(Program, StartsToTheStartDialogWithTheInstallationsPictures)
     });
     EXPECT_EQ(RunProgram(*qApp), 0);
     EXPECT_TRUE(looked);
+}
+
+// A box shown while the splash is up (here: the INI file gone) is on top
+// and has the focus: the splash, which stays above every other window, is
+// hidden while the box is open.
+TEST(Program, ABoxDuringTheStartIsNotCoveredByTheSplash)
+{
+    TempInstallation inst;
+    ASSERT_TRUE(inst.ok());
+    ASSERT_TRUE(QFile::remove(inst.path("data/core/Protected/Kilnyard.ini")));
+    const auto splash = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmSplash")
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QString boxText;
+    QTimer poll;
+    // The window system tells of the box's activation after it shows: the
+    // box is looked at once it is active, or after many tries.
+    int triesLeft = 1000;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || (QApplication::activeWindow() != box && --triesLeft > 0))
+            return;
+        poll.stop();
+        boxText = box->text();
+        QWidget* s = splash();
+        EXPECT_TRUE(s) << "the splash is still there during the start";
+        EXPECT_FALSE(s && s->isVisible()) << "the splash does not cover the box";
+        EXPECT_TRUE(s == nullptr || box->parentWidget() != s);
+        EXPECT_EQ(QApplication::activeWindow(), box) << "the box has the focus";
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(5);
+    bool started = false;
+    whenTheStartDialogShows([&](frmProjectWizard& dialog) {
+        started = true;
+        dialog.close();
+        if (frmMain* m = mainWindow())
+            m->hide();
+    });
+    EXPECT_EQ(RunProgram(*qApp), 0);
+    EXPECT_TRUE(boxText.contains("Kilnyard.ini")) << boxText.toStdString();
+    EXPECT_TRUE(started);
 }
 
 } // namespace

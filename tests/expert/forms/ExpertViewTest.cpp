@@ -35,6 +35,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -1273,6 +1275,10 @@ TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
     const QString notTaken = QStringLiteral("The device did not take the value: nothing was changed.");
     const QString anotherModule =
         QStringLiteral("The module in slot 1 is not the one in the configuration. Nothing was changed.");
+    const QString lookup = inst.path("data/core/En/wizard_address_lookup.xml");
+    const QString noLookup = QStringLiteral("The wizards' address lookup file %1 does not load, so the module in the "
+                                            "slot cannot be identified. Nothing was changed.")
+                                 .arg(QDir::toNativeSeparators(lookup));
     struct Case {
         const char* why;
         int answered;
@@ -1280,15 +1286,20 @@ TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
         quint16 identity;
         QString window; // the progress window's text
         QString status; // status bar panel 1
+        bool lookupGone = false;
     } cases[] = {
         {"refused", 2, {DeviceFault::Exception, 3}, 17, LangText("WOLABLE3"), notTaken},
         {"no answer", 0, {DeviceFault::Silent}, 17, LangText("WOLABLE4"), notTaken},
         {"another module", 3, {}, 18, anotherModule, anotherModule},
+        {"the address lookup gone", 0, {}, 17, noLookup, noLookup, true},
     };
     clickNode("1_Ins2-0");
     const QString before = value("Integral Time");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        if (c.lookupGone)
+            ASSERT_TRUE(QFile::remove(lookup));
+        prompts.clear();
         device.setReg(0x61, 0x1F09, c.identity);
         if (c.answered == 2)
             device.script({DeviceFault {}, DeviceFault {}});
@@ -1304,6 +1315,10 @@ TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->lblWorkOnline->text(), c.window);
         EXPECT_EQ(host->statusText(1), c.status);
+        // The lookup file is named in a box of its own, as the wizards name it.
+        EXPECT_EQ(prompts.boxTexts().filter(QDir::toNativeSeparators(lookup)).size(), c.lookupGone ? 1 : 0)
+            << prompts.boxTexts().join("\n").toStdString();
+        EXPECT_TRUE(prompts.boxTexts().filter("Error In").isEmpty());
         EXPECT_TRUE(w->btnOK->isEnabled());
         w->btnOK->click();
         EXPECT_FALSE(w->isVisible());

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +147,77 @@ TEST(WidgetPrompter, EveryBoxFitsTheScreenWithItsButtons)
         EXPECT_EQ(area != nullptr, r.scrolls);
         if (r.scrolls)
             EXPECT_GT(scrollRange, 0);
+    }
+}
+
+// The start window (the splash) stays above every other window: while a
+// box or an input box is open it is hidden, so that the box is on top and
+// has the focus, not parented to it; it shows again once the box closes.
+TEST(WidgetPrompter, TheStartWindowStandsAsideWhileABoxIsOpen)
+{
+    QWidget start(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    start.resize(200, 100);
+    start.show();
+    start.activateWindow();
+    QApplication::processEvents();
+    WidgetPrompter prompter;
+    prompter.setStartWindow(&start);
+    struct Seen {
+        bool opened = false, startVisible = true, active = false;
+        QWidget* parent = nullptr;
+    };
+    const auto look = [&start](Seen& seen) {
+        auto* poll = new QTimer;
+        // The window system tells of the box's activation after it shows:
+        // the box is looked at once it is active, or after many tries.
+        auto triesLeft = std::make_shared<int>(1000);
+        QObject::connect(poll, &QTimer::timeout, [poll, &seen, &start, triesLeft] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible() || (QApplication::activeWindow() != box && --*triesLeft > 0))
+                return;
+            poll->stop();
+            poll->deleteLater();
+            seen.opened = true;
+            seen.startVisible = start.isVisible();
+            seen.active = QApplication::activeWindow() == box;
+            seen.parent = box->parentWidget();
+            if (auto* m = qobject_cast<QMessageBox*>(box))
+                m->button(QMessageBox::Ok)->click();
+            else
+                box->close();
+        });
+        poll->start(10);
+    };
+    {
+        SCOPED_TRACE("message box");
+        Seen seen;
+        look(seen);
+        EXPECT_EQ(prompter.messageBox("The INI file could not be read.", Prompt::OKOnly, "Configurator"), Prompt::OK);
+        EXPECT_TRUE(seen.opened);
+        EXPECT_FALSE(seen.startVisible);
+        EXPECT_TRUE(seen.active);
+        EXPECT_NE(seen.parent, &start);
+        EXPECT_TRUE(start.isVisible()) << "shown again";
+    }
+    {
+        SCOPED_TRACE("input box");
+        Seen seen;
+        look(seen);
+        EXPECT_EQ(prompter.inputBox("Name", "Configurator", "x"), std::nullopt);
+        EXPECT_TRUE(seen.opened);
+        EXPECT_FALSE(seen.startVisible);
+        EXPECT_TRUE(seen.active);
+        EXPECT_NE(seen.parent, &start);
+        EXPECT_TRUE(start.isVisible()) << "shown again";
+    }
+    {
+        SCOPED_TRACE("a hidden start window stays hidden");
+        start.hide();
+        Seen seen;
+        look(seen);
+        prompter.messageBox("Settings", Prompt::OKOnly, "Configurator");
+        EXPECT_TRUE(seen.opened);
+        EXPECT_FALSE(start.isVisible());
     }
 }
 
