@@ -86,8 +86,10 @@ MonitorPollState& MonitorPolling() { return LayerState<MonitorPollState>(); }
 
 QString MonitorValueText(const clsDescriptor& d, quint16 word, const QString& moduleId)
 {
-    const qint32 v = qint16(word);
     const qint32 w = word;
+    // A number record's word is signed unless its limits make it an
+    // unsigned word (a TCP port of 50000); a HEX word is shown signed.
+    const qint32 v = IsUnsignedWord(d) ? w : qint16(word);
     const QString& control = d.control_type;
     const bool bit = IsBitDataType(d.data_type);
     auto bitOf = [&](qint32 value) {

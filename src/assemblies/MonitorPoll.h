@@ -48,7 +48,9 @@ void PollMonitorParameters(MonitorPollHost& host);
 
 // The value text of a read word by the parameter's control type and data
 // type: "HEX" the signed word; "VER" the version's text as the read-back
-// shows it (VersionText: its dots whatever the locale); "TEXT" the signed word scaled by its decimal places
+// shows it (VersionText: its dots whatever the locale); "TEXT" the signed
+// word (an unsigned word's as 0 to 65535, IsUnsignedWord of
+// drivers/ScaledNumber.h) scaled by its decimal places
 // (shown with that many decimals), or for a "BIT" parameter the bit at
 // bit_offset ("0"/"1"); "COMBO" the value-list description of the word
 // (of its bit for a "BIT" parameter); "CHECK" the word; otherwise "".

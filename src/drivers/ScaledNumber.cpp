@@ -4,6 +4,7 @@
 #include "drivers/NumberText.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -116,14 +117,50 @@ int ValueDecimalPlaces(QStringView controlType, int decimalPoints)
     return IsListControl(controlType) || decimalPoints < 0 ? 0 : decimalPoints;
 }
 
-RegisterSpan RegisterSpanOf(QStringView controlType)
+bool IsRegisterNumber(const clsDescriptor& d) { return IsNumberControl(d.control_type) && !IsBitDataType(d.data_type); }
+
+namespace {
+
+constexpr qint64 SignedHighest = 32767;
+
+// A limit at `decimals` places: none when it is empty or no number; a
+// number beyond 18 digits once scaled stands as the farthest whole number
+// of its sign.
+std::optional<qint64> scaledLimit(const QString& limit, int decimals, const QString& separator, bool& negative)
 {
-    if (IsNumberControl(controlType))
-        return {-32768, 32767};
-    return {0, 65535};
+    double value = 0;
+    if (limit.isEmpty() || !ReadNumber(limit, separator, value))
+        return std::nullopt;
+    negative = value < 0;
+    qint64 scaled = 0;
+    if (!ScaledWholeNumber(limit, separator, decimals, &scaled))
+        scaled = negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return scaled;
 }
 
-bool IsRegisterNumber(const clsDescriptor& d) { return IsNumberControl(d.control_type) && !IsBitDataType(d.data_type); }
+} // namespace
+
+bool IsUnsignedWord(const clsDescriptor& d)
+{
+    if (!IsRegisterNumber(d))
+        return false;
+    const int decimals = ValueDecimalPlaces(d.control_type, d.decimal_points);
+    const QString& separator = LocaleSeparator();
+    bool lowNegative = false, highNegative = false;
+    const std::optional<qint64> low = scaledLimit(d.minimum_value, decimals, separator, lowNegative);
+    if (!low || lowNegative)
+        return false;
+    const std::optional<qint64> high = scaledLimit(d.maximum_value, decimals, separator, highNegative);
+    // Limits the wrong way round count as put right.
+    return high && !highNegative && std::max(*low, *high) > SignedHighest;
+}
+
+RegisterSpan RegisterSpanOf(const clsDescriptor& d)
+{
+    if (IsNumberControl(d.control_type) && !IsUnsignedWord(d))
+        return {-32768, SignedHighest};
+    return {0, 65535};
+}
 
 namespace {
 
@@ -149,7 +186,7 @@ namespace {
 std::optional<ValueSpan> valueSpan(const clsDescriptor& d, bool withTexts)
 {
     const QString& separator = LocaleSeparator();
-    const RegisterSpan span = RegisterSpanOf(d.control_type);
+    const RegisterSpan span = RegisterSpanOf(d);
     const int decimals = ValueDecimalPlaces(d.control_type, d.decimal_points);
     const auto end = [&](const QString& limit, qint64 registerEnd, double& value, QString& text) {
         // Every record of an open passes here: the reading skips the blanks
@@ -188,7 +225,10 @@ void KeepLimitsInRegister(clsDescriptor& d)
 {
     if (!IsRegisterNumber(d))
         return;
-    const RegisterSpan span = RegisterSpanOf(d.control_type);
+    // Asked of the limits as the driver gives them: the span they decide
+    // holds them on the side that decides, so the cut never turns an
+    // unsigned word into a signed one.
+    const RegisterSpan span = RegisterSpanOf(d);
     const int decimals = ValueDecimalPlaces(d.control_type, d.decimal_points);
     const QString& separator = LocaleSeparator();
     keepWithin(d.maximum_value, span, decimals, separator);
@@ -200,7 +240,7 @@ void KeepWorkedOutValueInRegister(clsDescriptor& d)
     if (!IsRegisterNumber(d))
         return;
     const QString before = d.default_value;
-    keepWithin(d.default_value, RegisterSpanOf(d.control_type), ValueDecimalPlaces(d.control_type, d.decimal_points),
+    keepWithin(d.default_value, RegisterSpanOf(d), ValueDecimalPlaces(d.control_type, d.decimal_points),
                LocaleSeparator());
     if (d.default_value != before)
         d.raw_Value = d.default_value;
@@ -242,18 +282,17 @@ int SentScale(QStringView text, int decimalPoints, const QString& separator)
     return zeros ? 0 : static_cast<int>(n.fraction.size());
 }
 
-QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator)
+QString RegisterFitProblem(QStringView text, const clsDescriptor& d, int scale, const QString& separator)
 {
     qint64 scaled = 0;
     const bool number = ScaledWholeNumber(text, separator, scale, &scaled);
-    return RegisterFitProblem(text, controlType, scale, separator,
-                              number ? std::optional<qint64>(scaled) : std::nullopt);
+    return RegisterFitProblem(text, d, scale, separator, number ? std::optional<qint64>(scaled) : std::nullopt);
 }
 
-QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator,
+QString RegisterFitProblem(QStringView text, const clsDescriptor& d, int scale, const QString& separator,
                            std::optional<qint64> scaled)
 {
-    const RegisterSpan span = RegisterSpanOf(controlType);
+    const RegisterSpan span = RegisterSpanOf(d);
     if (scaled && span.holds(*scaled))
         return {};
     return QStringLiteral("the value \"%1\" does not fit its register (%2 to %3)")

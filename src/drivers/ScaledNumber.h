@@ -43,15 +43,26 @@ QString ScaledNumberText(qint64 scaled, int decimals, const QString& separator);
 
 // The whole numbers a word register carries for a record, as the read-back
 // decodes them: a number record ("TEXT") comes back as a signed 16-bit
-// number, -32768 to 32767; any other word (a list code, an alarm word, ...)
-// as an unsigned one, 0 to 65535. A value outside goes out as its low 16 bits
-// and reads back as another number.
+// number, -32768 to 32767, unless it is an unsigned word (IsUnsignedWord),
+// which comes back as 0 to 65535; any other word (a list code, an alarm
+// word, ...) as an unsigned one, 0 to 65535. A value outside goes out as its
+// low 16 bits and reads back as another number.
 struct RegisterSpan {
     qint64 lowest = 0;
     qint64 highest = 0;
     bool holds(qint64 scaled) const { return scaled >= lowest && scaled <= highest; }
 };
-RegisterSpan RegisterSpanOf(QStringView controlType);
+RegisterSpan RegisterSpanOf(const clsDescriptor& d);
+
+// A number record held as an unsigned word: a register number (below) whose
+// limits, as they stand for its module's state and scaled by its decimal
+// places, are both numbers, never negative, and reach above 32767 (a TCP
+// port of 1 to 65535). Its register carries 0 to 65535, and 0x8000 to
+// 0xFFFF read back as 32768 to 65535. Every other number record is a signed
+// word, an empty limit or one that is no number among them. The answer does
+// not change when KeepLimitsInRegister has brought the limits within the
+// span it gives, so it may be asked before the limits are kept and after.
+bool IsUnsignedWord(const clsDescriptor& d);
 
 // A number record ("TEXT", letter case ignored) that goes to the device as a
 // word, not as a coil: its limits bound what its register carries.
@@ -79,9 +90,10 @@ std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d);
 std::optional<ValueSpan> ValueSpanNumbersOf(const clsDescriptor& d);
 
 // Keeps a number record's limits within what its register carries at its
-// decimal places: a limit beyond it becomes the farthest value the register
-// carries (3276.7 for one place, -327.68 for two below zero), written with
-// the locale's separator. A limit that is no number, and any record that is
+// decimal places (RegisterSpanOf, decided on the limits as the driver gives
+// them): a limit beyond it becomes the farthest value the register carries
+// (3276.7 for one place, -327.68 for two below zero, 6553.5 for an unsigned
+// word's one place), written with the locale's separator. A limit that is no number, and any record that is
 // not a register number, stays as it is. Every path that works limits out
 // (the driver load, the reload of an open or read-back, the relation walk,
 // the wizards' working sets, the unit conversions) ends in this, so every
@@ -108,11 +120,11 @@ void KeptValueAtRecordPlaces(clsDescriptor& d);
 // ("350.0" with none is 350).
 int SentScale(QStringView text, int decimalPoints, const QString& separator);
 
-// Empty when a word register carries the number in text scaled by 10^scale
-// (read as a record of this control type is read back); otherwise why not,
-// for a report.
-QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator);
+// Empty when the record's word register carries the number in text scaled
+// by 10^scale (as RegisterSpanOf the record reads it back); otherwise why
+// not, for a report.
+QString RegisterFitProblem(QStringView text, const clsDescriptor& d, int scale, const QString& separator);
 // The same for the text already scaled: scaled is ScaledWholeNumber's result
 // for it, none where that found no such number.
-QString RegisterFitProblem(QStringView text, QStringView controlType, int scale, const QString& separator,
+QString RegisterFitProblem(QStringView text, const clsDescriptor& d, int scale, const QString& separator,
                            std::optional<qint64> scaled);

@@ -101,8 +101,7 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
     qint64 sent = 0;
     bool rounded = false;
     const bool whole = ScaledWholeNumber(t, separator, scale, &sent, &rounded);
-    if (QString fit =
-            RegisterFitProblem(t, d.control_type, scale, separator, whole ? std::optional<qint64>(sent) : std::nullopt);
+    if (QString fit = RegisterFitProblem(t, d, scale, separator, whole ? std::optional<qint64>(sent) : std::nullopt);
         !fit.isEmpty())
         return fit;
     if (whole && placesTheRecordLacks(d.decimal_points, scale))

@@ -145,7 +145,7 @@ void prepareText(ValueEditResult& r, const QString& typed, qint16 slot)
     if (IsBitDataType(d.data_type)) {
         valueWrite(d, true, scaled != 0 ? 1 : 0, r.write);
     } else {
-        const bool valid = RegisterSpanOf(d.control_type).holds(scaled);
+        const bool valid = RegisterSpanOf(d).holds(scaled);
         valueWrite(d, valid, valid ? static_cast<qint32>(scaled) : 0, r.write);
     }
     r.status = S::Stored;
@@ -178,8 +178,7 @@ void prepareList(ValueEditResult& r, const QString& shown, ValueEditContext& c)
     r.raw = code;
     addressWrite(d, c.slot, r.write);
     qint32 out = 0;
-    const bool valid =
-        IsNumber(code) && registerValue(ToDouble(code), out) && RegisterSpanOf(d.control_type).holds(out);
+    const bool valid = IsNumber(code) && registerValue(ToDouble(code), out) && RegisterSpanOf(d).holds(out);
     if (IsBitDataType(d.data_type))
         valueWrite(d, true, code == QLatin1String("0") ? 0 : 1, r.write);
     else

@@ -40,7 +40,9 @@ struct ModbusReply {
                    // another exchange was running (a nested request)
     };
     Kind kind = Kind::NoAnswer;
-    // Answer to a single request: the decoded value, as LastReadValue.
+    // Answer to a single request: the decoded value, as LastReadValue (a
+    // register as a signed 16-bit number: a reader of a record's value
+    // takes its 16 bits and decodes them by the record).
     qint32 value = 0;
     // Answer to a read of registers (function 3 or 4): every register read,
     // in order, as the 16-bit patterns that came.

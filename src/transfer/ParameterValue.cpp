@@ -70,8 +70,8 @@ SendValue WordValue(const clsDescriptor& d, const QString& separator)
         return fails(QStringLiteral("the value %1 is not a number").arg(quoted(t)));
     qint64 value = 0;
     const bool scaled = ScaledWholeNumber(t, separator, scale, &value);
-    if (const QString problem = RegisterFitProblem(t, d.control_type, scale, separator,
-                                                   scaled ? std::optional<qint64>(value) : std::nullopt);
+    if (const QString problem =
+            RegisterFitProblem(t, d, scale, separator, scaled ? std::optional<qint64>(value) : std::nullopt);
         !problem.isEmpty())
         return fails(problem);
     return gives(value);

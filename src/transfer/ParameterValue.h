@@ -17,9 +17,10 @@
 //    1234), and taken to the nearest whole number, a half to the even
 //    neighbour. The arithmetic is done on the decimal digits, so 1.15 scaled
 //    by 10 is 11.5 and goes out as 12.
-// A number the register does not carry as the read-back decodes it (a
-// number record -32768 to 32767 once scaled, any other word 0 to 65535)
-// cannot be sent: its low 16 bits would read back as another value.
+// A number the register does not carry as the read-back decodes it
+// (RegisterSpanOf: a number record -32768 to 32767 once scaled, an unsigned
+// word and any other word 0 to 65535) cannot be sent: its low 16 bits would
+// read back as another value.
 //
 // Bit parameters: a raw value of 1 goes out as the coil state 0xFF00, 0 as
 // 0x0000; any other value cannot be sent.

@@ -255,6 +255,9 @@ private:
         // The records whose value the device gave cannot be held, and why.
         QVector<std::pair<qint32, QString>> unheld;
         RecordNumberSet held;
+        // The number words read with the top bit set, decoded signed until
+        // the limits tell which records are unsigned words.
+        QVector<TopBitWord> topBitWords;
         for (const pugi::xml_node& record : records) {
             try {
                 const RecordFields f(record);
@@ -274,12 +277,15 @@ private:
                 };
                 QString value, raw;
                 if (AccessGrantsRead(attribute) && !IsWriteOnlyAccess(access) && !IsNoAccess(access)) {
-                    if (const QString why = readValue(slot, f, dp, *comboTexts, value, raw); !why.isEmpty()) {
+                    std::optional<quint16> word;
+                    if (const QString why = readValue(slot, f, dp, *comboTexts, value, raw, word); !why.isEmpty()) {
                         // Worked out again below for the values read.
                         unheld.push_back({f.int16(F::Record_Number), why});
                         driverDefault(value, raw);
                     } else {
                         held.insert(f.int16(F::Record_Number));
+                        if (word && *word >= 0x8000 && IsNumberControl(control) && !IsBitDataType(f.text(F::Data_Type)))
+                            topBitWords.push_back({f.int16(F::Record_Number), *word, dp, control});
                     }
                 } else {
                     // A record the read does not read (write-only, or not
@@ -320,8 +326,14 @@ private:
         // out from the values it applies (a Fahrenheit loop's in Fahrenheit).
         // A record whose value cannot be held takes the default the driver
         // gives for the values read, as an open gives a value it cannot read.
+        // A word read with its top bit set is then decoded again where its
+        // record's limits make it an unsigned word (50000, not -15536), and
+        // the limits are worked out once more from the values so read.
         try {
-            ReloadDriverLimits(id, slot, nullptr, unheld.isEmpty() ? nullptr : &held);
+            const RecordNumberSet* given = unheld.isEmpty() ? nullptr : &held;
+            ReloadDriverLimits(id, slot, nullptr, given);
+            if (decodeUnsignedWords(slot, topBitWords))
+                ReloadDriverLimits(id, slot, nullptr, given);
         } catch (const std::exception& e) {
             throw ReadFailed {ReadOutcome::DriverFailed,
                               QStringLiteral("The limits of module %1 (slot %2) could not be worked out: %3")
@@ -339,11 +351,39 @@ private:
         }
     }
 
-    // The value of one record from the device, decoded by its control type.
+    // A number record's word read with its top bit set.
+    struct TopBitWord {
+        qint32 record = 0;
+        quint16 word = 0;
+        qint16 decimalPoints = 0;
+        QString control;
+    };
+
+    // Decodes again, as unsigned words, the words of the records whose
+    // limits (worked out for the values read) make them so. True when a
+    // value changed.
+    bool decodeUnsignedWords(qint16 slot, const QVector<TopBitWord>& words) const
+    {
+        bool changed = false;
+        const DescriptorView view = DescriptorView::live(slot);
+        for (const TopBitWord& w : words) {
+            const DescriptorPtr d = view.at(w.record);
+            if (!d || !IsUnsignedWord(*d))
+                continue;
+            const ReadValueText t = DecodeReadValue(w.control, false, w.word, w.decimalPoints, sep_, {}, true);
+            d->default_value = t.value;
+            d->raw_Value = t.raw;
+            changed = true;
+        }
+        return changed;
+    }
+
+    // The value of one record from the device, decoded by its control type;
+    // `word` the register or coil read (none for the stand-in bytes).
     // Empty, or why the record cannot hold what the device gave (its value
     // is then left to the caller).
     QString readValue(qint16 slot, const RecordFields& f, qint16 dp, const ValueListDocument& comboTexts,
-                      QString& value, QString& raw)
+                      QString& value, QString& raw, std::optional<quint16>& w)
     {
         using F = RecordFields;
         const qint16 cls = f.int16(F::Class), instance = f.int16(F::Instance), param = f.int16(F::Parameter_Address);
@@ -372,7 +412,7 @@ private:
             zeros = !id.ok() || word(id) != expected;
         }
 
-        std::optional<quint16> w;
+        w.reset();
         if (!zeros) {
             const ModbusReply r = ModbusRequest(address, bit ? 1 : 3, bit ? coil : reg, 1);
             if (!r.ok())

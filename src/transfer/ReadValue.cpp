@@ -22,15 +22,16 @@ void AddDecimalWhereMissing(QString& value, const QString& control, int decimalP
 }
 
 ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<quint16> word, int decimalPoints,
-                              const QString& separator, const std::function<QString(const QString& code)>& listText)
+                              const QString& separator, const std::function<QString(const QString& code)>& listText,
+                              bool unsignedWord)
 {
     const quint16 w = word.value_or(0);
     // The digits as received: four, or the two stand-in zeros.
     const QString digits = word ? hex4(w) : QStringLiteral("00");
     ReadValueText t;
     if (IsNumberControl(control)) {
-        t.value = bit ? QString::number(w & 1)
-                      : WriteNumber(static_cast<qint16>(w) / std::pow(10.0, decimalPoints), separator);
+        const double number = unsignedWord ? double(w) : double(static_cast<qint16>(w));
+        t.value = bit ? QString::number(w & 1) : WriteNumber(number / std::pow(10.0, decimalPoints), separator);
     } else if (IsListControl(control)) {
         t.raw = QString::number(bit ? (w & 1) : w);
         t.value = listText ? listText(t.raw) : QString();

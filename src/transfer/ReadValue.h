@@ -3,9 +3,11 @@
 // parameter's control type into the value the user sees and the raw value
 // that the next send writes (a list entry's code, otherwise the value).
 //
-//  - "TEXT": the register as a signed 16-bit number divided by ten to the
-//    power of the decimal places, written as the shortest decimal text with
-//    the locale's separator. A bit parameter: its coil, 0 or 1.
+//  - "TEXT": the register as a signed 16-bit number (an unsigned word's as
+//    an unsigned one, 0 to 65535: IsUnsignedWord of drivers/ScaledNumber.h)
+//    divided by ten to the power of the decimal places, written as the
+//    shortest decimal text with the locale's separator. A bit parameter:
+//    its coil, 0 or 1.
 //  - "COMBO": the raw value is the code (the register as an unsigned number,
 //    a bit parameter's coil), the value its description in the module's
 //    value list, empty when the list lacks the code; neither is scaled nor
@@ -42,6 +44,8 @@ void AddDecimalWhereMissing(QString& value, const QString& control, int decimalP
 
 // `word`: the register read, or a bit parameter's coil (0 or 1); none for
 // the stand-in bytes above. `listText`: the value-list description of a
-// code of this parameter.
+// code of this parameter. `unsignedWord`: the number record is an unsigned
+// word.
 ReadValueText DecodeReadValue(const QString& control, bool bit, std::optional<quint16> word, int decimalPoints,
-                              const QString& separator, const std::function<QString(const QString& code)>& listText);
+                              const QString& separator, const std::function<QString(const QString& code)>& listText,
+                              bool unsignedWord = false);

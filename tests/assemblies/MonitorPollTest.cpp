@@ -64,6 +64,45 @@ TEST(MonitorValueText, ByControlAndDataType)
     }
 }
 
+// A number record whose limits are never negative and reach above 32767 is
+// shown as the unsigned word it is; every other number record signed.
+TEST(MonitorValueText, AnUnsignedWordByItsLimits)
+{
+    AssemblyInstallation inst;
+    struct Case {
+        int decimals;
+        const char* minimum;
+        const char* maximum;
+        quint16 word;
+        const char* shown; // "." stands for the locale's separator
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, "1", "65535", 0xC350, "50000", "a TCP port of 50000"},
+        {0, "1", "65535", 0xFFFF, "65535", "the highest port"},
+        {0, "100", "60000", 0x8000, "32768", "a gateway's port"},
+        {1, "0", "6553.5", 0xFFFF, "6553.5", "one place"},
+        {0, "-1", "65535", 0xFFFF, "-1", "a negative limit: signed"},
+        {1, "-210", "760", 0xFFFF, "-0.1", "a setpoint in tenths: signed"},
+        {0, "0", "32767", 0xFFFF, "-1", "limits within the signed word"},
+        {0, "", "65535", 0xFFFF, "-1", "an empty limit: signed"},
+    };
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
+        SetDecimalSeparator(separator);
+        for (const Case& c : cases) {
+            clsDescriptor d;
+            d.control_type = "TEXT";
+            d.data_type = "WORD";
+            d.decimal_points = qint16(c.decimals);
+            d.minimum_value = QString::fromLatin1(c.minimum).replace('.', separator);
+            d.maximum_value = QString::fromLatin1(c.maximum).replace('.', separator);
+            EXPECT_EQ(MonitorValueText(d, c.word, Samples::SingleLoop), QString(c.shown).replace('.', separator))
+                << c.why << " [" << separator.toStdString() << "]";
+        }
+    }
+    SetDecimalSeparator(".");
+}
+
 // The window whose timer drives the ticks, recorded.
 struct FakeHost : MonitorPollHost {
     bool online = true;

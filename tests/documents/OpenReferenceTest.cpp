@@ -32,6 +32,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -152,17 +154,30 @@ EvaluationContext referenceContext(const DriverDocument& driver, const QString& 
     return c;
 }
 
-// A number record's limit as far as its register reaches: a signed 16-bit
-// word holds the number times ten to its decimal places.
-QString referenceRegisterLimit(const QString& limit, const pugi::xml_node& r, int decimals)
+// A number record's limits as far as its register reaches: a 16-bit word
+// holds the number times ten to its decimal places, unsigned (0 to 65535)
+// where both limits are numbers, neither is negative and one lies above
+// 32767 once scaled, otherwise signed (-32768 to 32767).
+std::pair<QString, QString> referenceRegisterLimits(const QString& maximum, const QString& minimum,
+                                                    const pugi::xml_node& r, int decimals)
 {
-    if (RequiredChild(r, "Control_Type") != "TEXT" || RequiredChild(r, "Data_Type") == "BIT" || !IsNumber(limit))
-        return limit;
+    if (RequiredChild(r, "Control_Type") != "TEXT" || RequiredChild(r, "Data_Type") == "BIT")
+        return {maximum, minimum};
     const double scale = std::pow(10.0, std::max(decimals, 0));
-    const double scaled = std::nearbyint(ToDouble(limit) * scale);
-    if (scaled >= -32768 && scaled <= 32767)
-        return limit;
-    return WriteNumber((scaled < 0 ? -32768 : 32767) / scale);
+    const auto scaled = [&](const QString& limit) { return std::nearbyint(ToDouble(limit) * scale); };
+    const bool numbers = IsNumber(maximum) && IsNumber(minimum);
+    const bool unsignedWord = numbers && ToDouble(maximum) >= 0 && ToDouble(minimum) >= 0
+                              && std::max(scaled(maximum), scaled(minimum)) > 32767;
+    const double lowest = unsignedWord ? 0 : -32768, highest = unsignedWord ? 65535 : 32767;
+    const auto kept = [&](const QString& limit) {
+        if (!IsNumber(limit))
+            return limit;
+        const double v = scaled(limit);
+        if (v >= lowest && v <= highest)
+            return limit;
+        return WriteNumber((v < lowest ? lowest : highest) / scale);
+    };
+    return {kept(maximum), kept(minimum)};
 }
 
 void referenceLoad(const QString& id, int slot)
@@ -211,8 +226,8 @@ void referenceLoad(const QString& id, int slot)
                              .expert_view_access = RequiredChild(r, "Expert_View_Access"),
                              .configuration_wizard_access = RequiredChild(r, "Configuration_Wizard_Access"),
                              .data_assembly_access = RequiredChild(r, "Data_Assembly_Access"),
-                             .maximum_value = referenceRegisterLimit(maximum, r, decimals),
-                             .minimum_value = referenceRegisterLimit(minimum, r, decimals),
+                             .maximum_value = referenceRegisterLimits(maximum, minimum, r, decimals).first,
+                             .minimum_value = referenceRegisterLimits(maximum, minimum, r, decimals).second,
                              .default_value = value,
                              .decimal_points = decimals,
                              .control_type = control,
@@ -265,8 +280,7 @@ void referenceLimits(const QString& id, int slot)
         const QString minimum = evaluate(DriverField::Minimum_Value).value;
         const DescriptorPtr d = view.at(ReadAsNumber(RequiredChild(r, "Record_Number")));
         d->decimal_points = DecimalPointsOf(dp, d->decimal_points);
-        d->maximum_value = referenceRegisterLimit(maximum, r, d->decimal_points);
-        d->minimum_value = referenceRegisterLimit(minimum, r, d->decimal_points);
+        std::tie(d->maximum_value, d->minimum_value) = referenceRegisterLimits(maximum, minimum, r, d->decimal_points);
     }
 }
 

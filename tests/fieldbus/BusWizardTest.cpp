@@ -483,8 +483,8 @@ TEST(BusWizardFinish, OctetsAndPortAreRefusedAndNothingIsStored)
 // The port's text is read as the grid and every number box read a number
 // (blanks around dropped, the locale's separator, places that are all
 // zeros), then it must be a whole number within the port record's limits
-// (1 to 32767, the most its register carries); a refused port puts the
-// stored one back and names them.
+// (1 to 65535: an unsigned word); a refused port puts the stored one back
+// and names them.
 TEST(BusWizardFinish, ThePortIsReadAsEveryNumberBoxReadsIt)
 {
     struct Row {
@@ -492,9 +492,10 @@ TEST(BusWizardFinish, ThePortIsReadAsEveryNumberBoxReadsIt)
         const char* stored; // nullptr: refused
     };
     const Row rows[] = {
-        {" 5 ", "5"},     {"\t5020", "5020"}, {"+80", "+80"},     {"5{D}0", "5"},  {"32767", "32767"},
-        {"1", "1"},       {"0", nullptr},     {"32768", nullptr}, {"-5", nullptr}, {"5{D}5", nullptr},
-        {"1e3", nullptr}, {"5 0", nullptr},   {"0x50", nullptr},  {" ", nullptr},  {"{D}", nullptr},
+        {" 5 ", "5"},       {"\t5020", "5020"}, {"+80", "+80"},     {"5{D}0", "5"},         {"32767", "32767"},
+        {"32768", "32768"}, {"50000", "50000"}, {"65535", "65535"}, {"50000{D}0", "50000"}, {"1", "1"},
+        {"0", nullptr},     {"65536", nullptr}, {"-5", nullptr},    {"5{D}5", nullptr},     {"1e3", nullptr},
+        {"5 0", nullptr},   {"0x50", nullptr},  {" ", nullptr},     {"{D}", nullptr},
     };
     for (const QString sep : {".", ","}) {
         for (const Row& r : rows) {
@@ -513,7 +514,7 @@ TEST(BusWizardFinish, ThePortIsReadAsEveryNumberBoxReadsIt)
                 EXPECT_EQ(bus.item("WizMBTCP4")->raw_Value, r.stored);
             } else {
                 EXPECT_EQ(out.control, "PortAddress");
-                EXPECT_EQ(out.message, "The TCP port must be a whole number from 1 to 32767.");
+                EXPECT_EQ(out.message, "The TCP port must be a whole number from 1 to 65535.");
                 EXPECT_EQ(model.text("PortAddress"), "502");
                 EXPECT_EQ(bus.item("WizMBTCP4")->default_value, "502");
             }

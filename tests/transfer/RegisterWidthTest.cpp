@@ -80,7 +80,9 @@ const Row rows[] = {
     {18, "Integral Time, no places", "0", "9999", "9999", "10000", 0x1204, 9999},
     {6, "Range High, one place", "-1999", "3276.7", "3276.7", "3276.8", 0x1002, 32767},
     {7, "Range Low, one place, the low end", "-1999", "3275.7", "-1999.0", "-1999.1", 0x1003, -19990},
-    {16, "Setpoint Ramp Rate, two places", "0", "327.67", "327.67", "327.68", 0x1202, 32767},
+    // Its limits (0 to the setpoint's 3276.7) are never negative and reach
+    // above 32767 at two places: an unsigned word, 0xFFFF its highest.
+    {16, "Setpoint Ramp Rate, two places, an unsigned word", "0", "655.35", "655.35", "655.36", 0x1202, -1},
 };
 
 TEST_F(RegisterWidth, TheFarthestValueTakenGoesOutAndReadsBackEqualTheNextIsRefused)

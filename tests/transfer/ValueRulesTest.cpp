@@ -97,6 +97,82 @@ TEST(WordValue, ByControlTypeAndDecimalPlaces)
     EXPECT_FALSE(WordValue(descriptor("TEXT", 1, "12,5"), ".").ok);
 }
 
+// A number record whose limits, scaled by its decimal places, are never
+// negative and reach above 32767 is an unsigned word: it goes out up to
+// 0xFFFF, and reads back as it went out; every other number record is a
+// signed word, read back as before.
+struct WordCase {
+    int decimals;
+    const char* minimum; // "." stands for the locale's separator
+    const char* maximum;
+    const char* raw;
+    qint64 sent; // -99999: cannot be sent
+    const char* why;
+};
+const WordCase wordCases[] = {
+    {0, "1", "65535", "50000", 50000, "a TCP port of 50000 (0xC350)"},
+    {0, "1", "65535", "65535", 65535, "the highest port"},
+    {0, "1", "65535", "32768", 32768, "just above the signed word"},
+    {0, "1", "65535", "65536", -99999, "beyond 16 bits"},
+    {0, "1", "65535", "-1", -99999, "a negative number would read back as 65535"},
+    {0, "100", "60000", "50000", 50000, "a gateway's port, 100 to 60000"},
+    {1, "0", "6553.5", "6553.5", 65535, "the highest at one place"},
+    {0, "65535", "1", "50000", 50000, "limits the wrong way round"},
+    {1, "0", "3276.7", "3276.8", -99999, "not above 32767 once scaled: signed"},
+    {0, "-1", "65535", "50000", -99999, "a negative limit: signed"},
+    {0, "", "65535", "50000", -99999, "an empty limit: signed"},
+    {0, "0", "abc", "50000", -99999, "a limit that is no number: signed"},
+};
+
+clsDescriptor withLimits(const WordCase& c, const QString& separator, const QString& raw)
+{
+    clsDescriptor d = descriptor("TEXT", c.decimals, raw);
+    d.minimum_value = QString::fromLatin1(c.minimum).replace('.', separator);
+    d.maximum_value = QString::fromLatin1(c.maximum).replace('.', separator);
+    return d;
+}
+
+TEST(WordValue, AnUnsignedWordByItsLimits)
+{
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
+        SetDecimalSeparator(separator);
+        for (const WordCase& c : wordCases) {
+            const QString raw = QString::fromLatin1(c.raw).replace('.', separator);
+            SCOPED_TRACE(QString("%1 (%2) sep %3").arg(raw, c.why, separator).toStdString());
+            const clsDescriptor d = withLimits(c, separator, raw);
+            const SendValue v = WordValue(d, separator);
+            EXPECT_EQ(v.ok, c.sent != -99999) << v.problem.toStdString();
+            if (!v.ok)
+                continue;
+            EXPECT_EQ(v.value, c.sent);
+            // Read back as the read-back decodes it once the limits are known.
+            const ReadValueText t =
+                DecodeReadValue("TEXT", false, quint16(v.value), c.decimals, separator, {}, IsUnsignedWord(d));
+            EXPECT_EQ(t.raw, raw);
+        }
+    }
+    SetDecimalSeparator(".");
+}
+
+TEST(ReadValue, AnUnsignedWordAndASignedOne)
+{
+    const struct {
+        quint16 word;
+        int decimals;
+        bool unsignedWord;
+        const char* value; // "." stands for the locale's separator
+    } cases[] = {
+        {0xC350, 0, true, "50000"},  {0xFFFF, 0, true, "65535"},   {0x8000, 0, true, "32768"},
+        {0xFFFF, 1, true, "6553.5"}, {0xC350, 0, false, "-15536"}, {0xFFFF, 0, false, "-1"},
+        {0xFFFF, 1, false, "-0.1"},  {0x7FFF, 0, true, "32767"},
+    };
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")})
+        for (const auto& c : cases)
+            EXPECT_EQ(DecodeReadValue("TEXT", false, c.word, c.decimals, separator, {}, c.unsignedWord).value,
+                      QString(c.value).replace('.', separator))
+                << c.word << " " << c.unsignedWord << " [" << separator.toStdString() << "]";
+}
+
 TEST(CoilValue, OnlyZeroOrOne)
 {
     const struct {

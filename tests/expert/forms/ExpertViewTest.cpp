@@ -1455,6 +1455,35 @@ TEST_F(ExpertViewOnline, OkInTheAlarmAndIpDialogsWithNothingChangedWritesNothing
     EXPECT_TRUE(Flags().ConfigurationModified);
 }
 
+// The gateway's record 9 takes 100 to 60000: an unsigned word. The grid
+// takes 50000, the device gets 0xC350, and 60001 is refused.
+TEST_F(ExpertViewOnline, AWordAbove32767GoesOutAsTheUnsignedWordItIs)
+{
+    device.setReg(0x60, 0x0F09, 33);
+    clickNode("9_Ins0");
+    int row = -1;
+    for (int r = 0; r < model().rowCount(); ++r)
+        if (model().descriptor(r) && model().descriptor(r)->Record_number == 9)
+            row = r;
+    ASSERT_GE(row, 0);
+    const QString name = model().cell(row, ColName);
+    ASSERT_EQ(descriptor(name)->maximum_value, "60000");
+    clickValue(name);
+    type(view->textEditor(), "50000");
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    EXPECT_EQ(value(name), "50000");
+    EXPECT_EQ(device.reg(0x60, 14 * 4096 + 5), 0xC350);
+
+    clickValue(name);
+    type(view->textEditor(), "60001");
+    prompts.clear();
+    QTest::keyClick(view->textEditor(), Qt::Key_Return);
+    ASSERT_EQ(prompts.boxTexts().size(), 1) << "the refusal's box";
+    EXPECT_TRUE(prompts.boxTexts()[0].contains("between 100 and 60000")) << prompts.boxTexts()[0].toStdString();
+    QTest::keyClick(view->textEditor(), Qt::Key_Escape);
+    EXPECT_EQ(value(name), "50000");
+}
+
 // ------------------------------------------------------------------ the comma locale
 
 class ExpertViewEu : public ExpertViewFixture {

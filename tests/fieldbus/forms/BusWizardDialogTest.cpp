@@ -481,16 +481,16 @@ TEST_F(BusWizardWindow, FinishRefusesAPortThatIsNoWholeNumber)
     click(w->cmdCalibNext);
     click(w->cmdCalibFinish);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(bus->inst.prompter.boxTexts(), QStringList({"The TCP port must be a whole number from 1 to 32767."}));
+    EXPECT_EQ(bus->inst.prompter.boxTexts(), QStringList({"The TCP port must be a whole number from 1 to 65535."}));
     EXPECT_EQ(w->model().screen(), 2);
     EXPECT_EQ(focused(), "PortAddress");
     EXPECT_EQ(port->text(), "502");
     EXPECT_EQ(BusWizardInstallation::slotText(), before);
-    type("5020");
+    type("50000"); // above 32767: the port is an unsigned word
     click(w->cmdCalibNext);
     click(w->cmdCalibFinish);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(bus->item("WizMBTCP4")->raw_Value, "5020");
+    EXPECT_EQ(bus->item("WizMBTCP4")->raw_Value, "50000");
 }
 
 TEST_F(BusWizardWindow, AMissingTextIsReportedAndTheScreenStillShowsItsField)
