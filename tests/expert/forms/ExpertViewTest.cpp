@@ -1315,9 +1315,12 @@ TEST_F(ExpertViewOnline, WhatTheWindowShowsWhenTheDeviceDoesNotTakeIt)
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->lblWorkOnline->text(), c.window);
         EXPECT_EQ(host->statusText(1), c.status);
-        // The lookup file is named in a box of its own, as the wizards name it.
-        EXPECT_EQ(prompts.boxTexts().filter(QDir::toNativeSeparators(lookup)).size(), c.lookupGone ? 1 : 0)
-            << prompts.boxTexts().join("\n").toStdString();
+        // The lookup file is named in a box of its own, as the wizards name
+        // it, and again in the refusal's box, which names the row.
+        const QStringList naming = prompts.boxTexts().filter(QDir::toNativeSeparators(lookup));
+        ASSERT_EQ(naming.size(), c.lookupGone ? 2 : 0) << prompts.boxTexts().join("\n").toStdString();
+        if (c.lookupGone)
+            EXPECT_TRUE(naming[1].startsWith("Integral Time: ")) << naming[1].toStdString();
         EXPECT_TRUE(prompts.boxTexts().filter("Error In").isEmpty());
         EXPECT_TRUE(w->btnOK->isEnabled());
         w->btnOK->click();
