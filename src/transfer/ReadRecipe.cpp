@@ -284,7 +284,9 @@ private:
                         driverDefault(value, raw);
                     } else {
                         held.insert(f.int16(F::Record_Number));
-                        if (word && *word >= 0x8000 && IsNumberControl(control) && !IsBitDataType(f.text(F::Data_Type)))
+                        // Which of them are unsigned words is the record's
+                        // own rule, asked once its limits are worked out.
+                        if (word && *word >= 0x8000)
                             topBitWords.push_back({f.int16(F::Record_Number), *word, dp, control});
                     }
                 } else {
