@@ -53,6 +53,18 @@ QByteArray respelt(const QByteArray& bytes, const std::function<QString(const QS
     return out.toUtf8();
 }
 
+// The sample opened and saved as it is: what a changed copy must save as
+// (empty when the open or the save fails).
+QByteArray savedSample(TempInstallation& install, const char* sample)
+{
+    ResetProgramState();
+    ScriptedPrompter prompts;
+    if (!OpenSample(install, {sample, "."}).whole()
+        || !DocumentCommands::SaveAs(install.path("original-saved.qrv")).saved())
+        return {};
+    return readFile(install.path("original-saved.qrv"));
+}
+
 struct Row {
     const char* name;
     const char* sample;
@@ -133,14 +145,8 @@ TEST(ModuleNameCase, TheWordOfAnEmptySlotIsReadInAnyCase)
 {
     TempInstallation install;
     ASSERT_TRUE(install.ok());
-    ResetProgramState();
-    QByteArray original;
-    {
-        ScriptedPrompter prompts;
-        ASSERT_TRUE(OpenSample(install, {"every-module.qrv", "."}).whole());
-        ASSERT_TRUE(DocumentCommands::SaveAs(install.path("original-saved.qrv")).saved());
-        original = readFile(install.path("original-saved.qrv"));
-    }
+    const QByteArray original = savedSample(install, "every-module.qrv");
+    ASSERT_FALSE(original.isEmpty());
     const QByteArray source = readFile(TempInstallation::sourceData() + "/every-module.qrv");
     ASSERT_EQ(source.count("<Module Name=\"No Module\"/>"), 3) << "slots 6 to 8 are empty";
     for (const char* word : {"no module", "NO MODULE", "nO mOdUlE", "No module"}) {
@@ -178,14 +184,8 @@ TEST(ModuleNameCase, ABusModuleNoInstalledModuleNamesIsKeptAsTheFileStoresIt)
 {
     TempInstallation install;
     ASSERT_TRUE(install.ok());
-    ResetProgramState();
-    QByteArray original;
-    {
-        ScriptedPrompter prompts;
-        ASSERT_TRUE(OpenSample(install, {"every-module.qrv", "."}).whole());
-        ASSERT_TRUE(DocumentCommands::SaveAs(install.path("original-saved.qrv")).saved());
-        original = readFile(install.path("original-saved.qrv"));
-    }
+    const QByteArray original = savedSample(install, "every-module.qrv");
+    ASSERT_FALSE(original.isEmpty());
     const QByteArray source = UnknownBusModuleSample();
     ASSERT_EQ(source.count("\"GWZZZZ\""), 3);
     install.write("data/unknown-bus.qrv", source);
