@@ -7,6 +7,7 @@
 #include "link/SerialPort.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
@@ -82,9 +83,7 @@ void LoadDataFromAccess(const std::function<void(const QString&)>& status)
         const QDir drivers(Paths::appFile(QStringLiteral("\\data\\Drivers")));
         const QStringList folders = drivers.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& name : folders) {
-            const QString tail = name.right(2);
-            const bool loop = tail.size() == 2 && tail[0].isDigit() && tail[1].isDigit();
-            if (loop) {
+            if (DriverKindOf(name) == ModuleKind::Loop) {
                 if (app.LoopDriverScanCount < MaxLoopDrivers) {
                     ++app.LoopDriverScanCount;
                     app.LoopDriverList[app.LoopDriverScanCount] = name;

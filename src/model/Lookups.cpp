@@ -11,6 +11,7 @@
 #include "platform/Prompt.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <pugixml.hpp>
 #include <climits>
 #include <cmath>
@@ -120,6 +121,23 @@ QString InstalledDriverFolder(const QString& moduleId)
                         && (root ? real[1] != '\0' : real[length] == '/' && real[length + 1] != '\0');
     return inside ? path : QString();
 }
+
+ModuleKind DriverKindOf(QStringView folderName)
+{
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const qsizetype n = folderName.size();
+    return n >= 2 && digit(folderName[n - 1]) && digit(folderName[n - 2]) ? ModuleKind::Loop : ModuleKind::Bus;
+}
+
+std::optional<ModuleKind> InstalledModuleKind(const QString& moduleId)
+{
+    const QString folder = InstalledDriverFolder(moduleId);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return DriverKindOf(QFileInfo(folder).fileName());
+}
+
+ModuleKind SlotKind(int slot) { return slot == BusSlot ? ModuleKind::Bus : ModuleKind::Loop; }
 
 bool SlotModuleLeftOut(qint16 slot)
 {

@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 #include <QVector>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <pugixml.hpp>
 
@@ -52,6 +53,22 @@ QString DriverVariantFile(const QString& moduleId, const QString& fileName);
 // case, and inside data\Drivers even through links); empty when the id is
 // no plain folder name or names no folder there.
 QString InstalledDriverFolder(const QString& moduleId);
+
+// The kind of module a driver folder holds, told by its name: a loop
+// module's folder name ends in two ASCII digits, a bus module's does not.
+// The one rule: the installation's driver lists (those the system tree shows
+// and the drop takes), the open and the read-back all ask it.
+enum class ModuleKind {
+    Loop,
+    Bus
+};
+ModuleKind DriverKindOf(QStringView folderName);
+// The kind of the installed module the id names in any letter case
+// (InstalledDriverFolder); nothing when no installed module has the name.
+std::optional<ModuleKind> InstalledModuleKind(const QString& moduleId);
+// The kind of module a slot takes: the bus slot a bus module, slots 1 to 8
+// a loop module.
+ModuleKind SlotKind(int slot);
 
 // True when the module fitted in the slot was left out where it was put
 // into its slot: it is not installed (InstalledDriverFolder), or its driver

@@ -313,8 +313,14 @@ SummaryWrite WriteSummaryFile(const QString& page)
         out.reason = QStringLiteral("no bus module is fitted");
         return out;
     }
-    if (InstalledDriverFolder(id).isEmpty()) {
+    const std::optional<ModuleKind> kind = InstalledModuleKind(id);
+    if (!kind) {
         out.reason = QStringLiteral("no driver folder of the bus module \"%1\" is installed").arg(id);
+        return out;
+    }
+    if (*kind != ModuleKind::Bus) {
+        // Nothing is written into a loop module's folder.
+        out.reason = QStringLiteral("\"%1\" in the bus slot is a loop module").arg(id);
         return out;
     }
     out.path = SummaryFilePath();

@@ -107,8 +107,9 @@ public:
             const quint16 code = identity(BusAddress, s * 4096 + 0x0F09, s);
             if (code == 0)
                 continue;
+            // The lookup's name must be a loop module of the installation too.
             const QString id = GetModuleNameFromLookup(static_cast<qint16>(code), false);
-            if (isEmptySlot(id))
+            if (isEmptySlot(id) || InstalledModuleKind(id) == ModuleKind::Bus)
                 throw unknownModule(QStringLiteral("Slot %1 holds a module of type %2").arg(s).arg(code),
                                     QStringLiteral("loop-module"));
             Slots().SlotModuleType[s] = id;
@@ -122,7 +123,7 @@ public:
         QString busId = QStringLiteral("NULL");
         if (bus != 0) {
             busId = GetModuleNameFromLookup(static_cast<qint16>(bus), true);
-            if (isEmptySlot(busId))
+            if (isEmptySlot(busId) || InstalledModuleKind(busId) == ModuleKind::Loop)
                 throw unknownModule(QStringLiteral("The bus module is of type %1").arg(bus),
                                     QStringLiteral("bus-module"));
         }

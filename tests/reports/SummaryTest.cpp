@@ -207,6 +207,7 @@ TEST_F(SummaryFile, IsRefusedWithAReasonWhenItCannotBeWritten)
         {"NOSUCHMODULE", "no driver folder installed"},
         {"../core", "a name that is no plain folder name"},
         {"..", "the folder above"},
+        {"TCMSGL100000", "a loop module's folder"},
     };
     for (const Row& r : rows) {
         Slots().SlotModuleType[9] = QString::fromLatin1(r.busModule);
@@ -216,6 +217,8 @@ TEST_F(SummaryFile, IsRefusedWithAReasonWhenItCannotBeWritten)
     }
     EXPECT_FALSE(QFile::exists(inst.path("data/core/Summary.htm")));
     EXPECT_FALSE(QFile::exists(inst.path("data/core/En/Summary.htm")));
+    ASSERT_TRUE(QFileInfo(inst.path("data/Drivers/TCMSGL100000/En")).isDir());
+    EXPECT_FALSE(QFile::exists(inst.path("data/Drivers/TCMSGL100000/En/Summary.htm")));
 
     // The variant folder missing: nothing is created.
     Slots().SlotModuleType[9] = QStringLiteral("GWENETIP");

@@ -262,6 +262,31 @@ TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
         lookup.close();
     }
 
+    // A driver lookup that gives a loop module's id for the bus module's
+    // type: the installation holds it as a loop module, so no bus-module
+    // driver is installed for that type, and nothing is read.
+    {
+        QFile lookup(DriverLookupFile());
+        ASSERT_TRUE(lookup.open(QIODevice::ReadOnly));
+        const QByteArray intact = lookup.readAll();
+        lookup.close();
+        ASSERT_EQ(intact.count("<Module_Name>GWENETIP</Module_Name>"), 1);
+        ASSERT_TRUE(lookup.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lookup.write(QByteArray(intact).replace("<Module_Name>GWENETIP</Module_Name>",
+                                                "<Module_Name>TCMSGL100000</Module_Name>"));
+        lookup.close();
+        r = read();
+        EXPECT_EQ(r.outcome, ReadOutcome::UnknownModule);
+        EXPECT_TRUE(progress.status.contains("The bus module is of type 33, for which no bus-module driver is "
+                                             "installed."))
+            << progress.status.toStdString();
+        EXPECT_EQ(picture(false).values, held.values);
+        EXPECT_EQ(device.commandWords().last(), EndReadCommand);
+        ASSERT_TRUE(lookup.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lookup.write(intact);
+        lookup.close();
+    }
+
     // A word-map entry naming a parameter slot 1 does not have: reported,
     // never filled with another entry's data.
     device.setReg(0x60, 0xE402, 0x1F1F);
