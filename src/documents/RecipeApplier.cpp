@@ -347,7 +347,16 @@ public:
             }
             const QString id = nameOf(e);
             const QString type = Slots().SlotModuleType[s];
-            if (id == main26 || IsNoModuleWord(id) || type == Null)
+            if (id == main26 || IsNoModuleWord(id)) {
+                // An empty slot's element that holds values: the slot opens
+                // empty, and what it leaves out is named.
+                if (const qsizetype values = walk_.parameters[size_t(s - 1)].size(); values > 0)
+                    skip(QStringLiteral("slot %1 is empty (no module); ").arg(s)
+                         + (values == 1 ? QStringLiteral("its 1 stored value is left out")
+                                        : QStringLiteral("its %1 stored values are left out").arg(values)));
+                continue;
+            }
+            if (type == Null)
                 continue;
             slot(s, id, e, walk_.parameters[size_t(s - 1)]);
         }
@@ -602,13 +611,13 @@ private:
     // installed, keeps its element as the file holds it, and the entries
     // naming its slot stay as written: the save writes them back until the
     // slot gets another module or none.
-    void keep(int s, const pugi::xml_node& element, int storedValues, bool notInstalled)
+    void keep(int s, const pugi::xml_node& element, int storedValues, KeptModuleReason why)
     {
         auto copy = std::make_shared<pugi::xml_document>();
         copy->append_copy(element);
         Slots().SlotKeptModule[s] = std::move(copy);
         Slots().SlotKeptValueCount[s] = storedValues;
-        Slots().SlotKeptNotInstalled[s] = notInstalled;
+        Slots().SlotKeptReason[s] = why;
         kept_.insert(s);
     }
 
@@ -629,9 +638,21 @@ private:
         if (id.isEmpty() && s == BusSlot) {
             // Without its bus module nothing of the configuration reaches the
             // device, but what the file stores for it is the user's: it is
-            // kept as stored and the slot shows it is not installed.
+            // kept as stored and the slot shows it is not installed. A loop
+            // module named here is kept so too: its values are the bus
+            // module's, never read as a loop module's.
             emptyRange(s);
-            keep(s, element, static_cast<int>(parameters.size()), true);
+            const int values = static_cast<int>(parameters.size());
+            if (InstalledModuleKind(fileId) == ModuleKind::Loop) {
+                keep(s, element, values, KeptModuleReason::LoopModule);
+                note(ValuesReport::Kind::KeptModules,
+                     where
+                         + QStringLiteral(": a loop module; slot %1 holds the bus module. Its stored values are kept "
+                                          "and saved as read, but cannot be shown or sent.")
+                               .arg(s));
+                return;
+            }
+            keep(s, element, values, KeptModuleReason::NotInstalled);
             note(ValuesReport::Kind::KeptModules, keptLine(where, QStringLiteral(": the module is not installed")));
             return;
         }
@@ -662,7 +683,7 @@ private:
             if (failures.captured > 0 && why.isEmpty())
                 why =
                     QStringLiteral(" (%1 does not load)").arg(QDir::toNativeSeparators(ModuleFileThatDoesNotLoad(id)));
-            keep(s, element, static_cast<int>(parameters.size()), false);
+            keep(s, element, static_cast<int>(parameters.size()), KeptModuleReason::DriverFilesDidNotLoad);
             note(ValuesReport::Kind::KeptModules,
                  keptLine(where, QStringLiteral(": the driver files did not load%1").arg(why)));
             return;

@@ -145,8 +145,9 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     if (!readSlots(*doc, read, notices))
         return OpenOutcome::Failed;
 
-    // Only installed modules are taken: a loop slot needs one of the
-    // installed loop drivers, the bus slot a driver folder of its own name.
+    // Only installed modules of the slot's kind are taken: a loop slot needs
+    // one of the installed loop drivers, the bus slot a bus driver's folder
+    // of its own name.
     const QString sel21 = LangText(QStringLiteral("SEL21"));
     const QStringList loopDrivers = InstalledLoopDrivers();
     SlotTables& t = Slots();
@@ -169,13 +170,26 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
             continue;
         }
         if (s == BusSlot)
-            continue; // the apply names a bus module that is not installed
-        const QString text = sel21 + QLatin1Char(' ') + QuotedForReport(id);
-        if (docs.NoticesInReport)
-            notices << QStringLiteral("slot %1: ").arg(s) + text
-                           + QStringLiteral("; the slot is left empty, with its stored values and what names it");
-        else
-            Prompt::msgBox(text, Prompt::OKOnly);
+            continue; // the apply names a bus module that is not installed or a loop module
+        if (InstalledModuleKind(id) == ModuleKind::Bus) {
+            // A bus module is no module of a loop slot: the report says what
+            // the name is, not that it is not installed.
+            const QString line = QStringLiteral("slot %1 (%2): a bus module; slots %3 to %4 hold loop modules. The "
+                                                "slot is left empty, with its stored values and what names it")
+                                     .arg(QString::number(s), QuotedForReport(id), QString::number(FirstSlot),
+                                          QString::number(LastLoopSlot));
+            if (docs.NoticesInReport)
+                notices << line;
+            else
+                Prompt::msgBox(line, Prompt::OKOnly);
+        } else {
+            const QString text = sel21 + QLatin1Char(' ') + QuotedForReport(id);
+            if (docs.NoticesInReport)
+                notices << QStringLiteral("slot %1: ").arg(s) + text
+                               + QStringLiteral("; the slot is left empty, with its stored values and what names it");
+            else
+                Prompt::msgBox(text, Prompt::OKOnly);
+        }
         t.SlotModuleType[s] = Null;
         docs.OpenLeftOutModules.push_back(id);
     }
@@ -291,12 +305,12 @@ QStringList InstalledLoopDrivers()
     QStringList loops;
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
-        const size_t length = std::strlen(name);
-        // Hidden names (and "." and "..") are passed over; a loop driver's
-        // name ends in two ASCII digits (no byte of a longer UTF-8 character
-        // is one).
-        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-        if (name[0] == '.' || length < 2 || !digit(name[length - 1]) || !digit(name[length - 2]))
+        // Hidden names (and "." and "..") are passed over, and so is a bus
+        // driver's folder.
+        if (name[0] == '.')
+            continue;
+        const QString decoded = QFile::decodeName(name);
+        if (DriverKindOf(decoded) != ModuleKind::Loop)
             continue;
         bool isFolder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
@@ -304,7 +318,7 @@ QStringList InstalledLoopDrivers()
             isFolder = ::fstatat(::dirfd(dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
         if (isFolder)
-            loops.push_back(QFile::decodeName(name));
+            loops.push_back(decoded);
     }
     ::closedir(dir);
     // By name, letter case counting; the first 15.
@@ -385,8 +399,10 @@ bool IsInstalledDriver(const QString& id) { return !InstalledDriverFolder(id).is
 QString InstalledModuleId(const QString& id, int slot, const QStringList& loopDrivers)
 {
     if (slot == BusSlot) {
+        // A module of the other kind is no module of this slot.
         const QString folder = InstalledDriverFolder(id);
-        return folder.isEmpty() ? QString() : QFileInfo(folder).fileName();
+        const QString name = folder.isEmpty() ? QString() : QFileInfo(folder).fileName();
+        return !name.isEmpty() && DriverKindOf(name) == ModuleKind::Bus ? name : QString();
     }
     if (loopDrivers.contains(id))
         return id;

@@ -93,7 +93,8 @@ bool IsInstalledDriver(const QString& id);
 // module names match without regard to letter case (IsModuleName). For a
 // loop slot (1 to 8) one of loopDrivers (InstalledLoopDrivers), the one
 // spelt exactly alike first; for the bus slot the driver folder the id names
-// (InstalledDriverFolder). Empty when no installed module has the name in
-// any case. The open, its apply and the read-back store this spelling, so
-// the save writes it.
+// (InstalledDriverFolder) when it holds a bus module (DriverKindOf). Empty
+// when no installed module of the slot's kind has the name in any case. The
+// open, its apply and the read-back store this spelling, so the save writes
+// it.
 QString InstalledModuleId(const QString& id, int slot, const QStringList& loopDrivers);

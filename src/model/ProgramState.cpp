@@ -103,12 +103,15 @@ bool SlotModuleKept(int slot)
     return t.SlotKeptModule[slot] != nullptr && t.SlotFirstDescriptor[slot] > t.SlotLastDescriptor[slot];
 }
 
-bool SlotModuleNotInstalled(int slot) { return SlotModuleKept(slot) && Slots().SlotKeptNotInstalled[slot]; }
+bool SlotModuleNotInstalled(int slot)
+{
+    return SlotModuleKept(slot) && Slots().SlotKeptReason[slot] != KeptModuleReason::DriverFilesDidNotLoad;
+}
 
 void ForgetKeptModule(int slot)
 {
     Slots().SlotKeptModule[slot].reset();
-    Slots().SlotKeptNotInstalled[slot] = false;
+    Slots().SlotKeptReason[slot] = KeptModuleReason::DriverFilesDidNotLoad;
 }
 
 QString KeptModuleHasNoValues(const QString& toDo)

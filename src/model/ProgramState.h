@@ -26,6 +26,15 @@ constexpr int FirstSlot = 1;
 constexpr int BusSlot = 9;
 constexpr int LastLoopSlot = 8;
 
+// Why a module is kept as the file stored it (SlotTables::SlotKeptModule).
+enum class KeptModuleReason {
+    DriverFilesDidNotLoad,
+    // A bus module the installation does not hold in any letter case.
+    NotInstalled,
+    // The bus slot names a module the installation lists as a loop module.
+    LoopModule,
+};
+
 struct SlotTables {
     IndexedArray<QString, 1, 9> SlotModuleType; // module id, "NULL" for an empty slot
     IndexedArray<QString, 1, 9> SlotModuleName; // the name the user sees
@@ -39,9 +48,8 @@ struct SlotTables {
     // The number of stored values (Parameter elements) the open read in a
     // kept module's element; read only while the slot's module is kept.
     IndexedArray<int, 1, 9> SlotKeptValueCount;
-    // The kept module is a bus module the installation does not hold (in
-    // any letter case), rather than one whose driver files did not load.
-    IndexedArray<bool, 1, 9> SlotKeptNotInstalled;
+    // Why the slot's module is kept; read only while it is kept.
+    IndexedArray<KeptModuleReason, 1, 9> SlotKeptReason;
 };
 
 struct DescriptorSets {
@@ -190,9 +198,10 @@ void ReDeclareVars();
 // element and the data-assembly and monitor entries naming the slot back as
 // they were read. Nothing of it can be shown, edited or sent.
 bool SlotModuleKept(int slot);
-// True when the slot's kept module is one the installation does not hold
-// (only a bus module is kept so; a loop module that is not installed leaves
-// its slot empty): the views show the slot as not installed, not as fitted.
+// True when the slot's kept module is one the installation does not hold,
+// or holds as a loop module (only a bus module is kept so; a loop module
+// that is not installed leaves its slot empty): the views show the slot as
+// not installed, not as fitted.
 bool SlotModuleNotInstalled(int slot);
 // The slot's kept module element goes: the slot gets another module, or
 // none, or the configuration is replaced.

@@ -106,8 +106,8 @@ bool makePlan(QVector<SlotPlan>* plan, QString* why)
 int descriptorsOf(qint16 slot) { return Slots().SlotLastDescriptor[slot] - Slots().SlotFirstDescriptor[slot] + 1; }
 
 // The report line of a module kept as the file stored it: its driver files
-// did not load, or (a bus module) the installation does not hold it, so
-// nothing of it can be sent. It names the module, the number of values it
+// did not load, or (a bus module) the installation does not hold it or holds
+// it as a loop module, so nothing of it can be sent. It names the module, the number of values it
 // stores and every data-assembly word and bit that names it and so stays
 // free on the device.
 QString keptModuleLine(qint16 slot, const QVector<FreedMapEntry>& freed)
@@ -117,11 +117,15 @@ QString keptModuleLine(qint16 slot, const QVector<FreedMapEntry>& freed)
                                ? t.SlotModuleType[slot]
                                : QStringLiteral("%1, %2").arg(t.SlotModuleType[slot], t.SlotModuleName[slot]);
     const int values = t.SlotKeptValueCount[slot];
+    QString why;
+    switch (t.SlotKeptReason[slot]) {
+    case KeptModuleReason::DriverFilesDidNotLoad: why = QStringLiteral("the module's driver files did not load"); break;
+    case KeptModuleReason::NotInstalled: why = QStringLiteral("the module is not installed"); break;
+    case KeptModuleReason::LoopModule: why = QStringLiteral("the module is a loop module, not a bus module"); break;
+    }
     QString line = QStringLiteral("slot %1 (%2): %3; %4 kept as stored and not sent")
                        .arg(slot)
-                       .arg(module,
-                            SlotModuleNotInstalled(slot) ? QStringLiteral("the module is not installed")
-                                                         : QStringLiteral("the module's driver files did not load"),
+                       .arg(module, why,
                             values == 1 ? QStringLiteral("its 1 stored value is")
                                         : QStringLiteral("its %1 stored values are").arg(values));
     QStringList entries;

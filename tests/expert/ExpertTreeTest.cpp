@@ -170,7 +170,7 @@ TEST_F(ExpertTreeBuild, ABusModuleThatIsNotInstalledShowsAsNotInstalled)
     Slots().SlotFirstDescriptor[9] = 1;
     Slots().SlotLastDescriptor[9] = 0;
     Slots().SlotKeptModule[9] = std::make_shared<pugi::xml_document>();
-    Slots().SlotKeptNotInstalled[9] = true;
+    Slots().SlotKeptReason[9] = KeptModuleReason::NotInstalled;
     const ExpertTree t = LoadExpertTree(true);
     const auto n = nodes(t);
     EXPECT_EQ(n["9_Mod"], "Bus Module Not Installed [ GWZZZZ ]|4|4|Top");

@@ -40,6 +40,24 @@ inline bool OpensInItsLocale(const QString& file, const QString& separator)
     return false;
 }
 
+// A sample's bytes with its bus module renamed to `id` in its slot element
+// and in the two lists' Name attribute, which repeat the bus module's; empty
+// when the sample cannot be read or holds no bus module.
+inline QByteArray SampleWithBusModuleNamed(const QString& file, const QByteArray& id)
+{
+    QFile f(TempInstallation::sourceData() + QLatin1Char('/') + file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    const QByteArray tag = "<BCM-Module Name=\"";
+    const qsizetype start = bytes.indexOf(tag);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + tag.size();
+    const QByteArray bus = "Name=\"" + bytes.mid(from, bytes.indexOf('"', from) - from) + '"';
+    return QByteArray(bytes).replace(bus, "Name=\"" + id + '"');
+}
+
 inline const QString NamedValuesHeading =
     QStringLiteral("Values of the configuration file lie outside what their parameters take:");
 

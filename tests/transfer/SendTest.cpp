@@ -489,6 +489,42 @@ TEST_F(Send, ABusModuleThatIsNotInstalledStopsTheSendBeforeItsFirstFrame)
     EXPECT_TRUE(inst.prompter.shown.isEmpty()) << inst.prompter.boxTexts().join("\n").toStdString();
 }
 
+// A loop module named in the bus slot is kept as the file stores it: the
+// send stops before its first frame and says what stands in the slot,
+// whichever sample and locale.
+TEST_F(Send, ALoopModuleInTheBusSlotStopsTheSendBeforeItsFirstFrame)
+{
+    int samples = 0;
+    for (const SampleOpening& sample : SampleOpenings()) {
+        const QByteArray source = SampleWithBusModuleNamed(sample.file, "TCMSGL100000");
+        if (source.isEmpty())
+            continue;
+        SCOPED_TRACE((sample.file + " in \"" + sample.separator + "\"").toStdString());
+        ++samples;
+        const qsizetype start = source.indexOf("<BCM-Module");
+        const QByteArray bus = source.mid(start, source.indexOf("</BCM-Module>") - start);
+        const qsizetype name = bus.indexOf("ModName=\"") + 9;
+        const QString module = QString::fromUtf8(bus.mid(name, bus.indexOf('"', name) - name));
+        SetDecimalSeparator(sample.separator);
+        ASSERT_TRUE(inst.open(inst.install.write("data/loop-in-bus-slot.qrv", source)));
+        ASSERT_TRUE(SlotModuleKept(9));
+        inst.prompter.clear();
+        device.clearRequests();
+        const SendResult r = send();
+        EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
+        const QString why = QStringLiteral("slot 9 (TCMSGL100000, %1): the module is a loop module, not a bus module; "
+                                           "its %2 stored values are kept as stored and not sent")
+                                .arg(module)
+                                .arg(bus.count("<Parameter "));
+        EXPECT_TRUE(r.detail.startsWith(why)) << r.detail.toStdString();
+        EXPECT_EQ(progress.status, "The configuration was not sent: " + r.detail + ".");
+        EXPECT_EQ(framesWithoutCrc(), QStringList {}) << "nothing on the line";
+        EXPECT_TRUE(inst.prompter.shown.isEmpty()) << inst.prompter.boxTexts().join("\n").toStdString();
+    }
+    SetDecimalSeparator(".");
+    EXPECT_EQ(samples, 10);
+}
+
 TEST_F(Send, NothingIsWrittenWhenTheSendCannotBePrepared)
 {
     smallConfiguration();
