@@ -259,7 +259,12 @@ TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)
 
     EXPECT_TRUE(Documents().OpenSucceeded);
     const QString sel21 = "This configuration uses a loop module that is not installed: ";
-    EXPECT_EQ(prompter.boxTexts(), (QStringList {sel21 + "TCM99", sel21 + "../../etc", sel21 + "GWBUS"}));
+    // An installed bus module is named as one, not as a loop module that is
+    // not installed.
+    EXPECT_EQ(prompter.boxTexts(),
+              (QStringList {sel21 + "TCM99", sel21 + "../../etc",
+                            "slot 4 (GWBUS): a bus module; slots 1 to 8 hold loop modules. The slot is left empty, "
+                            "with its stored values and what names it"}));
     const char* names[] = {"Zone A", "Zone B", "Zone C", "Zone D"};
     for (int s : {1, 2, 4}) {
         EXPECT_EQ(Slots().SlotModuleType[s], "NULL");
