@@ -42,6 +42,8 @@ int NodeImage(int slot)
     return slot == BusSlot ? ImageBusModule : ImageLoopModule;
 }
 
+bool ModuleMayBeDeleted(int slot) { return IsFitted(slot) && (slot != BusSlot || SlotModuleKept(BusSlot)); }
+
 bool IsEmptySlotText(int slot, const QString& text)
 {
     return text == (slot == BusSlot ? NoBusModuleText : NoModuleText);

@@ -40,6 +40,12 @@ QString NodeText(int slot);
 // A module that is not installed shows the empty-slot image.
 int NodeImage(int slot);
 
+// Delete Module takes a loop slot's module, and the bus slot's only while it
+// is kept as the file stores it (SlotModuleKept: not installed, or its driver
+// files did not load), which nothing can show or send; an installed bus
+// module is replaced by dropping another.
+bool ModuleMayBeDeleted(int slot);
+
 // True when a node text is the empty-slot text of its slot.
 bool IsEmptySlotText(int slot, const QString& text);
 
