@@ -102,7 +102,7 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries,
         if (!second)
             return false;
         QString name = QString::fromUtf8(second.value());
-        const QString where = QStringLiteral("slot %1 (%2)").arg(i + 1).arg(QuotedForReport(v));
+        const QString where = QStringLiteral("slot %1 (%2)").arg(i + 1).arg(ModuleIdForReport(v));
         if (!IsValidUtf8(second.value()))
             notices << where
                            + QStringLiteral(": the name is not valid UTF-8 text; what cannot be read shows as \uFFFD");
@@ -170,7 +170,7 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
         }
         if (s == BusSlot)
             continue; // the apply names a bus module that is not installed
-        const QString text = sel21 + QLatin1Char(' ') + QuotedForReport(id);
+        const QString text = sel21 + QLatin1Char(' ') + ModuleIdForReport(id);
         if (docs.NoticesInReport)
             notices << QStringLiteral("slot %1: ").arg(s) + text
                            + QStringLiteral("; the slot is left empty, with its stored values and what names it");
@@ -320,6 +320,13 @@ QString QuotedForReport(const QString& text)
     if (text.size() <= shownAtMost)
         return text;
     return text.left(shownAtMost) + QStringLiteral("...");
+}
+
+QString ModuleIdForReport(const QString& id)
+{
+    if (id.trimmed().isEmpty())
+        return QLatin1Char('"') + id + QLatin1Char('"');
+    return QuotedForReport(id);
 }
 
 bool IsValidUtf8(const char* bytes)

@@ -107,9 +107,25 @@ bool SlotModuleNotInstalled(int slot) { return SlotModuleKept(slot) && Slots().S
 
 void ForgetKeptModule(int slot)
 {
-    Slots().SlotKeptModule[slot].reset();
-    Slots().SlotKeptNotInstalled[slot] = false;
+    SlotTables& t = Slots();
+    t.SlotKeptModule[slot].reset();
+    t.SlotKeptNotInstalled[slot] = false;
+    if (slot == BusSlot) {
+        t.KeptAssembliesName.reset();
+        t.KeptMonitorListName.reset();
+    }
 }
+
+namespace {
+QString savedListName(const std::optional<QString>& kept)
+{
+    return kept && SlotModuleKept(BusSlot) ? *kept : Slots().SlotModuleType[BusSlot];
+}
+} // namespace
+
+QString SavedAssembliesName() { return savedListName(Slots().KeptAssembliesName); }
+
+QString SavedMonitorListName() { return savedListName(Slots().KeptMonitorListName); }
 
 QString KeptModuleHasNoValues(const QString& toDo)
 {

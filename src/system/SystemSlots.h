@@ -32,7 +32,8 @@ bool IsFitted(int slot);
 QString FittedText(int slot);
 // The text of a slot whose module the installation does not hold, kept as
 // the file stored it (SlotModuleNotInstalled): "Bus Module Not Installed
-// [ GWX ]".
+// [ GWX ]", the id as the open's report names it (a blank one quoted:
+// "Bus Module Not Installed [ "" ]").
 QString NotInstalledText(int slot);
 // The node text: the fitted text, the not-installed text, or "No Bus
 // Module" / the text of MAIN26.
