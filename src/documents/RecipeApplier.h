@@ -29,8 +29,9 @@ QStringList LoadXMLRecipe(QStringList* named = nullptr);
 // What one apply gave: its lines by what they mean for the configuration,
 // and the one report that names them all.
 struct AppliedRecipe {
-    // What of the file the configuration now lacks or holds otherwise: parts
-    // not applied, records given a default in place of a value.
+    // What of the file the configuration now lacks or holds otherwise, or
+    // could not read whole: parts not applied, records given a default in
+    // place of a value, a module's file that does not load.
     QStringList skipped;
     // Stored values kept as they are that lie outside their limits or their
     // register, or are no number in the locale's notation.
