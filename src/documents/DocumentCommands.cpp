@@ -32,11 +32,11 @@ void openRecipe()
     const auto& r = Documents().routines;
     r.OpenRecipe ? r.OpenRecipe() : ::OpenRecipe();
 }
-QStringList loadXMLRecipe(QStringList* named)
+AppliedRecipe applyXMLRecipe()
 {
     const auto& r = Documents().routines;
     if (!r.LoadXMLRecipe)
-        return ::LoadXMLRecipe(named);
+        return ::ApplyXMLRecipe();
     r.LoadXMLRecipe();
     return {};
 }
@@ -383,11 +383,18 @@ OpenResult OpenConfiguration(const OpenSource& source)
         LiveDescriptors().RemoveFrom(1);
     ReDeclareVars();
     CallHook(host().showSystemConfigurationPage, "showSystemConfigurationPage");
-    result.skipped = DocumentOps::loadXMLRecipe(&result.named);
+    AppliedRecipe applied = DocumentOps::applyXMLRecipe();
+    result.skipped = std::move(applied.skipped);
+    result.named = std::move(applied.named);
+    result.kept = std::move(applied.kept);
     CallHook(host().loadAllViews, "loadAllViews");
     // The configuration is the file's unless the open left something out
-    // (a value named and kept as stored is the file's).
+    // (a value named and kept as stored, a module kept as stored, is the
+    // file's).
     Flags().ConfigurationModified = !result.whole();
+    // The report's box comes up over views that show what was applied (a
+    // bus module kept as not installed shows so from the start).
+    applied.report.show();
     if (host().setStatusText) // a window to tell
         host().setStatusText(LangText(QStringLiteral("SBAR9")));
     CallHook(host().enableViewButtons, "enableViewButtons", true);

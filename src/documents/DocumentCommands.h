@@ -12,6 +12,8 @@
 // modified mark, and stops New and the shutdown. The busy pointer and the
 // status text a command sets are given back on every way out, failures
 // included.
+#include "documents/RecipeApplier.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -52,6 +54,7 @@ struct OpenResult {
     QStringList skipped;        // what of the file could not be applied
     QStringList named;          // stored values kept that lie outside their limits or register
     QStringList leftOutModules; // loop modules whose drivers are not installed
+    QStringList kept;           // modules kept as the file stores them (saved as read)
     bool opened() const { return outcome == Outcome::Opened; }
     // The configuration is now exactly the file's.
     bool whole() const { return opened() && skipped.isEmpty() && leftOutModules.isEmpty(); }
@@ -60,11 +63,13 @@ struct OpenResult {
 // The one open of a configuration: the first half by the source's routine
 // (version test, document load, slot tables, caption; its own messages),
 // then the data-assembly tables and the monitor list reset, the document
-// applied (LoadXMLRecipe: descriptors, values, limits, data assemblies,
-// monitor list; the skipped parts named in one box), every view rebuilt on
-// the System Configuration page, the status text "SBAR9" and the view
-// buttons on. The configuration counts as modified only when the open left
-// something of the file out. Nothing after the first half runs when that
+// applied (ApplyXMLRecipe: descriptors, values, limits, data assemblies,
+// monitor list), every view rebuilt on the System Configuration page, then
+// the apply's one box (the skipped parts and what was kept, named), the
+// status text "SBAR9" and the view buttons on. The configuration counts as
+// modified only when the open left something of the file out or put a
+// default in place of a value; a module kept as the file stores it counts
+// as the file's. Nothing after the first half runs when that
 // fails; the configuration in memory then stays as it was.
 OpenResult OpenConfiguration(const OpenSource& source);
 
@@ -126,6 +131,6 @@ namespace DocumentOps {
 bool saveRecipe(const QString& path);
 void openExistingRecipeFile();
 void openRecipe();
-QStringList loadXMLRecipe(QStringList* named = nullptr); // what was skipped
+AppliedRecipe applyXMLRecipe(); // the apply; its report not yet shown
 void reloadChangedRecipe();
 } // namespace DocumentOps

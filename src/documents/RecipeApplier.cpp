@@ -310,7 +310,9 @@ public:
     // Stored values kept as they are that lie outside their limits or their
     // register, or are no number in the locale's notation.
     QStringList named;
-    // The lines of both, each under the heading of its kind.
+    // Modules kept as the file stores them: the file's, not left out.
+    QStringList kept;
+    // The lines of all three, each under the heading of its kind.
     ValuesReport report {ValuesReport::Source::File};
 
     // loopDrivers: the installed loop drivers the open listed, when it
@@ -488,7 +490,9 @@ private:
     // A line of what the open did not apply as the file gives it.
     void note(ValuesReport::Kind kind, const QString& what)
     {
-        skipped.push_back(what);
+        // A module kept as stored is saved as the file has it: the open
+        // changed nothing of it.
+        (kind == ValuesReport::Kind::KeptModules ? kept : skipped).push_back(what);
         report.add(kind, what);
     }
 
@@ -618,6 +622,15 @@ private:
         Slots().SlotKeptModule[s] = std::move(copy);
         Slots().SlotKeptValueCount[s] = storedValues;
         Slots().SlotKeptReason[s] = why;
+        if (s == BusSlot) {
+            // The lists repeat the bus module's id as the file wrote them.
+            const auto listName = [](const pugi::xml_node& list) -> std::optional<QString> {
+                const pugi::xml_attribute name = list.attribute("Name");
+                return name ? std::optional<QString>(QString::fromUtf8(name.value())) : std::nullopt;
+            };
+            Slots().KeptAssembliesName = listName(walk_.dataAssemblies);
+            Slots().KeptMonitorListName = listName(walk_.monitorParameters);
+        }
         kept_.insert(s);
     }
 
@@ -630,7 +643,7 @@ private:
 
     void slot(int s, const QString& fileId, const pugi::xml_node& element, const QVector<pugi::xml_node>& parameters)
     {
-        const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(QuotedForReport(fileId));
+        const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(ModuleIdForReport(fileId));
         if (s != BusSlot && !loopDrivers_)
             loopDrivers_ = InstalledLoopDrivers();
         // The module in its installed spelling, as the open put it in the slot.
@@ -976,7 +989,7 @@ QStringList lookupFilesNamed()
 
 } // namespace
 
-QStringList LoadXMLRecipe(QStringList* named)
+AppliedRecipe ApplyXMLRecipe()
 {
     // Each driver and value-list file is parsed once for the whole open.
     const FileScope scope;
@@ -992,10 +1005,16 @@ QStringList LoadXMLRecipe(QStringList* named)
         ShowTrappedError(QStringLiteral("Error In RecipeLoadXMLRecipeHandler"));
     }
     applier.report.add(ValuesReport::Kind::FilesNotLoaded, files);
-    applier.report.show();
+    return {std::move(applier.skipped), std::move(applier.named), std::move(applier.kept), std::move(applier.report)};
+}
+
+QStringList LoadXMLRecipe(QStringList* named)
+{
+    AppliedRecipe applied = ApplyXMLRecipe();
+    applied.report.show();
     if (named)
-        *named = applier.named;
-    return applier.skipped;
+        *named = applied.named;
+    return applied.skipped;
 }
 
 void ReplaceRecordLists() { RenewRecipeLists(); }

@@ -102,7 +102,7 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries,
         if (!second)
             return false;
         QString name = QString::fromUtf8(second.value());
-        const QString where = QStringLiteral("slot %1 (%2)").arg(i + 1).arg(QuotedForReport(v));
+        const QString where = QStringLiteral("slot %1 (%2)").arg(i + 1).arg(ModuleIdForReport(v));
         if (!IsValidUtf8(second.value()))
             notices << where
                            + QStringLiteral(": the name is not valid UTF-8 text; what cannot be read shows as \uFFFD");
@@ -176,14 +176,14 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
             // the name is, not that it is not installed.
             const QString line = QStringLiteral("slot %1 (%2): a bus module; slots %3 to %4 hold loop modules. The "
                                                 "slot is left empty, with its stored values and what names it")
-                                     .arg(QString::number(s), QuotedForReport(id), QString::number(FirstSlot),
+                                     .arg(QString::number(s), ModuleIdForReport(id), QString::number(FirstSlot),
                                           QString::number(LastLoopSlot));
             if (docs.NoticesInReport)
                 notices << line;
             else
                 Prompt::msgBox(line, Prompt::OKOnly);
         } else {
-            const QString text = sel21 + QLatin1Char(' ') + QuotedForReport(id);
+            const QString text = sel21 + QLatin1Char(' ') + ModuleIdForReport(id);
             if (docs.NoticesInReport)
                 notices << QStringLiteral("slot %1: ").arg(s) + text
                                + QStringLiteral("; the slot is left empty, with its stored values and what names it");
@@ -334,6 +334,13 @@ QString QuotedForReport(const QString& text)
     if (text.size() <= shownAtMost)
         return text;
     return text.left(shownAtMost) + QStringLiteral("...");
+}
+
+QString ModuleIdForReport(const QString& id)
+{
+    if (id.trimmed().isEmpty())
+        return QLatin1Char('"') + id + QLatin1Char('"');
+    return QuotedForReport(id);
 }
 
 bool IsValidUtf8(const char* bytes)

@@ -64,6 +64,11 @@ constexpr qsizetype ModuleNameMaxLength = 32767;
 // and "...", so no box ever shows a huge text.
 QString QuotedForReport(const QString& text);
 
+// A module id from a file as the reports and the views name it: as
+// QuotedForReport gives it, and a blank one (empty, or spaces only) in double
+// quotes ("" or "  "), so that a slot is never named by nothing.
+QString ModuleIdForReport(const QString& id);
+
 // True when the bytes (up to their terminating zero) are valid UTF-8.
 bool IsValidUtf8(const char* bytes);
 

@@ -325,10 +325,9 @@ QByteArray BuildRecipeDocument(const QDate& date)
     for (int s = FirstSlot; s <= BusSlot; ++s)
         writeSlot(x, s);
 
-    const QString busType = Slots().SlotModuleType[BusSlot];
     const DataAssemblyTables& a = Assemblies();
     x.open("DataAssemblies");
-    x.attribute("Name", busType);
+    x.attribute("Name", SavedAssembliesName());
     x.attribute("ModName", QStringLiteral("DAssemblies"));
     x.open("RDA");
     x.attribute("Name", QStringLiteral("ReadDAssemblies"));
@@ -346,7 +345,7 @@ QByteArray BuildRecipeDocument(const QDate& date)
     if (!monitor)
         throw Failure::objectRequired();
     x.open("MonitorParameters");
-    x.attribute("Name", busType);
+    x.attribute("Name", SavedMonitorListName());
     x.attribute("ModName", QStringLiteral("MonParameters"));
     const auto& nodes = monitor->nodes();
     for (int c = 3; c <= nodes.size(); ++c) {

@@ -246,3 +246,10 @@ ExpertNodeKey ExpertNodeKey::parse(const QString& key)
     }
     return k;
 }
+
+bool ModuleNodeShowsNothing(const QString& key)
+{
+    const ExpertNodeKey k = ExpertNodeKey::parse(key);
+    return k.kind == ExpertNodeKey::Module && k.slot >= FirstSlot && k.slot <= BusSlot
+           && Slots().SlotModuleType[k.slot] != QLatin1String("NULL") && SlotModuleShownAlone(k.slot);
+}

@@ -72,3 +72,9 @@ struct ExpertNodeKey {
     int instance = 0;    // the bus module's instance node: 0
     static ExpertNodeKey parse(const QString& key);
 };
+
+// True for the node of a module that has nothing to show or edit: one left
+// out where it was put into its slot or kept as the file stores it (not
+// installed, or a file of it does not load: SlotModuleShownAlone). Its grid
+// hides, as an empty slot's does.
+bool ModuleNodeShowsNothing(const QString& key);

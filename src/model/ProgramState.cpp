@@ -110,9 +110,25 @@ bool SlotModuleNotInstalled(int slot)
 
 void ForgetKeptModule(int slot)
 {
-    Slots().SlotKeptModule[slot].reset();
-    Slots().SlotKeptReason[slot] = KeptModuleReason::DriverFilesDidNotLoad;
+    SlotTables& t = Slots();
+    t.SlotKeptModule[slot].reset();
+    t.SlotKeptReason[slot] = KeptModuleReason::DriverFilesDidNotLoad;
+    if (slot == BusSlot) {
+        t.KeptAssembliesName.reset();
+        t.KeptMonitorListName.reset();
+    }
 }
+
+namespace {
+QString savedListName(const std::optional<QString>& kept)
+{
+    return kept && SlotModuleKept(BusSlot) ? *kept : Slots().SlotModuleType[BusSlot];
+}
+} // namespace
+
+QString SavedAssembliesName() { return savedListName(Slots().KeptAssembliesName); }
+
+QString SavedMonitorListName() { return savedListName(Slots().KeptMonitorListName); }
 
 QString KeptModuleHasNoValues(const QString& toDo)
 {

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace pugi {
 class xml_document;
@@ -50,6 +51,11 @@ struct SlotTables {
     IndexedArray<int, 1, 9> SlotKeptValueCount;
     // Why the slot's module is kept; read only while it is kept.
     IndexedArray<KeptModuleReason, 1, 9> SlotKeptReason;
+    // With a kept bus module: the Name the file gave its data assemblies and
+    // its monitor list (they repeat a bus module id, which the file may spell
+    // otherwise than its bus element), written back as read. None when the
+    // file's list has no Name, or no bus module is kept.
+    std::optional<QString> KeptAssembliesName, KeptMonitorListName;
 };
 
 struct DescriptorSets {
@@ -203,9 +209,15 @@ bool SlotModuleKept(int slot);
 // that is not installed leaves its slot empty): the views show the slot as
 // not installed, not as fitted.
 bool SlotModuleNotInstalled(int slot);
-// The slot's kept module element goes: the slot gets another module, or
-// none, or the configuration is replaced.
+// The slot's kept module element goes (with the bus slot's, the lists'
+// Names kept with it): the slot gets another module, or none, or the
+// configuration is replaced.
 void ForgetKeptModule(int slot);
+// The Name the save gives the data assemblies and the monitor list: the bus
+// module's id, or, while the bus module is kept as the file stores it, the
+// Name the file gave that list.
+QString SavedAssembliesName();
+QString SavedMonitorListName();
 // What a command that needs a kept module's values says instead ("clone",
 // "configure"): "The driver files of this module did not load: it has no
 // values to clone."

@@ -1,5 +1,6 @@
 #include "system/SystemSlots.h"
 
+#include "documents/RecipeOpener.h"
 #include "model/ProgramState.h"
 
 namespace SystemSlots {
@@ -23,7 +24,7 @@ QString FittedText(int slot)
 QString NotInstalledText(int slot)
 {
     return (slot == BusSlot ? QStringLiteral("Bus Module Not Installed [ ") : QStringLiteral("Not Installed [ "))
-           + Slots().SlotModuleType[slot] + QStringLiteral(" ]");
+           + ModuleIdForReport(Slots().SlotModuleType[slot]) + QStringLiteral(" ]");
 }
 
 QString NodeText(int slot)
@@ -41,6 +42,8 @@ int NodeImage(int slot)
         return ImageEmptySlot;
     return slot == BusSlot ? ImageBusModule : ImageLoopModule;
 }
+
+bool ModuleMayBeDeleted(int slot) { return IsFitted(slot) && (slot != BusSlot || SlotModuleKept(BusSlot)); }
 
 bool IsEmptySlotText(int slot, const QString& text)
 {

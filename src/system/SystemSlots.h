@@ -32,13 +32,20 @@ bool IsFitted(int slot);
 QString FittedText(int slot);
 // The text of a slot whose module the installation does not hold, kept as
 // the file stored it (SlotModuleNotInstalled): "Bus Module Not Installed
-// [ GWX ]".
+// [ GWX ]", the id as the open's report names it (a blank one quoted:
+// "Bus Module Not Installed [ "" ]").
 QString NotInstalledText(int slot);
 // The node text: the fitted text, the not-installed text, or "No Bus
 // Module" / the text of MAIN26.
 QString NodeText(int slot);
 // A module that is not installed shows the empty-slot image.
 int NodeImage(int slot);
+
+// Delete Module takes a loop slot's module, and the bus slot's only while it
+// is kept as the file stores it (SlotModuleKept: not installed, or its driver
+// files did not load), which nothing can show or send; an installed bus
+// module is replaced by dropping another.
+bool ModuleMayBeDeleted(int slot);
 
 // True when a node text is the empty-slot text of its slot.
 bool IsEmptySlotText(int slot, const QString& text);

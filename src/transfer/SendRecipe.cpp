@@ -1,6 +1,7 @@
 #include "transfer/SendRecipe.h"
 
 #include "assemblies/RegisterMaps.h"
+#include "documents/RecipeOpener.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
@@ -113,9 +114,9 @@ int descriptorsOf(qint16 slot) { return Slots().SlotLastDescriptor[slot] - Slots
 QString keptModuleLine(qint16 slot, const QVector<FreedMapEntry>& freed)
 {
     const SlotTables& t = Slots();
-    const QString module = t.SlotModuleName[slot].trimmed().isEmpty()
-                               ? t.SlotModuleType[slot]
-                               : QStringLiteral("%1, %2").arg(t.SlotModuleType[slot], t.SlotModuleName[slot]);
+    const QString id = ModuleIdForReport(t.SlotModuleType[slot]);
+    const QString module =
+        t.SlotModuleName[slot].trimmed().isEmpty() ? id : QStringLiteral("%1, %2").arg(id, t.SlotModuleName[slot]);
     const int values = t.SlotKeptValueCount[slot];
     QString why;
     switch (t.SlotKeptReason[slot]) {

@@ -17,6 +17,7 @@
 #include "system/ModuleDrop.h"
 #include "system/SystemSlots.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
@@ -197,8 +198,12 @@ TEST(ModuleNameCase, ABusModuleNoInstalledModuleNamesIsKeptAsTheFileStoresIt)
     ASSERT_TRUE(opened.opened()) << prompts.boxTexts().join('|').toStdString();
     const QString line = "slot 9 (GWZZZZ): the module is not installed; its stored values and the entries naming its "
                          "slot are kept and saved as read, but cannot be shown or sent";
-    EXPECT_EQ(opened.skipped, QStringList {line});
+    EXPECT_EQ(opened.kept, QStringList {line});
     EXPECT_TRUE(opened.leftOutModules.isEmpty()) << "the slot is not left empty";
+    // Kept as stored, the module is the file's: the open changed nothing.
+    EXPECT_TRUE(opened.skipped.isEmpty()) << opened.skipped.join('|').toStdString();
+    EXPECT_TRUE(opened.whole());
+    EXPECT_FALSE(Flags().ConfigurationModified);
     ASSERT_EQ(prompts.boxTexts().size(), 1) << prompts.boxTexts().join('|').toStdString();
     EXPECT_TRUE(prompts.boxTexts()[0].contains(
         "Modules kept as the configuration file stores them; they are not shown or sent:\r\n- " + line))
@@ -245,6 +250,81 @@ TEST(ModuleNameCase, ABusModuleNoInstalledModuleNamesIsKeptAsTheFileStoresIt)
     EXPECT_EQ(Slots().SlotKeptModule[9], nullptr);
     EXPECT_EQ(Slots().SlotModuleType[9], "GWENETIP");
     EXPECT_FALSE(BuildRecipeDocument(QDate::currentDate()).contains("GWZZZZ"));
+}
+
+// A kept bus module's lists keep the Name the file gave them (it repeats a
+// bus module id, which the file may spell otherwise than its bus element): a
+// file that renamed its bus element alone, or gave a list a Name of its own,
+// saves them as read. A bus module dropped into the slot names them again.
+TEST(ModuleNameCase, AKeptBusModulesListsAreSavedWithTheNamesTheFileGaveThem)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    const QByteArray original = savedSample(install, "every-module.qrv");
+    ASSERT_FALSE(original.isEmpty());
+    QFile file(TempInstallation::sourceData() + QStringLiteral("/every-module.qrv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray sample = file.readAll();
+    const QByteArray bus = "<BCM-Module Name=\"GWPROFIB\"";
+    const QByteArray assemblies = "<DataAssemblies Name=\"GWPROFIB\"";
+    const QByteArray monitor = "<MonitorParameters Name=\"GWPROFIB\"";
+    for (const QByteArray& b : {sample, original})
+        ASSERT_TRUE(b.count(bus) == 1 && b.count(assemblies) == 1 && b.count(monitor) == 1);
+    const struct {
+        const char* what;
+        QByteArray assembliesAs, monitorAs;
+    } cases[] = {
+        {"the bus element renamed alone", assemblies, monitor},
+        {"each list named otherwise", "<DataAssemblies Name=\"gwzzzz\"", "<MonitorParameters Name=\"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray source = QByteArray(sample)
+                                      .replace(bus, "<BCM-Module Name=\"GWZZZZ\"")
+                                      .replace(assemblies, c.assembliesAs)
+                                      .replace(monitor, c.monitorAs);
+        install.write("data/renamed.qrv", source);
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        ASSERT_TRUE(OpenSample(install, {"renamed.qrv", "."}).opened()) << prompts.boxTexts().join('|').toStdString();
+        ASSERT_TRUE(SlotModuleNotInstalled(BusSlot));
+        ASSERT_TRUE(DocumentCommands::SaveAs(install.path("renamed-saved.qrv")).saved());
+        QByteArray expected = original;
+        expected.replace(busElement(original), busElement(source))
+            .replace(assemblies, c.assembliesAs)
+            .replace(monitor, c.monitorAs);
+        EXPECT_EQ(readFile(install.path("renamed-saved.qrv")).toStdString(), expected.toStdString());
+
+        ASSERT_TRUE(FitModule("GWPROFIB", 9, DriverBus));
+        const QByteArray written = BuildRecipeDocument(QDate::currentDate());
+        EXPECT_TRUE(written.contains(assemblies) && written.contains(monitor));
+    }
+}
+
+// A blank bus module id (empty, or spaces only) is named alike by the
+// open's report and the system tree: in double quotes, never as nothing.
+TEST(ModuleNameCase, ABlankBusModuleIdIsNamedAsTheReportNamesIt)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    QFile file(TempInstallation::sourceData() + QStringLiteral("/full-system.qrv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray sample = file.readAll();
+    const QByteArray bus = "<BCM-Module Name=\"GWENETIP\"";
+    ASSERT_EQ(sample.count(bus), 1);
+    for (const QString& id : {QString(), QStringLiteral("   ")}) {
+        SCOPED_TRACE('"' + id.toStdString() + '"');
+        install.write("data/blank.qrv", QByteArray(sample).replace(bus, "<BCM-Module Name=\"" + id.toUtf8() + '"'));
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        const DocumentCommands::OpenResult opened = OpenSample(install, {"blank.qrv", "."});
+        ASSERT_TRUE(opened.opened());
+        const QString named = '"' + id + '"';
+        ASSERT_EQ(opened.kept.size(), 1) << opened.kept.join('|').toStdString();
+        EXPECT_TRUE(opened.kept[0].startsWith("slot 9 (" + named + "): the module is not installed"))
+            << opened.kept[0].toStdString();
+        EXPECT_EQ(SystemSlots::NodeText(BusSlot), "Bus Module Not Installed [ " + named + " ]");
+    }
 }
 
 } // namespace

@@ -334,7 +334,7 @@ void ExpertView::trvExpert_Click()
     QTreeWidgetItem* selected = trvExpert_->currentItem();
     if (!selected)
         return;
-    if (selected->text(0) == QLatin1String("No Module")) {
+    if (selected->text(0) == QLatin1String("No Module") || ModuleNodeShowsNothing(KeyOf(selected))) {
         // A node with no grid: no other node's rows stay beside it.
         hideGrid();
         return;

@@ -414,7 +414,7 @@ void SystemConfigurationView::DisplayPopup()
         remove->setEnabled(fitted);
         if (KeyOf(node) == QLatin1String("9_Mod")) {
             rename->setEnabled(text != SystemSlots::NoBusModuleText);
-            remove->setEnabled(false);
+            remove->setEnabled(SystemSlots::ModuleMayBeDeleted(BusSlot));
         }
         if (showPopup)
             showPopup(popup);
@@ -434,7 +434,7 @@ void SystemConfigurationView::ksdTree_KeyDown(int keyCode)
         const QString text = node->text(0);
         if (key == QLatin1String("Top") || text.isEmpty() || text == SystemSlots::NoModuleText)
             return;
-        if (keyCode == Qt::Key_Delete && key != QLatin1String("9_Mod")) {
+        if (keyCode == Qt::Key_Delete && (key != QLatin1String("9_Mod") || SystemSlots::ModuleMayBeDeleted(BusSlot))) {
             SystemTreeSlot = static_cast<qint16>(SystemSlots::SlotOfKey(key));
             mnuDelete_Click();
         }

@@ -34,6 +34,8 @@
 #include "support/FakeClock.h"
 #include "support/ListPick.h"
 #include "support/ModalSteps.h"
+#include "support/SampleOpenings.h"
+#include "system/SystemSlots.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
@@ -630,6 +632,188 @@ TEST_F(SampleWork, ABusModuleTheOpenReportedIsNotReportedAgain)
         EXPECT_GT(view.model()->rowCount(), 0);
         EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
     }
+}
+
+// A module the open keeps as the file stores it (a bus module no installation
+// holds, a loop module whose driver file does not load) is the file's: the
+// open that keeps it marks nothing, so the next Open, New and the close ask
+// nothing. An open that also left a part of the file out keeps the mark.
+TEST_F(SampleWork, AnOpenThatKeepsAModuleAsStoredLeavesTheConfigurationUnmodified)
+{
+    InstallEveryView(window, ended);
+    frmMain& m = *window;
+    const QString kept = LangText("MA7"); // New's question for an unmodified configuration
+    const QByteArray unknownBus = UnknownBusModuleSample();
+    const QByteArray record6 = "<Record_Number>6</Record_Number>";
+    ASSERT_TRUE(unknownBus.contains(record6));
+    const QString loopDriver = inst.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml");
+    const struct {
+        const char* what;
+        std::function<QString()> file; // makes the file to open
+        bool modified;
+    } cases[] = {
+        {"a bus module that is not installed", [&] { return inst.write("data/kept.qrv", unknownBus); }, false},
+        {"and a part left out",
+         [&] {
+             // A record the module does not have: not applied.
+             return inst.write("data/kept.qrv", QByteArray(unknownBus)
+                                                    .replace(unknownBus.indexOf(record6), record6.size(),
+                                                             "<Record_Number>9999</Record_Number>"));
+         },
+         true},
+        {"a loop module whose driver file does not load",
+         [&] { return QFile::remove(loopDriver) ? inst.path("data/full-system.qrv") : QString(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = c.file();
+        ASSERT_FALSE(path.isEmpty());
+        Flags().ConfigurationModified = false;
+        prompts.clear();
+        prompts.answerFile(path);
+        m.mnuOpen_Click();
+        ASSERT_TRUE(Documents().OpenSucceeded);
+        const QStringList boxes = prompts.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString(); // the open's one report
+        EXPECT_TRUE(boxes[0].contains("Modules kept as the configuration file stores them")) << boxes[0].toStdString();
+        EXPECT_EQ(Flags().ConfigurationModified, c.modified);
+
+        // Exit asks to save only what changed (Cancel where it asks).
+        prompts.clear();
+        if (c.modified)
+            prompts.answer(Prompt::Cancel);
+        EXPECT_EQ(DocumentCommands::MayClose(), !c.modified);
+        EXPECT_EQ(prompts.boxTexts(), c.modified ? QStringList {LangText("MA5")} : QStringList());
+        // So does New: an unmodified configuration gets its own question.
+        prompts.clear();
+        prompts.answer(Prompt::Cancel);
+        m.mnuNew_Click();
+        EXPECT_EQ(prompts.boxTexts(), QStringList {c.modified ? LangText("MA5") : kept});
+        EXPECT_EQ(State().file.ConfigurationPath, path);
+        // And Open (Cancel where it asks: no file is chosen).
+        prompts.clear();
+        if (c.modified)
+            prompts.answer(Prompt::Cancel);
+        else
+            prompts.answerFile(inst.path("data/empty-system.qrv"));
+        m.mnuOpen_Click();
+        EXPECT_EQ(prompts.boxTexts(), c.modified ? QStringList {LangText("MA5")} : QStringList());
+        EXPECT_TRUE(prompts.scriptUsedUp());
+    }
+}
+
+// The node of a module kept as the file stores it has nothing to show or
+// edit: the Expert View hides the grid on it, as on an empty slot. In System
+// Configuration, Delete Module takes the kept bus module as it takes any
+// module, by the popup and by the Del key: the slot is empty and the save
+// writes nothing of it.
+TEST_F(SampleWork, AKeptModulesNodeShowsNoGridAndTheKeptBusModuleCanBeDeleted)
+{
+    InstallEveryView(window, ended);
+    frmMain& m = *window;
+    const QString unknownBus = inst.write("data/kept.qrv", UnknownBusModuleSample());
+    const auto openKept = [&] {
+        prompts.clear();
+        if (Flags().ConfigurationModified)
+            prompts.answer(Prompt::No); // not saved
+        prompts.answerFile(unknownBus);
+        m.mnuOpen_Click();
+        return Documents().OpenSucceeded && SlotModuleNotInstalled(BusSlot);
+    };
+    ASSERT_TRUE(openKept());
+
+    // The Expert View: no grid on the kept bus module's node, as on an
+    // empty slot's; a loop module's shows one.
+    m.mnuExpertView_Click();
+    ExpertView& expert = ExpertView::of(m);
+    const auto gridOn = [&expert](const QString& key) {
+        expert.selectNode(key);
+        expert.trvExpert_Click();
+        return !expert.grid()->isHidden();
+    };
+    EXPECT_TRUE(gridOn("1_Ins0-0"));
+    EXPECT_FALSE(gridOn("9_Mod"));
+    EXPECT_TRUE(gridOn("1_Ins0-0"));
+    EXPECT_FALSE(gridOn("6_Mod")) << "an empty slot";
+    // A loop module whose driver file does not load, likewise.
+    ASSERT_TRUE(QFile::remove(inst.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml")));
+    ASSERT_TRUE(openKept());
+    ASSERT_TRUE(SlotModuleKept(1));
+    m.mnuExpertView_Click();
+    EXPECT_TRUE(gridOn("2_Ins0-0"));
+    EXPECT_FALSE(gridOn("1_Mod"));
+    EXPECT_FALSE(gridOn("9_Mod"));
+    EXPECT_TRUE(prompts.boxTexts().size() == 1) << prompts.boxTexts().join('|').toStdString(); // the open's report
+
+    // System Configuration: Delete Module on the kept bus module.
+    m.mnuSysConfig_Click();
+    SystemConfigurationView& system = SystemConfigurationView::of(m);
+    QTreeWidgetItem* bus = system.ksdTree()->topLevelItem(0)->child(0);
+    ASSERT_EQ(SystemTree::KeyOf(bus), "9_Mod");
+    bool deleteEnabled = false;
+    system.showPopup = [&](QMenu*) { deleteEnabled = m.action("mnuDelete")->isEnabled(); };
+    system.ksdTree()->setCurrentItem(bus);
+    system.SystemTreeSlot = BusSlot;
+    system.DisplayPopup();
+    EXPECT_TRUE(deleteEnabled);
+    const auto deleted = [&] {
+        const QByteArray saved = BuildRecipeDocument(QDate::currentDate());
+        return Slots().SlotModuleType[BusSlot] == "NULL" && Slots().SlotKeptModule[BusSlot] == nullptr
+               && !saved.contains("GWZZZZ") && saved.contains("<Module Name=\"No Module\"/><DataAssemblies");
+    };
+    prompts.clear();
+    prompts.answer(Prompt::Yes);
+    system.mnuDelete_Click();
+    EXPECT_EQ(prompts.boxTexts(), QStringList {LangText("MAIN53")});
+    EXPECT_TRUE(deleted());
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    bus = system.ksdTree()->topLevelItem(0)->child(0);
+    EXPECT_EQ(bus->text(0), SystemSlots::NoBusModuleText);
+    // The Del key, on the node as the open shows it.
+    ASSERT_TRUE(openKept());
+    m.mnuSysConfig_Click();
+    system.ksdTree()->setCurrentItem(system.ksdTree()->topLevelItem(0)->child(0));
+    prompts.clear();
+    prompts.answer(Prompt::Yes);
+    system.ksdTree_KeyDown(Qt::Key_Delete);
+    EXPECT_TRUE(deleted());
+    // The views go on without the bus module.
+    prompts.clear();
+    m.mnuConWizard_Click();
+    m.mnuDataAssemblies_Click();
+    m.mnuMonitorParams_Click();
+    visitEveryExpertNode(m);
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+}
+
+// A file given on the command line whose bus module is not installed: while
+// the open's report is up, the system tree already shows the slot as not
+// installed, with the empty-slot picture, not as a fitted bus module.
+TEST_F(SampleWork, TheTreeBehindTheOpensReportShowsAKeptBusModuleAsNotInstalled)
+{
+    struct Peeking : ScriptedPrompter {
+        std::function<void()> atBox;
+        Prompt::Answer messageBox(const QString& text, int style, const QString& title) override
+        {
+            if (atBox)
+                atBox();
+            return ScriptedPrompter::messageBox(text, style, title);
+        }
+    } peeking;
+    QStringList seen;
+    peeking.atBox = [&] {
+        const QTreeWidget* tree = SystemConfigurationView::of(*window).ksdTree();
+        const QTreeWidgetItem* bus = tree->topLevelItem(0) ? tree->topLevelItem(0)->child(0) : nullptr;
+        seen << (bus ? bus->text(0) + QStringLiteral(" / %1").arg(SystemTree::ImageOf(bus)) : QString());
+    };
+    App().HasCommandLineFile = true;
+    State().file.CommandLineFile = inst.write("data/kept.qrv", UnknownBusModuleSample());
+    window->openCommandLineFile();
+    App().HasCommandLineFile = false;
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    ASSERT_EQ(peeking.boxTexts().size(), 1) << peeking.boxTexts().join('|').toStdString();
+    EXPECT_EQ(seen, QStringList {
+                        QStringLiteral("Bus Module Not Installed [ GWZZZZ ] / %1").arg(SystemSlots::ImageEmptySlot)});
 }
 
 // A module that is installed but whose driver, value-list or parameter-list
