@@ -114,6 +114,10 @@ private:
     void openTextEditor(int row);
     // The text editor's store; keepOnRefusal as for closeListEditor.
     bool commitTextEditor(bool keepOnRefusal);
+    // Closes an editor's widget. The keys it held go to the grid's current
+    // cell first: a hidden editor keeps no keys, and the grid does not step
+    // its current cell on as it does when a child holding the focus hides.
+    void putAway(QWidget* editor);
     // The box of a refused finish, the focus back in the open editor.
     void refuseInEditor(int row, QWidget* editor);
     // Tab, Shift+Tab, Up, Down in an editor: finish the edit, then the next
@@ -165,6 +169,8 @@ private:
     bool movingTreeBack_ = false;
     int listOpenIndex_ = -1;
     bool closingList_ = false;
+    // An editor is being closed: its focus leaving is no commit.
+    bool puttingAway_ = false;
 };
 
 // Installs the view's loader, the tree click and the Show all command into
