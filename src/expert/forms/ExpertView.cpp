@@ -355,9 +355,7 @@ void ExpertView::trvExpert_Click()
         hideGrid();
         return;
     }
-    // A grid is shown: the words asking for a class are not for it.
-    if (host_.statusText(1) == text("SBAR6"))
-        host_.setStatusText(1, QString());
+    askForAClass(false);
     if (!key.contains(QLatin1String("Cls")))
         refreshNodeImages();
     layoutColumns();
@@ -385,8 +383,19 @@ void ExpertView::hideGrid()
     model_->clear();
     gridHeader_->clear();
     grid_->hide();
-    // Where no grid is shown, the status bar says what to choose.
-    host_.setStatusText(1, text("SBAR6"));
+    askForAClass(true);
+}
+
+void ExpertView::askForAClass(bool noGrid)
+{
+    // Only the view in front speaks (a save refills the grid behind others).
+    if (host_.currentView() != ViewPage::Expert)
+        return;
+    const QString choose = text("SBAR6");
+    if (noGrid)
+        host_.setStatusText(1, choose);
+    else if (host_.statusText(1) == choose)
+        host_.setStatusText(1, QString());
 }
 
 void ExpertView::mnuShowAll_Click()

@@ -136,6 +136,9 @@ private:
     // the highlight back on `before`.
     void trvExpert_CurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* before);
     void hideGrid();
+    // The status bar asks for a module class where no grid is shown, and
+    // only there (a grid shown clears the request, no other words).
+    void askForAClass(bool noGrid);
     void showRefusal(const ValueEditResult& result);
     // One message naming the values an edit's relation walk replaced, the
     // temperatures a units switch kept, and the slot's values that it left
