@@ -832,6 +832,15 @@ bool typedCharacter(const QKeyEvent* key)
 
 bool ExpertView::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == txtValue_ || watched == cboValue_) && event->type() == QEvent::KeyPress
+        && !static_cast<QWidget*>(watched)->isVisible()) {
+        // A closed editor takes no keys, even when the window hands it the
+        // focus back (a menu closing gives it to the widget that had it):
+        // the key is the grid's, as if no editor had been open.
+        grid_->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(grid_, event);
+        return true;
+    }
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
         MSFlexExpertData_MouseDown(static_cast<QMouseEvent*>(event)->button());
     } else if (watched == trvExpert_->viewport() && event->type() == QEvent::MouseButtonPress) {

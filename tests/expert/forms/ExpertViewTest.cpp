@@ -523,6 +523,28 @@ TEST_F(ExpertViewFixture, ACommandThatStoresTheEditClosesItAndTheGridHasTheKeys)
     }
 }
 
+// A key that reaches a closed editor (a window hands the focus back to the
+// widget that had it) is the grid's: it opens the row's editor on the
+// screen, as on a grid with no editor open, and stores nothing unseen.
+TEST_F(ExpertViewFixture, AClosedEditorTakesNoKeys)
+{
+    clickNode("1_Ins0-0");
+    for (QWidget* closed : {static_cast<QWidget*>(view->textEditor()), static_cast<QWidget*>(view->listEditor())}) {
+        SCOPED_TRACE(closed->objectName().toStdString());
+        moveTo("Input Offset");
+        const QString before = value("Input Offset");
+        ASSERT_FALSE(anEditorOpen());
+        closed->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(closed, Qt::Key_4);
+        ASSERT_TRUE(view->textEditor()->isVisible()) << "the key opens the row's editor";
+        EXPECT_EQ(view->textEditor()->text(), "4");
+        QTest::keyClick(view->textEditor(), Qt::Key_Escape);
+        EXPECT_EQ(value("Input Offset"), before);
+        EXPECT_EQ(QApplication::focusWidget(), view->grid());
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
 // F4 and Alt+Down on a closed list cell open its editor with the list shown,
 // as they do in the open editor; Esc leaves the value as it was.
 TEST_F(ExpertViewFixture, F4AndAltDownOpenAListCellWithItsListShown)
