@@ -69,9 +69,10 @@ public:
     // committed, a list editor with a changed entry too).
     void closeEditors();
     // What every command of the window does first: the open editor's value
-    // (typed text or picked entry) is stored, or refused with a box naming
-    // the row and why, the editor left open on it: false, and the command
-    // does nothing. True with no editor open.
+    // (typed text or picked entry) is stored and the editor closed, the keys
+    // on the grid's current cell; or refused with a box naming the row and
+    // why, the editor left open on it: false, and the command does nothing.
+    // True with no editor open.
     bool finishEdit();
     bool editorOpen() const;
 
