@@ -297,6 +297,10 @@ void ExpertView::LoadViewExpert()
             refreshNodeImages();
         layoutColumns();
         grid_->hide();
+        // The view opens with the keys in the tree, as a click there gives
+        // them (however the view was chosen: menu keys, mouse, toolbar).
+        if (trvExpert_->isVisible())
+            trvExpert_->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception&) {
         report("ErrMainLoadViewExpertHandler");
     }
@@ -351,6 +355,7 @@ void ExpertView::trvExpert_Click()
         hideGrid();
         return;
     }
+    askForAClass(false);
     if (!key.contains(QLatin1String("Cls")))
         refreshNodeImages();
     layoutColumns();
@@ -365,7 +370,7 @@ void ExpertView::trvExpert_Click()
     if (oldTop > 0 && model_->rowCount() > oldTop && grid_->rowAt(0) != oldTop)
         grid_->scrollTo(model_->index(oldTop, ColAddress), QAbstractItemView::PositionAtTop);
     if (txtValue_->isVisible() && TextEditRow == 0)
-        txtValue_->hide();
+        putAway(txtValue_);
     // The right-hand header names the module, class and instance shown.
     QStringList path;
     for (QTreeWidgetItem* n = selected; n && n->parent(); n = n->parent())
@@ -378,6 +383,19 @@ void ExpertView::hideGrid()
     model_->clear();
     gridHeader_->clear();
     grid_->hide();
+    askForAClass(true);
+}
+
+void ExpertView::askForAClass(bool noGrid)
+{
+    // Only the view in front speaks (a save refills the grid behind others).
+    if (host_.currentView() != ViewPage::Expert)
+        return;
+    const QString choose = text("SBAR6");
+    if (noGrid)
+        host_.setStatusText(1, choose);
+    else if (host_.statusText(1) == choose)
+        host_.setStatusText(1, QString());
 }
 
 void ExpertView::mnuShowAll_Click()
@@ -416,8 +434,11 @@ void ExpertView::openCell(int row, int column)
         closeEditors();
         if (row < 0 || row >= model_->rowCount())
             return;
-        grid_->selectRow(row);
-        host_.setStatusText(1, text("SBAR6"));
+        // The row is chosen with the current cell where it is put (a key
+        // works on the value cell, a click on the cell clicked).
+        grid_->selectionModel()->setCurrentIndex(model_->index(row, column),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        host_.setStatusText(1, QString());
         PresentParameterID = model_->cell(row, ColValue);
         state.GridJustFilled = false;
         if (column != ColValue)
@@ -480,11 +501,11 @@ bool ExpertView::commitTextEditor(bool keepOnRefusal)
     } done {ValueCommitBusy};
     if (TextEditRow == 0 || !ValueEdited) {
         TextEditRow = 0;
-        txtValue_->hide();
+        putAway(txtValue_);
         return true;
     }
     if (!keepOnRefusal)
-        txtValue_->hide();
+        putAway(txtValue_);
     const int row = TextEditRow - 1;
     const qint16 slot = rowSlot(row);
     OutsideValues outside;
@@ -509,7 +530,7 @@ bool ExpertView::commitTextEditor(bool keepOnRefusal)
         report("ErrMaintxtValueLostFocusHandler");
     }
     TextEditRow = 0;
-    txtValue_->hide();
+    putAway(txtValue_);
     ValueCommitBusy = false;
     trvExpert_Click();
     nameValuesOutside(slot, outside, replaced);
@@ -532,6 +553,18 @@ void ExpertView::refuseInEditor(int row, QWidget* editor)
         if (editor == txtValue_)
             txtValue_->selectAll();
     }
+}
+
+void ExpertView::putAway(QWidget* editor)
+{
+    // The window's focus child, also while a menu or the progress window is
+    // in front: the keys come back there.
+    const QWidget* keys = grid_->window()->focusWidget();
+    puttingAway_ = true;
+    if (keys && (keys == editor || editor->isAncestorOf(keys)) && grid_->isVisible())
+        grid_->setFocus(Qt::OtherFocusReason);
+    editor->hide();
+    puttingAway_ = false;
 }
 
 bool ExpertView::editorOpen() const { return TextEditRow != 0 || txtValue_->isVisible() || cboValue_->isVisible(); }
@@ -651,7 +684,7 @@ bool ExpertView::closeListEditor(bool commitChange, bool keepOnRefusal)
     }
     state.GridJustFilled = false;
     state.ComboEditArmed = false;
-    cboValue_->hide();
+    putAway(cboValue_);
     return stored;
 }
 
@@ -799,6 +832,15 @@ bool typedCharacter(const QKeyEvent* key)
 
 bool ExpertView::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == txtValue_ || watched == cboValue_) && event->type() == QEvent::KeyPress
+        && !static_cast<QWidget*>(watched)->isVisible()) {
+        // A closed editor takes no keys, even when the window hands it the
+        // focus back (a menu closing gives it to the widget that had it):
+        // the key is the grid's, as if no editor had been open.
+        grid_->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(grid_, event);
+        return true;
+    }
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
         MSFlexExpertData_MouseDown(static_cast<QMouseEvent*>(event)->button());
     } else if (watched == trvExpert_->viewport() && event->type() == QEvent::MouseButtonPress) {
@@ -878,8 +920,7 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
                 // Esc leaves the cell as it was.
                 TextEditRow = 0;
                 ValueEdited = false;
-                txtValue_->hide();
-                grid_->setFocus(Qt::OtherFocusReason);
+                putAway(txtValue_);
                 return true;
             }
             const QString t = key->text();
@@ -902,7 +943,7 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
             // press, which a refused edit stops.
             const QWidget* now = QApplication::focusWidget();
             const bool intoTree = now && (now == trvExpert_ || trvExpert_->isAncestorOf(now));
-            if (TextEditRow != 0 && !leftForCommand(static_cast<QFocusEvent*>(event)) && !intoTree)
+            if (TextEditRow != 0 && !puttingAway_ && !leftForCommand(static_cast<QFocusEvent*>(event)) && !intoTree)
                 txtValue_LostFocus();
         }
     } else if (watched == cboValue_) {
@@ -927,7 +968,8 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
             const QWidget* popup = cboValue_->view()->window();
             const QWidget* now = QApplication::focusWidget();
             const bool intoList = popup->isVisible() || (now && (now == popup || popup->isAncestorOf(now)));
-            if (!leftForCommand(static_cast<QFocusEvent*>(event)) && !intoList && cboValue_->isVisible())
+            if (!puttingAway_ && !leftForCommand(static_cast<QFocusEvent*>(event)) && !intoList
+                && cboValue_->isVisible())
                 closeListEditor(true);
         }
     }

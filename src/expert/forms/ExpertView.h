@@ -69,9 +69,10 @@ public:
     // committed, a list editor with a changed entry too).
     void closeEditors();
     // What every command of the window does first: the open editor's value
-    // (typed text or picked entry) is stored, or refused with a box naming
-    // the row and why, the editor left open on it: false, and the command
-    // does nothing. True with no editor open.
+    // (typed text or picked entry) is stored and the editor closed, the keys
+    // on the grid's current cell; or refused with a box naming the row and
+    // why, the editor left open on it: false, and the command does nothing.
+    // True with no editor open.
     bool finishEdit();
     bool editorOpen() const;
 
@@ -114,6 +115,10 @@ private:
     void openTextEditor(int row);
     // The text editor's store; keepOnRefusal as for closeListEditor.
     bool commitTextEditor(bool keepOnRefusal);
+    // Closes an editor's widget. The keys it held go to the grid's current
+    // cell first: a hidden editor keeps no keys, and the grid does not step
+    // its current cell on as it does when a child holding the focus hides.
+    void putAway(QWidget* editor);
     // The box of a refused finish, the focus back in the open editor.
     void refuseInEditor(int row, QWidget* editor);
     // Tab, Shift+Tab, Up, Down in an editor: finish the edit, then the next
@@ -132,6 +137,9 @@ private:
     // the highlight back on `before`.
     void trvExpert_CurrentChanged(QTreeWidgetItem* now, QTreeWidgetItem* before);
     void hideGrid();
+    // The status bar asks for a module class where no grid is shown, and
+    // only there (a grid shown clears the request, no other words).
+    void askForAClass(bool noGrid);
     void showRefusal(const ValueEditResult& result);
     // One message naming the values an edit's relation walk replaced, the
     // temperatures a units switch kept, and the slot's values that it left
@@ -165,6 +173,8 @@ private:
     bool movingTreeBack_ = false;
     int listOpenIndex_ = -1;
     bool closingList_ = false;
+    // An editor is being closed: its focus leaving is no commit.
+    bool puttingAway_ = false;
 };
 
 // Installs the view's loader, the tree click and the Show all command into

@@ -88,14 +88,15 @@ protected:
         Hooks() = MainHooks {};
         installClock(nullptr);
     }
-    void openFull()
+    void openFull(const char* sample = "data/full-system.qrv")
     {
         App().HasCommandLineFile = true;
-        State().file.CommandLineFile = inst.path("data/full-system.qrv");
+        State().file.CommandLineFile = inst.path(sample);
         window->openCommandLineFile();
     }
-    // Every view in place, the full sample open, the window shown in front.
-    frmMain& fullSampleInFront();
+    // Every view in place, a sample (the full one) open, the window shown in
+    // front.
+    frmMain& fullSampleInFront(const char* sample = "data/full-system.qrv");
     TempInstallation inst;
     FakeClock clock;
     ScriptedPrompter prompts;
@@ -550,10 +551,10 @@ void InstallEveryView(std::unique_ptr<frmMain>& window, bool& ended)
     window->endProgram = [&ended] { ended = true; };
 }
 
-frmMain& SampleWork::fullSampleInFront()
+frmMain& SampleWork::fullSampleInFront(const char* sample)
 {
     InstallEveryView(window, ended);
-    openFull();
+    openFull(sample);
     EXPECT_TRUE(Documents().OpenSucceeded);
     window->show();
     QApplication::setActiveWindow(window.get());
@@ -1203,6 +1204,25 @@ TEST_F(SampleWork, TheExpertViewIsWorkedByKeysAlone)
 // is given (key, toolbar, menu, the close box, a tree click); a typed value
 // the editor refuses stops the command, with the editor's box, and leaves
 // the value in the open editor.
+// A menu opened by its key (Alt+letter), then its item's letter, as the
+// user types them: the menu must open.
+void typeMenuKeys(frmMain& m, Qt::Key menu, Qt::Key item)
+{
+    QTest::keyClick(QApplication::focusWidget(), menu, Qt::AltModifier);
+    QApplication::processEvents();
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!open) {
+        ADD_FAILURE() << "the menu did not open";
+        return;
+    }
+    QTest::keyClick(open, item);
+    QApplication::processEvents();
+    // Offscreen, the closed menu stays the active window; a window
+    // system gives the activation back to the main window.
+    if (QWidget* active = QApplication::activeWindow(); active && !active->isVisible())
+        QApplication::setActiveWindow(&m);
+}
+
 TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
 {
     frmMain& m = fullSampleInFront();
@@ -1240,23 +1260,7 @@ TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
         QTest::mouseClick(view.tree()->viewport(), Qt::LeftButton, {}, view.tree()->visualItemRect(n).center());
         QApplication::processEvents();
     };
-    // A menu opened by its key (Alt+letter), then its item's letter, as the
-    // user types them: the menu must open.
-    const auto menuKeys = [&](Qt::Key menu, Qt::Key item) {
-        QTest::keyClick(QApplication::focusWidget(), menu, Qt::AltModifier);
-        QApplication::processEvents();
-        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!open) {
-            ADD_FAILURE() << "the menu did not open";
-            return;
-        }
-        QTest::keyClick(open, item);
-        QApplication::processEvents();
-        // Offscreen, the closed menu stays the active window; a window
-        // system gives the activation back to the main window.
-        if (QWidget* active = QApplication::activeWindow(); active && !active->isVisible())
-            QApplication::setActiveWindow(&m);
-    };
+    const auto menuKeys = [&](Qt::Key menu, Qt::Key item) { typeMenuKeys(m, menu, item); };
     bool showAllBefore = false;
     const QString saveQuestion = LangText("MA5");
     const struct {
@@ -1297,22 +1301,25 @@ TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
     enum Edit {
         Typed,
         Refused,
-        Picked
+        Picked,
+        ListOpen // the list editor open, nothing picked
     };
-    for (const Edit edit : {Typed, Refused, Picked}) {
+    for (const Edit edit : {Typed, Refused, Picked, ListOpen}) {
+        const bool list = edit == Picked || edit == ListOpen;
         for (const auto& c : commands) {
             SCOPED_TRACE(std::string(c.what)
                          + (edit == Typed     ? ", typed"
                             : edit == Refused ? ", refused"
-                                              : ", picked"));
+                            : edit == Picked  ? ", picked"
+                                              : ", list open"));
             ASSERT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(file)).opened());
             m.mnuExpertView_Click();
             ExpertView& view = ExpertView::of(m);
-            view.selectNode(edit == Picked ? "1_Ins0-0" : "1_Ins2-0");
+            view.selectNode(list ? "1_Ins0-0" : "1_Ins2-0");
             view.trvExpert_Click();
             int row = -1;
             for (int r = 0; r < view.model()->rowCount(); ++r)
-                if (view.model()->cell(r, ColName) == (edit == Picked ? "Sensor Type" : "Proportional Band"))
+                if (view.model()->cell(r, ColName) == (list ? "Sensor Type" : "Proportional Band"))
                     row = r;
             ASSERT_GE(row, 0);
             edited = view.model()->descriptor(row);
@@ -1324,6 +1331,12 @@ TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
             if (edit == Picked) {
                 ASSERT_TRUE(PickFromListByMouse(view.listEditor(), "Type K"));
                 shown = "Type K";
+            } else if (edit == ListOpen) {
+                ASSERT_TRUE(view.listEditor()->isVisible());
+                shown = before;
+                // An earlier edit, so that New, Open and closing ask as
+                // they do after the other edits.
+                Flags().ConfigurationModified = true;
             } else {
                 ASSERT_TRUE(view.textEditor()->isVisible());
                 QTest::keyClicks(view.textEditor(), edit == Typed ? "30" : "1000");
@@ -1352,12 +1365,127 @@ TEST_F(SampleWork, EveryCommandStoresTheOpenEditFirstOrStops)
                 if (!seen.isEmpty())
                     EXPECT_EQ(seen, edited->default_value) << "what the command saw";
                 EXPECT_FALSE(view.textEditor()->isVisible() || view.listEditor()->isVisible());
+                EXPECT_FALSE(view.editorOpen()) << "closed, not only hidden";
+                // Where the view stays in front, the keys are the grid's, on
+                // the edited cell (a click in the tree gives them to the tree).
+                if (m.currentView() == ViewPage::Expert && std::string(c.what) != "a tree click") {
+                    EXPECT_EQ(QApplication::focusWidget(), view.grid()) << "the keys are the grid's";
+                    EXPECT_EQ(view.grid()->currentIndex(), view.model()->index(row, ColValue));
+                }
             }
             EXPECT_FALSE(ended);
             EXPECT_FALSE(m.mnuWorkOnline->isChecked());
         }
     }
     Link() = LinkAccess {};
+}
+
+// What the keys do after a command stored the open edit: the editor is
+// closed, not only hidden, and the keys are the grid's, on the cell that was
+// edited. The next typed character opens the row's editor with it, on the
+// screen; nothing typed where no editor shows is stored or saved.
+TEST_F(SampleWork, AfterACommandStoredTheEditTheNextKeysAreTheGrids)
+{
+    frmMain& m = fullSampleInFront("data/every-module.qrv");
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    const QString file = State().file.ConfigurationPath;
+    QByteArray record;
+    const auto savedRangeHigh = [&] {
+        // Tunnel Kiln's first Range High, as the file holds it.
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray bytes = f.readAll();
+        const int module = bytes.indexOf("ModName=\"Tunnel Kiln\"");
+        const int at = bytes.indexOf("<Record_Number>" + record + "</Record_Number>", module);
+        if (module < 0 || at < 0 || at > bytes.indexOf("</Module>", module))
+            return QByteArray();
+        return bytes.mid(at, bytes.indexOf("</Parameter>", at) - at);
+    };
+    const QString tunnelKiln = "5_Cls0";
+
+    typeMenuKeys(m, Qt::Key_V, Qt::Key_E);
+    ASSERT_EQ(m.currentView(), ViewPage::Expert);
+    ExpertView& view = ExpertView::of(m);
+    QTableView* grid = view.grid();
+    QLineEdit* txt = view.textEditor();
+    EXPECT_EQ(QApplication::focusWidget(), view.tree()) << "the view opens with the keys in its tree";
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_EQ(m.statusText(1), LangText("SBAR6"));
+    QTreeWidgetItem* input = view.node(tunnelKiln);
+    ASSERT_NE(input, nullptr);
+    view.tree()->scrollToItem(input);
+    QTest::mouseClick(view.tree()->viewport(), Qt::LeftButton, {}, view.tree()->visualItemRect(input).center());
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_EQ(m.statusText(1), QString()) << "a grid is shown: no class to choose";
+    int row = -1;
+    for (int r = 0; r < view.model()->rowCount(); ++r)
+        if (view.model()->cell(r, ColAddress) == "5.0.0.2")
+            row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(view.model()->cell(row, ColName), "Range High");
+    ASSERT_EQ(view.model()->cell(row, ColValue), "1370");
+    record = view.model()->cell(row, ColRecord).toLatin1();
+    const auto rangeHigh = [&] { return view.model()->cell(row, ColValue); };
+    const auto noEditor = [&] {
+        EXPECT_FALSE(txt->isVisible() || view.listEditor()->isVisible());
+        EXPECT_FALSE(view.editorOpen()) << "closed, not only hidden";
+        EXPECT_FALSE(grid->isPersistentEditorOpen(grid->currentIndex()));
+        EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << "the keys are the grid's";
+        EXPECT_EQ(grid->currentIndex(), view.model()->index(row, ColValue)) << "on the cell that was edited";
+    };
+
+    const QRect cell = grid->visualRect(view.model()->index(row, ColValue));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(txt->isVisible());
+    QTest::keyClick(txt, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(txt, "1100");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(m.statusText(1), LangText("SAV3"));
+    EXPECT_EQ(rangeHigh(), "1100");
+    EXPECT_TRUE(savedRangeHigh().contains("<Text>1100</Text>")) << savedRangeHigh().toStdString();
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    noEditor();
+
+    // The next keys: Ctrl+A is the grid's; a digit opens the editor with it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(txt->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_9);
+    ASSERT_TRUE(txt->isVisible()) << "a typed key opens the row's editor";
+    EXPECT_EQ(txt->text(), "9");
+    QTest::keyClicks(QApplication::focusWidget(), "00");
+    EXPECT_EQ(txt->text(), "900");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(txt->isVisible());
+    EXPECT_EQ(rangeHigh(), "900");
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_TRUE(savedRangeHigh().contains("<Text>1100</Text>")) << "not saved yet";
+
+    // Return and F2 open the editor after a command too; Tab moves on.
+    const struct {
+        const char* what;
+        Qt::Key key;
+        bool opens;
+    } keys[] = {{"Return", Qt::Key_Return, true}, {"F2", Qt::Key_F2, true}, {"Tab", Qt::Key_Tab, false}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        grid->setCurrentIndex(view.model()->index(row, ColValue));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        ASSERT_TRUE(txt->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        noEditor();
+        QTest::keyClick(QApplication::focusWidget(), k.key);
+        EXPECT_EQ(txt->isVisible(), k.opens);
+        if (k.opens)
+            QTest::keyClick(txt, Qt::Key_Escape);
+        else
+            EXPECT_EQ(grid->currentIndex(), view.model()->index(row, ColUnits));
+    }
+    EXPECT_TRUE(savedRangeHigh().contains("<Text>900</Text>")) << savedRangeHigh().toStdString();
+    EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
 }
 
 } // namespace

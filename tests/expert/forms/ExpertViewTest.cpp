@@ -460,7 +460,89 @@ TEST_F(ExpertViewFixture, TheKeyChainGoesPastReadOnlyRows)
         EXPECT_FALSE(anEditorOpen());
         EXPECT_EQ(host->statusText(1).toStdString(), "Working Output is read-only");
         EXPECT_EQ(currentRowName(), "Working Output");
+        EXPECT_EQ(view->grid()->currentIndex().column(), int(ColValue)) << "the current cell stays on the value";
     }
+}
+
+// A command that stores the open edit (every command runs the host's
+// finishEdit first) closes the editor, not only hides it: the keys are the
+// grid's, on the edited cell, and the next key acts as on a grid with no
+// editor open. Nothing typed after the command goes anywhere unseen.
+TEST_F(ExpertViewFixture, ACommandThatStoresTheEditClosesItAndTheGridHasTheKeys)
+{
+    clickNode("1_Ins0-0");
+    QTableView* grid = view->grid();
+    QLineEdit* txt = view->textEditor();
+    QComboBox* cbo = view->listEditor();
+    const struct {
+        const char* what;
+        const char* name;
+        const char* typed; // into the open text editor; none: the list editor
+        const char* stored;
+        Qt::Key next;
+        const char* nextOpens; // the editor the next key opens with its text; none: no editor
+    } cases[] = {
+        {"text, then a digit", "Input Offset", "7", "7.0", Qt::Key_3, "3"},
+        {"text, then F2", "Input Offset", "8", "8.0", Qt::Key_F2, "8.0"},
+        {"text, then Return", "Input Offset", "9", "9.0", Qt::Key_Return, "9.0"},
+        {"text, then Tab", "Input Offset", "6", "6.0", Qt::Key_Tab, nullptr},
+        {"list, then Space", "Sensor Type", nullptr, "Type J", Qt::Key_Space, "Type J"},
+        {"list, then Tab", "Sensor Type", nullptr, "Type J", Qt::Key_Tab, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        moveTo(c.name);
+        const QModelIndex cell = model().index(rowOf(c.name), ColValue);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QWidget* editor = c.typed ? static_cast<QWidget*>(txt) : cbo;
+        ASSERT_TRUE(editor->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        if (c.typed)
+            type(txt, c.typed);
+        ASSERT_TRUE(host->finishEdit());
+        QApplication::processEvents();
+        EXPECT_EQ(value(c.name), c.stored);
+        EXPECT_FALSE(anEditorOpen());
+        EXPECT_FALSE(view->editorOpen()) << "closed, not only hidden";
+        EXPECT_EQ(QApplication::focusWidget(), grid) << "the keys are the grid's";
+        EXPECT_EQ(grid->currentIndex(), cell) << "on the edited cell";
+
+        QTest::keyClick(QApplication::focusWidget(), c.next);
+        if (c.nextOpens) {
+            QWidget* opened = c.typed ? static_cast<QWidget*>(txt) : cbo;
+            ASSERT_TRUE(opened->isVisible());
+            EXPECT_EQ(c.typed ? txt->text() : cbo->currentText(), c.nextOpens);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_EQ(value(c.name), c.stored) << "Esc keeps the stored value";
+        } else {
+            EXPECT_FALSE(anEditorOpen());
+            EXPECT_EQ(grid->currentIndex(), model().index(rowOf(c.name), ColUnits)) << "Tab moves on";
+        }
+        EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
+    }
+}
+
+// A key that reaches a closed editor (a window hands the focus back to the
+// widget that had it) is the grid's: it opens the row's editor on the
+// screen, as on a grid with no editor open, and stores nothing unseen.
+TEST_F(ExpertViewFixture, AClosedEditorTakesNoKeys)
+{
+    clickNode("1_Ins0-0");
+    for (QWidget* closed : {static_cast<QWidget*>(view->textEditor()), static_cast<QWidget*>(view->listEditor())}) {
+        SCOPED_TRACE(closed->objectName().toStdString());
+        moveTo("Input Offset");
+        const QString before = value("Input Offset");
+        ASSERT_FALSE(anEditorOpen());
+        closed->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(closed, Qt::Key_4);
+        ASSERT_TRUE(view->textEditor()->isVisible()) << "the key opens the row's editor";
+        EXPECT_EQ(view->textEditor()->text(), "4");
+        QTest::keyClick(view->textEditor(), Qt::Key_Escape);
+        EXPECT_EQ(value("Input Offset"), before);
+        EXPECT_EQ(QApplication::focusWidget(), view->grid());
+    }
+    EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
 // F4 and Alt+Down on a closed list cell open its editor with the list shown,
@@ -478,8 +560,10 @@ TEST_F(ExpertViewFixture, F4AndAltDownOpenAListCellWithItsListShown)
     for (const auto& k : keys) {
         SCOPED_TRACE(k.what);
         moveTo("Temperature Units");
+        host->setStatusText(1, LangText("SBAR6"));
         QTest::keyClick(view->grid(), k.key, k.modifiers);
         ASSERT_TRUE(cbo->isVisible());
+        EXPECT_EQ(host->statusText(1), QString()) << "a grid is shown: no class to choose";
         EXPECT_TRUE(cbo->view()->isVisible()) << "the list is shown";
         EXPECT_EQ(cbo->currentText(), units);
         EXPECT_EQ(currentRowName(), "Temperature Units");
@@ -545,13 +629,21 @@ TEST_F(ExpertViewFixture, ATreeClickStoresTheOpenEditFirst)
 TEST_F(ExpertViewFixture, TheGridShowsTheTreesCurrentNodeHoweverItIsReached)
 {
     QTreeWidget* tree = view->tree();
+    // The status bar asks for a class where no grid is shown, only there.
+    const QString chooseAClass = LangText("SBAR6");
+    host->setStatusText(1, chooseAClass); // as the view opens
     const auto showsCurrent = [&]() -> ::testing::AssertionResult {
         const QString key = SystemTree::KeyOf(tree->currentItem());
         if (key == "Top" || tree->currentItem()->text(0) == "No Module") {
             if (view->grid()->isVisible())
                 return ::testing::AssertionFailure() << key.toStdString() << ": a grid beside a node without one";
+            if (host->statusText(1) != chooseAClass)
+                return ::testing::AssertionFailure()
+                       << key.toStdString() << ": the status bar does not ask for a class";
             return ::testing::AssertionSuccess();
         }
+        if (host->statusText(1) == chooseAClass)
+            return ::testing::AssertionFailure() << key.toStdString() << ": asks for a class beside its grid";
         ExpertGridModel expected;
         ExpertEditorState fill;
         FillExpertGrid(expected, key, fill);
@@ -1378,11 +1470,57 @@ TEST_F(ExpertViewOnline, AfterAWriteTheDeviceRefusedTheKeysAreInTheEditor)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_FALSE(editor->isVisible()) << "one Esc";
         EXPECT_EQ(value(c.name), before);
+        EXPECT_EQ(QApplication::focusWidget(), view->grid());
+        EXPECT_EQ(view->grid()->currentIndex(), model().index(rowOf(c.name), ColValue))
+            << "the current cell stays on the value";
         view->progressWindow()->btnOK->click();
         device.setAlways({});
         device.script({});
     }
     EXPECT_FALSE(Flags().ConfigurationModified);
+}
+
+// Online, a command that stores the open edit writes it once and closes the
+// editor; the keys are the grid's: a Tab walk and an editor opened and left
+// by Esc write nothing more.
+TEST_F(ExpertViewOnline, ACommandStoresTheEditWithOneWriteAndTheGridHasTheKeys)
+{
+    clickNode("1_Ins2-0");
+    const auto writes = [&] {
+        int n = 0;
+        for (const QByteArray& r : device.requests())
+            n += quint8(r.at(1)) == 0x06 || quint8(r.at(1)) == 0x10;
+        return n;
+    };
+    QTableView* grid = view->grid();
+    device.clearRequests();
+    clickValue("Integral Time");
+    type(view->textEditor(), "300");
+    ASSERT_TRUE(host->finishEdit());
+    QApplication::processEvents();
+    QApplication::setActiveWindow(host.get()); // the progress window has closed
+    EXPECT_EQ(value("Integral Time"), "300");
+    EXPECT_EQ(device.reg(0x61, 1 * 4096 + 2 * 256 + 4), 300);
+    EXPECT_EQ(writes(), 1);
+    EXPECT_FALSE(anEditorOpen());
+    EXPECT_FALSE(view->editorOpen());
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentIndex(), model().index(rowOf("Integral Time"), ColValue));
+
+    // A walk by Tab and back by Shift+Tab, then an editor opened by a key.
+    for (int k = 0; k < 4; ++k)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(grid->currentIndex().row(), rowOf("Integral Time"));
+    for (int k = 0; k < 4; ++k)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_FALSE(anEditorOpen());
+    ASSERT_EQ(grid->currentIndex(), model().index(rowOf("Integral Time"), ColValue));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    ASSERT_TRUE(view->textEditor()->isVisible());
+    EXPECT_EQ(view->textEditor()->text(), "5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(writes(), 1) << "nothing more goes to the device";
+    EXPECT_EQ(value("Integral Time"), "300");
 }
 
 TEST_F(ExpertViewOnline, TheIpEditorSkipsTheSecondWriteWhenTheFirstFailed)
