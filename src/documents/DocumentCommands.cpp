@@ -408,7 +408,7 @@ OpenResult Open()
         // Opening another file leaves this configuration: unsaved changes are
         // offered for saving first, as New and the close request do.
         if (!MayReplaceConfiguration())
-            return {OpenResult::Outcome::NotLeft, {}, {}, {}, {}};
+            return {OpenResult::Outcome::NotLeft, {}, {}, {}, {}, {}};
         Documents().ProductVariant = QStringLiteral("QRV6827Plus");
         CallHook(host().setConfigurationItemsEnabled, "setConfigurationItemsEnabled", true);
         // The open and the views it rebuilds are one operation: a bad driver
@@ -420,7 +420,7 @@ OpenResult Open()
     } catch (const std::exception&) {
         report("ErrMainmnuOpenClickHandler");
     }
-    return {OpenResult::Outcome::Failed, {}, {}, {}, {}};
+    return {OpenResult::Outcome::Failed, {}, {}, {}, {}, {}};
 }
 
 SaveResult Save()

@@ -52,7 +52,7 @@ TEST(ModuleKind, ALoopModuleNamedInTheBusSlotIsKeptAsTheFileStoresIt)
     ASSERT_TRUE(install.ok());
     int samples = 0;
     for (const SampleOpening& sample : SampleOpenings()) {
-        for (const QByteArray loop : {QByteArray("TCMSGL100000"), QByteArray("tcmpro100011")}) {
+        for (const QByteArray& loop : {QByteArray("TCMSGL100000"), QByteArray("tcmpro100011")}) {
             const QByteArray source = SampleWithBusModuleNamed(sample.file, loop);
             if (source.isEmpty())
                 continue; // no bus module
@@ -82,7 +82,9 @@ TEST(ModuleKind, ALoopModuleNamedInTheBusSlotIsKeptAsTheFileStoresIt)
             const QString line = "slot 9 (" + QString::fromUtf8(loop)
                                  + "): a loop module; slot 9 holds the bus module. Its stored values are kept and "
                                    "saved as read, but cannot be shown or sent.";
-            EXPECT_EQ(opened.skipped, QStringList {line}) << "no loop record is named";
+            EXPECT_EQ(opened.kept, QStringList {line});
+            EXPECT_TRUE(opened.skipped.isEmpty()) << "no loop record is named";
+            EXPECT_FALSE(Flags().ConfigurationModified) << "keeping the file's module changes nothing";
             EXPECT_TRUE(opened.leftOutModules.isEmpty());
             ASSERT_EQ(prompts.boxTexts().size(), 1) << boxes(prompts).toStdString();
             EXPECT_TRUE(prompts.boxTexts()[0].contains(KeptHeading + "\r\n- " + line))

@@ -355,7 +355,6 @@ void ExpertView::trvExpert_Click()
         hideGrid();
         return;
     }
-    askForAClass(false);
     if (!key.contains(QLatin1String("Cls")))
         refreshNodeImages();
     layoutColumns();
@@ -363,6 +362,9 @@ void ExpertView::trvExpert_Click()
     // A list that did not load shows the node with no rows.
     const GridFillOutcome outcome = FillExpertGrid(*model_, key, state);
     grid_->show();
+    // A module's node whose records all sit in its classes shows no rows:
+    // the user is still asked to choose a class.
+    askForAClass(model_->rowCount() == 0);
     if (outcome == GridFillOutcome::Failed)
         return;
     if (model_->rowCount() > 0 && !grid_->currentIndex().isValid())

@@ -629,7 +629,8 @@ TEST_F(ExpertViewFixture, ATreeClickStoresTheOpenEditFirst)
 TEST_F(ExpertViewFixture, TheGridShowsTheTreesCurrentNodeHoweverItIsReached)
 {
     QTreeWidget* tree = view->tree();
-    // The status bar asks for a class where no grid is shown, only there.
+    // The status bar asks for a class where no grid or no row is shown, only
+    // there.
     const QString chooseAClass = LangText("SBAR6");
     host->setStatusText(1, chooseAClass); // as the view opens
     const auto showsCurrent = [&]() -> ::testing::AssertionResult {
@@ -642,8 +643,12 @@ TEST_F(ExpertViewFixture, TheGridShowsTheTreesCurrentNodeHoweverItIsReached)
                        << key.toStdString() << ": the status bar does not ask for a class";
             return ::testing::AssertionSuccess();
         }
-        if (host->statusText(1) == chooseAClass)
-            return ::testing::AssertionFailure() << key.toStdString() << ": asks for a class beside its grid";
+        // A module's node whose records all sit in its classes shows no
+        // rows: it asks for a class too.
+        if ((host->statusText(1) == chooseAClass) != (model().rowCount() == 0))
+            return ::testing::AssertionFailure() << key.toStdString()
+                                                 << (model().rowCount() == 0 ? ": no rows, and no class asked for"
+                                                                             : ": asks for a class beside its grid");
         ExpertGridModel expected;
         ExpertEditorState fill;
         FillExpertGrid(expected, key, fill);
