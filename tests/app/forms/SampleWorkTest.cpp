@@ -587,6 +587,20 @@ void visitEveryExpertNode(frmMain& m)
     }
 }
 
+// Every view shown and every expert node chosen: a module the open kept or
+// left out raises no box anywhere.
+::testing::AssertionResult everyViewIsQuiet(frmMain& m, ScriptedPrompter& prompts)
+{
+    prompts.clear();
+    m.mnuConWizard_Click();
+    m.mnuDataAssemblies_Click();
+    m.mnuMonitorParams_Click();
+    visitEveryExpertNode(m);
+    if (prompts.shown.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << prompts.boxTexts().join('|').toStdString();
+}
+
 // A bus module that is not installed is named in the open's one report and
 // in no box after it: not by the views the open rebuilds, nor when the user
 // goes through every view and every node of the expert tree (the module's
@@ -615,12 +629,7 @@ TEST_F(SampleWork, ABusModuleTheOpenReportedIsNotReportedAgain)
         EXPECT_TRUE(boxes[0].contains(QStringLiteral("slot 9 (%1): the module is not installed").arg(id)))
             << boxes[0].toStdString();
 
-        prompts.clear();
-        m.mnuConWizard_Click();
-        m.mnuDataAssemblies_Click();
-        m.mnuMonitorParams_Click();
-        visitEveryExpertNode(m);
-        EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+        EXPECT_TRUE(everyViewIsQuiet(m, prompts));
         ExpertView& view = ExpertView::of(m);
         ASSERT_TRUE(view.node("9_Mod"));
         EXPECT_EQ(view.node("9_Mod")->childCount(), 0);
@@ -779,12 +788,7 @@ TEST_F(SampleWork, AKeptModulesNodeShowsNoGridAndTheKeptBusModuleCanBeDeleted)
     system.ksdTree_KeyDown(Qt::Key_Delete);
     EXPECT_TRUE(deleted());
     // The views go on without the bus module.
-    prompts.clear();
-    m.mnuConWizard_Click();
-    m.mnuDataAssemblies_Click();
-    m.mnuMonitorParams_Click();
-    visitEveryExpertNode(m);
-    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(everyViewIsQuiet(m, prompts));
 }
 
 // A file given on the command line whose bus module is not installed: while
