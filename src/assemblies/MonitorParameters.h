@@ -10,7 +10,7 @@
 //   module name " -> " class "-" i + 1 " -> " parameter text " " MOP3
 // or, with a value read,
 //   module name " -> " class "-" i + 1 " -> " parameter text " [ " value " ] ".
-#include "assemblies/ParameterKey.h"
+#include "drivers/ParameterKey.h"
 #include "model/Descriptor.h"
 
 #include <QString>

@@ -7,8 +7,10 @@
 //
 // Keys: root "Top"; slot s "s_Mod"; class "s_Cls" c; instance
 // "s_Ins" c "-" n (single-instance class: "s_Ins" c); parameter: the
-// parameter key (assemblies/ParameterKey.h). Images index the picture list
+// parameter key (drivers/ParameterKey.h). Images index the picture list
 // the main window's trees share.
+#include "drivers/ModuleParameters.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -35,19 +37,6 @@ namespace ParameterTreeImages {
 constexpr int Root = 1, Slot = 2, SlotSelected = 3, EmptySlot = 4, Group = 2, GroupExpanded = 3, NamedSlot = 11,
               BitParameter = 6, WordParameter = 7;
 } // namespace ParameterTreeImages
-
-// Instance counts of a loop module, from three characters of its id counted
-// from the right: the sixth the loop count L, the second a third output (for
-// L = 1), the last heater-break alarms (for L = 1). L = 3 gives six outputs
-// and heater-break alarms, L = 4 six outputs and none. Any other loop count
-// (a character that is no digit counts as 0) gives no outputs and no
-// heater-break alarms.
-struct LoopCounts {
-    int loops = 0;
-    int outputs = 0;
-    int heaterBreak = 0;
-};
-LoopCounts LoopCountsOf(const QString& moduleId);
 
 // Builds the tree. A class lookup that does not load is named with its path
 // (LoadLookupFile: not when the open named it) and ends the build (the root

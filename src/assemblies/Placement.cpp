@@ -1,7 +1,7 @@
 #include "assemblies/Placement.h"
 
 #include "assemblies/DataAssemblies.h"
-#include "assemblies/ParameterKey.h"
+#include "drivers/ParameterKey.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Prompt.h"

@@ -7,7 +7,9 @@
 #include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
+#include "drivers/ModuleParameters.h"
 #include "drivers/NumberText.h"
+#include "drivers/ParameterKey.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/RecordNumberSet.h"
 #include "drivers/ScaledNumber.h"
@@ -453,6 +455,17 @@ public:
             if (const std::optional<int> slot = monitorKeySlot(key); slot && !fitted(*slot)) {
                 skip(what + unfittedSlot(*slot));
                 continue;
+            } else if (slot) {
+                const std::optional<ParameterKeyParts> parts = ParseParameterKey(monitorParameterKey(key));
+                const QString other =
+                    otherParameter(*slot, parts ? ParameterIdentifier(monitorParameterKey(key)) : QString());
+                if (!other.isEmpty()) {
+                    const int bracket = t.indexOf(QLatin1Char('['));
+                    skip(QStringLiteral("monitor entry %1 \"%2\"")
+                             .arg(nameOf(m), (bracket > 0 ? t.left(bracket) : t).trimmed())
+                         + other + QStringLiteral("; the entry is left free"));
+                    continue;
+                }
             }
             const int p = t.indexOf(QLatin1Char('[')) + 1;
             // An empty Key is read back as the writer wrote it.
@@ -485,6 +498,9 @@ private:
     QSet<int> fitted_;
     // The slots whose module is kept as the file stored it (keep).
     QSet<int> kept_;
+    // The fitted modules' parameters, read once for the entries that name
+    // them.
+    ModuleParameterCheck parameters_;
 
     void skip(const QString& what) { note(ValuesReport::Kind::Skipped, what); }
     // A line of what the open did not apply as the file gives it.
@@ -499,6 +515,46 @@ private:
     // A slot whose entries are applied as written: its module loaded, or it
     // is kept as stored.
     bool fitted(int s) const { return fitted_.contains(s) || kept_.contains(s); }
+    // Where an entry naming slot s by its parameter identifier names another
+    // parameter than the one the slot's module has under that record number,
+    // or a record it lacks: what the module has there (": slot 5
+    // (TCMSGL100000, Furnace Zone 1) has \"Output Alarms Loop 4\" as record
+    // 45"). Empty where the entry is used: the module has that parameter, or
+    // it is kept as stored (nothing loaded to hold it against), or the slot
+    // is no loop slot.
+    QString otherParameter(int s, const QString& identifier)
+    {
+        if (s < FirstSlot || s > LastLoopSlot || kept_.contains(s) || !fitted_.contains(s))
+            return QString();
+        const QString module = QStringLiteral(": slot %1 (%2, %3)")
+                                   .arg(s)
+                                   .arg(ModuleIdForReport(Slots().SlotModuleType[s]), Slots().SlotModuleName[s]);
+        const EntryParameterCheck c = parameters_.check(s, Slots().SlotModuleType[s], identifier);
+        switch (c.verdict) {
+        case EntryParameterCheck::Verdict::Named:
+        case EntryParameterCheck::Verdict::Unchecked: return QString();
+        case EntryParameterCheck::Verdict::NoRecord: return module + QStringLiteral(" has no record %1").arg(c.record);
+        case EntryParameterCheck::Verdict::Other: {
+            // The same text in another class, instance, kind or access: the
+            // key the module gives it says which.
+            const std::optional<ParameterKeyParts> named = ParseParameterKey(QStringLiteral("1-Par-") + identifier);
+            const QString which = named && named->screenText == c.moduleHas
+                                      ? QStringLiteral(", named \"%1\"").arg(c.moduleIdentifier)
+                                      : QString();
+            return module + QStringLiteral(" has \"%1\" as record %2").arg(c.moduleHas, c.record) + which;
+        }
+        case EntryParameterCheck::Verdict::Unreadable: break;
+        }
+        return QStringLiteral(": it names no record of") + module.mid(1);
+    }
+    // "read" or "write", for the word element's name.
+    static QString side(const char* wordElement)
+    {
+        return std::strncmp(wordElement, "Read", 4) == 0 ? QStringLiteral("read") : QStringLiteral("write");
+    }
+    // The parameter key of a monitor key: all after its first "-".
+    static QString monitorParameterKey(const QString& key) { return key.mid(key.indexOf(QLatin1Char('-')) + 1); }
+
     static QString unfittedSlot(int s)
     {
         if (s < 0)
@@ -528,11 +584,23 @@ private:
         for (int e = std::max(BitKeyTable::lower, bitKeys.firstReached());
              e <= std::min(BitKeyTable::upper, bitKeys.lastReached()); ++e) {
             const QString& bitKey = bitKeysRead[e];
-            if (bitKey.isEmpty() || !takenBit(bitKey) || fitted(BitKeySlot(bitKey)))
+            if (bitKey.isEmpty() || !takenBit(bitKey))
                 continue;
+            if (!fitted(BitKeySlot(bitKey))) {
+                skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(bitElement)).arg(e)
+                     + unfittedSlot(BitKeySlot(bitKey)));
+            } else if (const QString other = otherParameter(BitKeySlot(bitKey), AssemblyKeyIdentifier(bitKey, true));
+                       !other.isEmpty()) {
+                skip(QStringLiteral("%1 word %2 bit %3 \"%4\"")
+                         .arg(side(wordElement))
+                         .arg(e / 100)
+                         .arg(e % 100, 2, 10, QLatin1Char('0'))
+                         .arg(bitValuesRead[e])
+                     + other + QStringLiteral("; the bit is left free"));
+            } else {
+                continue;
+            }
             bitsDropped.insert(e / 100);
-            skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(bitElement)).arg(e)
-                 + unfittedSlot(BitKeySlot(bitKey)));
             bitKeys[e].clear();
             bitValues[e].clear();
         }
@@ -551,10 +619,14 @@ private:
                     // A free bit 00: the word goes with its last parameter.
                     if (othersTaken || !bitsDropped.contains(n))
                         continue;
-                } else if (fitted(BitKeySlot(key))) {
-                    continue;
-                } else {
+                } else if (!fitted(BitKeySlot(key))) {
                     skip(what + unfittedSlot(BitKeySlot(key)));
+                } else if (const QString other = otherParameter(BitKeySlot(key), AssemblyKeyIdentifier(key, true));
+                           !other.isEmpty()) {
+                    skip(QStringLiteral("%1 word %2 bit 00 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n])
+                         + other + QStringLiteral("; the bit is left free"));
+                } else {
+                    continue;
                 }
                 if (takenBit(key) && othersTaken) {
                     keys[n] = sources[n] = FreeBitZeroKey(n);
@@ -569,10 +641,16 @@ private:
                 }
                 if (a.DABitWordCount > 0)
                     --a.DABitWordCount;
-            } else if (!key.contains(QLatin1String("ChangedWord")) || fitted(WordKeySlot(key))) {
+            } else if (!key.contains(QLatin1String("ChangedWord"))) {
                 continue;
-            } else {
+            } else if (!fitted(WordKeySlot(key))) {
                 skip(what + unfittedSlot(WordKeySlot(key)));
+            } else if (const QString other = otherParameter(WordKeySlot(key), AssemblyKeyIdentifier(key, false));
+                       !other.isEmpty()) {
+                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n]) + other
+                     + QStringLiteral("; the word is left free"));
+            } else {
+                continue;
             }
             keys[n].clear();
             values[n].clear();

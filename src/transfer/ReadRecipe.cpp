@@ -1,6 +1,6 @@
 #include "transfer/ReadRecipe.h"
 
-#include "assemblies/ParameterKey.h"
+#include "drivers/ParameterKey.h"
 #include "documents/ValuesReport.h"
 #include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"

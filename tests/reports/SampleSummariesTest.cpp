@@ -2,7 +2,7 @@
 // a drop names it (text, module, class and instance), so the summary of
 // every sample fills each entry's module and loop cells.
 #include "app/Settings.h"
-#include "assemblies/ParameterKey.h"
+#include "drivers/ParameterKey.h"
 #include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
 #include "model/ProgramState.h"

@@ -2,7 +2,7 @@
 #include "assemblies/support/AssemblyFixture.h"
 
 #include "assemblies/DataAssemblies.h"
-#include "assemblies/ParameterKey.h"
+#include "drivers/ParameterKey.h"
 #include "documents/DocumentState.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"

@@ -8,7 +8,7 @@
 #include "app/forms/frmMain.h"
 #include "assemblies/DataAssemblies.h"
 #include "assemblies/MonitorParameters.h"
-#include "assemblies/ParameterKey.h"
+#include "drivers/ParameterKey.h"
 #include "assemblies/Placement.h"
 #include "documents/DocumentState.h"
 #include "documents/RecipeApplier.h"

@@ -1,4 +1,4 @@
-#include "assemblies/ParameterKey.h"
+#include "drivers/ParameterKey.h"
 
 #include "drivers/ControlType.h"
 #include <QStringList>

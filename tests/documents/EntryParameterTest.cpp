@@ -1,0 +1,355 @@
+// A data-assembly or monitor entry is used only where its key names the
+// parameter the fitted module has under that record number. A file saved
+// before a module was swapped by hand keeps entries whose record numbers
+// mean other parameters in the module now fitted: the open leaves each out,
+// names it with what the module has there, and marks the configuration
+// modified, so the send never maps a word to a parameter the view does not
+// show.
+#include "assemblies/DataAssemblies.h"
+#include "assemblies/RegisterMaps.h"
+#include "documents/DocumentCommands.h"
+#include "documents/support/DocumentFixtures.h"
+#include "drivers/ParameterKey.h"
+#include "drivers/ParameterListDocument.h"
+#include "model/Descriptor.h"
+#include "model/MonitorList.h"
+#include "model/ProgramState.h"
+#include "support/SampleOpenings.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace DocumentFixtures;
+
+namespace {
+
+QByteArray sampleBytes(const QString& file)
+{
+    return readFile(TempInstallation::sourceData() + QLatin1Char('/') + file);
+}
+
+// The n-th (1 to 8) loop-slot element of a configuration file: its start
+// and its length.
+std::pair<qsizetype, qsizetype> loopElement(const QByteArray& file, int n)
+{
+    qsizetype at = -1;
+    for (int i = 0; i < n; ++i) {
+        at = file.indexOf("<Module ", at + 1);
+        if (at < 0)
+            return {-1, 0};
+    }
+    const qsizetype close = file.indexOf('>', at);
+    if (file[close - 1] == '/')
+        return {at, close + 1 - at};
+    const qsizetype end = file.indexOf("</Module>", at);
+    return {at, end + 9 - at};
+}
+
+// The loop-slot element of a file that holds `id`.
+QByteArray moduleElement(const QByteArray& file, const QByteArray& id)
+{
+    for (int n = 1; n <= 8; ++n) {
+        const auto [at, length] = loopElement(file, n);
+        if (at >= 0 && file.mid(at, length).startsWith("<Module Name=\"" + id + '"'))
+            return file.mid(at, length);
+    }
+    return {};
+}
+
+QByteArray withSlotElement(QByteArray file, int slot, const QByteArray& element)
+{
+    const auto [at, length] = loopElement(file, slot);
+    return at < 0 ? QByteArray() : file.replace(at, length, element);
+}
+
+QString installedScreenText(const QString& moduleId, const QString& record)
+{
+    const auto texts = ParameterListDocument::open(moduleId);
+    const ParameterListDocument::Entry* e = texts->byValue(record);
+    return e && e->screenText ? *e->screenText : QString();
+}
+
+// The descriptor the send maps for record r of slot s.
+DescriptorPtr descriptorOf(int s, int r)
+{
+    for (qint32 n = Slots().SlotFirstDescriptor[s]; n <= Slots().SlotLastDescriptor[s]; ++n)
+        if (LiveDescriptors().Item(n)->Record_number == r)
+            return LiveDescriptors().Item(n);
+    return nullptr;
+}
+
+// Every entry left in the tables that names a loop slot names, by its screen
+// text and instance, the parameter the send maps for it: the descriptor of
+// its slot and record. "" when each does; else the first that does not.
+QString firstEntryNamingAnotherParameter()
+{
+    const auto holds = [](const QString& where, int s, const QString& parameterKey) -> QString {
+        const std::optional<ParameterKeyParts> p = ParseParameterKey(parameterKey);
+        if (!p)
+            return where + " names no parameter: " + parameterKey;
+        if (s != p->slot)
+            return where + " names two slots: " + parameterKey;
+        const DescriptorPtr d = descriptorOf(s, p->recordNumber.toInt());
+        if (!d)
+            return where + " names a record the module lacks: " + parameterKey;
+        const QString text = installedScreenText(Slots().SlotModuleType[s], p->recordNumber);
+        if (text != p->screenText || d->Instance != p->instance)
+            return where + " names \"" + p->screenText + "\" instance " + QString::number(p->instance)
+                   + ", but the module has \"" + text + "\" instance " + QString::number(d->Instance);
+        return {};
+    };
+    const auto checkWords = [&](const char* side, const auto& keys, const auto& bitKeys) -> QString {
+        for (int n = 1; n <= 255; ++n) {
+            const QString key = keys[n];
+            int s = 0, r = 0;
+            if (key.contains("_ChangedWord") && KeySlotAndRecord(key, false, s, r) && s <= 8) {
+                const QString id = key.mid(key.indexOf('_') + 1);
+                const QString parameter = QString::number(s) + "-Par-" + id.left(id.lastIndexOf("_ChangedWord"));
+                if (QString why = holds(QString(side) + " word " + QString::number(n), s, parameter); !why.isEmpty())
+                    return why;
+            }
+            for (int b = 0; b <= 15; ++b) {
+                const QString bit = bitKeys[n * 100 + b];
+                if (!bit.contains("_ChangedBit_") || bit.contains("FreshBit") || !KeySlotAndRecord(bit, true, s, r))
+                    continue;
+                const QString rest = bit.mid(bit.indexOf('_', bit.indexOf('_') + 1) + 1);
+                const QString parameter = QString::number(s) + "-Par-" + rest.left(rest.lastIndexOf("_ChangedBit_"));
+                if (QString why = holds(QString(side) + " bit " + QString::number(n * 100 + b), s, parameter);
+                    !why.isEmpty())
+                    return why;
+            }
+        }
+        return {};
+    };
+    const DataAssemblyTables& a = Assemblies();
+    if (QString why = checkWords("read", a.ReadWordKey, a.ReadBitKey); !why.isEmpty())
+        return why;
+    if (QString why = checkWords("write", a.WriteWordKey, a.WriteBitKey); !why.isEmpty())
+        return why;
+    for (const MonitorEntry& m : State().trvReadParams->nodes()) {
+        const qsizetype dash = m.key.indexOf('-');
+        if (!m.key.contains("ReadParam-") || dash < 0)
+            continue;
+        const QString parameter = m.key.mid(dash + 1);
+        const std::optional<ParameterKeyParts> p = ParseParameterKey(parameter);
+        if (QString why = holds("monitor entry " + m.key, p ? p->slot : 0, parameter); !why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+QStringList linesLeavingFree(const QStringList& lines)
+{
+    QStringList out;
+    for (const QString& l : lines)
+        if (l.contains(" is left free"))
+            out << l;
+    return out;
+}
+
+// The case the fault was found on: the tunnel kiln (four loops) in slot 5
+// swapped by hand for the single-loop furnace zone, the data assemblies and
+// the monitor list left as they were.
+TEST(EntryParameter, EntriesNamingAnotherParameterOfASwappedModuleAreLeftOutAndNamed)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    const QByteArray furnace = moduleElement(sampleBytes("full-system.qrv"), "TCMSGL100000");
+    ASSERT_TRUE(furnace.contains("ModName=\"Furnace Zone 1\""));
+    const QByteArray swapped = withSlotElement(sampleBytes("every-module.qrv"), 5, furnace);
+    ASSERT_FALSE(swapped.isEmpty());
+    install.write("data/swapped.qrv", swapped);
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
+        SCOPED_TRACE(separator.toStdString());
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        const DocumentCommands::OpenResult opened = OpenSample(install, {"swapped.qrv", separator});
+        ASSERT_TRUE(opened.opened());
+        const QString module = "slot 5 (TCMSGL100000, Furnace Zone 1)";
+        const QStringList expected {
+            "read word 1 \"Setpoint<Tunnel Kiln,Control-1>\": " + module
+                + " has \"Output Alarms Loop 4\" as record 45; the word is left free",
+            "read word 2 \"Setpoint<Tunnel Kiln,Control-4>\": " + module + " has no record 105; the word is left free",
+            "read word 3 bit 00 \"Autotune Request<Tunnel Kiln,Control-2>\": " + module
+                + " has no record 72; the bit is left free",
+            "write word 1 \"Setpoint<Tunnel Kiln,Control-3>\": " + module + " has no record 85; the word is left free",
+            "monitor entry 1 \"Tunnel Kiln -> Control-1 -> Setpoint\": " + module
+                + " has \"Output Alarms Loop 4\" as record 45; the entry is left free",
+        };
+        EXPECT_EQ(linesLeavingFree(opened.skipped), expected);
+        ASSERT_EQ(prompts.boxTexts().size(), 1);
+        for (const QString& line : expected)
+            EXPECT_TRUE(prompts.boxTexts()[0].contains("- " + line)) << line.toStdString();
+        EXPECT_TRUE(Flags().ConfigurationModified) << "the open left entries of the file out";
+
+        // What stays: the words of other slots, and the bit word's other
+        // bits with its bit 00 free.
+        const DataAssemblyTables& a = Assemblies();
+        EXPECT_TRUE(a.ReadWordKey[1].isEmpty());
+        EXPECT_TRUE(a.ReadWordKey[2].isEmpty());
+        EXPECT_EQ(a.ReadWordKey[3], FreeBitZeroKey(3));
+        EXPECT_EQ(a.ReadBitKey[301], "002_4_23-Control-0#F-Autotune Request-RW_ChangedBit_00201");
+        EXPECT_EQ(a.ReadWordKey[7], "1_15-Control-0#T-Setpoint-RW_ChangedWord006");
+        EXPECT_TRUE(a.WriteWordKey[1].isEmpty());
+        EXPECT_FALSE(State().trvReadParams->nodes()[2].key.contains("ReadParam")) << "the monitor's first entry goes";
+        EXPECT_EQ(State().trvReadParams->nodes()[3].key, "1_ReadParam-4-Par-7-Input-0#T-Range High-RW")
+            << "its second stays";
+        EXPECT_EQ(firstEntryNamingAnotherParameter(), QString());
+
+        // The maps the send writes hold no register of slot 5's record 45.
+        const RegisterMapResult maps = SaveDataAssemblies();
+        ASSERT_TRUE(maps.ok) << maps.failure.toStdString();
+        const qint32 alarms = Calc_Address(descriptorOf(5, 45)->Class, descriptorOf(5, 45)->Instance,
+                                           descriptorOf(5, 45)->parameter_address, 5);
+        for (int n = 1; n <= 255; ++n)
+            EXPECT_NE(Assemblies().DAWordMap[n], alarms) << "map entry " << n;
+    }
+}
+
+// Entries that name the parameters the fitted module has under their
+// numbers are used, silently: the same swap with the words pointed at the
+// furnace zone's own setpoint and autotune request.
+TEST(EntryParameter, EntriesNamingTheFittedModulesParametersAreUsedSilently)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    QByteArray file = withSlotElement(sampleBytes("every-module.qrv"), 5,
+                                      moduleElement(sampleBytes("full-system.qrv"), "TCMSGL100000"));
+    const auto replace = [&file](const QByteArray& from, const QByteArray& to) {
+        ASSERT_TRUE(file.contains(from)) << from.toStdString();
+        file.replace(from, to);
+    };
+    replace("5_45-Control-0#T-Setpoint-RW_ChangedWord000", "5_15-Control-0#T-Setpoint-RW_ChangedWord000");
+    replace("<ReadWord Name=\"2\"><Key>5_105-Control-3#T-Setpoint-RW_ChangedWord001</Key><Value>Setpoint&lt;Tunnel "
+            "Kiln,Control-4&gt;</Value></ReadWord>",
+            "");
+    replace("002_5_72-Control-1#F-Autotune Request-RW_ChangedBit_00200",
+            "002_5_22-Control-0#F-Autotune Request-RW_ChangedBit_00200");
+    replace("5_85-Control-2#T-Setpoint-RW_ChangedWord000", "5_15-Control-0#T-Setpoint-RW_ChangedWord000");
+    replace("0_ReadParam-5-Par-45-Control-0#T-Setpoint-RW", "0_ReadParam-5-Par-15-Control-0#T-Setpoint-RW");
+    install.write("data/pointed.qrv", file);
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
+        SCOPED_TRACE(separator.toStdString());
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        const DocumentCommands::OpenResult opened = OpenSample(install, {"pointed.qrv", separator});
+        ASSERT_TRUE(opened.opened());
+        EXPECT_EQ(linesLeavingFree(opened.skipped), QStringList());
+        EXPECT_EQ(Assemblies().ReadWordKey[1], "5_15-Control-0#T-Setpoint-RW_ChangedWord000");
+        EXPECT_EQ(Assemblies().ReadWordKey[3], "002_5_22-Control-0#F-Autotune Request-RW_ChangedBit_00200");
+        EXPECT_EQ(Assemblies().WriteWordKey[1], "5_15-Control-0#T-Setpoint-RW_ChangedWord000");
+        EXPECT_EQ(firstEntryNamingAnotherParameter(), QString());
+    }
+}
+
+// How an entry's key is held against the module's parameter under its
+// number: to the letter, as a drop names it, in either number-format
+// variant's files; a key that differs anywhere is left out, and the line says
+// what the module has there.
+TEST(EntryParameter, AKeyIsTheOneADropOfTheRecordGivesInEitherVariant)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    // The Eu variant's files call record 15 otherwise.
+    const QString euTexts = "data/Drivers/TCMSGL100000/Eu/TCMSGL100000_pl_Eu.xml";
+    QByteArray texts = readFile(install.path(euTexts));
+    ASSERT_EQ(texts.count("<Param_Screen_Text>Setpoint</Param_Screen_Text>"), 1);
+    install.write(euTexts, texts.replace("<Param_Screen_Text>Setpoint</Param_Screen_Text>",
+                                         "<Param_Screen_Text>Sollwert</Param_Screen_Text>"));
+    const QByteArray every = sampleBytes("every-module.qrv");
+    const QByteArray word = "1_15-Control-0#T-Setpoint-RW_ChangedWord006";
+    ASSERT_TRUE(every.contains(word));
+    const QString line = "read word 7 \"Setpoint<Dryer,Control-1>\": ";
+    const QString module = "slot 1 (TCMSGL100000, Dryer)";
+    struct Case {
+        const char* key;
+        const char* separator;
+        QString left; // the open's line, or "" when the entry is used
+        const char* why;
+    } cases[] = {
+        {"1_15-Control-0#T-Setpoint-RW", ".", "", "the key a drop gives"},
+        {"1_15-Control-0#T-Sollwert-RW", ".", "", "the other variant's name for it"},
+        {"1_15-Control-0#T-Sollwert-RW", ",", "", "this variant's own name"},
+        {"1_15-Control-0#T-Setpoint-RW", ",", "", "the other variant's name, seen from the comma locale"},
+        {"1_15-Control-0#T-Bogus-RW", ".", module + " has \"Setpoint\" as record 15", "another text"},
+        {"1_15-Control-1#T-Setpoint-RW", ".",
+         module + " has \"Setpoint\" as record 15, named \"15-Control-0#T-Setpoint-RW\"", "another instance"},
+        {"1_15-Control-0#T-Setpoint-R", ".",
+         module + " has \"Setpoint\" as record 15, named \"15-Control-0#T-Setpoint-RW\"", "another access"},
+        {"1_015-Control-0#T-Setpoint-RW", ".",
+         module + " has \"Setpoint\" as record 015, named \"15-Control-0#T-Setpoint-RW\"",
+         "the number written otherwise than a drop writes it"},
+        {"1_999-Control-0#T-Setpoint-RW", ".", module + " has no record 999", "a record the module lacks"},
+        {"1_x-Control-0#T-Setpoint-RW", ".", "it names no record of " + module, "no record number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " in \"" + c.separator + "\": " + c.why);
+        QByteArray file = every;
+        install.write("data/key.qrv", file.replace(word, QByteArray(c.key) + "_ChangedWord006"));
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        const DocumentCommands::OpenResult opened = OpenSample(install, {"key.qrv", c.separator});
+        ASSERT_TRUE(opened.opened());
+        if (c.left.isEmpty()) {
+            EXPECT_EQ(linesLeavingFree(opened.skipped), QStringList());
+            EXPECT_EQ(Assemblies().ReadWordKey[7], QString(c.key) + "_ChangedWord006");
+        } else {
+            EXPECT_EQ(linesLeavingFree(opened.skipped), QStringList {line + c.left + "; the word is left free"});
+            EXPECT_TRUE(Assemblies().ReadWordKey[7].isEmpty());
+        }
+    }
+}
+
+// Every sample, in each locale it opens in, as it is and with each fitted
+// loop module swapped for each other loop module type: what the open keeps
+// names what the send maps, and the samples as they are lose nothing.
+TEST(EntryParameter, NoEntryTheSendMapsNamesAnotherParameterThanTheViewShows)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    const QByteArray every = sampleBytes("every-module.qrv");
+    const QList<QByteArray> types {"TCMSGL100000", "TCMPRO100011", "TCMTRI300000", "TCMUNT100001", "TCMWQD400000"};
+    int swaps = 0, leftOut = 0;
+    for (const SampleOpening& sample : SampleOpenings()) {
+        const QByteArray source = sampleBytes(sample.file);
+        {
+            SCOPED_TRACE((sample.file + " as it is, \"" + sample.separator + "\"").toStdString());
+            ResetProgramState();
+            ScriptedPrompter prompts;
+            const DocumentCommands::OpenResult opened = OpenSample(install, sample);
+            ASSERT_TRUE(opened.opened());
+            EXPECT_EQ(linesLeavingFree(opened.skipped), QStringList());
+            EXPECT_EQ(firstEntryNamingAnotherParameter(), QString());
+        }
+        for (int slot = 1; slot <= 8; ++slot) {
+            const auto [at, length] = loopElement(source, slot);
+            if (at < 0 || source.mid(at, length).contains("No Module"))
+                continue;
+            for (const QByteArray& type : types) {
+                if (source.mid(at, length).startsWith("<Module Name=\"" + type + '"'))
+                    continue;
+                SCOPED_TRACE((sample.file + " \"" + sample.separator + "\", slot " + QString::number(slot) + " as "
+                              + QString::fromUtf8(type))
+                                 .toStdString());
+                install.write("data/swapped.qrv", withSlotElement(source, slot, moduleElement(every, type)));
+                ResetProgramState();
+                ScriptedPrompter prompts;
+                const DocumentCommands::OpenResult opened = OpenSample(install, {"swapped.qrv", sample.separator});
+                ASSERT_TRUE(opened.opened());
+                ++swaps;
+                leftOut += int(linesLeavingFree(opened.skipped).size());
+                EXPECT_EQ(firstEntryNamingAnotherParameter(), QString());
+                for (const QString& line : linesLeavingFree(opened.skipped))
+                    EXPECT_TRUE(line.contains(QRegularExpression(": slot " + QString::number(slot) + " \\(")))
+                        << line.toStdString();
+                ASSERT_TRUE(SaveDataAssemblies().ok);
+            }
+        }
+    }
+    EXPECT_GT(swaps, 50);
+    EXPECT_GT(leftOut, 0);
+}
+
+} // namespace
