@@ -98,9 +98,22 @@ public:
     QString PresentParameterID;
 
 protected:
+    // Hands each watched widget's events to its own handler below.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The events of each widget the view watches (true: used up, the widget
+    // does not see it).
+    bool treeEvent(QEvent* event);
+    bool treeViewportEvent(QEvent* event);
+    bool gridEvent(QEvent* event);
+    bool gridViewportEvent(QEvent* event);
+    bool textEditorEvent(QEvent* event);
+    bool listEditorEvent(QEvent* event);
+    // A key that reaches a closed editor (the window handing it the focus
+    // back): the grid's.
+    bool keyOfClosedEditor(QWidget* editor, QEvent* event);
+
     explicit ExpertView(ViewHost& host);
     void buildPage();
     void layoutColumns();
