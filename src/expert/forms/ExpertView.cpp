@@ -265,9 +265,33 @@ void ExpertView::selectNode(const QString& key)
 
 // ------------------------------------------------------------------ tree and grid
 
+namespace {
+
+// The modules of the slots, as a tree built now shows them.
+QStringList slotModules()
+{
+    QStringList modules;
+    for (int slot = 1; slot <= 9; ++slot)
+        modules << Slots().SlotModuleType[slot];
+    return modules;
+}
+
+} // namespace
+
 void ExpertView::LoadViewExpert()
 {
     try {
+        // The switch to the view goes back to the node the user was at: its
+        // key, while its slot still holds the module the tree showed there.
+        const bool inFront = host_.currentView() == ViewPage::Expert;
+        QString keep;
+        if (QTreeWidgetItem* at = trvExpert_->currentItem(); inFront && at) {
+            const qint16 slot = ExpertNodeKey::parse(KeyOf(at)).slot;
+            const QStringList now = slotModules();
+            if (slot < 1 || slot > 9
+                || (builtModules_.size() == now.size() && builtModules_[slot - 1] == now[slot - 1]))
+                keep = KeyOf(at);
+        }
         closeEditors();
         model_->clear();
         header_->setText(text("ML5"));
@@ -276,6 +300,7 @@ void ExpertView::LoadViewExpert()
         trvExpert_->clear();
         highlight_ = nullptr;
         currentAtPress_ = nullptr;
+        builtModules_ = slotModules();
         const ExpertTree tree = LoadExpertTree(host_.currentView() == ViewPage::DataAssemblies);
         QHash<QString, QTreeWidgetItem*> items;
         for (const ExpertTreeNode& n : tree.nodes) {
@@ -297,8 +322,19 @@ void ExpertView::LoadViewExpert()
             refreshNodeImages();
         layoutColumns();
         grid_->hide();
+        if (!inFront)
+            return;
         // The view opens with the keys in the tree, as a click there gives
-        // them (however the view was chosen: menu keys, mouse, toolbar).
+        // them (however the view was chosen: menu keys, mouse, toolbar), on
+        // a current node whose grid is shown, so the next arrow key moves on
+        // from there.
+        QTreeWidgetItem* current = items.value(keep);
+        if (!current)
+            current = trvExpert_->topLevelItem(0);
+        if (current) {
+            trvExpert_->setCurrentItem(current);
+            trvExpert_->scrollToItem(current);
+        }
         if (trvExpert_->isVisible())
             trvExpert_->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception&) {

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
@@ -31,7 +32,10 @@ class ExpertView : public QObject {
 public:
     static ExpertView& of(ViewHost& host);
 
-    // Rebuilds the tree, empties and hides the grid.
+    // Rebuilds the tree, empties and hides the grid. In front (the switch to
+    // the view) the keys go to the tree, on the node that was current where
+    // the rebuilt tree still has it (the same module in its slot), else on
+    // the top node, and the grid shows that node.
     void LoadViewExpert();
     // The grid of the selected node (an instance or a class); also the
     // refill after an edit and before a save. The top node and an empty
@@ -179,6 +183,9 @@ private:
     // tell which module it is (the address lookup does not load): what to say.
     QString moduleMismatch_;
     QTreeWidgetItem* highlight_ = nullptr;
+    // The module of each slot when the tree was last built: a node is kept
+    // over a rebuild only while its slot holds the same module.
+    QStringList builtModules_;
     // The current node when the tree was last pressed (compared, never
     // used): a click on it shows its grid again; a click that made another
     // node current was shown by the change.
