@@ -866,6 +866,13 @@ bool typedCharacter(const QKeyEvent* key)
     return held == Qt::NoModifier && t.size() == 1 && t[0].isPrint();
 }
 
+// F6, or Shift+F6: the key that switches the keys between the panes.
+bool paneKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return key->key() == Qt::Key_F6 && held == Qt::NoModifier;
+}
+
 } // namespace
 
 bool ExpertView::eventFilter(QObject* watched, QEvent* event)
@@ -886,6 +893,15 @@ bool ExpertView::eventFilter(QObject* watched, QEvent* event)
     return used || QObject::eventFilter(watched, event);
 }
 
+void ExpertView::keysToTree()
+{
+    if (!finishEdit())
+        return;
+    if (QTreeWidgetItem* current = trvExpert_->currentItem())
+        trvExpert_->scrollToItem(current);
+    trvExpert_->setFocus(Qt::OtherFocusReason);
+}
+
 bool ExpertView::treeEvent(QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -893,6 +909,12 @@ bool ExpertView::treeEvent(QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (isReturn(key)) {
         trvExpert_Click();
+        return true;
+    }
+    if (paneKey(key)) {
+        // On to the grid's current cell, when the node shows a grid.
+        if (grid_->isVisible())
+            grid_->setFocus(Qt::OtherFocusReason);
         return true;
     }
     return false;
@@ -931,6 +953,10 @@ bool ExpertView::gridEvent(QEvent* event)
     if ((key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) || isReturn(key) || space) {
         if (current.isValid())
             openCell(current.row(), ColValue);
+        return true;
+    }
+    if (paneKey(key)) {
+        keysToTree();
         return true;
     }
     if (listKey(key)) {
@@ -1000,6 +1026,10 @@ bool ExpertView::textEditorEvent(QEvent* event)
             leaveEditor(step);
             return true;
         }
+        if (paneKey(key)) {
+            keysToTree();
+            return true;
+        }
         if (key->key() == Qt::Key_Escape) {
             // Esc leaves the cell as it was.
             TextEditRow = 0;
@@ -1041,6 +1071,10 @@ bool ExpertView::listEditorEvent(QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (const int step = rowStep(key)) {
             leaveEditor(step);
+            return true;
+        }
+        if (paneKey(key)) {
+            keysToTree();
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -56,6 +56,10 @@ public:
     // an editor, past read-only rows, Esc leaves the value, and the grid has
     // the keys again. A value one of those keys cannot store stays in its
     // editor, with the box every command gives, and the keys stay there.
+    // F6 (or Shift+F6) switches the keys between the tree and the grid: from
+    // the grid or an open editor (its value stored first, as Tab does) to the
+    // tree's current node, which is the node the grid shows; from the tree to
+    // the grid's current cell when a grid is shown.
     void MSFlexExpertData_MouseDown(Qt::MouseButton button);
     void MSFlexExpertData_Click(int row, int column);
 
@@ -117,6 +121,9 @@ private:
     // A key that reaches a closed editor (the window handing it the focus
     // back): the grid's.
     bool keyOfClosedEditor(QWidget* editor, QEvent* event);
+    // The pane key from the grid or an open editor: the open edit stored,
+    // then the keys on the tree's current node.
+    void keysToTree();
 
     explicit ExpertView(ViewHost& host);
     void buildPage();

@@ -1,7 +1,7 @@
 // The keys in the main window's tree views, on the real window with every
 // view installed, as a keyboard user meets them: where the keys are when a
-// view is opened (the first time after New too), and the node the Expert
-// View comes back to.
+// view is opened (the first time after New too), the pane key between the
+// Expert View's grid and tree, and the node the Expert View comes back to.
 #include "app/Settings.h"
 #include "model/AppState.h"
 #include "app/Startup.h"
@@ -169,6 +169,71 @@ TEST_F(ViewKeys, EachViewsFirstOpeningAfterNewGivesTheKeysToItsTree)
     ASSERT_NE(tree->currentItem(), tree->topLevelItem(0)) << "Down moves the tree's current node";
     EXPECT_TRUE(tree->currentItem()->isSelected());
     EXPECT_FALSE(wizards.zoneName()->text().isEmpty()) << "the node moved to is chosen";
+}
+
+// F6 takes the keys from the grid (or its open editor, whose value is stored
+// first) back to the tree, on the node the grid shows; the next arrow key
+// moves on from that node; F6 in the tree goes back to the grid.
+TEST_F(ViewKeys, ThePaneKeyTakesTheKeysBetweenTheExpertGridAndItsTree)
+{
+    openFull();
+    menuKeys(Qt::Key_V, Qt::Key_E);
+    ExpertView& view = ExpertView::of(*window);
+    QTreeWidget* tree = view.tree();
+    QTableView* grid = view.grid();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    walkTo(tree, "1_Ins2-0");
+    const QString node = currentKey(tree);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid) << "Tab stays among the cells";
+    const int row = grid->currentIndex().row();
+
+    press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), tree) << "F6 from the grid";
+    EXPECT_EQ(currentKey(tree), node);
+    EXPECT_TRUE(gridShows(view, node));
+    press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), grid) << "F6 from the tree";
+    EXPECT_EQ(grid->currentIndex().row(), row) << "on the cell it left";
+    press(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), tree) << "Shift+F6 from the grid";
+    press(Qt::Key_Down);
+    EXPECT_NE(currentKey(tree), node) << "Down moves on from the node the grid showed";
+    EXPECT_TRUE(gridShows(view, currentKey(tree)));
+    press(Qt::Key_Up);
+    ASSERT_EQ(currentKey(tree), node);
+
+    // From an open editor: its value is stored, then the keys are the tree's.
+    press(Qt::Key_F6);
+    int band = -1;
+    for (int r = 0; r < view.model()->rowCount(); ++r)
+        if (view.model()->cell(r, ColName) == "Proportional Band")
+            band = r;
+    ASSERT_GE(band, 0);
+    grid->setCurrentIndex(view.model()->index(band, ColValue));
+    press(Qt::Key_F2);
+    ASSERT_EQ(QApplication::focusWidget(), view.textEditor());
+    QTest::keyClicks(view.textEditor(), "25");
+    press(Qt::Key_F6);
+    EXPECT_FALSE(view.textEditor()->isVisible());
+    EXPECT_EQ(view.model()->cell(band, ColValue), "25.0") << "the typed value is stored";
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    EXPECT_EQ(currentKey(tree), node);
+    // A refused value stays in its editor with its box, and the keys there.
+    press(Qt::Key_F6);
+    grid->setCurrentIndex(view.model()->index(band, ColValue));
+    press(Qt::Key_F2);
+    QTest::keyClicks(view.textEditor(), "1000");
+    press(Qt::Key_F6);
+    EXPECT_EQ(prompts.boxTexts().size(), 1);
+    EXPECT_TRUE(view.textEditor()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), view.textEditor());
+    EXPECT_EQ(view.model()->cell(band, ColValue), "25.0");
+    press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
 }
 
 // Alt+V E comes back to the node the user left, with its grid and the keys
