@@ -265,9 +265,33 @@ void ExpertView::selectNode(const QString& key)
 
 // ------------------------------------------------------------------ tree and grid
 
+namespace {
+
+// The modules of the slots, as a tree built now shows them.
+QStringList slotModules()
+{
+    QStringList modules;
+    for (int slot = 1; slot <= 9; ++slot)
+        modules << Slots().SlotModuleType[slot];
+    return modules;
+}
+
+} // namespace
+
 void ExpertView::LoadViewExpert()
 {
     try {
+        // The switch to the view goes back to the node the user was at: its
+        // key, while its slot still holds the module the tree showed there.
+        const bool inFront = host_.currentView() == ViewPage::Expert;
+        QString keep;
+        if (QTreeWidgetItem* at = trvExpert_->currentItem(); inFront && at) {
+            const qint16 slot = ExpertNodeKey::parse(KeyOf(at)).slot;
+            const QStringList now = slotModules();
+            if (slot < 1 || slot > 9
+                || (builtModules_.size() == now.size() && builtModules_[slot - 1] == now[slot - 1]))
+                keep = KeyOf(at);
+        }
         closeEditors();
         model_->clear();
         header_->setText(text("ML5"));
@@ -276,6 +300,7 @@ void ExpertView::LoadViewExpert()
         trvExpert_->clear();
         highlight_ = nullptr;
         currentAtPress_ = nullptr;
+        builtModules_ = slotModules();
         const ExpertTree tree = LoadExpertTree(host_.currentView() == ViewPage::DataAssemblies);
         QHash<QString, QTreeWidgetItem*> items;
         for (const ExpertTreeNode& n : tree.nodes) {
@@ -297,8 +322,19 @@ void ExpertView::LoadViewExpert()
             refreshNodeImages();
         layoutColumns();
         grid_->hide();
+        if (!inFront)
+            return;
         // The view opens with the keys in the tree, as a click there gives
-        // them (however the view was chosen: menu keys, mouse, toolbar).
+        // them (however the view was chosen: menu keys, mouse, toolbar), on
+        // a current node whose grid is shown, so the next arrow key moves on
+        // from there.
+        QTreeWidgetItem* current = items.value(keep);
+        if (!current)
+            current = trvExpert_->topLevelItem(0);
+        if (current) {
+            trvExpert_->setCurrentItem(current);
+            trvExpert_->scrollToItem(current);
+        }
         if (trvExpert_->isVisible())
             trvExpert_->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception&) {
@@ -830,152 +866,236 @@ bool typedCharacter(const QKeyEvent* key)
     return held == Qt::NoModifier && t.size() == 1 && t[0].isPrint();
 }
 
+// F6, or Shift+F6: the key that switches the keys between the panes.
+bool paneKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return key->key() == Qt::Key_F6 && held == Qt::NoModifier;
+}
+
 } // namespace
 
 bool ExpertView::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == txtValue_ || watched == cboValue_) && event->type() == QEvent::KeyPress
-        && !static_cast<QWidget*>(watched)->isVisible()) {
-        // A closed editor takes no keys, even when the window hands it the
-        // focus back (a menu closing gives it to the widget that had it):
-        // the key is the grid's, as if no editor had been open.
-        grid_->setFocus(Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(grid_, event);
+    bool used = false;
+    if (watched == trvExpert_)
+        used = treeEvent(event);
+    else if (watched == trvExpert_->viewport())
+        used = treeViewportEvent(event);
+    else if (watched == grid_)
+        used = gridEvent(event);
+    else if (watched == grid_->viewport())
+        used = gridViewportEvent(event);
+    else if (watched == txtValue_)
+        used = textEditorEvent(event);
+    else if (watched == cboValue_)
+        used = listEditorEvent(event);
+    return used || QObject::eventFilter(watched, event);
+}
+
+void ExpertView::keysToTree()
+{
+    if (!finishEdit())
+        return;
+    if (QTreeWidgetItem* current = trvExpert_->currentItem())
+        trvExpert_->scrollToItem(current);
+    trvExpert_->setFocus(Qt::OtherFocusReason);
+}
+
+bool ExpertView::treeEvent(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (isReturn(key)) {
+        trvExpert_Click();
         return true;
     }
-    if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        MSFlexExpertData_MouseDown(static_cast<QMouseEvent*>(event)->button());
-    } else if (watched == trvExpert_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        // A click in the tree stores the open edit first; a refused one
-        // keeps the editor and the click does nothing.
-        if (editorOpen() && !finishEdit())
-            return true;
-        currentAtPress_ = trvExpert_->currentItem();
-    } else if (watched == grid_ && event->type() == QEvent::KeyPress && grid_->hasFocus()) {
-        // F2, Return or Space on a row opens its value's editor, as a click
-        // on the value cell does, with the same checks; a typed character
-        // opens it with that character typed, as in a spreadsheet (a key an
-        // open editor passes on is not the grid's).
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QModelIndex current = grid_->currentIndex();
-        const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
-        if ((key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) || isReturn(key) || space) {
-            if (current.isValid())
-                openCell(current.row(), ColValue);
-            return true;
-        }
-        if (listKey(key)) {
-            // F4 or Alt+Down on a list row opens its editor with the list
-            // shown, as in the open editor; elsewhere they are the grid's.
-            if (!current.isValid()
-                || EditorFor(model_->cell(current.row(), ColControl), model_->cell(current.row(), ColValue))
-                       != ExpertEditor::List)
-                return false;
-            openCell(current.row(), ColValue);
-            if (cboValue_->isVisible())
-                cboValue_->showPopup();
-            return true;
-        }
-        if (typedCharacter(key)) {
-            if (!current.isValid())
-                return true;
-            openCell(current.row(), ColValue);
-            QWidget* editor = nullptr;
-            if (TextEditRow == current.row() + 1 && txtValue_->isVisible())
-                editor = txtValue_;
-            else if (cboValue_->isVisible())
-                editor = cboValue_;
-            if (editor) {
-                QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
-                QCoreApplication::sendEvent(editor, &typed);
-            }
-            return true;
-        }
-    } else if (watched == trvExpert_ && event->type() == QEvent::KeyPress) {
-        if (isReturn(static_cast<QKeyEvent*>(event))) {
-            trvExpert_Click();
-            return true;
-        }
-    } else if (watched == txtValue_) {
-        const bool opening = textOpened_.isValid() && textOpened_.elapsed() < QApplication::doubleClickInterval();
-        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && opening) {
-            // The rest of the double-click that opened the editor keeps the
-            // whole value chosen, so that typing replaces all of it.
-            if (event->type() == QEvent::MouseButtonDblClick)
-                textOpened_.invalidate();
-            txtValue_->selectAll();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                // A refused value stays in its editor, with the box Tab gives.
-                if (commitTextEditor(true))
-                    grid_->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the grid
-                return true;
-            }
-            if (const int step = rowStep(key)) {
-                leaveEditor(step);
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                // Esc leaves the cell as it was.
-                TextEditRow = 0;
-                ValueEdited = false;
-                putAway(txtValue_);
-                return true;
-            }
-            const QString t = key->text();
-            const bool engineering = PresentParameterID.contains(QLatin1String("Engineering_Units"));
-            if (t.size() == 1 && t[0].isPrint()) {
-                const QChar entered =
-                    TextEditorKey(t[0], LocaleSeparator(), engineering, txtValue_->text(), txtValue_->selectionStart(),
-                                  static_cast<int>(txtValue_->selectedText().size()));
-                if (entered.isNull())
-                    return true;
-                if (entered != t[0]) {
-                    // The "." key in a comma locale: the separator goes in.
-                    txtValue_->insert(QString(entered));
-                    return true;
-                }
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            // Another window in front, or a menu, leaves the edit open: a
-            // command chosen there finishes it first; so does the tree's
-            // press, which a refused edit stops.
-            const QWidget* now = QApplication::focusWidget();
-            const bool intoTree = now && (now == trvExpert_ || trvExpert_->isAncestorOf(now));
-            if (TextEditRow != 0 && !puttingAway_ && !leftForCommand(static_cast<QFocusEvent*>(event)) && !intoTree)
-                txtValue_LostFocus();
-        }
-    } else if (watched == cboValue_) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (const int step = rowStep(static_cast<QKeyEvent*>(event))) {
-                leaveEditor(step);
-                return true;
-            }
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (closeListEditor(true, true))
-                    grid_->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-            if (key == Qt::Key_Escape) {
-                closeListEditor(false);
-                grid_->setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            // The list's own drop-down taking the focus is no leaving.
-            const QWidget* popup = cboValue_->view()->window();
-            const QWidget* now = QApplication::focusWidget();
-            const bool intoList = popup->isVisible() || (now && (now == popup || popup->isAncestorOf(now)));
-            if (!puttingAway_ && !leftForCommand(static_cast<QFocusEvent*>(event)) && !intoList
-                && cboValue_->isVisible())
-                closeListEditor(true);
-        }
+    if (paneKey(key)) {
+        // On to the grid's current cell, when the node shows a grid.
+        if (grid_->isVisible())
+            grid_->setFocus(Qt::OtherFocusReason);
+        return true;
     }
-    return QObject::eventFilter(watched, event);
+    return false;
+}
+
+bool ExpertView::treeViewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    // A click in the tree stores the open edit first; a refused one keeps
+    // the editor and the click does nothing.
+    if (editorOpen() && !finishEdit())
+        return true;
+    currentAtPress_ = trvExpert_->currentItem();
+    return false;
+}
+
+bool ExpertView::gridViewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        MSFlexExpertData_MouseDown(static_cast<QMouseEvent*>(event)->button());
+    return false;
+}
+
+bool ExpertView::gridEvent(QEvent* event)
+{
+    // A key an open editor passes on is not the grid's.
+    if (event->type() != QEvent::KeyPress || !grid_->hasFocus())
+        return false;
+    // F2, Return or Space on a row opens its value's editor, as a click on
+    // the value cell does, with the same checks; a typed character opens it
+    // with that character typed, as in a spreadsheet.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex current = grid_->currentIndex();
+    const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
+    if ((key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) || isReturn(key) || space) {
+        if (current.isValid())
+            openCell(current.row(), ColValue);
+        return true;
+    }
+    if (paneKey(key)) {
+        keysToTree();
+        return true;
+    }
+    if (listKey(key)) {
+        // F4 or Alt+Down on a list row opens its editor with the list shown,
+        // as in the open editor; elsewhere they are the grid's.
+        if (!current.isValid()
+            || EditorFor(model_->cell(current.row(), ColControl), model_->cell(current.row(), ColValue))
+                   != ExpertEditor::List)
+            return false;
+        openCell(current.row(), ColValue);
+        if (cboValue_->isVisible())
+            cboValue_->showPopup();
+        return true;
+    }
+    if (typedCharacter(key)) {
+        if (!current.isValid())
+            return true;
+        openCell(current.row(), ColValue);
+        QWidget* editor = nullptr;
+        if (TextEditRow == current.row() + 1 && txtValue_->isVisible())
+            editor = txtValue_;
+        else if (cboValue_->isVisible())
+            editor = cboValue_;
+        if (editor) {
+            QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(editor, &typed);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ExpertView::keyOfClosedEditor(QWidget* editor, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || editor->isVisible())
+        return false;
+    // A closed editor takes no keys, even when the window hands it the focus
+    // back (a menu closing gives it to the widget that had it): the key is
+    // the grid's, as if no editor had been open.
+    grid_->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(grid_, event);
+    return true;
+}
+
+bool ExpertView::textEditorEvent(QEvent* event)
+{
+    if (keyOfClosedEditor(txtValue_, event))
+        return true;
+    const bool opening = textOpened_.isValid() && textOpened_.elapsed() < QApplication::doubleClickInterval();
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && opening) {
+        // The rest of the double-click that opened the editor keeps the
+        // whole value chosen, so that typing replaces all of it.
+        if (event->type() == QEvent::MouseButtonDblClick)
+            textOpened_.invalidate();
+        txtValue_->selectAll();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // A refused value stays in its editor, with the box Tab gives.
+            if (commitTextEditor(true))
+                grid_->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the grid
+            return true;
+        }
+        if (const int step = rowStep(key)) {
+            leaveEditor(step);
+            return true;
+        }
+        if (paneKey(key)) {
+            keysToTree();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            // Esc leaves the cell as it was.
+            TextEditRow = 0;
+            ValueEdited = false;
+            putAway(txtValue_);
+            return true;
+        }
+        const QString t = key->text();
+        const bool engineering = PresentParameterID.contains(QLatin1String("Engineering_Units"));
+        if (t.size() == 1 && t[0].isPrint()) {
+            const QChar entered =
+                TextEditorKey(t[0], LocaleSeparator(), engineering, txtValue_->text(), txtValue_->selectionStart(),
+                              static_cast<int>(txtValue_->selectedText().size()));
+            if (entered.isNull())
+                return true;
+            if (entered != t[0]) {
+                // The "." key in a comma locale: the separator goes in.
+                txtValue_->insert(QString(entered));
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Another window in front, or a menu, leaves the edit open: a
+        // command chosen there finishes it first; so does the tree's press,
+        // which a refused edit stops.
+        const QWidget* now = QApplication::focusWidget();
+        const bool intoTree = now && (now == trvExpert_ || trvExpert_->isAncestorOf(now));
+        if (TextEditRow != 0 && !puttingAway_ && !leftForCommand(static_cast<QFocusEvent*>(event)) && !intoTree)
+            txtValue_LostFocus();
+    }
+    return false;
+}
+
+bool ExpertView::listEditorEvent(QEvent* event)
+{
+    if (keyOfClosedEditor(cboValue_, event))
+        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (const int step = rowStep(key)) {
+            leaveEditor(step);
+            return true;
+        }
+        if (paneKey(key)) {
+            keysToTree();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (closeListEditor(true, true))
+                grid_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            closeListEditor(false);
+            grid_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // The list's own drop-down taking the focus is no leaving.
+        const QWidget* popup = cboValue_->view()->window();
+        const QWidget* now = QApplication::focusWidget();
+        const bool intoList = popup->isVisible() || (now && (now == popup || popup->isAncestorOf(now)));
+        if (!puttingAway_ && !leftForCommand(static_cast<QFocusEvent*>(event)) && !intoList && cboValue_->isVisible())
+            closeListEditor(true);
+    }
+    return false;
 }
 
 void InstallExpertView()

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
@@ -31,7 +32,10 @@ class ExpertView : public QObject {
 public:
     static ExpertView& of(ViewHost& host);
 
-    // Rebuilds the tree, empties and hides the grid.
+    // Rebuilds the tree, empties and hides the grid. In front (the switch to
+    // the view) the keys go to the tree, on the node that was current where
+    // the rebuilt tree still has it (the same module in its slot), else on
+    // the top node, and the grid shows that node.
     void LoadViewExpert();
     // The grid of the selected node (an instance or a class); also the
     // refill after an edit and before a save. The top node and an empty
@@ -52,6 +56,10 @@ public:
     // an editor, past read-only rows, Esc leaves the value, and the grid has
     // the keys again. A value one of those keys cannot store stays in its
     // editor, with the box every command gives, and the keys stay there.
+    // F6 (or Shift+F6) switches the keys between the tree and the grid: from
+    // the grid or an open editor (its value stored first, as Tab does) to the
+    // tree's current node, which is the node the grid shows; from the tree to
+    // the grid's current cell when a grid is shown.
     void MSFlexExpertData_MouseDown(Qt::MouseButton button);
     void MSFlexExpertData_Click(int row, int column);
 
@@ -98,9 +106,25 @@ public:
     QString PresentParameterID;
 
 protected:
+    // Hands each watched widget's events to its own handler below.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The events of each widget the view watches (true: used up, the widget
+    // does not see it).
+    bool treeEvent(QEvent* event);
+    bool treeViewportEvent(QEvent* event);
+    bool gridEvent(QEvent* event);
+    bool gridViewportEvent(QEvent* event);
+    bool textEditorEvent(QEvent* event);
+    bool listEditorEvent(QEvent* event);
+    // A key that reaches a closed editor (the window handing it the focus
+    // back): the grid's.
+    bool keyOfClosedEditor(QWidget* editor, QEvent* event);
+    // The pane key from the grid or an open editor: the open edit stored,
+    // then the keys on the tree's current node.
+    void keysToTree();
+
     explicit ExpertView(ViewHost& host);
     void buildPage();
     void layoutColumns();
@@ -166,6 +190,9 @@ private:
     // tell which module it is (the address lookup does not load): what to say.
     QString moduleMismatch_;
     QTreeWidgetItem* highlight_ = nullptr;
+    // The module of each slot when the tree was last built: a node is kept
+    // over a rebuild only while its slot holds the same module.
+    QStringList builtModules_;
     // The current node when the tree was last pressed (compared, never
     // used): a click on it shows its grid again; a click that made another
     // node current was shown by the change.

@@ -36,5 +36,9 @@ std::pair<QLabel*, QLabel*> BuildTwoColumnPage(QWidget* page, const char* splitN
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
+    // A page filled while it is in front (a view opened for the first time)
+    // shows its columns now, not at the next turn of the event loop, so that
+    // the view can give its keys to them at once.
+    split->show();
     return {l, r};
 }

@@ -138,6 +138,9 @@ void WizardsView::buildPage()
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
+    // A page filled while it is in front (the view's first switch) shows
+    // its tree now, so that the keys can be given to it at once.
+    split->show();
 }
 
 void WizardsView::setTexts()
@@ -187,6 +190,14 @@ void WizardsView::LoadViewWizards()
             items.first()->setExpanded(true);
         ExpandAgain(trvWizards_, expanded);
         trvWizards_->setCurrentItem(nullptr);
+        // In front (the switch to the view) the keys are the tree's, on the
+        // top node, current but not chosen (the summary stays empty): the
+        // next arrow key chooses the node it moves to.
+        if (host_.currentView() == ViewPage::ConfigurationWizards && !items.isEmpty()) {
+            trvWizards_->setCurrentItem(items.first(), 0, QItemSelectionModel::NoUpdate);
+            if (trvWizards_->isVisible())
+                trvWizards_->setFocus(Qt::OtherFocusReason);
+        }
     };
     try {
         BuildWizardNodes(nodes);

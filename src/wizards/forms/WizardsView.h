@@ -28,7 +28,7 @@ public:
     // Rebuilds the tree from the slot tables (root expanded, nothing else,
     // no node selected). The summary shows the product variant in its name
     // label, or nothing while the view is in front (the switch to the view
-    // empties it).
+    // empties it). In front the tree has the keys, its top node current.
     void LoadViewWizards();
 
     // A click (or a keyboard choice) on the current node: CurrentSlot and
