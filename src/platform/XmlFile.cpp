@@ -239,8 +239,7 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
         if (n.type() == pugi::node_doctype)
             return refuse(QStringLiteral("a document with a document type declaration, which the program does not "
-                                         "read"),
-                          qint64(n.offset_debug()));
+                                         "read"));
         if (n.type() == pugi::node_element && ++elements > 1)
             return refuse(QStringLiteral("not well-formed XML: a second document element <%1>")
                               .arg(QString::fromUtf8(n.name()).left(80)),
