@@ -115,6 +115,10 @@ struct DocumentState {
     bool OpenSucceeded = false;
     // Why the latest open of the opener routines succeeded or not.
     OpenOutcome LastOpenOutcome = OpenOutcome::Cancelled;
+    // Why the latest open refused its file, as its message says it ("the
+    // file has 7 loop-module elements (Module); a configuration has 8");
+    // empty when it opened or no reason is known.
+    QString LastOpenRefusal;
     // The loop modules the latest open left out of their slots (no driver
     // installed for them): the configuration is then not the file's.
     QStringList OpenLeftOutModules;

@@ -715,8 +715,8 @@ private:
     static QString keptLine(const QString& where, const QString& why)
     {
         return where + why
-               + QStringLiteral("; its stored values and the entries naming its slot are kept and saved as read, but "
-                                "cannot be shown or sent");
+               + QStringLiteral("; its stored values and the entries naming its slot are kept and saved as the "
+                                "file stores them, but cannot be shown or sent");
     }
 
     void slot(int s, const QString& fileId, const pugi::xml_node& element, const QVector<pugi::xml_node>& parameters)
@@ -737,10 +737,7 @@ private:
             if (InstalledModuleKind(fileId) == ModuleKind::Loop) {
                 keep(s, element, values, KeptModuleReason::LoopModule);
                 note(ValuesReport::Kind::KeptModules,
-                     where
-                         + QStringLiteral(": a loop module; slot %1 holds the bus module. Its stored values are kept "
-                                          "and saved as read, but cannot be shown or sent.")
-                               .arg(s));
+                     keptLine(where, QStringLiteral(": a loop module; slot %1 holds the bus module").arg(s)));
                 return;
             }
             keep(s, element, values, KeptModuleReason::NotInstalled);

@@ -31,6 +31,10 @@ namespace {
 const QString NoModule = QStringLiteral("No Module");
 const QString Null = QStringLiteral("NULL");
 
+// The end of the line of a loop slot whose module the open does not take.
+const QString SlotLeftEmpty =
+    QStringLiteral("; the slot is left empty, and its stored values and the entries naming it are left out");
+
 QString driversFolder() { return Paths::appFile(QStringLiteral("\\data\\Drivers")); }
 
 void showIncompatible()
@@ -43,8 +47,9 @@ void showIncompatible()
 }
 
 // The message of an open that failed; a file refused for its size says so
-// after the usual sentence, with the bound.
-void showOpenFailure(OpenOutcome outcome)
+// after the usual sentence, with the bound, and one refused for what it holds
+// says why on a line of its own.
+void showOpenFailure(OpenOutcome outcome, const QString& why)
 {
     QString text;
     try {
@@ -55,6 +60,8 @@ void showOpenFailure(OpenOutcome outcome)
     if (outcome == OpenOutcome::TooLarge)
         text += QStringLiteral(" It is larger than any configuration file can be (more than %1 MiB).")
                     .arg(LargestConfigurationFile / (1024 * 1024));
+    if (!why.isEmpty())
+        text += QStringLiteral("\r\n") + why.at(0).toUpper() + why.mid(1) + QLatin1Char('.');
     Prompt::msgBox(text, Prompt::OKOnly);
 }
 
@@ -67,12 +74,60 @@ struct SlotEntry {
 
 bool named(const pugi::xml_node& e, const char* name) { return Xml::isNamed(e.name(), name); }
 
+// Why the slot elements (the root's element children ahead of its first
+// list) are not those of a configuration, or nothing: eight loop-module
+// elements (Module), then the bus module's (BCM-Module, or Module as older
+// files have it).
+std::optional<QString> slotElementsProblem(const std::vector<pugi::xml_node>& elements)
+{
+    constexpr int loops = LastLoopSlot - FirstSlot + 1;
+    int modules = 0;
+    int buses = 0;
+    size_t firstBus = 0;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const pugi::xml_node& e = elements[i];
+        if (named(e, "Module")) {
+            // A loop module's element after the bus module's: the slots would
+            // be read shifted.
+            if (buses > 0)
+                return QStringLiteral("the bus module's element (BCM-Module) is slot element %1; a configuration "
+                                      "has it after its %2 loop-module elements (Module)")
+                    .arg(firstBus + 1)
+                    .arg(loops);
+            ++modules;
+        } else if (named(e, "BCM-Module")) {
+            if (buses++ == 0)
+                firstBus = i;
+        } else {
+            return QStringLiteral("slot element %1 is <%2>; a configuration has %3 loop-module elements (Module) and "
+                                  "then the bus module's (BCM-Module) ahead of its lists")
+                .arg(i + 1)
+                .arg(QuotedForReport(QString::fromUtf8(e.name())))
+                .arg(loops);
+        }
+    }
+    if (buses > 1)
+        return QStringLiteral("the file has %1 bus-module elements (BCM-Module); a configuration has 1").arg(buses);
+    if (buses == 1 && modules != loops)
+        return QStringLiteral("the file has %1 loop-module elements (Module); a configuration has %2")
+            .arg(modules)
+            .arg(loops);
+    // Without a BCM-Module element the last Module element is the bus module's.
+    if (buses == 0 && modules != loops + 1)
+        return QStringLiteral("the file has %1 module elements (Module) and no bus-module element (BCM-Module); a "
+                              "configuration has %2 loop-module elements and then the bus module's")
+            .arg(modules)
+            .arg(loops);
+    return std::nullopt;
+}
+
 // The slot elements: the root's element children ahead of its first list
 // (DataAssemblies or MonitorParameters). Exactly nine, each a Module element,
 // the ninth a Module or a BCM-Module; their first attribute is the module id,
 // the second the display name. A name that is not valid UTF-8 or longer than
-// the rename box takes is noted; a long one is cut.
-bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries, QStringList& notices)
+// the rename box takes is noted; a long one is cut. False, with the reason
+// in why, when the elements are not those of a configuration.
+bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries, QStringList& notices, QString& why)
 {
     const pugi::xml_node root = doc.document_element();
     std::vector<pugi::xml_node> elements;
@@ -81,28 +136,34 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries,
             continue;
         if (named(e, "DataAssemblies") || named(e, "MonitorParameters"))
             break;
-        if (elements.size() == entries.size())
-            return false; // a tenth slot element
-        if (!named(e, "Module") && !(elements.size() == entries.size() - 1 && named(e, "BCM-Module")))
-            return false;
         elements.push_back(e);
     }
-    if (elements.size() != entries.size())
+    if (const std::optional<QString> problem = slotElementsProblem(elements)) {
+        why = *problem;
         return false;
+    }
     for (size_t i = 0; i < elements.size(); ++i) {
         const pugi::xml_attribute first = elements[i].first_attribute();
-        if (!first)
+        if (!first) {
+            why = QStringLiteral("slot %1: the element names no module; a slot element has the module's id (Name) "
+                                 "and its name (ModName), or \"No Module\"")
+                      .arg(i + 1);
             return false;
+        }
         const QString v = QString::fromUtf8(first.value());
         if (IsNoModuleWord(v)) {
             entries[i] = {Null, Null};
             continue;
         }
-        const pugi::xml_attribute second = first.next_attribute();
-        if (!second)
-            return false;
-        QString name = QString::fromUtf8(second.value());
         const QString where = QStringLiteral("slot %1 (%2)").arg(i + 1).arg(ModuleIdForReport(v));
+        const pugi::xml_attribute second = first.next_attribute();
+        if (!second) {
+            why = where
+                  + QStringLiteral(": the element has no module name (ModName); only an empty slot's, \"No Module\", "
+                                   "goes without one");
+            return false;
+        }
+        QString name = QString::fromUtf8(second.value());
         if (!IsValidUtf8(second.value()))
             notices << where
                            + QStringLiteral(": the name is not valid UTF-8 text; what cannot be read shows as \uFFFD");
@@ -120,20 +181,41 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries,
 
 // The shared body of every open variant, once the file's bytes are in
 // `file`. `statusName` follows SBAR29 in the status bar.
-OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QString& path, const QString& statusName)
+OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QString& path, const QString& statusName,
+                         const QByteArray* original, QString& why)
 {
     QByteArray& bytes = file->bytes;
 
     const std::optional<QString> versionLine = SecondLine(bytes);
-    if (!versionLine)
+    if (!versionLine) {
+        why = bytes.isEmpty() ? QStringLiteral("the file is empty")
+                              : QStringLiteral("the file ends in its first line; the second line names the format");
         return OpenOutcome::Failed;
+    }
     if (VersionDigit(*versionLine) <= 2) {
         showIncompatible();
         return OpenOutcome::Incompatible;
     }
 
-    if (!Xml::parseInPlace(file->doc, bytes.data(), size_t(bytes.size()), false))
+    if (Xml::ParseProblem problem;
+        !Xml::parseInPlace(file->doc, bytes.data(), size_t(bytes.size()), false, Xml::LoadOptions, &problem)) {
+        why = QStringLiteral("the file is ") + problem.message;
+        if (problem.offset >= 0) {
+            // The parse works in the bytes: the place is counted in the file's
+            // bytes as they were.
+            QByteArray asRead;
+            if (original)
+                asRead = *original;
+            else if (!WholeFile::read(Paths::resolve(path), asRead, LargestConfigurationFile))
+                asRead.clear();
+            if (!asRead.isEmpty()) {
+                const Xml::TextPlace at =
+                    Xml::placeOf(asRead.constData(), size_t(asRead.size()), size_t(problem.offset));
+                why += QStringLiteral(" (line %1, column %2)").arg(at.line).arg(at.column);
+            }
+        }
         return OpenOutcome::NotXml;
+    }
     const std::shared_ptr<pugi::xml_document> doc(file, &file->doc);
 
     const QString status = LangText(QStringLiteral("SBAR29")) + QLatin1Char(' ') + statusName;
@@ -142,7 +224,7 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
 
     std::array<SlotEntry, 9> read;
     QStringList notices;
-    if (!readSlots(*doc, read, notices))
+    if (!readSlots(*doc, read, notices, why))
         return OpenOutcome::Failed;
 
     // Only installed modules of the slot's kind are taken: a loop slot needs
@@ -174,10 +256,10 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
         if (InstalledModuleKind(id) == ModuleKind::Bus) {
             // A bus module is no module of a loop slot: the report says what
             // the name is, not that it is not installed.
-            const QString line = QStringLiteral("slot %1 (%2): a bus module; slots %3 to %4 hold loop modules. The "
-                                                "slot is left empty, with its stored values and what names it")
+            const QString line = QStringLiteral("slot %1 (%2): a bus module; slots %3 to %4 hold loop modules")
                                      .arg(QString::number(s), ModuleIdForReport(id), QString::number(FirstSlot),
-                                          QString::number(LastLoopSlot));
+                                          QString::number(LastLoopSlot))
+                                 + SlotLeftEmpty;
             if (docs.NoticesInReport)
                 notices << line;
             else
@@ -185,8 +267,7 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
         } else {
             const QString text = sel21 + QLatin1Char(' ') + ModuleIdForReport(id);
             if (docs.NoticesInReport)
-                notices << QStringLiteral("slot %1: ").arg(s) + text
-                               + QStringLiteral("; the slot is left empty, with its stored values and what names it");
+                notices << QStringLiteral("slot %1: ").arg(s) + text + SlotLeftEmpty;
             else
                 Prompt::msgBox(text, Prompt::OKOnly);
         }
@@ -210,7 +291,7 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
 }
 
 // The document read from the file at path, or taken from `bytes` when given.
-OpenOutcome openTrapped(const QString& path, const QString& statusName, const QByteArray* bytes = nullptr)
+OpenOutcome openTrapped(const QString& path, const QString& statusName, QString& why, const QByteArray* bytes = nullptr)
 {
     try {
         // Regular files only: a FIFO, folder or device is refused at once.
@@ -229,11 +310,16 @@ OpenOutcome openTrapped(const QString& path, const QString& statusName, const QB
         } else if (const WholeFile::Outcome read =
                        WholeFile::read(Paths::resolve(path), file->bytes, LargestConfigurationFile);
                    !read) {
-            return read.tooLarge ? OpenOutcome::TooLarge : OpenOutcome::Failed;
+            if (read.tooLarge)
+                return OpenOutcome::TooLarge;
+            why = QStringLiteral("the file cannot be read");
+            if (!read.reason.isEmpty())
+                why += QStringLiteral(" (%1)").arg(read.reason);
+            return OpenOutcome::Failed;
         } else {
             seen = FingerprintOf(path, file->bytes);
         }
-        const OpenOutcome outcome = openDocument(file, path, statusName);
+        const OpenOutcome outcome = openDocument(file, path, statusName, bytes, why);
         if (outcome == OpenOutcome::Opened)
             Documents().OwnFile = seen;
         return outcome;
@@ -250,12 +336,15 @@ void openNamed(const QString& path, const QByteArray* bytes)
     f.ConfigurationPath = path;
     docs.OpenSucceeded = false;
     docs.LastOpenOutcome = OpenOutcome::Cancelled;
+    docs.LastOpenRefusal.clear();
     if (path.isEmpty())
         return;
-    const OpenOutcome r = openTrapped(path, QFileInfo(path).fileName(), bytes);
+    QString why;
+    const OpenOutcome r = openTrapped(path, QFileInfo(path).fileName(), why, bytes);
     docs.LastOpenOutcome = r;
+    docs.LastOpenRefusal = why;
     if (r == OpenOutcome::NotXml || r == OpenOutcome::Failed || r == OpenOutcome::TooLarge)
-        showOpenFailure(r);
+        showOpenFailure(r, why);
     if (r != OpenOutcome::Opened) {
         f.ConfigurationPath.clear();
         return;
@@ -326,21 +415,6 @@ QStringList InstalledLoopDrivers()
     if (loops.size() > 15)
         loops.resize(15);
     return loops;
-}
-
-QString QuotedForReport(const QString& text)
-{
-    constexpr qsizetype shownAtMost = 80;
-    if (text.size() <= shownAtMost)
-        return text;
-    return text.left(shownAtMost) + QStringLiteral("...");
-}
-
-QString ModuleIdForReport(const QString& id)
-{
-    if (id.trimmed().isEmpty())
-        return QLatin1Char('"') + id + QLatin1Char('"');
-    return QuotedForReport(id);
 }
 
 bool IsValidUtf8(const char* bytes)
@@ -449,18 +523,21 @@ void OpenRecipe()
     f.ConfigurationPath = path;
     docs.OpenSucceeded = false;
     docs.LastOpenOutcome = OpenOutcome::Cancelled;
+    docs.LastOpenRefusal.clear();
     if (path.isEmpty())
         return;
 
-    const OpenOutcome r = openTrapped(path, f.CommandLineFile);
+    QString why;
+    const OpenOutcome r = openTrapped(path, f.CommandLineFile, why);
     docs.LastOpenOutcome = r;
+    docs.LastOpenRefusal = why;
     if (r == OpenOutcome::Opened) {
         docs.OpenSucceeded = true;
         return;
     }
     f.ConfigurationPath.clear();
     if (r != OpenOutcome::Incompatible)
-        showOpenFailure(r);
+        showOpenFailure(r, why);
     if (r != OpenOutcome::NotXml)
         CallHook(docs.host.closeProgram, "closeProgram");
 }

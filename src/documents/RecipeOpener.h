@@ -6,6 +6,8 @@
 // than nine, or with one that is not a Module element (the ninth may be a
 // BCM-Module), is not a configuration and is not opened. The stored values are applied afterwards by
 // LoadXMLRecipe (RecipeApplier.h) when OpenSucceeded is true.
+#include "model/Lookups.h" // QuotedForReport, ModuleIdForReport
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -59,15 +61,6 @@ constexpr size_t LargestConfigurationFile = size_t(64) * 1024 * 1024;
 // The longest module name the rename box takes (a line edit's limit). A
 // longer name read from a file is cut to it and the cut is reported.
 constexpr qsizetype ModuleNameMaxLength = 32767;
-
-// A text from a file as a report quotes it: a long one shortened to its start
-// and "...", so no box ever shows a huge text.
-QString QuotedForReport(const QString& text);
-
-// A module id from a file as the reports and the views name it: as
-// QuotedForReport gives it, and a blank one (empty, or spaces only) in double
-// quotes ("" or "  "), so that a slot is never named by nothing.
-QString ModuleIdForReport(const QString& id);
 
 // True when the bytes (up to their terminating zero) are valid UTF-8.
 bool IsValidUtf8(const char* bytes);

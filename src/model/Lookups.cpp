@@ -139,6 +139,22 @@ std::optional<ModuleKind> InstalledModuleKind(const QString& moduleId)
 
 ModuleKind SlotKind(int slot) { return slot == BusSlot ? ModuleKind::Bus : ModuleKind::Loop; }
 
+QString QuotedForReport(const QString& text)
+{
+    constexpr qsizetype shownAtMost = 80;
+    if (text.size() <= shownAtMost)
+        return text;
+    return text.left(shownAtMost) + QStringLiteral("...");
+}
+
+QString ModuleIdForReport(const QString& id)
+{
+    const bool spaceAtAnEnd = !id.isEmpty() && (id.front().isSpace() || id.back().isSpace());
+    if (id.isEmpty() || spaceAtAnEnd)
+        return QLatin1Char('"') + QuotedForReport(id) + QLatin1Char('"');
+    return QuotedForReport(id);
+}
+
 bool SlotModuleLeftOut(qint16 slot)
 {
     const SlotTables& t = Slots();

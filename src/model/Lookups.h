@@ -66,6 +66,17 @@ ModuleKind DriverKindOf(QStringView folderName);
 // The kind of the installed module the id names in any letter case
 // (InstalledDriverFolder); nothing when no installed module has the name.
 std::optional<ModuleKind> InstalledModuleKind(const QString& moduleId);
+// A text from a file as a report quotes it: a long one shortened to its start
+// and "...", so no box ever shows a huge text.
+QString QuotedForReport(const QString& text);
+
+// A module id from a file or the device as the reports and the views name it:
+// as QuotedForReport gives it, and in double quotes where spaces would not
+// show: a blank one ("" or "  ") and one with a space at its start or end
+// ("GWPROFIB "), so that a slot is never named by nothing and two ids that
+// differ in a space never read alike.
+QString ModuleIdForReport(const QString& id);
+
 // The kind of module a slot takes: the bus slot a bus module, slots 1 to 8
 // a loop module.
 ModuleKind SlotKind(int slot);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -55,19 +56,6 @@ bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options)
     return Xml::parseInPlace(doc, buffer, used, true, options);
 }
 
-// True when the top of doc holds one element and no document type
-// declaration. The parser keeps a declaration only there (inside an element
-// it is an error), and only with parse_doctype, which every parse here asks
-// for; it takes a second element after the first, which no XML file has.
-bool oneDocument(const pugi::xml_document& doc)
-{
-    int elements = 0;
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_doctype || (n.type() == pugi::node_element && ++elements > 1))
-            return false;
-    return elements == 1;
-}
-
 // A character XML allows in a document.
 bool xmlCharacter(std::uint32_t c)
 {
@@ -75,12 +63,17 @@ bool xmlCharacter(std::uint32_t c)
            || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// True when the bytes of a document hold a character reference ("&#0;",
-// "&#x1;") to a character that XML does not allow. The parser would take
-// it: a reference to U+0000 would end the text it stands in there, silently.
+// The byte offset of the first character reference ("&#0;", "&#x1;") in
+// the bytes of a document to a character that XML does not allow, and that
+// character; nothing when there is none. The parser would take it: a
+// reference to U+0000 would end the text it stands in there, silently.
 // The bytes are read in the code units the parser reads them in (UTF-16 and
 // UTF-32 by their byte order mark or first character, else bytes).
-bool refersToNonXmlCharacter(const char* data, size_t size)
+struct NonXmlReference {
+    size_t offset;
+    std::uint32_t character;
+};
+std::optional<NonXmlReference> nonXmlCharacterReference(const char* data, size_t size)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(data);
     const auto starts = [&](std::initializer_list<unsigned char> head) {
@@ -137,9 +130,9 @@ bool refersToNonXmlCharacter(const char* data, size_t size)
             c = std::min<std::uint32_t>(c * (hex ? 16 : 10) + std::uint32_t(v), 0x110000);
         }
         if (j > digits && j < units && unit(j) == ';' && !xmlCharacter(c))
-            return true;
+            return NonXmlReference {i * width, c};
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -217,27 +210,64 @@ bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* e
     return true;
 }
 
-bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options)
+bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options, ParseProblem* problem)
 {
+    const auto refuse = [&](const QString& message, qint64 offset = -1) {
+        doc.reset();
+        if (problem)
+            *problem = {message, offset};
+        return false;
+    };
     // A declaration is refused whatever options the caller gave: it must be
     // kept to be seen.
     options |= pugi::parse_doctype;
     // Seen before the parse, which decodes references where they lie.
-    if (refersToNonXmlCharacter(data, size)) {
-        doc.reset();
+    if (const std::optional<NonXmlReference> reference = nonXmlCharacterReference(data, size)) {
         if (owned)
             pugi::get_memory_deallocation_function()(data);
-        return false;
+        return refuse(QStringLiteral("not well-formed XML: a character reference to U+%1, a character XML does not "
+                                     "allow")
+                          .arg(QString::number(reference->character, 16).toUpper().rightJustified(4, QLatin1Char('0'))),
+                      qint64(reference->offset));
     }
     const pugi::xml_parse_result result =
         owned ? doc.load_buffer_inplace_own(data, size, options) : doc.load_buffer_inplace(data, size, options);
+    if (!result)
+        return refuse(QStringLiteral("not well-formed XML: ") + QString::fromUtf8(result.description()),
+                      qint64(result.offset));
+    int elements = 0;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_doctype)
+            return refuse(QStringLiteral("a document with a document type declaration, which the program does not "
+                                         "read"));
+        if (n.type() == pugi::node_element && ++elements > 1)
+            return refuse(QStringLiteral("not well-formed XML: a second document element <%1>")
+                              .arg(QString::fromUtf8(n.name()).left(80)),
+                          qint64(n.offset_debug()));
+    }
+    if (elements == 0)
+        return refuse(QStringLiteral("not well-formed XML: no document element"));
     // Unconverted UTF-8 is parsed where it lies: the bytes bound the depth.
     const bool inPlace = result.encoding == pugi::encoding_utf8;
-    if (!result || !oneDocument(doc) || !(inPlace ? withinDepth(doc, data, data + size) : withinDepth(doc))) {
-        doc.reset();
-        return false;
-    }
+    if (!(inPlace ? withinDepth(doc, data, data + size) : withinDepth(doc)))
+        return refuse(QStringLiteral("a document whose elements nest more than %1 deep").arg(MaxDepth));
     return true;
+}
+
+TextPlace placeOf(const char* data, size_t size, size_t offset)
+{
+    TextPlace place {1, 1};
+    const size_t end = std::min(offset, size);
+    for (size_t i = 0; i < end; ++i) {
+        const char c = data[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= size || data[i + 1] != '\n'))) {
+            ++place.line;
+            place.column = 1;
+        } else if (c != '\r' && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++place.column; // a character's first byte; a CR before LF counts with it
+        }
+    }
+    return place;
 }
 
 bool load(pugi::xml_document& doc, const QString& path, unsigned options)

@@ -55,7 +55,25 @@ bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* e
 // a character XML does not allow ("&#0;" would end the text it stands in)
 // and nested no deeper than MaxDepth. On false doc is left empty. Every
 // reader of the program's XML files parses through here.
-bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options = LoadOptions);
+// With `problem`, a refusal says why there, as what the document is ("not
+// well-formed XML: " and the parser's message, "a document with a document
+// type declaration, ..."), and the byte offset in data where it was found (-1
+// where the refusal has no one place).
+struct ParseProblem {
+    QString message;
+    qint64 offset = -1;
+};
+bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options = LoadOptions,
+                  ParseProblem* problem = nullptr);
+
+// The line and the column (both counted from 1) of a byte offset in a text's
+// UTF-8 bytes, as an editor shows them: lines end in LF, CR LF or CR, a
+// column is a character. An offset past the end counts to the end.
+struct TextPlace {
+    qint64 line;
+    qint64 column;
+};
+TextPlace placeOf(const char* data, size_t size, size_t offset);
 
 // Loads path (resolved below the program folder's rules). Returns false when
 // the file is missing, unreadable, not a regular file (a folder, a FIFO, a

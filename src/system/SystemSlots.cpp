@@ -1,6 +1,6 @@
 #include "system/SystemSlots.h"
 
-#include "documents/RecipeOpener.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 
 namespace SystemSlots {
@@ -27,10 +27,19 @@ QString NotInstalledText(int slot)
            + ModuleIdForReport(Slots().SlotModuleType[slot]) + QStringLiteral(" ]");
 }
 
+QString KeptText(int slot)
+{
+    return (slot == BusSlot ? QStringLiteral("Bus Module Kept, Driver Files Did Not Load [ ")
+                            : QStringLiteral("Kept, Driver Files Did Not Load [ "))
+           + ModuleIdForReport(Slots().SlotModuleType[slot]) + QStringLiteral(" ]");
+}
+
 QString NodeText(int slot)
 {
     if (SlotModuleNotInstalled(slot))
         return NotInstalledText(slot);
+    if (SlotModuleKept(slot))
+        return KeptText(slot);
     if (IsFitted(slot))
         return FittedText(slot);
     return slot == BusSlot ? NoBusModuleText : LangText(QStringLiteral("MAIN26"));
@@ -38,7 +47,7 @@ QString NodeText(int slot)
 
 int NodeImage(int slot)
 {
-    if (!IsFitted(slot) || SlotModuleNotInstalled(slot))
+    if (!IsFitted(slot) || SlotModuleKept(slot))
         return ImageEmptySlot;
     return slot == BusSlot ? ImageBusModule : ImageLoopModule;
 }

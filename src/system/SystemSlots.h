@@ -35,10 +35,16 @@ QString FittedText(int slot);
 // [ GWX ]", the id as the open's report names it (a blank one quoted:
 // "Bus Module Not Installed [ "" ]").
 QString NotInstalledText(int slot);
-// The node text: the fitted text, the not-installed text, or "No Bus
-// Module" / the text of MAIN26.
+// The text of a slot whose module is kept as the file stored it because its
+// driver files did not load (SlotModuleKept, not SlotModuleNotInstalled):
+// "Kept, Driver Files Did Not Load [ TCMSGL100000 ]" ("Bus Module Kept, ..."
+// in the bus slot). Nothing of the module can be shown or sent.
+QString KeptText(int slot);
+// The node text: the fitted text, the not-installed or the kept text, or "No
+// Bus Module" / the text of MAIN26.
 QString NodeText(int slot);
-// A module that is not installed shows the empty-slot image.
+// A module that is kept as the file stored it (not installed, or its driver
+// files did not load) shows the empty-slot image.
 int NodeImage(int slot);
 
 // Delete Module takes a loop slot's module, and the bus slot's only while it

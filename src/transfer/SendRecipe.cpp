@@ -1,7 +1,6 @@
 #include "transfer/SendRecipe.h"
 
 #include "assemblies/RegisterMaps.h"
-#include "documents/RecipeOpener.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
@@ -283,11 +282,13 @@ void Send::start()
     progress_.setStepMaximum(3);
 }
 
-// Everything goes through the bus module: without its driver (its files do
-// not load, or it is not installed) nothing can be sent, and nothing goes on
+// Everything goes through the bus module: without one, or without its driver
+// (its files do not load, or it is not installed) nothing can be sent, and nothing goes on
 // the line, not even the loop-back test.
 bool Send::busModuleUsable()
 {
+    if (Slots().SlotModuleType[BusSlot] == QLatin1String("NULL"))
+        return notPrepared(QStringLiteral("the configuration has no bus module, and everything is sent through it"));
     if (SlotModuleKept(BusSlot))
         return notPrepared(keptModuleLine(BusSlot, {}));
     return true;

@@ -69,7 +69,8 @@ TEST(DocumentType, EveryReaderRefusesAFileThatDeclaresOne)
                  DocumentCommands::OpenSource::file(i.path("data/full-system.qrv")));
          },
          [] { return slotOne() + QLatin1Char(' ') + State().file.ConfigurationPath.section('/', -1); },
-         "TCMSGL100000/Furnace Zone 1 full-system.qrv", "/ ", OpenFailure},
+         "TCMSGL100000/Furnace Zone 1 full-system.qrv", "/ ",
+         OpenFailure + "\r\nThe file is a document with a document type declaration, which the program does not read."},
         {"driver file", "data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml",
          [](const TempInstallation&) { (void)LoadDriverValues(QStringLiteral("TCMSGL100000"), 1); },
          [] { return QString::number(LiveDescriptors().Count()); }, "59", "0", LoadFailure},
@@ -149,7 +150,9 @@ TEST(DocumentType, AnEntityInAModuleNameIsNeverTakenAsText)
     ScriptedPrompter prompter;
     const auto result = DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path));
     EXPECT_EQ(result.outcome, DocumentCommands::OpenResult::Outcome::NotXml);
-    EXPECT_EQ(prompter.boxTexts(), QStringList {OpenFailure});
+    EXPECT_EQ(prompter.boxTexts(), QStringList {OpenFailure
+                                                + "\r\nThe file is a document with a document type "
+                                                  "declaration, which the program does not read."});
     EXPECT_EQ(slotTexts(), before);
     EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
     EXPECT_FALSE(Flags().ConfigurationModified);

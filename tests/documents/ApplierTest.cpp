@@ -11,6 +11,7 @@
 #include "model/ProgramState.h"
 #include "system/ModuleCommands.h"
 #include "system/ModuleDrop.h"
+#include "system/SystemSlots.h"
 #include "documents/support/DocumentFixtures.h"
 #include "transfer/ParameterValue.h"
 #include "support/ScriptedPrompter.h"
@@ -737,12 +738,20 @@ TEST_F(Applier, AModuleWhoseFilesDoNotLoadKeepsItsStoredValuesThroughASave)
         EXPECT_TRUE(boxes[0].contains(
             QString("slot %1 (%2): the driver files did not load (").arg(c.slot).arg(QString::fromLatin1(c.id))))
             << boxes[0].toStdString();
-        EXPECT_TRUE(boxes[0].contains("its stored values and the entries naming its slot are kept and saved as "
-                                      "read, but cannot be shown or sent"))
+        EXPECT_TRUE(boxes[0].contains("its stored values and the entries naming its slot are kept and saved as the "
+                                      "file stores them, but cannot be shown or sent"))
             << boxes[0].toStdString();
         EXPECT_FALSE(boxes[0].contains("holds no module")) << boxes[0].toStdString();
         EXPECT_EQ(Slots().SlotModuleType[c.slot], QString::fromLatin1(c.id));
         EXPECT_TRUE(SlotModuleKept(c.slot));
+        // The system tree says so too: the slot's node tells that the module
+        // is kept and why, with the empty slot's picture, not as a fitted
+        // module's.
+        EXPECT_EQ(SystemSlots::NodeText(c.slot),
+                  QString(c.slot == BusSlot ? "Bus Module Kept, Driver Files Did Not Load [ %1 ]"
+                                            : "Kept, Driver Files Did Not Load [ %1 ]")
+                      .arg(QString::fromLatin1(c.id)));
+        EXPECT_EQ(SystemSlots::NodeImage(c.slot), SystemSlots::ImageEmptySlot);
 
         // The save writes the module and the lists back as the file held them.
         const QString saved = install.path("data/saved.qrv");
@@ -1113,7 +1122,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
             // Refused as a configuration, or as no XML at all: the same box.
             using Outcome = DocumentCommands::OpenResult::Outcome;
             EXPECT_TRUE(result.outcome == Outcome::Failed || result.outcome == Outcome::NotXml);
-            EXPECT_EQ(boxes[0], "The configuration file could not be opened.");
+            EXPECT_TRUE(boxes[0].startsWith("The configuration file could not be opened.\r\n"))
+                << boxes[0].toStdString();
             EXPECT_TRUE(snapshot() == before);
             continue;
         }

@@ -16,7 +16,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -266,6 +268,10 @@ TEST_F(FileSafety, SaveAndOpenCases)
              };
              bool closed = false;
              Documents().host.closeProgram = [&] { closed = true; };
+             const auto notRead = [&](const QString& p) {
+                 return p == t.path("folder.qrv") ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                                  : QStringLiteral("not a regular file");
+             };
              for (const QString& p : {fifo, t.path("folder.qrv"), device}) {
                  SCOPED_TRACE(p.toStdString());
                  prompter.clear();
@@ -274,14 +280,16 @@ TEST_F(FileSafety, SaveAndOpenCases)
                  EXPECT_FALSE(neededUnblocking([] { OpenExistingRecipeFile(); }, unblock));
                  EXPECT_FALSE(Documents().OpenSucceeded);
                  EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
-                 EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
+                 EXPECT_EQ(prompter.boxTexts(),
+                           QStringList {Sel20 + "\r\nThe file cannot be read (" + notRead(p) + ")."});
 
                  prompter.clear();
                  closed = false;
                  State().file.CommandLineFile = '"' + p + '"';
                  EXPECT_FALSE(neededUnblocking([] { OpenRecipe(); }, unblock));
                  EXPECT_FALSE(Documents().OpenSucceeded);
-                 EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
+                 EXPECT_EQ(prompter.boxTexts(),
+                           QStringList {Sel20 + "\r\nThe file cannot be read (" + notRead(p) + ")."});
                  EXPECT_TRUE(closed);
              }
              Documents().host.closeProgram = nullptr;

@@ -80,8 +80,9 @@ TEST(ModuleKind, ALoopModuleNamedInTheBusSlotIsKeptAsTheFileStoresIt)
             const DocumentCommands::OpenResult opened = OpenSample(install, {"loop-in-bus-slot.qrv", sample.separator});
             ASSERT_TRUE(opened.opened()) << boxes(prompts).toStdString();
             const QString line = "slot 9 (" + QString::fromUtf8(loop)
-                                 + "): a loop module; slot 9 holds the bus module. Its stored values are kept and "
-                                   "saved as read, but cannot be shown or sent.";
+                                 + "): a loop module; slot 9 holds the bus module; its stored values and the entries "
+                                   "naming its slot are kept and saved as the file stores them, but cannot be shown "
+                                   "or sent";
             EXPECT_EQ(opened.kept, QStringList {line});
             EXPECT_TRUE(opened.skipped.isEmpty()) << "no loop record is named";
             EXPECT_FALSE(Flags().ConfigurationModified) << "keeping the file's module changes nothing";
@@ -153,8 +154,8 @@ TEST(ModuleKind, ABusModuleNamedInALoopSlotLeavesItEmptyAndIsCalledABusModule)
         ScriptedPrompter prompts;
         const DocumentCommands::OpenResult opened = OpenSample(install, {"bus-in-loop-slot.qrv", r.separator});
         ASSERT_TRUE(opened.opened()) << boxes(prompts).toStdString();
-        const QString line = QStringLiteral("slot 2 (%1): a bus module; slots 1 to 8 hold loop modules. The slot is "
-                                            "left empty, with its stored values and what names it")
+        const QString line = QStringLiteral("slot 2 (%1): a bus module; slots 1 to 8 hold loop modules; the slot is "
+                                            "left empty, and its stored values and the entries naming it are left out")
                                  .arg(QString::fromLatin1(r.bus));
         ASSERT_FALSE(opened.skipped.isEmpty());
         EXPECT_EQ(opened.skipped[0], line);

@@ -197,7 +197,7 @@ TEST(ModuleNameCase, ABusModuleNoInstalledModuleNamesIsKeptAsTheFileStoresIt)
     const DocumentCommands::OpenResult opened = openUnknown();
     ASSERT_TRUE(opened.opened()) << prompts.boxTexts().join('|').toStdString();
     const QString line = "slot 9 (GWZZZZ): the module is not installed; its stored values and the entries naming its "
-                         "slot are kept and saved as read, but cannot be shown or sent";
+                         "slot are kept and saved as the file stores them, but cannot be shown or sent";
     EXPECT_EQ(opened.kept, QStringList {line});
     EXPECT_TRUE(opened.leftOutModules.isEmpty()) << "the slot is not left empty";
     // Kept as stored, the module is the file's: the open changed nothing.
@@ -301,29 +301,35 @@ TEST(ModuleNameCase, AKeptBusModulesListsAreSavedWithTheNamesTheFileGaveThem)
     }
 }
 
-// A blank bus module id (empty, or spaces only) is named alike by the
-// open's report and the system tree: in double quotes, never as nothing.
-TEST(ModuleNameCase, ABlankBusModuleIdIsNamedAsTheReportNamesIt)
+// A bus module id that is blank (empty, or spaces only), or that has a space
+// at its start or end, is named alike by the open's report and the system
+// tree, in both locales: in double quotes, never as nothing, and never so
+// that the space does not show.
+TEST(ModuleNameCase, ABlankOrSpacedBusModuleIdIsQuotedAsTheReportNamesIt)
 {
     TempInstallation install;
     ASSERT_TRUE(install.ok());
-    QFile file(TempInstallation::sourceData() + QStringLiteral("/full-system.qrv"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray sample = file.readAll();
     const QByteArray bus = "<BCM-Module Name=\"GWENETIP\"";
-    ASSERT_EQ(sample.count(bus), 1);
-    for (const QString& id : {QString(), QStringLiteral("   ")}) {
-        SCOPED_TRACE('"' + id.toStdString() + '"');
-        install.write("data/blank.qrv", QByteArray(sample).replace(bus, "<BCM-Module Name=\"" + id.toUtf8() + '"'));
-        ResetProgramState();
-        ScriptedPrompter prompts;
-        const DocumentCommands::OpenResult opened = OpenSample(install, {"blank.qrv", "."});
-        ASSERT_TRUE(opened.opened());
-        const QString named = '"' + id + '"';
-        ASSERT_EQ(opened.kept.size(), 1) << opened.kept.join('|').toStdString();
-        EXPECT_TRUE(opened.kept[0].startsWith("slot 9 (" + named + "): the module is not installed"))
-            << opened.kept[0].toStdString();
-        EXPECT_EQ(SystemSlots::NodeText(BusSlot), "Bus Module Not Installed [ " + named + " ]");
+    for (const char* sampleFile : {"full-system.qrv", "full-system-eu.qrv"}) {
+        const QString separator = sampleFile == std::string("full-system.qrv") ? "." : ",";
+        QFile file(TempInstallation::sourceData() + QStringLiteral("/") + sampleFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray sample = file.readAll();
+        ASSERT_EQ(sample.count(bus), 1);
+        for (const QString& id : {QString(), QStringLiteral("   "), QStringLiteral("GWPROFIB "),
+                                  QStringLiteral(" GWPROFIB"), QStringLiteral(" GW ZZ ")}) {
+            SCOPED_TRACE(std::string(sampleFile) + " \"" + id.toStdString() + '"');
+            install.write("data/blank.qrv", QByteArray(sample).replace(bus, "<BCM-Module Name=\"" + id.toUtf8() + '"'));
+            ResetProgramState();
+            ScriptedPrompter prompts;
+            const DocumentCommands::OpenResult opened = OpenSample(install, {"blank.qrv", separator});
+            ASSERT_TRUE(opened.opened());
+            const QString named = '"' + id + '"';
+            ASSERT_EQ(opened.kept.size(), 1) << opened.kept.join('|').toStdString();
+            EXPECT_TRUE(opened.kept[0].startsWith("slot 9 (" + named + "): the module is not installed"))
+                << opened.kept[0].toStdString();
+            EXPECT_EQ(SystemSlots::NodeText(BusSlot), "Bus Module Not Installed [ " + named + " ]");
+        }
     }
 }
 

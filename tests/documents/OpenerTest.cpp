@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -163,40 +165,81 @@ struct BadFile {
     QString message;
 };
 
-TEST_F(Opener, BadFilesLeaveThePreviousConfiguration)
+// A file that is not a configuration is refused with the open's sentence and,
+// on a line of its own, why: which slot element, what a configuration has
+// there, or the parser's message with its line and column. The same box
+// whichever way the file comes: the dialog, a document held in memory, the
+// command line (which ends the program, except for a file that is no XML).
+TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
 {
     QByteArray noSecondName = file(slots9("<Module Name=\"TCM01\"/>"));
-    QByteArray eightSlots = header() + "<QRV6827>"
-                            + slots9().replace("<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>", "") + "</QRV6827>";
+    const QByteArray bus = "<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>";
+    QByteArray eightSlots = header() + "<QRV6827>" + slots9().replace(bus, "") + "</QRV6827>";
+    const QString notXml = Sel20 + "\r\nThe file is not well-formed XML: ";
+    const QString noName = "): the element has no module name (ModName); only an empty slot's, \"No Module\", goes "
+                           "without one.";
     const BadFile table[] = {
-        {"empty file", "", Sel20},
-        {"one line only", "<!--5793 Kilnyard Ver: 1.0.6 --><QRV6827/>", Sel20},
-        {"ends after the first line", "<!--5793 Kilnyard\r\n", Sel20},
+        {"empty file", "", Sel20 + "\r\nThe file is empty."},
+        {"one line only", "<!--5793 Kilnyard Ver: 1.0.6 --><QRV6827/>",
+         Sel20 + "\r\nThe file ends in its first line; the second line names the format."},
+        {"ends after the first line", "<!--5793 Kilnyard\r\n",
+         Sel20 + "\r\nThe file ends in its first line; the second line names the format."},
         {"version digit 0", file().replace("Ver: 1.0.6", "Ver: 1.0.0"), Incompatible},
         {"version digit 1", file().replace("Ver: 1.0.6", "Ver: 1.0.1"), Incompatible},
         {"version digit 2", file().replace("Ver: 1.0.6", "Ver: 1.0.2"), Incompatible},
         {"version not a digit", file().replace("Ver: 1.0.6", "Ver: 1.0.6a"), Incompatible},
         {"empty version line", file().replace("Ver: 1.0.6", ""), Incompatible},
         {"XML declaration first", "<?xml version=\"1.0\"?>\r\n" + file(), Incompatible},
-        {"not XML", header() + "this is not a document\r\n", Sel20},
-        {"truncated mid-element", file().left(file().size() / 2), Sel20},
-        {"binary bytes", header() + QByteArray("\x00\x01\x02<QRV", 7), Sel20},
-        {"fewer than nine slot elements", eightSlots, Sel20},
-        {"fitted slot without its display name", noSecondName, Sel20},
-        {"slot element without attributes", file(slots9("<Module/>")), Sel20},
+        {"not XML", header() + "this is not a document\r\n", notXml + "No document element found (line 5, column 23)."},
+        {"truncated mid-element", file().left(file().size() / 2),
+         notXml + "Error parsing start element tag (line 5, column 208)."},
+        {"truncated after an end tag", file().left(file().indexOf("<DataAssemblies")),
+         notXml + "Start-end tags mismatch (line 5, column 274)."},
+        {"binary bytes", header() + QByteArray("\x00\x01\x02<QRV", 7),
+         notXml + "No document element found (line 5, column 7)."},
+        {"a reference to U+0000 in a module name", file(slots9("<Module Name=\"TCM01\" ModName=\"Zone&#0; A\"/>")),
+         notXml + "a character reference to U+0000, a character XML does not allow (line 5, column 44)."},
+        {"a reference to U+001F on a later line", file(slots9() + "\n\r\n\r<x>\xC3\xA9\xE2\x82\xAC&#x1F;</x>"),
+         notXml + "a character reference to U+001F, a character XML does not allow (line 8, column 6)."},
         {"elements nested 100,000 deep",
-         file(slots9() + QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000)), Sel20},
+         file(slots9() + QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000)),
+         Sel20 + "\r\nThe file is a document whose elements nest more than 256 deep."},
+        {"fewer than nine slot elements", eightSlots,
+         Sel20
+             + "\r\nThe file has 8 module elements (Module) and no bus-module element (BCM-Module); a "
+               "configuration has 8 loop-module elements and then the bus module's."},
+        {"fitted slot without its display name", noSecondName, Sel20 + "\r\nSlot 1 (TCM01" + noName},
+        {"a blank id without its display name", file(slots9("<Module Name=\"\"/>")),
+         Sel20 + "\r\nSlot 1 (\"\"" + noName},
+        {"\" No Module\" without its display name", file(slots9("<Module Name=\" No Module\"/>")),
+         Sel20 + "\r\nSlot 1 (\" No Module\"" + noName},
+        {"slot element without attributes", file(slots9("<Module/>")),
+         Sel20
+             + "\r\nSlot 1: the element names no module; a slot element has the module's id (Name) and its name "
+               "(ModName), or \"No Module\"."},
     };
     for (const BadFile& bad : table) {
-        SCOPED_TRACE(bad.name);
-        prompter.clear();
-        prompter.answerFile(put("bad.qrv", bad.content));
-        OpenExistingRecipeFile();
-        expectUnchanged();
-        EXPECT_EQ(prompter.boxTexts(), QStringList {bad.message});
-        if (bad.message == Incompatible) {
-            EXPECT_EQ(prompter.shown.back().title, "QRV 6827+ Kilnyard");
-            EXPECT_EQ(prompter.shown.back().style, Prompt::Exclamation);
+        for (const char* way : {"dialog", "memory", "command line"}) {
+            SCOPED_TRACE(std::string(bad.name) + ", " + way);
+            prompter.clear();
+            calls.clear();
+            const QString path = put("bad.qrv", bad.content);
+            if (way == std::string("dialog")) {
+                prompter.answerFile(path);
+                OpenExistingRecipeFile();
+            } else if (way == std::string("memory")) {
+                OpenNamedBytes(bad.content, path);
+            } else {
+                State().file.CommandLineFile = path;
+                OpenRecipe();
+                State().file.CommandLineFile.clear();
+            }
+            expectUnchanged();
+            EXPECT_EQ(prompter.boxTexts().join('|').toStdString(), bad.message.toStdString());
+            if (bad.message == Incompatible) {
+                EXPECT_EQ(prompter.shown.back().title, "QRV 6827+ Kilnyard");
+                EXPECT_EQ(prompter.shown.back().style, Prompt::Exclamation);
+            }
         }
     }
     // A file that is not there.
@@ -204,7 +247,64 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfiguration)
     prompter.answerFile(install.path("data/missing.qrv"));
     OpenExistingRecipeFile();
     expectUnchanged();
-    EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20});
+    EXPECT_EQ(prompter.boxTexts(), QStringList {Sel20 + "\r\nThe file cannot be read ("
+                                                + QString::fromLocal8Bit(std::strerror(ENOENT)) + ")."});
+}
+
+// The slot elements of a configuration: eight loop-module elements, then the
+// bus module's. Any other run of them is refused, and the reason counts
+// them or names the one out of place, as the file has it.
+TEST_F(Opener, SlotElementsOutOfTheirOrderAreRefusedWithWhatAConfigurationHas)
+{
+    const QByteArray bus = "<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>";
+    const QByteArray empty = "<Module Name=\"No Module\"/>";
+    const QByteArray loop = "<Module Name=\"TCM01\" ModName=\"Zone A\"/>";
+    struct Row {
+        const char* name;
+        QByteArray elements;
+        QString why;
+    };
+    const Row rows[] = {
+        {"seven loop elements", loop + empty.repeated(6) + bus,
+         "The file has 7 loop-module elements (Module); a configuration has 8."},
+        {"nine loop elements", loop + empty.repeated(8) + bus,
+         "The file has 9 loop-module elements (Module); a configuration has 8."},
+        {"the bus slot twice", loop + empty.repeated(7) + bus + bus,
+         "The file has 2 bus-module elements (BCM-Module); a configuration has 1."},
+        {"the bus slot twice, in place of a loop slot", loop + empty.repeated(6) + bus + bus,
+         "The file has 2 bus-module elements (BCM-Module); a configuration has 1."},
+        {"the bus element among the loop elements", loop + empty.repeated(3) + bus + empty.repeated(4),
+         "The bus module's element (BCM-Module) is slot element 5; a configuration has it after its 8 loop-module "
+         "elements (Module)."},
+        {"the bus element first", bus + loop + empty.repeated(7),
+         "The bus module's element (BCM-Module) is slot element 1; a configuration has it after its 8 loop-module "
+         "elements (Module)."},
+        {"ten module elements", loop + empty.repeated(9),
+         "The file has 10 module elements (Module) and no bus-module element (BCM-Module); a configuration has 8 "
+         "loop-module elements and then the bus module's."},
+        {"an element that is no slot element",
+         loop + empty.repeated(3) + "<Slot Name=\"No Module\"/>" + empty.repeated(3) + bus,
+         "Slot element 5 is <Slot>; a configuration has 8 loop-module elements (Module) and then the bus module's "
+         "(BCM-Module) ahead of its lists."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        prompter.clear();
+        prompter.answerFile(put("bad.qrv", file(r.elements)));
+        OpenExistingRecipeFile();
+        expectUnchanged();
+        EXPECT_EQ(prompter.boxTexts().join('|').toStdString(), (Sel20 + "\r\n" + r.why).toStdString());
+        EXPECT_EQ((Documents().LastOpenRefusal + '.').toStdString(),
+                  (r.why.at(0).toLower() + r.why.mid(1)).toStdString());
+    }
+    // Eight loop-module elements and the bus module's as a Module element, as
+    // older files have it, open.
+    prompter.clear();
+    prompter.answerFile(
+        put("old.qrv", file(loop + empty.repeated(7) + "<Module Name=\"GWBUS\" ModName=\"Gateway\"/>")));
+    OpenExistingRecipeFile();
+    EXPECT_TRUE(Documents().OpenSucceeded) << prompter.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(Documents().LastOpenRefusal.isEmpty());
 }
 
 // A file far larger than any configuration is refused at once, unread: the
@@ -263,8 +363,8 @@ TEST_F(Opener, LoopModulesThatAreNotInstalledAreDropped)
     // not installed.
     EXPECT_EQ(prompter.boxTexts(),
               (QStringList {sel21 + "TCM99", sel21 + "../../etc",
-                            "slot 4 (GWBUS): a bus module; slots 1 to 8 hold loop modules. The slot is left empty, "
-                            "with its stored values and what names it"}));
+                            "slot 4 (GWBUS): a bus module; slots 1 to 8 hold loop modules; the slot is left empty, "
+                            "and its stored values and the entries naming it are left out"}));
     const char* names[] = {"Zone A", "Zone B", "Zone C", "Zone D"};
     for (int s : {1, 2, 4}) {
         EXPECT_EQ(Slots().SlotModuleType[s], "NULL");

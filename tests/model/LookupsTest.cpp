@@ -204,4 +204,29 @@ TEST_F(Lookups, AModuleIdThatIsNotAPlainNameReadsNothing)
     EXPECT_EQ(prompts.boxCount(kLoadFailure), 1);
 }
 
+// A module id as the reports and the views name it: as the file has it,
+// unless a space would not show (blank, or a space at its start or end):
+// then in double quotes; a long one cut to its start.
+TEST(ModuleIdForReport, QuotesWhatASpaceWouldHide)
+{
+    const QString long90 = QString(90, QLatin1Char('G'));
+    const struct {
+        QString id, shown;
+    } rows[] = {
+        {"TCMSGL100000", "TCMSGL100000"},
+        {"GW PROFIB", "GW PROFIB"},
+        {"", "\"\""},
+        {"   ", "\"   \""},
+        {"GWPROFIB ", "\"GWPROFIB \""},
+        {" GWPROFIB", "\" GWPROFIB\""},
+        {"GWPROFIB\t", "\"GWPROFIB\t\""},
+        {long90, long90.left(80) + "..."},
+        {" " + long90, "\" " + long90.left(79) + "...\""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.id.toStdString());
+        EXPECT_EQ(ModuleIdForReport(r.id), r.shown);
+    }
+}
+
 } // namespace

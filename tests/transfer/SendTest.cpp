@@ -471,6 +471,29 @@ TEST_F(Send, AModuleKeptWithoutItsDriverIsNamedAndNothingOfItIsSent)
     EXPECT_EQ(framesWithoutCrc(), QStringList {}) << "not even the loop-back test";
 }
 
+// A configuration without a bus module (an empty bus slot, as a file may
+// store it) has nothing to send through: the send says so before its first
+// frame, not that the bus module connected is another.
+TEST_F(Send, AConfigurationWithoutABusModuleSaysSoBeforeItsFirstFrame)
+{
+    QFile sample(inst.install.path("data/full-system.qrv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray bytes = sample.readAll();
+    const qsizetype start = bytes.indexOf("<BCM-Module");
+    const qsizetype end = bytes.indexOf("</BCM-Module>");
+    ASSERT_TRUE(start >= 0 && end > start);
+    bytes.replace(start, end + 13 - start, "<BCM-Module Name=\"No Module\"/>");
+    ASSERT_TRUE(inst.open(inst.install.write("data/no-bus.qrv", bytes)));
+    ASSERT_EQ(Slots().SlotModuleType[BusSlot], "NULL");
+    inst.prompter.clear();
+    const SendResult r = send();
+    EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
+    const QString why = "the configuration has no bus module, and everything is sent through it";
+    EXPECT_EQ(r.detail, why);
+    EXPECT_EQ(progress.status, "The configuration was not sent: " + why + ".");
+    EXPECT_EQ(framesWithoutCrc(), QStringList {}) << "nothing on the line";
+}
+
 // A bus module that is not installed is kept as the file stores it; the send
 // stops before its first frame and says why, with no trapped failure.
 TEST_F(Send, ABusModuleThatIsNotInstalledStopsTheSendBeforeItsFirstFrame)

@@ -10,7 +10,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -40,12 +40,31 @@ protected:
 
 // A message box that fits the screen it opens on. A text taller than the
 // screen leaves room for the box's frame and buttons: its lines are shown in
-// a scrolling area of the height left, so the buttons stay on the screen and
-// every line can still be read. Done as the box opens, once its size for the
-// whole text is known.
+// a read-only text view of the height left, which scrolls, so the buttons
+// stay on the screen and every line can still be read (and copied). The view
+// lays out only the lines it shows, so a report of many thousand lines opens
+// at once: a text that is plainly too tall, told from its lines' lengths
+// alone, goes into the view before the box is shown and is never laid out
+// whole; one that only turns out too tall once the box is sized goes there
+// as the box opens. The box's text stays the whole text.
 class FittingBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
+
+    // Sets the box's text (before the box is shown).
+    void setWholeText(const QString& text)
+    {
+        const QScreen* shownOn = screen();
+        if (shownOn && surelyTallerThan(text, shownOn->availableGeometry().width(), limit(*shownOn))) {
+            // The label keeps the text, hidden, as plain text that nothing lays out.
+            setTextFormat(Qt::PlainText);
+            setTextInteractionFlags(Qt::NoTextInteraction);
+            setText(text);
+            showInView();
+        } else {
+            setText(text);
+        }
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -58,40 +77,93 @@ protected:
     }
 
 private:
-    void fitScreen()
+    // The height a box's contents may take on the screen: room is left for
+    // the window's title bar and border, which the box does not know before
+    // it is on the screen.
+    int limit(const QScreen& shownOn) const
     {
-        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        const QScreen* shownOn = screen();
-        if (!label || !shownOn || !layout())
-            return;
-        // The box is visible from here on: setting its text sizes it.
-        setText(text());
-        const QRect available = shownOn->availableGeometry();
-        // Room for the window's title bar and border, which the box does not
-        // know before it is on the screen.
-        const int frame = 3 * fontMetrics().height();
-        const int limit = available.height() - frame;
-        if (height() <= limit)
-            return;
-        auto* area = new QScrollArea(this);
-        area->setObjectName(QStringLiteral("qt_msgbox_scroll"));
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        delete layout()->replaceWidget(label, area);
-        area->setWidget(label);
-        // Made after the box became visible: the layout counts it once shown.
-        area->show();
-        // As wide as the text's longest line, up to half the screen; then as
-        // tall as the screen leaves beside the rest of the box.
-        const int lines = label->fontMetrics().boundingRect(QRect(), Qt::TextExpandTabs, text()).width();
-        const int scrollBar = area->verticalScrollBar()->sizeHint().width();
-        area->setMinimumWidth(std::min(lines, available.width() / 2) + scrollBar);
-        area->setFixedHeight(1);
-        setText(text());
-        area->setFixedHeight(std::max(limit - (height() - 1), fontMetrics().height()));
+        return shownOn.availableGeometry().height() - 3 * fontMetrics().height();
     }
 
+    // True when the text, wrapped at `width`, takes more than `height` pixels
+    // for certain: each line takes at least one row, and a row holds no more
+    // than width / (the narrowest character's width) characters. Counted from
+    // the lines' lengths, without laying out any of them.
+    bool surelyTallerThan(const QString& text, int width, int height) const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const int narrowest = std::max(1, metrics.horizontalAdvance(QLatin1Char('i')));
+        const qsizetype perRow = std::max<qsizetype>(1, width / narrowest);
+        const int rowHeight = std::max(1, metrics.lineSpacing());
+        qint64 rows = 0;
+        for (const QStringView line : QStringView(text).tokenize(QLatin1Char('\n'))) {
+            rows += 1 + std::max<qsizetype>(0, line.size() - 1) / perRow;
+            if (rows * rowHeight > height)
+                return true;
+        }
+        return false;
+    }
+
+    // The box's lines go into a read-only view in the label's place.
+    void showInView()
+    {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (view_ || !label || !layout())
+            return;
+        view_ = new QPlainTextEdit(this);
+        view_->setObjectName(QStringLiteral("qt_msgbox_scroll"));
+        view_->setReadOnly(true);
+        view_->setFrameShape(QFrame::NoFrame);
+        view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // As the label shows it: on the box's background.
+        view_->viewport()->setAutoFillBackground(false);
+        QString lines = text();
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        view_->setPlainText(lines);
+        delete layout()->replaceWidget(label, view_);
+        label->hide();
+        // Made after the box became visible, the layout counts it once shown.
+        if (isVisible())
+            view_->show();
+    }
+
+    void fitScreen()
+    {
+        const QScreen* shownOn = screen();
+        if (!shownOn || !layout())
+            return;
+        const QRect available = shownOn->availableGeometry();
+        const int most = limit(*shownOn);
+        if (!view_) {
+            // The box is visible from here on: setting its text sizes it.
+            setText(text());
+            if (height() <= most)
+                return;
+            showInView();
+            if (!view_)
+                return;
+        }
+        // As wide as the text's longest line, up to half the screen (the
+        // longest told by its characters, and measured alone); then as tall
+        // as the screen leaves beside the rest of the box.
+        QStringView longest;
+        for (const QStringView line : QStringView(text()).tokenize(QLatin1Char('\n')))
+            if (line.size() > longest.size())
+                longest = line;
+        const int widest = view_->fontMetrics().horizontalAdvance(longest.left(1000).toString());
+        const QMargins frame = view_->contentsMargins();
+        const int margins = 2 * int(view_->document()->documentMargin()) + frame.left() + frame.right();
+        const int scrollBar = view_->verticalScrollBar()->sizeHint().width();
+        view_->setMinimumWidth(std::min(widest, available.width() / 2) + margins + scrollBar);
+        view_->setFixedHeight(1);
+        layout()->activate();
+        const int rest = layout()->totalMinimumSize().height() - 1;
+        view_->setFixedHeight(std::max(most - rest, fontMetrics().height()));
+    }
+
+    QPlainTextEdit* view_ = nullptr;
     bool fitted_ = false;
 };
 
@@ -131,7 +203,7 @@ Answer WidgetPrompter::messageBox(const QString& text, int style, const QString&
     const StartWindowAside aside(startWindow_);
     FittingBox box(parentWindow());
     box.setWindowTitle(title);
-    box.setText(text);
+    box.setWholeText(text);
     switch (iconOf(style)) {
     case Critical: box.setIcon(QMessageBox::Critical); break;
     case Question: box.setIcon(QMessageBox::Question); break;

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
 #include <functional>
@@ -98,15 +98,22 @@ TEST(WidgetPrompter, EscAndTheCloseBoxNeverChooseYes)
 }
 
 // Every box fits the screen (the offscreen screen is 800 x 600): a text far
-// taller than it, in many lines or in one, shows in a scrolling area, whole,
-// and the box with its buttons stays within the available geometry; a short
-// text is shown as it is. Whatever the fonts, none of this depends on their
-// sizes.
+// taller than it, in many lines or in one, shows whole in a read-only view
+// that scrolls, and the box with its buttons stays within the available
+// geometry; a short text is shown as it is. The box's text is the whole
+// text either way. A report of ten thousand lines is shown in such a view
+// too, never in the label (which would lay out every line, and keep the
+// window frozen for seconds). Whatever the fonts, none of this depends on
+// their sizes.
 TEST(WidgetPrompter, EveryBoxFitsTheScreenWithItsButtons)
 {
-    QStringList lines;
+    QStringList lines, many;
     for (int i = 1; i <= 400; ++i)
         lines << QStringLiteral("Slot %1: the value of a parameter read back, named with its module").arg(i);
+    for (int i = 1; i <= 10000; ++i)
+        many << QStringLiteral("read word %1 \"Setpoint<Tunnel Kiln,Control-1>\": register %2 lies outside 1 to 600")
+                    .arg(i)
+                    .arg(1000 + i);
     struct Row {
         const char* why;
         QString text;
@@ -114,28 +121,35 @@ TEST(WidgetPrompter, EveryBoxFitsTheScreenWithItsButtons)
     };
     const Row rows[] = {
         {"a short text", "Save changes?", false},
+        {"a few lines", lines.mid(0, 5).join("\r\n"), false},
         {"four hundred lines", lines.join("\r\n"), true},
         {"one line of many words", lines.join(" "), true},
+        {"ten thousand lines",
+         "Parts of the configuration file could not be applied and were skipped:\r\n- " + many.join("\r\n- "), true},
     };
     WidgetPrompter prompter;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
         QRect available, shown;
         QList<QRect> buttons;
-        QString text;
-        QScrollArea* area = nullptr;
+        QString boxText, viewText;
+        bool view = false, labelShown = false;
         int scrollRange = 0;
         whenBoxOpens([&](QMessageBox* box) {
             available = box->screen()->availableGeometry();
             shown = box->frameGeometry();
             for (QAbstractButton* b : box->buttons())
                 buttons << QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            boxText = box->text();
             auto* label = box->findChild<QLabel*>("qt_msgbox_label");
             ASSERT_NE(label, nullptr);
-            text = label->text();
-            area = box->findChild<QScrollArea*>();
-            if (area)
-                scrollRange = area->verticalScrollBar()->maximum();
+            labelShown = label->isVisible();
+            if (auto* v = box->findChild<QPlainTextEdit*>("qt_msgbox_scroll")) {
+                view = v->isVisible();
+                viewText = v->toPlainText();
+                scrollRange = v->verticalScrollBar()->maximum();
+                EXPECT_TRUE(v->isReadOnly());
+            }
             box->button(QMessageBox::Cancel)->click();
         });
         EXPECT_EQ(prompter.messageBox(r.text, Prompt::OKCancel | Prompt::Exclamation, "Configurator"), Prompt::Cancel);
@@ -143,10 +157,13 @@ TEST(WidgetPrompter, EveryBoxFitsTheScreenWithItsButtons)
         ASSERT_EQ(buttons.size(), 2);
         for (const QRect& b : buttons)
             EXPECT_TRUE(available.contains(b));
-        EXPECT_EQ(text, r.text) << "every line stays in the box";
-        EXPECT_EQ(area != nullptr, r.scrolls);
-        if (r.scrolls)
+        EXPECT_EQ(boxText, r.text);
+        EXPECT_EQ(view, r.scrolls);
+        EXPECT_EQ(labelShown, !r.scrolls);
+        if (r.scrolls) {
+            EXPECT_EQ(viewText, QString(r.text).replace("\r\n", "\n")) << "every line stays in the box";
             EXPECT_GT(scrollRange, 0);
+        }
     }
 }
 
