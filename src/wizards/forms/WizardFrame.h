@@ -3,7 +3,8 @@
 // description, one page per screen (exactly one shown), and the button bar
 // Help, Cancel, Back, Next, Finish (cmdCalibHelp ... cmdCalibFinish) with
 // their captions from "COMM5", "COMM2", "COMM4", "COMM10", "COMM15". Next is
-// the default button (Enter), Escape and the close box cancel. Help has no
+// the default button (Enter); where Next is off and Finish on, Enter presses
+// Finish. Escape and the close box cancel. Help has no
 // action. A wizard derives from it, adds its screens and reacts to the
 // buttons; a focused number box or list is committed (its editor run) before
 // Next, Back or Finish act, whether they are clicked or Enter presses Next.
@@ -79,7 +80,8 @@ protected:
     virtual void onFinish() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Escape presses Cancel, and does nothing while Cancel is disabled.
+    // Escape presses Cancel, and does nothing while Cancel is disabled;
+    // Enter presses Finish where Next is off.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
