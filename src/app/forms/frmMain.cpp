@@ -737,6 +737,56 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool frmMain::event(QEvent* event)
+{
+    // Every modal window the program opens (the start dialog, send and read,
+    // the wizards, the boxes) blocks this window; its closing unblocks it,
+    // whichever way it closed and whatever closed with it. A transfer
+    // cancelled while it runs leaves the window disabled until it has
+    // returned.
+    const bool regained =
+        event->type() == QEvent::WindowUnblocked || (event->type() == QEvent::EnabledChange && isEnabled());
+    if (regained && !keysQueued_) {
+        keysQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            keysQueued_ = false;
+            takeBackTheKeys();
+        });
+    }
+    return QMainWindow::event(event);
+}
+
+void frmMain::takeBackTheKeys()
+{
+    // Another window still holds the keys: the next modal window of a
+    // chain, an open menu, or a window of the program's own that is in
+    // front (the help).
+    if (shuttingDown_ || !isVisible() || !isEnabled() || isMinimized() || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget())
+        return;
+    QWidget* const active = QApplication::activeWindow();
+    if (active && active != this && active->isVisible())
+        return;
+    // The view in front has the keys: the control of it that had them, or
+    // else its first control that takes the focus by Tab. The window
+    // remembers the focus while it is inactive and gives it back when it
+    // is activated.
+    QWidget* const page = SSTabMain->currentWidget();
+    const QWidget* held = focusWidget();
+    if (page && !(held && held->isVisible() && held->isEnabled() && page->isAncestorOf(held))) {
+        for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+    // A closing window leaves the activation to the window system, which may
+    // give it to no window at all (or to one that has gone meanwhile).
+    if (active != this)
+        activateWindow();
+}
+
 void frmMain::mnuContents_Click()
 {
     try {

@@ -106,6 +106,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -122,6 +123,12 @@ private:
     // of the view in front finished first (finishEdit); a refused edit stops
     // the command.
     void command(const std::function<void()>& run);
+    // The keys back to the window once no modal window blocks it any more
+    // (a dialog or box closed, however it went) or it is enabled again: the
+    // window active and the view in front holding the focus. Queued, so
+    // that a chain of closing windows has ended first.
+    void takeBackTheKeys();
+    bool keysQueued_ = false;
 
     std::function<void(const QString&)> splashStatus_;
     QVector<QAction*> buttons_;

@@ -124,6 +124,10 @@ void SystemConfigurationView::LoadViewSystemConfiguration()
     PressedDriverNode = nullptr;
     highlight_ = nullptr;
     renaming_ = false;
+    // The rebuilt trees keep their current nodes (a renamed module's among
+    // them): the keys go on from where they were.
+    const QString driverKey = KeyOf(trvMain_->currentItem());
+    const QString slotKey = KeyOf(ksdTree_->currentItem());
     try {
         const AppState& app = App();
         header_->setText(LangText(QStringLiteral("ML2")));
@@ -155,6 +159,15 @@ void SystemConfigurationView::LoadViewSystemConfiguration()
         for (QTreeWidgetItemIterator it(trvMain_); *it; ++it)
             (*it)->setExpanded(true);
         root->setExpanded(true);
+        for (auto [tree, key] : {std::pair {trvMain_, driverKey}, std::pair {ksdTree_, slotKey}}) {
+            if (key.isEmpty())
+                continue;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if (KeyOf(*it) == key) {
+                    tree->setCurrentItem(*it);
+                    break;
+                }
+        }
     } catch (const std::exception&) {
         report("ErrMainLoadViewConfigurationHandler");
     }

@@ -27,7 +27,8 @@ public:
     QTreeWidget* trvMain() const { return trvMain_; }
     QTreeWidget* ksdTree() const { return ksdTree_; }
 
-    // Empties and rebuilds both trees from the driver inventory and the slots.
+    // Empties and rebuilds both trees from the driver inventory and the slots;
+    // a node that was current and is there again stays current.
     void LoadViewSystemConfiguration();
 
     // ---- the driver tree (positions in the tree's viewport)

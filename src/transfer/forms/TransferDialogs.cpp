@@ -373,6 +373,10 @@ void TransferDialog::runTransferScreen()
         pbarStep->show();
         lblStatus2->show();
         pbarOverall->show();
+        // While it runs no button takes a stray Return or Space (Esc
+        // still cancels): the dialog itself holds the focus, or disabling
+        // Next would pass it on to Help.
+        setFocus(Qt::OtherFocusReason);
         cmdNext->setEnabled(false);
         cmdPrevious->setEnabled(false);
         cmdCancel->setEnabled(true);
@@ -405,6 +409,8 @@ void TransferDialog::runTransferScreen()
     cmdNext->setText(lang("COMM13"));
     cmdNext->setEnabled(true);
     cmdPrevious->setEnabled(true);
+    // Finish, the default button, has the focus: Return and Space finish.
+    cmdNext->setFocus(Qt::OtherFocusReason);
 }
 
 void TransferDialog::cmdNext_Click()

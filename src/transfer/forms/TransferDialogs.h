@@ -3,7 +3,9 @@
 // shows the communication settings, with a box to go straight on with them;
 // screen 2 offers the communication properties and auto-detection; screen 3
 // opens the serial port when it is closed, runs the transfer with a status
-// line and two progress bars, and turns Next into Finish.
+// line and two progress bars, and turns Next into Finish. While the transfer
+// runs no button holds the focus (Esc cancels); afterwards Finish, the
+// default button, has it.
 //
 // While the dialog is open the monitor timer is off; every closing sets it
 // back to the Work Online state, after any running transfer has returned.

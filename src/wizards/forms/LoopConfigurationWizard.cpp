@@ -33,6 +33,8 @@ WizLConfiguration1::WizLConfiguration1(QWidget* parent)
     : WizardFrame(parent, QStringLiteral("WizLConfiguration1"), QStringLiteral("WizLClabel1"),
                   QStringLiteral("lblCalibText"))
 {
+    // Return on the end of the last pass, where Next is off, finishes.
+    enterFinishesWhereNextIsOff = true;
     for (int n = 1; n <= 10; ++n)
         screens_[n] = addScreen(n <= 9 ? QStringLiteral("screen%1").arg(n) : QStringLiteral("screen10"));
 
@@ -179,6 +181,35 @@ void WizLConfiguration1::render()
         turnOff->setText(m.labels.value(QStringLiteral("TurnOff")));
     const int n = m.ScreenNumber >= 1 && m.ScreenNumber <= 10 ? m.ScreenNumber : 1;
     showScreen(screens_[n]);
+    // A screen opens with its first field focused (an edit that redraws
+    // the same screen leaves the focus where the user put it).
+    if (n != focusedScreen_) {
+        focusedScreen_ = n;
+        focusFirstField(n);
+    }
+}
+
+void WizLConfiguration1::focusFirstField(int n)
+{
+    QWidget* first = nullptr;
+    auto takes = [this](QWidget* w) { return w && w->isEnabled() && w->isVisibleTo(this); };
+    if (n == 1) {
+        for (int k = 1; k <= 4 && !first; ++k)
+            if (takes(chkloop_[k]))
+                first = chkloop_[k];
+    } else if (n <= 9) {
+        for (const LoopField f : FieldsOfScreen(n))
+            if (takes(control(f))) {
+                first = control(f);
+                break;
+            }
+    }
+    // A screen without a field to edit (the end of a pass): the button
+    // Enter presses, Next while there is a next pass, else Finish.
+    if (!first)
+        first = cmdCalibNext->isEnabled() ? cmdCalibNext : cmdCalibFinish->isEnabled() ? cmdCalibFinish : nullptr;
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void WizLConfiguration1::onNext()

@@ -6,7 +6,8 @@
 // runs its editor, also before Next, Back and Finish act, and so does a
 // list's pick (by mouse, arrow key or wheel, after the number typed in a box
 // is stored), so that the screen at once shows what the pick stored; check
-// boxes answer the user's clicks only.
+// boxes answer the user's clicks only. Each screen opens with its first field
+// focused; the end of a pass with Next, or Finish after the last pass.
 #include "wizards/LoopWizardModel.h"
 #include "wizards/forms/WizardFrame.h"
 
@@ -38,11 +39,15 @@ protected:
     void onFinish() override;
 
 private:
+    // The focus to the first field of screen n that takes it.
+    void focusFirstField(int n);
+
     LoopWizardModel model_;
     std::array<QWidget*, LoopFieldCount> controls_ {};
     std::array<QCheckBox*, 5> chkloop_ {};
     std::array<QWidget*, 11> screens_ {};
     QHash<QString, QLabel*> labels_;
+    int focusedScreen_ = 0; // the screen whose first field was given the focus
 };
 
 // Loads and shows the wizard modally for the node `nodeKey` of CurrentSlot.

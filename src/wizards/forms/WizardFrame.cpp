@@ -198,6 +198,15 @@ void WizardFrame::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Enter presses Next, the default button; in a wizard that asks for it,
+    // on a screen where Next is off and Finish on (its last), Finish.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && enterFinishesWhereNextIsOff && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && !cmdCalibNext->isEnabled() && cmdCalibFinish->isEnabled() && cmdCalibFinish->isVisible()) {
+        cmdCalibFinish->click();
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -1492,4 +1492,40 @@ TEST_F(SampleWork, AfterACommandStoredTheEditTheNextKeysAreTheGrids)
     EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
 }
 
+// A rename by F2 in the system tree: the renamed node stays current and
+// keeps the keys; Down goes on to the next slot, not to the top.
+TEST_F(SampleWork, ARenameByF2KeepsTheRenamedNodeCurrent)
+{
+    frmMain& m = fullSampleInFront();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    m.mnuSysConfig_Click();
+    QTreeWidget* tree = SystemConfigurationView::of(m).ksdTree();
+    tree->setFocus(Qt::TabFocusReason);
+    QTreeWidgetItem* loop1 = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (SystemTree::KeyOf(*it) == SystemSlots::NodeKey(1))
+            loop1 = *it;
+    ASSERT_NE(loop1, nullptr);
+    tree->setCurrentItem(loop1);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+
+    QTest::keyClick(tree, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "F2 opens the name's editor";
+    editor->selectAll();
+    QTest::keyClicks(editor, "Quench Tank");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Slots().SlotModuleName[1] == "Quench Tank"; }, 5000));
+    QApplication::processEvents();
+
+    EXPECT_EQ(SystemTree::KeyOf(tree->currentItem()).toStdString(), SystemSlots::NodeKey(1).toStdString())
+        << "the renamed node is current";
+    EXPECT_TRUE(tree->currentItem() && tree->currentItem()->text(0).startsWith("Quench Tank"));
+    ASSERT_EQ(QApplication::focusWidget(), tree) << "the tree keeps the keys";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(SystemTree::KeyOf(tree->currentItem()).toStdString(), SystemSlots::NodeKey(2).toStdString())
+        << "Down goes on to the next slot";
+}
+
 } // namespace

@@ -301,6 +301,59 @@ TEST_F(LoopWizardWindow, WithNoLoopTickedABoxKeepsWhatWasTyped)
     EXPECT_FALSE(Flags().ConfigurationModified);
 }
 
+// By keys alone, two passes: every screen opens with its first field
+// focused (the focus never stays on Next after Alt+N), the end of a pass
+// with loops left on Next, and after the last pass on Finish, where Return
+// finishes.
+TEST_F(LoopWizardWindow, EachScreenOpensOnItsFirstFieldAndReturnFinishesOnTheLast)
+{
+    auto w = open();
+    auto focused = [] { return QApplication::focusWidget(); };
+    auto type = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QApplication::processEvents();
+    };
+    auto name = [](const QWidget* widget) { return widget ? widget->objectName().toStdString() : "nothing"; };
+    // Alt+N from screen to screen up to the end of the pass.
+    auto walkThePass = [&] {
+        for (int step = 0; step < 12 && w->model().ScreenNumber != 10; ++step) {
+            const QString before = page(*w);
+            type(Qt::Key_N, Qt::AltModifier); // Next acts once its press has been shown
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page(*w) != before; }, 2000)) << before.toStdString();
+            const int screen = w->model().ScreenNumber;
+            if (screen == 10)
+                break;
+            QWidget* first = nullptr;
+            for (const F f : FieldsOfScreen(screen))
+                if (!first && w->control(f)->isEnabled() && !w->control(f)->isHidden())
+                    first = w->control(f);
+            ASSERT_NE(first, nullptr) << "screen " << screen;
+            EXPECT_EQ(focused(), first) << "screen " << screen << ": the focus is on " << name(focused());
+        }
+    };
+
+    EXPECT_EQ(focused(), w->chkloop(1)) << name(focused());
+    walkThePass(); // loop 1, ticked as the wizard opens
+    ASSERT_EQ(page(*w), "screen10 BNF");
+    EXPECT_EQ(focused(), w->cmdCalibNext) << name(focused());
+    type(Qt::Key_Return); // a pass over the loops left
+    ASSERT_EQ(page(*w), "screen1 -N-");
+    EXPECT_EQ(focused(), w->chkloop(2)) << name(focused());
+    for (int k = 2; k <= 4; ++k) {
+        if (k > 2)
+            type(Qt::Key_Tab);
+        ASSERT_EQ(focused(), w->chkloop(k)) << name(focused());
+        if (!w->chkloop(k)->isChecked())
+            type(Qt::Key_Space);
+    }
+    walkThePass();
+    ASSERT_EQ(page(*w), "screen10 B-F");
+    EXPECT_EQ(focused(), w->cmdCalibFinish) << name(focused());
+    type(Qt::Key_Return);
+    EXPECT_FALSE(w->isVisible()) << "Return finishes";
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+}
+
 // Next on screen 1 with no loop ticked stays there and says why: in the
 // first pass that a loop must be ticked; in a later pass, where Back and
 // Finish are off, also how to finish and that Cancel drops every pass.
