@@ -169,11 +169,11 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
             return false;
         };
         const QString bus = Slots().SlotModuleType[BusSlot];
-        // A bus module that is not installed shows as the system tree shows
-        // it, not as a fitted module; it has nothing to show below it.
-        if (SlotModuleNotInstalled(BusSlot))
-            b.add(QStringLiteral("9_Mod"), QStringLiteral("Top"), SystemSlots::NotInstalledText(BusSlot), EmptySlot,
-                  EmptySlot);
+        // A module kept as the file stores it (not installed, or its driver
+        // files did not load) shows as the system tree shows it, not as a
+        // fitted module; it has nothing to show below it.
+        if (SlotModuleKept(BusSlot))
+            b.add(QStringLiteral("9_Mod"), QStringLiteral("Top"), SystemSlots::NodeText(BusSlot), EmptySlot, EmptySlot);
         else if (bus != QLatin1String("NULL"))
             b.addModuleNode(BusSlot, BusUnnamed);
         if (bus != QLatin1String("NULL") && loadDriver(BusSlot)) {
@@ -192,6 +192,11 @@ ExpertTree LoadExpertTree(bool modulesExpanded)
             if (id == QLatin1String("NULL") || id.isEmpty()) {
                 b.add(slotKey + QStringLiteral("_Mod"), QStringLiteral("Top"), LangText(QStringLiteral("MAIN26")),
                       EmptySlot, EmptySlot);
+                continue;
+            }
+            if (SlotModuleKept(s)) {
+                b.add(slotKey + QStringLiteral("_Mod"), QStringLiteral("Top"), SystemSlots::NodeText(s), EmptySlot,
+                      EmptySlot);
                 continue;
             }
             b.addModuleNode(s, LoopUnnamed);

@@ -91,11 +91,13 @@ void BuildWizardNodes(QVector<WizardNode>& out)
     // it has no settings, only the send (which says why it cannot run) and
     // the read-back.
     const bool busNotInstalled = SlotModuleNotInstalled(BusSlot);
-    const int bus =
-        add(QStringLiteral("9_Mod_") + busId,
-            busNotInstalled ? SystemSlots::NotInstalledText(BusSlot)
-                            : table.SlotModuleName[BusSlot] + QStringLiteral(" [ ") + busId + QStringLiteral(" ]"),
-            busNotInstalled ? EmptySlotPicture : BusModulePicture, root);
+    // One whose driver files did not load is named so too; its settings
+    // wizard says why it cannot run.
+    const bool busKept = SlotModuleKept(BusSlot);
+    const int bus = add(QStringLiteral("9_Mod_") + busId,
+                        busKept ? SystemSlots::NodeText(BusSlot)
+                                : table.SlotModuleName[BusSlot] + QStringLiteral(" [ ") + busId + QStringLiteral(" ]"),
+                        busKept ? EmptySlotPicture : BusModulePicture, root);
     if (!busNotInstalled)
         add(QStringLiteral("9WIZ_BCM"), lookup.lastField(busId, "Module_Title"), WizardPicture, bus);
     add(QStringLiteral("9WIZ_SR"), LangText(QStringLiteral("ME51")), WizardPicture, bus);
@@ -111,9 +113,13 @@ void BuildWizardNodes(QVector<WizardNode>& out)
             continue;
         }
         const int heater = HeaterCurrentFlag(id);
-        const int module =
-            add(slot + QStringLiteral("_Mod_") + id,
-                table.SlotModuleName[s] + QStringLiteral(" [ ") + id + QStringLiteral(" ]"), LoopModulePicture, root);
+        // A module kept as the file stores it shows as the system tree shows
+        // it; its wizards say why they cannot run.
+        const bool kept = SlotModuleKept(s);
+        const int module = add(slot + QStringLiteral("_Mod_") + id,
+                               kept ? SystemSlots::NodeText(s)
+                                    : table.SlotModuleName[s] + QStringLiteral(" [ ") + id + QStringLiteral(" ]"),
+                               kept ? EmptySlotPicture : LoopModulePicture, root);
         const auto wizard = [&](const char* kind, const char* textKey) {
             add(id + QStringLiteral("_WIZ_") + QLatin1String(kind) + QLatin1Char('-') + slot,
                 LangText(QString::fromLatin1(textKey)), WizardPicture, module);

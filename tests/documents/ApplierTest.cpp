@@ -13,6 +13,8 @@
 #include "system/ModuleDrop.h"
 #include "system/SystemSlots.h"
 #include "documents/support/DocumentFixtures.h"
+#include "expert/ExpertTree.h"
+#include "wizards/WizardsTree.h"
 #include "transfer/ParameterValue.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
@@ -752,6 +754,22 @@ TEST_F(Applier, AModuleWhoseFilesDoNotLoadKeepsItsStoredValuesThroughASave)
                                             : "Kept, Driver Files Did Not Load [ %1 ]")
                       .arg(QString::fromLatin1(c.id)));
         EXPECT_EQ(SystemSlots::NodeImage(c.slot), SystemSlots::ImageEmptySlot);
+        // And so do the Expert View's and the wizards' trees, with nothing of
+        // the module below its node in the Expert View.
+        const QString slotKey = QString::number(c.slot) + "_Mod";
+        QStringList expertNodes, wizardNodes;
+        for (const ExpertTreeNode& n : LoadExpertTree(true).nodes) {
+            if (n.key == slotKey)
+                expertNodes << n.text;
+            EXPECT_NE(n.parentKey, slotKey) << n.text.toStdString();
+        }
+        EXPECT_EQ(expertNodes, QStringList {SystemSlots::NodeText(c.slot)});
+        QVector<WizardNode> wizards;
+        BuildWizardNodes(wizards);
+        for (const WizardNode& n : wizards)
+            if (n.key.startsWith(slotKey + "_"))
+                wizardNodes << n.text;
+        EXPECT_EQ(wizardNodes, QStringList {SystemSlots::NodeText(c.slot)});
 
         // The save writes the module and the lists back as the file held them.
         const QString saved = install.path("data/saved.qrv");
