@@ -69,6 +69,15 @@ protected:
             }
         });
         sample.start(5);
+        // The keys reach the dialog once the window system has given it the
+        // focus; on a slow machine that may be some turns of the event loop
+        // after it is shown.
+        (void)QTest::qWaitFor(
+            [dlg] {
+                const QWidget* f = QApplication::focusWidget();
+                return f && (f == dlg || dlg->isAncestorOf(f));
+            },
+            10000);
         type(Qt::Key_N, Qt::AltModifier);
         return QTest::qWaitFor(
             [dlg] { return dlg->cmdNext->isEnabled() && dlg->cmdNext->text() == LangText("COMM13"); }, 120000);
