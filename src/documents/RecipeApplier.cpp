@@ -3,6 +3,7 @@
 
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
+#include "documents/StoredEntries.h"
 #include "documents/ValuesReport.h"
 #include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
@@ -223,19 +224,6 @@ bool beyondAnyRecord(const char* text)
     return error == std::errc() && (!std::isfinite(v) || std::fabs(v) >= 9223372036854775808.0L);
 }
 
-// The slot a monitor entry's key names (the number after its first "-");
-// none when the key names no slot.
-std::optional<int> monitorKeySlot(const QString& key)
-{
-    const qsizetype dash = key.indexOf(QLatin1Char('-'));
-    if (dash < 0)
-        return std::nullopt;
-    const qsizetype end = key.indexOf(QLatin1Char('-'), dash + 1);
-    bool ok = false;
-    const int slot = QStringView(key).mid(dash + 1, end < 0 ? -1 : end - dash - 1).toInt(&ok);
-    return ok ? std::optional<int>(slot) : std::nullopt;
-}
-
 // A bit that holds a parameter ("ChangedBit", not a free "FreshBit").
 bool takenBit(const QString& key)
 {
@@ -450,21 +438,23 @@ public:
                 skip(what + QStringLiteral(": a Key or Value that is not valid UTF-8 text"));
                 continue;
             }
-            const QString key = Xml::text(children[0]);
+            QString key = Xml::text(children[0]);
             const QString t = Xml::text(children[1]);
-            if (const std::optional<int> slot = monitorKeySlot(key); slot && !fitted(*slot)) {
-                skip(what + unfittedSlot(*slot));
-                continue;
-            } else if (slot) {
-                const std::optional<ParameterKeyParts> parts = ParseParameterKey(monitorParameterKey(key));
-                const QString other =
-                    otherParameter(*slot, parts ? ParameterIdentifier(monitorParameterKey(key)) : QString());
-                if (!other.isEmpty()) {
-                    const int bracket = t.indexOf(QLatin1Char('['));
-                    skip(QStringLiteral("monitor entry %1 \"%2\"")
-                             .arg(nameOf(m), (bracket > 0 ? t.left(bracket) : t).trimmed())
-                         + other + QStringLiteral("; the entry is left free"));
+            if (!key.isEmpty() && !IsFreeMonitorKey(key)) {
+                const StoredEntryCheck::Verdict v = entries_.monitorEntry(key, t);
+                if (!v.used()) {
+                    skip(MonitorEntryLeftOutLine(nameOf(m), t, v));
                     continue;
+                }
+                // The installation's spelling, which the save writes.
+                if (v.identifier != key) {
+                    key = v.identifier;
+                    if (!holders.contains(key)) {
+                        int held = 0;
+                        for (const MonitorEntry& n : list.nodes())
+                            held += n.key == key ? 1 : 0;
+                        holders.insert(key, held);
+                    }
                 }
             }
             const int p = t.indexOf(QLatin1Char('[')) + 1;
@@ -494,13 +484,9 @@ private:
     pugi::xml_node root_;
     DocumentWalk walk_;
     std::optional<QStringList> loopDrivers_;
-    // The slots whose module this apply loaded.
-    QSet<int> fitted_;
-    // The slots whose module is kept as the file stored it (keep).
-    QSet<int> kept_;
-    // The fitted modules' parameters, read once for the entries that name
-    // them.
-    ModuleParameterCheck parameters_;
+    // The slots whose module this apply loaded, and those whose module is
+    // kept as the file stored it (keep): what the entries are held against.
+    StoredEntryCheck entries_;
 
     void skip(const QString& what) { note(ValuesReport::Kind::Skipped, what); }
     // A line of what the open did not apply as the file gives it.
@@ -514,55 +500,30 @@ private:
 
     // A slot whose entries are applied as written: its module loaded, or it
     // is kept as stored.
-    bool fitted(int s) const { return fitted_.contains(s) || kept_.contains(s); }
-    // Where an entry naming slot s by its parameter identifier names another
-    // parameter than the one the slot's module has under that record number,
-    // or a record it lacks: what the module has there (": slot 5
-    // (TCMSGL100000, Furnace Zone 1) has \"Output Alarms Loop 4\" as record
-    // 45"). Empty where the entry is used: the module has that parameter, or
-    // it is kept as stored (nothing loaded to hold it against), or the slot
-    // is no loop slot.
-    QString otherParameter(int s, const QString& identifier)
+    bool fitted(int s) const { return entries_.fitted(s); }
+    static QString unfittedSlot(int s) { return StoredEntryCheck::unfittedSlot(s); }
+    // Holds a data-assembly key naming slot s against the module there: why
+    // it is left out, or empty where it is used. A key used takes the
+    // installation's spelling of its parameter (a key in another letter case
+    // names the same parameter), as does the source that holds the same key.
+    QString held(int s, QString& key, bool bitKey, const QString& shown, QString* source = nullptr)
     {
-        if (s < FirstSlot || s > LastLoopSlot || kept_.contains(s) || !fitted_.contains(s))
-            return QString();
-        const QString module = QStringLiteral(": slot %1 (%2, %3)")
-                                   .arg(s)
-                                   .arg(ModuleIdForReport(Slots().SlotModuleType[s]), Slots().SlotModuleName[s]);
-        const EntryParameterCheck c = parameters_.check(s, Slots().SlotModuleType[s], identifier);
-        switch (c.verdict) {
-        case EntryParameterCheck::Verdict::Named:
-        case EntryParameterCheck::Verdict::Unchecked: return QString();
-        case EntryParameterCheck::Verdict::NoRecord: return module + QStringLiteral(" has no record %1").arg(c.record);
-        case EntryParameterCheck::Verdict::Other: {
-            // The same text in another class, instance, kind or access: the
-            // key the module gives it says which.
-            const std::optional<ParameterKeyParts> named = ParseParameterKey(QStringLiteral("1-Par-") + identifier);
-            const QString which = named && named->screenText == c.moduleHas
-                                      ? QStringLiteral(", named \"%1\"").arg(c.moduleIdentifier)
-                                      : QString();
-            return module + QStringLiteral(" has \"%1\" as record %2").arg(c.moduleHas, c.record) + which;
+        const QString identifier = AssemblyKeyIdentifier(key, bitKey);
+        const StoredEntryCheck::Verdict v = entries_.parameter(s, identifier, shown);
+        if (v.used() && !identifier.isEmpty() && v.identifier != identifier) {
+            const qsizetype end = key.lastIndexOf(bitKey ? QLatin1String("_ChangedBit_") : QLatin1String("_ChangedWord"));
+            const QString spelled = key.left(end - identifier.size()) + v.identifier + key.mid(end);
+            if (source && *source == key)
+                *source = spelled;
+            key = spelled;
         }
-        case EntryParameterCheck::Verdict::Unreadable: break;
-        }
-        return QStringLiteral(": it names no record of") + module.mid(1);
+        return v.problem;
     }
     // "read" or "write", for the word element's name.
     static QString side(const char* wordElement)
     {
         return std::strncmp(wordElement, "Read", 4) == 0 ? QStringLiteral("read") : QStringLiteral("write");
     }
-    // The parameter key of a monitor key: all after its first "-".
-    static QString monitorParameterKey(const QString& key) { return key.mid(key.indexOf(QLatin1Char('-')) + 1); }
-
-    static QString unfittedSlot(int s)
-    {
-        if (s < 0)
-            return QStringLiteral(": it names no module slot");
-        return s >= FirstSlot && s <= BusSlot ? QStringLiteral(": it names slot %1, which holds no module").arg(s)
-                                              : QStringLiteral(": it names slot %1; slots are 1 to 9").arg(s);
-    }
-
     // The entries of one assembly that name a slot holding no module (or a
     // slot outside 1 to 9) go as a delete of that module frees them: a word
     // parameter's word, a bit parameter's bit, and a bit-populated word once
@@ -589,7 +550,7 @@ private:
             if (!fitted(BitKeySlot(bitKey))) {
                 skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(bitElement)).arg(e)
                      + unfittedSlot(BitKeySlot(bitKey)));
-            } else if (const QString other = otherParameter(BitKeySlot(bitKey), AssemblyKeyIdentifier(bitKey, true));
+            } else if (const QString other = held(BitKeySlot(bitKey), bitKeys[e], true, bitValuesRead[e]);
                        !other.isEmpty()) {
                 skip(QStringLiteral("%1 word %2 bit %3 \"%4\"")
                          .arg(side(wordElement))
@@ -621,7 +582,7 @@ private:
                         continue;
                 } else if (!fitted(BitKeySlot(key))) {
                     skip(what + unfittedSlot(BitKeySlot(key)));
-                } else if (const QString other = otherParameter(BitKeySlot(key), AssemblyKeyIdentifier(key, true));
+                } else if (const QString other = held(BitKeySlot(key), keys[n], true, valuesRead[n], &sources[n]);
                            !other.isEmpty()) {
                     skip(QStringLiteral("%1 word %2 bit 00 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n])
                          + other + QStringLiteral("; the bit is left free"));
@@ -645,7 +606,7 @@ private:
                 continue;
             } else if (!fitted(WordKeySlot(key))) {
                 skip(what + unfittedSlot(WordKeySlot(key)));
-            } else if (const QString other = otherParameter(WordKeySlot(key), AssemblyKeyIdentifier(key, false));
+            } else if (const QString other = held(WordKeySlot(key), keys[n], false, valuesRead[n], &sources[n]);
                        !other.isEmpty()) {
                 skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n]) + other
                      + QStringLiteral("; the word is left free"));
@@ -709,7 +670,7 @@ private:
             Slots().KeptAssembliesName = listName(walk_.dataAssemblies);
             Slots().KeptMonitorListName = listName(walk_.monitorParameters);
         }
-        kept_.insert(s);
+        entries_.kept(s);
     }
 
     static QString keptLine(const QString& where, const QString& why)
@@ -776,7 +737,7 @@ private:
                  keptLine(where, QStringLiteral(": the driver files did not load%1").arg(why)));
             return;
         }
-        fitted_.insert(s);
+        entries_.loaded(s);
         const SlotRecords records(LiveDescriptors(), before + 1, count);
         ValueList values(id);
         Given given;

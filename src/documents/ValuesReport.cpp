@@ -35,6 +35,9 @@ QString ValuesReport::heading(Kind kind) const
     case Kind::Skipped:
         return file ? QStringLiteral("Parts of the configuration file could not be applied and were skipped:")
                     : QStringLiteral("Parts of what the device holds could not be applied and were skipped:");
+    case Kind::EntriesLeftOut:
+        return file ? QStringLiteral("Monitor entries that name no parameter of the modules opened were left out:")
+                    : QStringLiteral("Monitor entries that name no parameter of the modules read were left out:");
     case Kind::Defaulted:
         return file ? QStringLiteral("Records without a usable value in the configuration file, and what they hold "
                                      "instead:")

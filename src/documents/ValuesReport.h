@@ -33,13 +33,14 @@ public:
     enum class Kind {
         FilesNotLoaded, // files of the installation that do not load
         Skipped,        // parts of the file that were not applied
+        EntriesLeftOut, // monitor entries that name no parameter of the modules read
         Defaulted,      // records without a usable value, and what they hold instead
         KeptModules,    // modules kept as stored, whose driver files did not load
         ModuleFiles,    // a module's file that does not load; its values are applied and sent
         Withheld,       // values kept as they are that do not reach the device as they stand
         SentRounded,    // values the send rounds to their record's decimal places
     };
-    static constexpr int KindCount = 7;
+    static constexpr int KindCount = 8;
 
     explicit ValuesReport(Source source) : source_(source) {}
 

@@ -1,5 +1,8 @@
 #include "transfer/ReadRecipe.h"
 
+#include "assemblies/MonitorParameters.h"
+#include "documents/StoredEntries.h"
+
 #include "drivers/ParameterKey.h"
 #include "documents/ValuesReport.h"
 #include "drivers/ControlType.h"
@@ -86,6 +89,23 @@ ReadFailed unknownModule(const QString& module, const QString& kind)
                 {}};
     return {
         ReadOutcome::UnknownModule, QStringLiteral("%1, for which no %2 driver is installed.").arg(module, kind), {}};
+}
+
+// The monitor list, which no device holds, stays across a read: it is held
+// against the modules read as the open holds a file's entries, and what it
+// keeps is labelled with their names.
+QStringList holdMonitorList()
+{
+    const auto& list = State().trvReadParams;
+    if (!list)
+        return {};
+    StoredEntryCheck check;
+    for (int s = FirstSlot; s <= BusSlot; ++s)
+        if (!isEmptySlot(Slots().SlotModuleType[s]))
+            check.loaded(s);
+    const QStringList lines = HoldMonitorList(*list, check);
+    RelabelMonitorList();
+    return lines;
 }
 
 class ReadBack {
@@ -696,6 +716,8 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
     if (result.ok()) {
         result.defaulted = read.defaulted();
         result.report.add(ValuesReport::Kind::Defaulted, result.defaulted);
+        result.monitorEntriesLeftOut = holdMonitorList();
+        result.report.add(ValuesReport::Kind::EntriesLeftOut, result.monitorEntriesLeftOut);
         for (qint16 s = FirstSlot; s <= BusSlot; ++s) {
             QStringList rounded;
             const QStringList withheld = NamedStoredValues(s, &rounded, &read.defaultedRecords());

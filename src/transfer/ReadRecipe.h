@@ -21,7 +21,10 @@
 // completed read has turned Cancel off.
 //
 // A completed read sets ConfigurationModified and SystemChanged and
-// ReadCompleted, and names the values it kept that lie outside their limits
+// ReadCompleted, holds the monitor list (which no device keeps) against the
+// modules read, leaving out and naming each entry that names no parameter of
+// theirs, relabels the rest and names the bus module read at its top, and
+// names the values it kept that lie outside their limits
 // or their register and the records that took a default for a value they
 // cannot hold; the read dialog then rebuilds the views and brings the
 // System Configuration view to the front (TransferScreen.h).
@@ -64,7 +67,11 @@ struct ReadResult {
     // read give): such a record is not named again in `named`. No record is
     // left blank.
     QStringList defaulted;
-    // Both, each line under the heading of its kind: the read's one report.
+    // A completed read: one line per monitor entry left out because it
+    // names no parameter the module read in its slot has under that record
+    // number (or an empty slot); the list keeps the others, relabelled.
+    QStringList monitorEntriesLeftOut;
+    // All, each line under the heading of its kind: the read's one report.
     ValuesReport report {ValuesReport::Source::Device};
     // The end-of-read command was written and answered.
     bool endAcknowledged = false;

@@ -175,7 +175,7 @@ TEST(EntryParameter, EntriesNamingAnotherParameterOfASwappedModuleAreLeftOutAndN
             "read word 3 bit 00 \"Autotune Request<Tunnel Kiln,Control-2>\": " + module
                 + " has no record 72; the bit is left free",
             "write word 1 \"Setpoint<Tunnel Kiln,Control-3>\": " + module + " has no record 85; the word is left free",
-            "monitor entry 1 \"Tunnel Kiln -> Control-1 -> Setpoint\": " + module
+            "monitor entry \"1\" \"Tunnel Kiln -> Control-1 -> Setpoint\": " + module
                 + " has \"Output Alarms Loop 4\" as record 45; the entry is left free",
         };
         EXPECT_EQ(linesLeavingFree(opened.skipped), expected);
@@ -273,7 +273,10 @@ TEST(EntryParameter, AKeyIsTheOneADropOfTheRecordGivesInEitherVariant)
         {"1_15-Control-0#T-Sollwert-RW", ".", "", "the other variant's name for it"},
         {"1_15-Control-0#T-Sollwert-RW", ",", "", "this variant's own name"},
         {"1_15-Control-0#T-Setpoint-RW", ",", "", "the other variant's name, seen from the comma locale"},
-        {"1_15-Control-0#T-Bogus-RW", ".", module + " has \"Setpoint\" as record 15", "another text"},
+        {"1_15-Control-0#T-Bogus-RW", ".", module + " has \"Setpoint\" as record 15; the key names \"Bogus\"",
+         "another text, which the word's text does not show"},
+        {"1_15-Control-0#T-setpoint-rw", ".", "", "another letter case names the same parameter"},
+        {"1_15-control-0#t-SETPOINT-Rw", ",", "", "so in the other locale"},
         {"1_15-Control-1#T-Setpoint-RW", ".",
          module + " has \"Setpoint\" as record 15, named \"15-Control-0#T-Setpoint-RW\"", "another instance"},
         {"1_15-Control-0#T-Setpoint-R", ".",
@@ -294,11 +297,71 @@ TEST(EntryParameter, AKeyIsTheOneADropOfTheRecordGivesInEitherVariant)
         ASSERT_TRUE(opened.opened());
         if (c.left.isEmpty()) {
             EXPECT_EQ(linesLeavingFree(opened.skipped), QStringList());
-            EXPECT_EQ(Assemblies().ReadWordKey[7], QString(c.key) + "_ChangedWord006");
+            // The installation's spelling, which the save writes.
+            const QString spelled = QString(c.key).compare("1_15-Control-0#T-Setpoint-RW", Qt::CaseInsensitive) == 0
+                                        ? "1_15-Control-0#T-Setpoint-RW"
+                                        : c.key;
+            EXPECT_EQ(Assemblies().ReadWordKey[7], spelled + "_ChangedWord006");
         } else {
             EXPECT_EQ(linesLeavingFree(opened.skipped), QStringList {line + c.left + "; the word is left free"});
             EXPECT_TRUE(Assemblies().ReadWordKey[7].isEmpty());
         }
+    }
+}
+
+// A monitor entry is held as a data-assembly entry is: by the key a drop
+// gives, in any letter case (the save then writes the installation's
+// spelling); a key that names no loop slot's parameter is left out, as it is
+// never read; each line quotes the entry's Name as the other lines do, and
+// says what the key names where the entry's text does not.
+TEST(EntryParameter, AMonitorEntryIsHeldByItsKeyAndNamedWithItsNameQuoted)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    const QByteArray every = sampleBytes("every-module.qrv");
+    const QByteArray entry = "<MonParams Name=\"1\"><Key>0_ReadParam-5-Par-45-Control-0#T-Setpoint-RW</Key>";
+    ASSERT_TRUE(every.contains(entry));
+    const QString kiln = "slot 5 (TCMWQD400000, Tunnel Kiln)";
+    struct Case {
+        const char* name;
+        const char* key;
+        QString left;       // the open's line, or "" when the entry is used
+        const char* keptAs; // the key the list holds and the save writes
+        const char* why;
+    } cases[] = {
+        {"1", "0_ReadParam-5-Par-45-Control-0#T-Setpoint-RW", "", "0_ReadParam-5-Par-45-Control-0#T-Setpoint-RW",
+         "the key a drop gives"},
+        {"1", "0_ReadParam-5-Par-45-control-0#t-setpoint-rw", "", "0_ReadParam-5-Par-45-Control-0#T-Setpoint-RW",
+         "another letter case"},
+        {"1", "0_ReadParam--1-Par-45-Control-0#T-Setpoint-RW", "monitor entry \"1\": it names no module slot", "",
+         "no readable slot"},
+        {"1", "0_ReadParam-9-Par-1-Control-0#T-Setpoint-RW",
+         "monitor entry \"1\": it names slot 9, the bus module's; only loop modules' parameters are read", "",
+         "the bus slot"},
+        {" 1 ", "0_ReadParam-5-Par-45-Control-0#T-Bogus-RW",
+         "monitor entry \" 1 \" \"Tunnel Kiln -> Control-1 -> Setpoint\": " + kiln
+             + " has \"Setpoint\" as record 45; the key names \"Bogus\"; the entry is left free",
+         "", "a Name with blanks, and a key whose text the entry does not show"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + ": " + c.why);
+        QByteArray file = every;
+        file.replace(entry, "<MonParams Name=\"" + QByteArray(c.name) + "\"><Key>" + c.key + "</Key>");
+        install.write("data/monitor.qrv", file);
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        const DocumentCommands::OpenResult opened = OpenSample(install, {"monitor.qrv", "."});
+        ASSERT_TRUE(opened.opened());
+        const QStringList lines = opened.skipped.filter("monitor entry");
+        EXPECT_EQ(lines, c.left.isEmpty() ? QStringList() : QStringList {c.left}) << lines.join("\n").toStdString();
+        EXPECT_EQ(State().trvReadParams->nodes()[2].key, *c.keptAs ? QString(c.keptAs) : QString("0_MonPar"));
+        const QString saved = install.path("data/saved.qrv");
+        ASSERT_TRUE(DocumentCommands::SaveAs(saved).saved());
+        const QByteArray written = readFile(saved);
+        EXPECT_EQ(written.contains("<MonParams Name=\"1\">"), *c.keptAs != 0);
+        if (*c.keptAs)
+            EXPECT_TRUE(written.contains("<Key>" + QByteArray(c.keptAs) + "</Key>"));
+        EXPECT_FALSE(written.contains(QByteArray("<Key>") + c.key + "</Key>") && QByteArray(c.key) != c.keptAs);
     }
 }
 

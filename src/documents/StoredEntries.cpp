@@ -1,0 +1,158 @@
+#include "documents/StoredEntries.h"
+
+#include "drivers/ParameterKey.h"
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+
+namespace {
+
+// The slot a monitor key names (the number after its first "-"); none when
+// the key names no slot.
+std::optional<int> monitorKeySlot(const QString& key)
+{
+    const qsizetype dash = key.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return std::nullopt;
+    const qsizetype end = key.indexOf(QLatin1Char('-'), dash + 1);
+    bool ok = false;
+    const int slot = QStringView(key).mid(dash + 1, end < 0 ? -1 : end - dash - 1).toInt(&ok);
+    return ok ? std::optional<int>(slot) : std::nullopt;
+}
+
+// The parameter key of a monitor key: all after its first "-".
+QString monitorParameterKey(const QString& key) { return key.mid(key.indexOf(QLatin1Char('-')) + 1); }
+
+// The text of an entry up to its value: "Quench Tank -> Control-2 ->
+// Setpoint" of "Quench Tank -> Control-2 -> Setpoint [ No Value ]".
+QString textBeforeValue(const QString& text)
+{
+    const qsizetype bracket = text.indexOf(QLatin1Char('['));
+    return (bracket > 0 ? text.left(bracket) : text).trimmed();
+}
+
+} // namespace
+
+QString StoredEntryCheck::unfittedSlot(int s)
+{
+    if (s < 0)
+        return QStringLiteral(": it names no module slot");
+    return s >= FirstSlot && s <= BusSlot ? QStringLiteral(": it names slot %1, which holds no module").arg(s)
+                                          : QStringLiteral(": it names slot %1; slots are 1 to 9").arg(s);
+}
+
+StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& identifier, const QString& shown)
+{
+    Verdict v;
+    v.identifier = identifier;
+    if (s < FirstSlot || s > LastLoopSlot || kept_.contains(s) || !loaded_.contains(s))
+        return v;
+    const QString module = QStringLiteral(": slot %1 (%2, %3)")
+                               .arg(s)
+                               .arg(ModuleIdForReport(Slots().SlotModuleType[s]), Slots().SlotModuleName[s]);
+    const EntryParameterCheck c = parameters_.check(s, Slots().SlotModuleType[s], identifier);
+    switch (c.verdict) {
+    case EntryParameterCheck::Verdict::Named:
+        if (!c.moduleIdentifier.isEmpty())
+            v.identifier = c.moduleIdentifier;
+        return v;
+    case EntryParameterCheck::Verdict::Unchecked: return v;
+    case EntryParameterCheck::Verdict::NoRecord:
+        v.problem = module + QStringLiteral(" has no record %1").arg(c.record);
+        return v;
+    case EntryParameterCheck::Verdict::Other: {
+        const std::optional<ParameterKeyParts> named = ParseParameterKey(QStringLiteral("1-Par-") + identifier);
+        v.problem = module + QStringLiteral(" has \"%1\" as record %2").arg(c.moduleHas, c.record);
+        if (named && named->screenText == c.moduleHas) {
+            // The same text in another class, instance, kind or access: the
+            // key the module gives it says which.
+            v.problem += QStringLiteral(", named \"%1\"").arg(c.moduleIdentifier);
+        } else if (named && !shown.contains(named->screenText)) {
+            // The entry shows a text that is not its key's (the module's,
+            // say): the line would read as if they agreed.
+            v.problem += QStringLiteral("; the key names \"%1\"").arg(QuotedForReport(named->screenText));
+        }
+        return v;
+    }
+    case EntryParameterCheck::Verdict::Unreadable: break;
+    }
+    v.problem = QStringLiteral(": it names no record of") + module.mid(1);
+    return v;
+}
+
+StoredEntryCheck::Verdict StoredEntryCheck::monitorEntry(const QString& key, const QString& text)
+{
+    const QString parameterKey = monitorParameterKey(key);
+    const std::optional<ParameterKeyParts> parts = ParseParameterKey(parameterKey);
+    if (!parts) {
+        // Not a loop module's parameter: nothing could ever be read for it.
+        Verdict v;
+        const std::optional<int> s = monitorKeySlot(key);
+        if (!s && !key.contains(QLatin1String("_ReadParam-"))) {
+            // No slot and not a parameter's key: nothing to hold it against.
+            v.identifier = key;
+            return v;
+        }
+        if (!s || !fitted(*s)) {
+            v.problem = unfittedSlot(s.value_or(-1));
+            v.noModule = true;
+        } else if (*s == BusSlot) {
+            v.problem = QStringLiteral(": it names slot 9, the bus module's; only loop modules' parameters are read");
+            v.noModule = true;
+        } else {
+            v.problem = parameter(*s, QString(), text).problem;
+            if (v.problem.isEmpty())
+                v.problem = QStringLiteral(": it names no parameter of slot %1").arg(*s);
+        }
+        return v;
+    }
+    if (!fitted(parts->slot)) {
+        Verdict v;
+        v.problem = unfittedSlot(parts->slot);
+        v.noModule = true;
+        return v;
+    }
+    Verdict v = parameter(parts->slot, ParameterIdentifier(parameterKey), textBeforeValue(text));
+    if (v.used())
+        v.identifier = key.left(key.size() - parameterKey.size()) + parameterKey.left(6) + v.identifier;
+    return v;
+}
+
+bool IsFreeMonitorKey(const QString& key) { return key.contains(QLatin1String("MonPar")); }
+
+QString MonitorEntryLeftOutLine(const QString& name, const QString& text, const StoredEntryCheck::Verdict& verdict)
+{
+    const QString what = QStringLiteral("monitor entry \"%1\"").arg(QuotedForReport(name));
+    if (verdict.noModule)
+        return what + verdict.problem;
+    return what + QStringLiteral(" \"%1\"").arg(QuotedForReport(textBeforeValue(text))) + verdict.problem
+           + QStringLiteral("; the entry is left free");
+}
+
+QString MonitorListTopText() { return Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module"); }
+
+QStringList HoldMonitorList(MonitorList& list, StoredEntryCheck& check)
+{
+    QStringList lines;
+    if (list.count() < 2)
+        return lines;
+    if (const QString top = MonitorListTopText(); list.nodes()[0].text != top)
+        list.set(0, {list.nodes()[0].key, top});
+    const QString free = LangText(QStringLiteral("DIAG54")) + QLatin1Char(' ');
+    // Entry n (1 to 128) is node n + 2, counted from 1.
+    for (int i = 2; i < list.count(); ++i) {
+        const MonitorEntry entry = list.nodes()[i];
+        if (entry.key.isEmpty() || IsFreeMonitorKey(entry.key))
+            continue;
+        const StoredEntryCheck::Verdict v = check.monitorEntry(entry.key, entry.text);
+        if (v.used()) {
+            if (v.identifier != entry.key)
+                list.set(i, {v.identifier, entry.text});
+            continue;
+        }
+        const int n = i - 2; // the entry's number, counted from 0 as its key counts
+        lines << MonitorEntryLeftOutLine(QString::number(n + 1), entry.text, v);
+        list.set(i, {QString::number(n) + QStringLiteral("_MonPar"),
+                     free + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))});
+    }
+    return lines;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Holding a stored data-assembly or monitor entry against the modules in the
+// slots: an entry is used only where its key names the parameter the module
+// in its slot has under that record number, as the installation names it
+// (in any letter case: the entry then takes the installation's spelling).
+// The open holds the file's entries against the modules it loaded; a read
+// from the device holds the monitor list, which no device keeps, against the
+// modules it read. One rule for both.
+#include "drivers/ModuleParameters.h"
+#include "model/MonitorList.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class StoredEntryCheck {
+public:
+    // A slot whose module's files loaded: its entries are held against it.
+    void loaded(int s) { loaded_.insert(s); }
+    // A slot whose module is kept as the file stores it: its entries stay
+    // as written (nothing is loaded to hold them against).
+    void kept(int s) { kept_.insert(s); }
+    // A slot whose entries may stay: its module loaded or is kept.
+    bool fitted(int s) const { return loaded_.contains(s) || kept_.contains(s); }
+
+    // Why an entry naming slot s, which holds no module (or is no slot), is
+    // left out: ": it names slot 3, which holds no module".
+    static QString unfittedSlot(int s);
+
+    struct Verdict {
+        // Why the entry is left out; empty where it is used.
+        QString problem;
+        // Left out for the slot it names (one that holds no module, or the
+        // bus slot, whose parameters are never read), not for what it names
+        // there.
+        bool noModule = false;
+        // Used: the parameter identifier as the installation spells it (the
+        // entry's own where nothing was loaded to hold it against).
+        QString identifier;
+        bool used() const { return problem.isEmpty(); }
+    };
+
+    // An entry naming fitted slot s by its parameter identifier
+    // ("45-Control-0#T-Setpoint-RW"), shown as `shown` (its Value): where the
+    // module has another parameter under that record number, or none, what
+    // it has there (": slot 5 (TCMSGL100000, Furnace Zone 1) has "Output
+    // Alarms Loop 4" as record 45"), with what the key names where the shown
+    // text does not say it. Entries of a kept module, and of a slot that is
+    // no loop slot, are used as written.
+    Verdict parameter(int s, const QString& identifier, const QString& shown);
+
+    // A filled monitor entry by its key ("5_ReadParam-4-Par-44-Control-1#T-
+    // Setpoint-RW") and text: left out where its key names no loop slot's
+    // parameter, a slot that holds no module, or what parameter() leaves
+    // out. Used: `identifier` is the whole key as the installation spells it.
+    Verdict monitorEntry(const QString& key, const QString& text);
+
+private:
+    QSet<int> loaded_;
+    QSet<int> kept_;
+    // The modules' parameters, read once for all the entries of one check.
+    ModuleParameterCheck parameters_;
+};
+
+// A free monitor slot's key ("n_MonPar").
+bool IsFreeMonitorKey(const QString& key);
+
+// The line that names a monitor entry left out, in the open's and the read's
+// reports: the entry's number as the file or the list gives it, quoted, and,
+// where it names a parameter the module lacks, its text up to its value
+// ("monitor entry "6" "Quench Tank -> Control-2 -> Setpoint": slot 4 (...)
+// has ...; the entry is left free").
+QString MonitorEntryLeftOutLine(const QString& name, const QString& text, const StoredEntryCheck::Verdict& verdict);
+
+// The monitor list's top node text: the bus module in slot 9.
+QString MonitorListTopText();
+
+// The monitor list held against the modules in the slots now (after a read
+// from the device replaced them): each filled entry the check leaves out is
+// freed (DIAG54 and its number) and named in a returned line; an entry used
+// takes the installation's spelling of its key; the top node names the bus
+// module in slot 9. The entries' texts keep their module names: the caller
+// relabels them.
+QStringList HoldMonitorList(MonitorList& list, StoredEntryCheck& check);
