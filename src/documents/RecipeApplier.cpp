@@ -511,7 +511,8 @@ private:
         const QString identifier = AssemblyKeyIdentifier(key, bitKey);
         const StoredEntryCheck::Verdict v = entries_.parameter(s, identifier, shown);
         if (v.used() && !identifier.isEmpty() && v.identifier != identifier) {
-            const qsizetype end = key.lastIndexOf(bitKey ? QLatin1String("_ChangedBit_") : QLatin1String("_ChangedWord"));
+            const qsizetype end =
+                key.lastIndexOf(bitKey ? QLatin1String("_ChangedBit_") : QLatin1String("_ChangedWord"));
             const QString spelled = key.left(end - identifier.size()) + v.identifier + key.mid(end);
             if (source && *source == key)
                 *source = spelled;
