@@ -271,8 +271,7 @@ namespace {
 // readers name them).
 std::array<QString, 3> walkedFiles(const QString& moduleId)
 {
-    return {Paths::resolve(ClassLookupFile()), Paths::resolve(DriverFile(moduleId)),
-            Paths::resolve(ParameterListFile(moduleId))};
+    return {ClassLookupFile(), DriverFile(moduleId), ParameterListFile(moduleId)};
 }
 
 // The walk of a module type in the running variant, indexed by record
@@ -311,13 +310,15 @@ struct KeptWalk {
         std::weak_ptr<const XmlFileDocument> parse;
         std::optional<WholeFile::Stamp> stamp;
     };
-    std::array<Source, 3> sources; // in the order of walkedFiles
+    std::array<QString, 3> files; // walkedFiles
+    std::array<Source, 3> sources;
     std::shared_ptr<const ModuleParameterIndex> index;
 
     // True while every file is the one the walk was made from: unchanged on
     // the disk since it was read (and read from the disk now, not given in
-    // its place), or the running operation's parse is the very one.
-    bool holds(const std::array<QString, 3>& files) const
+    // its place), or the running operation's parse is the very one. A file
+    // still found where it was is the one a reader finds by that name.
+    bool holds() const
     {
         for (size_t f = 0; f < files.size(); ++f) {
             const Source& s = sources[f];
@@ -332,7 +333,7 @@ struct KeptWalk {
     }
 };
 
-// By module id and variant.
+// By installation folder, module id and variant.
 QHash<QString, KeptWalk>& keptWalks()
 {
     static QHash<QString, KeptWalk> kept;
@@ -353,15 +354,15 @@ const ModuleParameterIndex& ModuleParameterCheck::index(const QString& moduleId,
     if (!Paths::isPlainName(moduleId)) {
         found = std::make_shared<ModuleParameterIndex>(); // names no installed file
     } else {
-        const std::array<QString, 3> files = walkedFiles(moduleId);
-        KeptWalk& kept = keptWalks()[key];
-        if (!kept.index || !kept.holds(files)) {
+        KeptWalk& kept = keptWalks()[Paths::appPath() + QLatin1Char('\n') + key];
+        if (!kept.index || !kept.holds()) {
             // One parse of each file for the walk and its sources, in the
             // running operation or in a scope of its own.
             const FileScope scope;
             kept = {};
-            for (size_t f = 0; f < files.size(); ++f) {
-                const std::shared_ptr<const XmlFileDocument> parse = Xml::parsedFile(files[f]);
+            kept.files = walkedFiles(moduleId);
+            for (size_t f = 0; f < kept.files.size(); ++f) {
+                const std::shared_ptr<const XmlFileDocument> parse = Xml::parsedFile(kept.files[f]);
                 kept.sources[f] = {parse, parse->stamp};
             }
             kept.index = walkedIndex(moduleId);
