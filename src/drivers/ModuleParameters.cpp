@@ -5,9 +5,14 @@
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
+#include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "platform/XmlFile.h"
 
 #include <QSet>
+
+#include <array>
 
 namespace {
 
@@ -19,17 +24,30 @@ int digitFromRight(const QString& id, int place)
     return c.isDigit() && c.unicode() < 128 ? c.unicode() - '0' : -1;
 }
 
-// The number a record query compares with a Class text (digits only here;
-// any other text is compared as text).
-bool sameClass(const QString& recordClass, const QString& classNumber)
-{
-    bool a = false, b = false;
-    const double x = recordClass.trimmed().toDouble(&a);
-    const double y = classNumber.trimmed().toDouble(&b);
-    if (a && b)
-        return x == y;
-    return recordClass == classNumber;
-}
+// A Class text as a record query compares it with a class number: as
+// numbers where both read as one, else as texts.
+struct ClassText {
+    QString text;
+    std::optional<double> number;
+    explicit ClassText(QString t) : text(std::move(t))
+    {
+        bool ok = false;
+        const double x = text.trimmed().toDouble(&ok);
+        if (ok)
+            number = x;
+    }
+    bool operator==(const ClassText& other) const
+    {
+        return number && other.number ? *number == *other.number : text == other.text;
+    }
+};
+
+// A driver record with its Class read once for all the classes of a walk.
+struct ClassedRecord {
+    pugi::xml_node node;
+    bool hasClass = false; // the record has a Class element
+    ClassText cls;
+};
 
 bool accessShown(const pugi::xml_node& r)
 {
@@ -44,10 +62,15 @@ public:
     {}
 
     // The parameter of record r in instance n of class c, when it is shown.
-    void leaf(const LoopModuleClass& c, const pugi::xml_node& r, int n)
+    void leaf(const LoopModuleClass& c, const ClassedRecord& r, int n)
     {
-        if (RequiredChild(r, "Class") != c.number || !accessShown(r))
-            return;
+        if (inClass(r, c) && accessShown(r.node))
+            shown(c, r.node, n);
+    }
+
+    // The same for a record known to be in the class and shown.
+    void shown(const LoopModuleClass& c, const pugi::xml_node& r, int n)
+    {
         const QString number = RequiredChild(r, "Record_Number");
         const ParameterListDocument::Entry* e = texts_.byValue(number);
         if (!e || !e->screenText)
@@ -61,6 +84,15 @@ public:
             throw Failure(Failure::InvalidArgument, QStringLiteral("Key is not unique in collection"));
         keys_.insert(key);
         walk_.parameter({key, *e->screenText, bit});
+    }
+
+    // The record's Class is the class's number as written; a record without
+    // one fails.
+    static bool inClass(const ClassedRecord& r, const LoopModuleClass& c)
+    {
+        if (!r.hasClass)
+            (void)RequiredChild(r.node, "Class");
+        return r.cls.text == c.number;
     }
 
 private:
@@ -145,11 +177,22 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
 {
     const LoopCounts counts = LoopCountsOf(moduleId);
     Collector collect(slot, texts, walk);
+    std::vector<ClassedRecord> all;
+    all.reserve(size_t(driver.records().size()));
+    for (const pugi::xml_node& r : driver.records()) {
+        const pugi::xml_node cls = Xml::child(r, "Class");
+        all.push_back({r, bool(cls), ClassText(Xml::text(cls))});
+    }
+    std::vector<const ClassedRecord*> records;
+    // The records of a class shown in it, with their instance, in the
+    // driver's order.
+    std::vector<std::pair<pugi::xml_node, double>> placed;
     for (const LoopModuleClass& c : classes) {
-        std::vector<pugi::xml_node> records;
-        for (const pugi::xml_node& r : driver.records())
-            if (sameClass(Xml::childText(r, "Class"), c.number))
-                records.push_back(r);
+        const ClassText number(c.number);
+        records.clear();
+        for (const ClassedRecord& r : all)
+            if (r.cls == number)
+                records.push_back(&r);
         if (records.empty() || c.number == QLatin1String("14"))
             continue;
         int instances = 1;
@@ -173,22 +216,30 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
         walk.beginClass(c, !multi);
         if (!multi) {
             walk.beginInstance(0);
-            for (const pugi::xml_node& r : records)
-                collect.leaf(c, r, 0);
+            for (const ClassedRecord* r : records)
+                collect.leaf(c, *r, 0);
             continue;
         }
-        for (int n = 0; n < instances; ++n) {
+        // The first instance reads each record's access and instance, in
+        // the driver's order; the others take them from there.
+        walk.beginInstance(0);
+        placed.clear();
+        for (const ClassedRecord* r : records) {
+            if (!Collector::inClass(*r, c) || !accessShown(r->node))
+                continue;
+            bool ok = false;
+            const double i = RequiredChild(r->node, "Instance").trimmed().toDouble(&ok);
+            if (!ok)
+                throw Failure::typeMismatch();
+            placed.push_back({r->node, i});
+            if (i == 0)
+                collect.shown(c, r->node, 0);
+        }
+        for (int n = 1; n < instances; ++n) {
             walk.beginInstance(n);
-            for (const pugi::xml_node& r : records) {
-                if (RequiredChild(r, "Class") != c.number || !accessShown(r))
-                    continue;
-                bool ok = false;
-                const double i = RequiredChild(r, "Instance").trimmed().toDouble(&ok);
-                if (!ok)
-                    throw Failure::typeMismatch();
+            for (const auto& [r, i] : placed)
                 if (i == n)
-                    collect.leaf(c, r, n);
-            }
+                    collect.shown(c, r, n);
         }
     }
 }
@@ -207,41 +258,118 @@ std::vector<ModuleParameterClass> ModuleParameters(int slot, const QString& modu
     return std::move(gather.shown);
 }
 
-const ModuleParameterCheck::Index& ModuleParameterCheck::index(int slot, const QString& moduleId,
-                                                               const QString& variant)
+struct ModuleParameterIndex {
+    bool loaded = false;
+    // By record number value: the identifier and the screen text.
+    QHash<qint64, std::pair<QString, QString>> byRecord;
+};
+
+namespace {
+
+// The files a module type's parameters are walked from, in the running
+// variant: the class lookup, the driver and the parameter list (as the
+// readers name them).
+std::array<QString, 3> walkedFiles(const QString& moduleId)
 {
-    auto& byVariant = indices_[std::size_t(slot)];
-    if (const auto it = byVariant.find(variant); it != byVariant.end() && it->second.first == moduleId)
-        return it->second.second;
-    Index made;
-    {
-        std::optional<VariantSwitch> other;
-        if (variant != State().locale.NumberFormatFolder)
-            other.emplace(variant);
-        try {
-            const std::optional<std::vector<LoopModuleClass>> classes = LoopModuleClasses(false);
-            const std::shared_ptr<const DriverDocument> driver = DriverDocument::open(moduleId, false);
-            const std::shared_ptr<const ParameterListDocument> texts = ParameterListDocument::open(moduleId);
-            if (classes && driver->loaded() && texts->loaded()) {
-                for (const ModuleParameterClass& c : ModuleParameters(slot, moduleId, *classes, *driver, *texts))
-                    for (const ModuleParameterInstance& i : c.instances)
-                        for (const ModuleParameter& p : i.parameters) {
-                            QString text;
-                            const QString identifier = ParameterIdentifier(p.key);
-                            if (const std::optional<qint64> r = identifierRecord(identifier, text))
-                                made.byRecord.insert(*r, {identifier, p.screenText});
-                        }
-                made.loaded = true;
-            }
-        } catch (const std::exception&) {
-            // A broken installation: nothing to hold an entry against (the
-            // views name the failure when they build).
-            made = Index();
+    return {ClassLookupFile(), DriverFile(moduleId), ParameterListFile(moduleId)};
+}
+
+// The walk of a module type in the running variant, indexed by record
+// number, from the parses of the files the running operation reads.
+std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId)
+{
+    auto made = std::make_shared<ModuleParameterIndex>();
+    try {
+        const std::optional<std::vector<LoopModuleClass>> classes = LoopModuleClasses(false);
+        const std::shared_ptr<const DriverDocument> driver = DriverDocument::open(moduleId, false);
+        const std::shared_ptr<const ParameterListDocument> texts = ParameterListDocument::open(moduleId);
+        if (classes && driver->loaded() && texts->loaded()) {
+            // The identifier leaves the slot out: any slot gives the same.
+            for (const ModuleParameterClass& c : ModuleParameters(1, moduleId, *classes, *driver, *texts))
+                for (const ModuleParameterInstance& i : c.instances)
+                    for (const ModuleParameter& p : i.parameters) {
+                        QString text;
+                        const QString identifier = ParameterIdentifier(p.key);
+                        if (const std::optional<qint64> r = identifierRecord(identifier, text))
+                            made->byRecord.insert(*r, {identifier, p.screenText});
+                    }
+            made->loaded = true;
         }
+    } catch (const std::exception&) {
+        // A broken installation: nothing to hold an entry against (the
+        // views name the failure when they build).
+        *made = ModuleParameterIndex();
     }
-    auto& entry = byVariant[variant];
-    entry = {moduleId, std::move(made)};
-    return entry.second;
+    return made;
+}
+
+// A walk kept for the program's run, with what it was made from: each
+// file's parse, and its stamp where the read gave one.
+struct KeptWalk {
+    struct Source {
+        std::weak_ptr<const XmlFileDocument> parse;
+        std::optional<WholeFile::Stamp> stamp;
+    };
+    std::array<QString, 3> files; // walkedFiles
+    std::array<Source, 3> sources;
+    std::shared_ptr<const ModuleParameterIndex> index;
+
+    // True while every file is the one the walk was made from: unchanged on
+    // the disk since it was read (and read from the disk now, not given in
+    // its place), or the running operation's parse is the very one. A file
+    // still found where it was is the one a reader finds by that name.
+    bool holds() const
+    {
+        for (size_t f = 0; f < files.size(); ++f) {
+            const Source& s = sources[f];
+            if (s.stamp && !FileScope::given(files[f]) && WholeFile::stampOf(files[f]) == s.stamp)
+                continue;
+            if (const std::shared_ptr<const XmlFileDocument> parse = s.parse.lock();
+                parse && FileScope::active() && parse == Xml::parsedFile(files[f]))
+                continue;
+            return false;
+        }
+        return true;
+    }
+};
+
+// By installation folder, module id and variant.
+QHash<QString, KeptWalk>& keptWalks()
+{
+    static QHash<QString, KeptWalk> kept;
+    return kept;
+}
+
+} // namespace
+
+const ModuleParameterIndex& ModuleParameterCheck::index(const QString& moduleId, const QString& variant)
+{
+    const QString key = moduleId + QLatin1Char('\n') + variant;
+    if (const auto it = indices_.constFind(key); it != indices_.cend())
+        return *it.value();
+    std::optional<VariantSwitch> other;
+    if (variant != State().locale.NumberFormatFolder)
+        other.emplace(variant);
+    std::shared_ptr<const ModuleParameterIndex> found;
+    if (!Paths::isPlainName(moduleId)) {
+        found = std::make_shared<ModuleParameterIndex>(); // names no installed file
+    } else {
+        KeptWalk& kept = keptWalks()[Paths::appPath() + QLatin1Char('\n') + key];
+        if (!kept.index || !kept.holds()) {
+            // One parse of each file for the walk and its sources, in the
+            // running operation or in a scope of its own.
+            const FileScope scope;
+            kept = {};
+            kept.files = walkedFiles(moduleId);
+            for (size_t f = 0; f < kept.files.size(); ++f) {
+                const std::shared_ptr<const XmlFileDocument> parse = Xml::parsedFile(kept.files[f]);
+                kept.sources[f] = {parse, parse->stamp};
+            }
+            kept.index = walkedIndex(moduleId);
+        }
+        found = kept.index;
+    }
+    return *indices_.insert(key, std::move(found)).value();
 }
 
 EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleId, const QString& identifier)
@@ -251,7 +379,7 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
         return result;
     const std::optional<qint64> record = identifierRecord(identifier, result.record);
     const QString own = State().locale.NumberFormatFolder;
-    const Index& mine = index(slot, moduleId, own);
+    const ModuleParameterIndex& mine = index(moduleId, own);
     if (!mine.loaded)
         return result;
     if (!record) {
@@ -259,19 +387,28 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
         return result;
     }
     const auto it = mine.byRecord.constFind(*record);
-    if (it != mine.byRecord.cend() && it->first == identifier) {
-        result.verdict = EntryParameterCheck::Verdict::Named;
-        return result;
-    }
     // A file saved with the other number-format variant names its records as
     // that variant's files do.
     const QString otherVariant = own == QLatin1String("En") ? QStringLiteral("Eu") : QStringLiteral("En");
-    const Index& other = index(slot, moduleId, otherVariant);
-    if (other.loaded)
-        if (const auto o = other.byRecord.constFind(*record); o != other.byRecord.cend() && o->first == identifier) {
-            result.verdict = EntryParameterCheck::Verdict::Named;
-            return result;
-        }
+    const auto named = [&](const ModuleParameterIndex& in, Qt::CaseSensitivity cs) -> const QString* {
+        if (!in.loaded)
+            return nullptr;
+        const auto at = in.byRecord.constFind(*record);
+        return at != in.byRecord.cend() && at->first.compare(identifier, cs) == 0 ? &at->first : nullptr;
+    };
+    // The identifier as a variant spells it, else in another letter case.
+    const QString* spelled = named(mine, Qt::CaseSensitive);
+    if (!spelled)
+        spelled = named(index(moduleId, otherVariant), Qt::CaseSensitive);
+    if (!spelled)
+        spelled = named(mine, Qt::CaseInsensitive);
+    if (!spelled)
+        spelled = named(index(moduleId, otherVariant), Qt::CaseInsensitive);
+    if (spelled) {
+        result.verdict = EntryParameterCheck::Verdict::Named;
+        result.moduleIdentifier = *spelled;
+        return result;
+    }
     if (it == mine.byRecord.cend()) {
         result.verdict = EntryParameterCheck::Verdict::NoRecord;
     } else {

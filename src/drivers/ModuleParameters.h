@@ -10,8 +10,7 @@
 
 #include <QHash>
 #include <QString>
-#include <array>
-#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -92,32 +91,41 @@ struct EntryParameterCheck {
         Unreadable // the entry's key names no record number
     };
     Verdict verdict = Verdict::Unchecked;
-    QString record;           // the record number the entry names, as it writes it
-    QString moduleHas;        // Other: the screen text of the module's parameter under that number
-    QString moduleIdentifier; // Other: that parameter's identifier
+    QString record;    // the record number the entry names, as it writes it
+    QString moduleHas; // Other: the screen text of the module's parameter under that number
+    // Named: the identifier as the installation spells it (the entry's may
+    // differ in letter case); Other: the identifier of the module's parameter
+    // under that number.
+    QString moduleIdentifier;
 };
 
-// Holds stored entries against the fitted loop modules, each module's files
-// read once for all the entries of one check (an open). An entry names a
+// The parameters a module type shows, by record number (one walk of
+// WalkModuleParameters in a number-format variant).
+struct ModuleParameterIndex;
+
+// Holds stored entries against the fitted loop modules. An entry names a
 // parameter by its identifier, the parameter key from its seventh character
 // on ("45-Control-0#T-Setpoint-RW"). It is taken where it is the identifier
 // a drop of that record gives in the locale variant's installation, or, for
-// a file saved with the other number-format variant, in that variant's.
+// a file saved with the other number-format variant, in that variant's; an
+// identifier that differs from that only in letter case names the same
+// parameter.
+//
+// A module type's parameters are walked once in each variant and kept for
+// the program's run, with the class lookup, driver and parameter-list files
+// they were made from: they serve a later check while each file is the one
+// read then (unchanged on the disk, or the very parse), and are walked again
+// once one is not.
 class ModuleParameterCheck {
 public:
     EntryParameterCheck check(int slot, const QString& moduleId, const QString& identifier);
 
 private:
-    struct Index {
-        bool loaded = false;
-        // By record number value: the identifier and the screen text.
-        QHash<qint64, std::pair<QString, QString>> byRecord;
-    };
-    const Index& index(int slot, const QString& moduleId, const QString& variant);
+    const ModuleParameterIndex& index(const QString& moduleId, const QString& variant);
 
-    // By slot and variant ("En", "Eu"): the module id it was built for and
-    // the index.
-    std::array<std::map<QString, std::pair<QString, Index>>, 10> indices_;
+    // By module id and variant ("En", "Eu"), for the entries of one check
+    // (an open).
+    QHash<QString, std::shared_ptr<const ModuleParameterIndex>> indices_;
 };
 
 // The parameter identifier of a stored data-assembly key: a word parameter's

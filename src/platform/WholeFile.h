@@ -21,8 +21,24 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace WholeFile {
+
+// Which file a read read, and as it stood then: a later change of its
+// contents, or another file put in its place, gives another stamp.
+struct Stamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+// The stamp the file at path (as the readers name it) has now, links
+// followed; none when the system cannot say.
+std::optional<Stamp> stampOf(const QString& path);
 
 struct Outcome {
     bool ok = false;
@@ -31,6 +47,13 @@ struct Outcome {
     QString reason;
     // The file was refused for being larger than the bound of the read.
     bool tooLarge = false;
+    // A file read from the disk whose last change lies at least two seconds
+    // before the read: its stamp as the read found it, so that a reader that
+    // keeps what it made of the bytes can tell later, by stampOf, that the
+    // file is still the one read. None for bytes given in place of the
+    // file's, and for a file changed just before, whose next change could
+    // fall within the same tick of the system's file times.
+    std::optional<Stamp> stamp = std::nullopt;
     explicit operator bool() const { return ok; }
 };
 

@@ -28,8 +28,10 @@ const char* startOf(const pugi::xml_node& n, const char* begin, const char* end)
 }
 
 // The regular file at path (resolved) read whole into a buffer of
-// pugixml's and parsed there; the document keeps the buffer.
-bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options)
+// pugixml's and parsed there; the document keeps the buffer. With stamp, the
+// read's stamp of the file.
+bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options,
+               std::optional<WholeFile::Stamp>* stamp = nullptr)
 {
     doc.reset();
     const auto allocate = pugi::get_memory_allocation_function();
@@ -47,7 +49,10 @@ bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options)
         return grown;
     };
     size_t used = 0;
-    if (!WholeFile::read(path, resize, used) || used == 0) {
+    const WholeFile::Outcome read = WholeFile::read(path, resize, used);
+    if (stamp)
+        *stamp = read.stamp;
+    if (!read || used == 0) {
         if (buffer)
             deallocate(buffer);
         return false;
@@ -433,6 +438,7 @@ bool XmlFileDocument::load(const QString& path)
 {
     doc.reset();
     bytes.clear();
+    stamp.reset();
     return Xml::load(doc, path);
 }
 
@@ -441,7 +447,7 @@ std::shared_ptr<XmlFileDocument> Xml::parsedFile(const QString& path)
     const QString resolved = Paths::resolve(path);
     return FileScope::shared<XmlFileDocument>(resolved, [&] {
         auto file = std::make_shared<XmlFileDocument>();
-        parseFile(file->doc, resolved, Xml::LoadOptions);
+        parseFile(file->doc, resolved, Xml::LoadOptions, &file->stamp);
         return file;
     });
 }

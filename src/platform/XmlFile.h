@@ -2,11 +2,14 @@
 // Loading XML files the program's way: a fresh document at each use, no
 // validation and no external entities, element texts kept exactly as stored
 // (a text of blanks survives), names matched exactly.
+#include "platform/WholeFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 
@@ -160,6 +163,9 @@ struct XmlFileDocument {
     // reads).
     QByteArray bytes;
     pugi::xml_document doc;
+    // Xml::parsedFile: the file's stamp as the parse read it, where the read
+    // gave one (WholeFile::Outcome::stamp).
+    std::optional<WholeFile::Stamp> stamp;
     bool load(const QString& path);
     bool loaded() const { return bool(doc.document_element()); }
 };
