@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,18 @@ QList<QHash<QString, QString>> probe(const Display& display, const QStringList& 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.name);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Built with the address sanitizer: the X platform's keyboard library
+    // copies a string of known length that has no terminator, which the
+    // strict string check takes for an overflow, and the desktop bus
+    // library keeps a buffer to the end; every other check stays.
+    QTemporaryFile suppressions;
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")) && suppressions.open()) {
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+        suppressions.write("leak:libdbus-1.so\n");
+        suppressions.flush();
+        env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions.fileName());
+    }
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(REPORTBOX_PROBE), counts);
     if (!p.waitForFinished(counts.size() * 120000))
