@@ -3,7 +3,7 @@
 # Safe to run again: it does nothing when everything is there.
 set -e
 PACKAGES="g++ cmake make pkg-config qt6-base-dev qt6-serialport-dev qt6-serialbus-dev libpugixml-dev \
-libmodbus-dev libgtest-dev libgmock-dev socat xvfb xauth xdotool imagemagick poppler-utils fonts-dejavu-core fonts-urw-base35 \
+libmodbus-dev libgtest-dev libgmock-dev socat xvfb xauth xdotool openbox x11-utils imagemagick poppler-utils fonts-dejavu-core fonts-urw-base35 \
 clang clang-format libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do

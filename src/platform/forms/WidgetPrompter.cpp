@@ -40,13 +40,19 @@ protected:
 
 // A message box that fits the screen it opens on. A text taller than the
 // screen leaves room for the box's frame and buttons: its lines are shown in
-// a read-only text view of the height left, which scrolls, so the buttons
-// stay on the screen and every line can still be read (and copied). The view
-// lays out only the lines it shows, so a report of many thousand lines opens
-// at once: a text that is plainly too tall, told from its lines' lengths
-// alone, goes into the view before the box is shown and is never laid out
-// whole; one that only turns out too tall once the box is sized goes there
-// as the box opens. The box's text stays the whole text.
+// a read-only text view, which scrolls, so the buttons stay on the screen and
+// every line can still be read (and copied). The view is as wide as the
+// lines need, up to the screen, so each line shows on one row, and as tall
+// as they need, up to the screen. It lays out only the lines it shows, so a
+// report of many thousand lines opens at once: a text that is plainly too
+// tall, told from its lines' lengths alone, is never laid out whole; one
+// that only turns out too tall once the box is sized for it goes into the
+// view too. The box's text stays the whole text.
+//
+// The view takes the label's place as the box is shown, once its icon,
+// buttons and texts are set (setting an icon lays the box out anew, with
+// the label), and the box takes its size from the view after the message
+// box has sized itself for the label.
 class FittingBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -55,25 +61,38 @@ public:
     void setWholeText(const QString& text)
     {
         const QScreen* shownOn = screen();
-        if (shownOn && surelyTallerThan(text, shownOn->availableGeometry().width(), limit(*shownOn))) {
+        tall_ = shownOn && surelyTallerThan(text, shownOn->availableGeometry().width(), limit(*shownOn));
+        if (tall_) {
             // The label keeps the text, hidden, as plain text that nothing lays out.
             setTextFormat(Qt::PlainText);
             setTextInteractionFlags(Qt::NoTextInteraction);
-            setText(text);
-            showInView();
-        } else {
-            setText(text);
+            if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                label->hide();
         }
+        setText(text);
     }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
-        if (!fitted_) {
-            fitted_ = true;
-            fitScreen();
+        if (!placed_ && !event->spontaneous()) {
+            if (!tall_ && screen()) {
+                // The box is visible from here on: setting its text sizes it.
+                setText(text());
+                tall_ = height() > limit(*screen());
+            }
+            if (tall_)
+                showInView();
         }
-        QMessageBox::showEvent(event); // sizes the box again and places it on the screen
+        QMessageBox::showEvent(event); // sizes the box for its label, and places it on the screen
+        if (view_) {
+            if (fitted_.isEmpty())
+                fitted_ = fittedSize();
+            setFixedSize(fitted_);
+            if (!placed_)
+                adjustPosition(parentWidget());
+        }
+        placed_ = true;
     }
 
 private:
@@ -119,52 +138,74 @@ private:
         view_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         // As the label shows it: on the box's background.
         view_->viewport()->setAutoFillBackground(false);
-        QString lines = text();
-        lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        view_->setPlainText(lines);
+        lines_ = text();
+        lines_.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        view_->setPlainText(lines_);
+        // Small while the message box sizes itself for the label it had, so
+        // that it makes no room of its own for the text.
+        view_->setFixedSize(1, 1);
         delete layout()->replaceWidget(label, view_);
         label->hide();
-        // Made after the box became visible, the layout counts it once shown.
-        if (isVisible())
-            view_->show();
+        view_->show();
     }
 
-    void fitScreen()
+    // The box's size with the view as wide as its widest line and as tall as
+    // its lines, each up to what the screen leaves beside the rest of the box
+    // and the window's frame (a line's height for the border at the sides).
+    QSize fittedSize()
     {
         const QScreen* shownOn = screen();
-        if (!shownOn || !layout())
-            return;
         const QRect available = shownOn->availableGeometry();
-        const int most = limit(*shownOn);
-        if (!view_) {
-            // The box is visible from here on: setting its text sizes it.
-            setText(text());
-            if (height() <= most)
-                return;
-            showInView();
-            if (!view_)
-                return;
-        }
-        // As wide as the text's longest line, up to half the screen (the
-        // longest told by its characters, and measured alone); then as tall
-        // as the screen leaves beside the rest of the box.
-        QStringView longest;
-        for (const QStringView line : QStringView(text()).tokenize(QLatin1Char('\n')))
-            if (line.size() > longest.size())
-                longest = line;
-        const int widest = view_->fontMetrics().horizontalAdvance(longest.left(1000).toString());
-        const QMargins frame = view_->contentsMargins();
-        const int margins = 2 * int(view_->document()->documentMargin()) + frame.left() + frame.right();
-        const int scrollBar = view_->verticalScrollBar()->sizeHint().width();
-        view_->setMinimumWidth(std::min(widest, available.width() / 2) + margins + scrollBar);
-        view_->setFixedHeight(1);
+        const int border = fontMetrics().height();
+        // What the box needs beside the view: told with a view the size of
+        // the screen, whose row and column then decide the box's size.
+        view_->setFixedSize(available.size());
         layout()->activate();
-        const int rest = layout()->totalMinimumSize().height() - 1;
-        view_->setFixedHeight(std::max(most - rest, fontMetrics().height()));
+        const QSize rest = layout()->totalMinimumSize() - available.size();
+
+        const QFontMetrics metrics = view_->fontMetrics();
+        const QMargins frame = view_->contentsMargins();
+        const int margins = 2 * int(view_->document()->documentMargin());
+        const int scrollBar = view_->verticalScrollBar()->sizeHint().width();
+        const int widthLeft = available.width() - border - rest.width();
+        const int heightLeft = limit(*shownOn) - rest.height();
+        const int width =
+            std::min(widestLine(metrics, widthLeft) + margins + frame.left() + frame.right() + scrollBar, widthLeft);
+        const qint64 lines = view_->document()->blockCount();
+        // The view scrolls unless its lines and margins, and a margin more,
+        // fit in it.
+        const qint64 height = lines * metrics.lineSpacing() + 3 * margins / 2 + 1 + frame.top() + frame.bottom();
+        view_->setFixedSize(std::max(width, 1),
+                            int(std::max<qint64>(metrics.lineSpacing(), std::min<qint64>(height, heightLeft))));
+        layout()->activate();
+        const QSize needs = layout()->totalMinimumSize();
+        return QSize(std::min(std::max(needs.width(), this->width()), available.width() - border), needs.height());
+    }
+
+    // The width of the text's widest line, up to `most` pixels. Only the
+    // lines of the most characters are measured, so that a long report
+    // opens at once: among lines of much the same length the widest may
+    // then take two rows.
+    int widestLine(const QFontMetrics& metrics, int most) const
+    {
+        QList<QStringView> lines;
+        for (const QStringView line : QStringView(lines_).tokenize(QLatin1Char('\n')))
+            lines << line;
+        const qsizetype measured = std::min<qsizetype>(lines.size(), 64);
+        std::partial_sort(lines.begin(), lines.begin() + measured, lines.end(),
+                          [](QStringView a, QStringView b) { return a.size() > b.size(); });
+        const qsizetype cut = most / std::max(1, metrics.horizontalAdvance(QLatin1Char('i'))) + 1;
+        int widest = 0;
+        for (qsizetype i = 0; i < measured && widest < most; ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(lines.at(i).left(cut).toString()));
+        return std::min(widest, most);
     }
 
     QPlainTextEdit* view_ = nullptr;
-    bool fitted_ = false;
+    QString lines_;       // the text the view shows
+    bool tall_ = false;   // the text goes into the view
+    bool placed_ = false; // shown and placed once
+    QSize fitted_;
 };
 
 // Hides the start window, when it shows, for as long as a box is open,

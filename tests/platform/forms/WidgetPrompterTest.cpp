@@ -99,8 +99,9 @@ TEST(WidgetPrompter, EscAndTheCloseBoxNeverChooseYes)
 
 // Every box fits the screen (the offscreen screen is 800 x 600): a text far
 // taller than it, in many lines or in one, shows whole in a read-only view
-// that scrolls, and the box with its buttons stays within the available
-// geometry; a short text is shown as it is. The box's text is the whole
+// that scrolls, in the box and clear of its buttons, and the box with its
+// buttons stays within the available geometry; a short text is shown as it
+// is. The box's text is the whole
 // text either way. A report of ten thousand lines is shown in such a view
 // too, never in the label (which would lay out every line, and keep the
 // window frozen for seconds). Whatever the fonts, none of this depends on
@@ -135,6 +136,7 @@ TEST(WidgetPrompter, EveryBoxFitsTheScreenWithItsButtons)
         QString boxText, viewText;
         bool view = false, labelShown = false;
         int scrollRange = 0;
+        QRect viewRect;
         whenBoxOpens([&](QMessageBox* box) {
             available = box->screen()->availableGeometry();
             shown = box->frameGeometry();
@@ -148,6 +150,7 @@ TEST(WidgetPrompter, EveryBoxFitsTheScreenWithItsButtons)
                 view = v->isVisible();
                 viewText = v->toPlainText();
                 scrollRange = v->verticalScrollBar()->maximum();
+                viewRect = QRect(v->mapToGlobal(QPoint(0, 0)), v->size());
                 EXPECT_TRUE(v->isReadOnly());
             }
             box->button(QMessageBox::Cancel)->click();
@@ -163,6 +166,9 @@ TEST(WidgetPrompter, EveryBoxFitsTheScreenWithItsButtons)
         if (r.scrolls) {
             EXPECT_EQ(viewText, QString(r.text).replace("\r\n", "\n")) << "every line stays in the box";
             EXPECT_GT(scrollRange, 0);
+            EXPECT_TRUE(shown.contains(viewRect)) << "the view in the box";
+            for (const QRect& b : buttons)
+                EXPECT_FALSE(viewRect.intersects(b)) << "the view clear of the buttons";
         }
     }
 }
