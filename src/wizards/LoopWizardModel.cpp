@@ -155,12 +155,13 @@ QString captionOf(const LoopFieldInfo& info)
 // The descriptor at 1-based position p of the set, or null.
 DescriptorPtr at(coll_Descriptor& set, qint32 p) { return p >= 1 && p <= set.Count() ? set.Item(p) : nullptr; }
 
-// Names the values of `lines` in one message, after the values the edit
-// replaced and kept (`replaced`: EditedValuesMessage); false when there are
-// none.
-bool nameValuesOutside(const QString& lead, const QStringList& lines, const QString& replaced = QString())
+// Names the values of `lines` in one message, after the loops a pick did
+// not reach (`unreached`, one line each) and the values the edit replaced
+// and kept (`replaced`: EditedValuesMessage); false when there are none.
+bool nameValuesOutside(const QString& lead, const QStringList& lines, const QString& replaced = QString(),
+                       const QStringList& unreached = {})
 {
-    QStringList blocks;
+    QStringList blocks = unreached;
     if (!replaced.isEmpty())
         blocks << replaced;
     if (!lines.isEmpty())
@@ -169,6 +170,15 @@ bool nameValuesOutside(const QString& lead, const QStringList& lines, const QStr
         return false;
     Prompt::msgBox(blocks.join(QStringLiteral("\r\n")), Prompt::OKOnly | Prompt::Exclamation);
     return true;
+}
+
+// The line that names a loop a list pick (or a check box click) did not
+// reach: its list has no such entry, or none it may hold. The loop keeps its
+// entry, as a loop that cannot hold a typed number keeps its value.
+QString notOfferedLine(const LoopFieldInfo& info, int loop, const QString& text, const QString& kept)
+{
+    return QStringLiteral("%1: %2 does not offer %3; it keeps %4.")
+        .arg(LangText(QStringLiteral("LCWZ%1").arg(4 + loop)), captionOf(info), text, kept);
 }
 
 const QString KeptOutside = QStringLiteral(
@@ -545,6 +555,8 @@ int LoopWizardModel::editLoops(LoopField f, const QString& text)
         const bool ok = r.ok();
         if (ok)
             edited_.insert(m.descriptor.get());
+        else
+            unreached_ << notOfferedLine(info, k, text, m.descriptor->default_value);
         replaced_ += r.replaced;
         kept_ += r.kept;
         int& pick = ok ? stored : refused;
@@ -641,6 +653,7 @@ void LoopWizardModel::listLeft(LoopField f, const QString& text)
     QStringList kept; // values the edit left outside their limits
     replaced_.clear();
     kept_.clear();
+    unreached_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1LostFocusHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         // Looking changes nothing: another list left on the entry it
         // shows lets the run of picks go on; a change of it ends the run.
@@ -675,7 +688,7 @@ void LoopWizardModel::listLeft(LoopField f, const QString& text)
         kept.removeIf([&before](const QString& line) { return before.contains(line); });
     });
     refill();
-    nameValuesOutside(KeptOutside, kept, EditedValuesMessage(slot, replaced_, kept_));
+    nameValuesOutside(KeptOutside, kept, EditedValuesMessage(slot, replaced_, kept_), unreached_);
 }
 
 void LoopWizardModel::editInputType(const QString& text)
@@ -691,8 +704,10 @@ void LoopWizardModel::editInputType(const QString& text)
         if (!m || holdsAlready(F::InputType, *m.descriptor, text))
             continue;
         const ValueEditResult r = EditParameterValue(context, m.descriptor->Record_number, text);
-        if (!r.ok())
+        if (!r.ok()) {
+            unreached_ << notOfferedLine(info, k, text, m.descriptor->default_value);
             continue;
+        }
         edited_.insert(m.descriptor.get());
         replaced_ += r.replaced;
         kept_ += r.kept;
@@ -766,8 +781,11 @@ void LoopWizardModel::editUnits(const QString& text)
             refreshLoopLimits(k, files);
         };
         const ValueEditResult r = EditParameterValue(context, m.descriptor->Record_number, text);
-        if (!r.ok())
-            continue; // no such entry: nothing changes for this loop
+        if (!r.ok()) {
+            // No such entry: nothing changes for this loop, and it is named.
+            unreached_ << notOfferedLine(info, k, text, m.descriptor->default_value);
+            continue;
+        }
         edited_.insert(m.descriptor.get());
         replaced_ += r.replaced;
         kept_ += r.kept;
@@ -779,6 +797,7 @@ void LoopWizardModel::checkClicked(LoopField f, bool ticked)
     run_.reset(); // a click changes the box: it ends a run of picks in a list
     replaced_.clear();
     kept_.clear();
+    unreached_.clear();
     trapped(QStringLiteral("ErrLoopConfigWizard%1ClickHandler").arg(QString::fromLatin1(InfoOf(f).name)), [&] {
         field(f).checked = ticked;
         if (f == F::TurnOff) {
@@ -797,7 +816,7 @@ void LoopWizardModel::checkClicked(LoopField f, bool ticked)
         }
         editLoops(f, textFor(f, ticked));
     });
-    nameValuesOutside(KeptOutside, {}, EditedValuesMessage(slot, replaced_, kept_));
+    nameValuesOutside(KeptOutside, {}, EditedValuesMessage(slot, replaced_, kept_), unreached_);
 }
 
 // ---------------------------------------------------------------------------

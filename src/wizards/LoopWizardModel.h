@@ -23,6 +23,11 @@
 //    would show the edited text (list entry, box text, check box state)
 //    takes nothing, and ticking one tuning mode turns the other off in
 //    every loop that has it on.
+//  - A list pick goes to every selected loop whose own list offers the
+//    entry (each loop's list is its own record's); a loop whose list does
+//    not keeps its entry, and one message after the pick names each such
+//    loop with the entry it keeps. The list then shows the entry only where
+//    the loops hold the same one.
 //  - A number box takes a text that is wholly a number in the locale within
 //    the limits of every selected loop, each loop's own; otherwise nothing
 //    is stored in any of them and the box shows again what it showed. A
@@ -242,6 +247,10 @@ private:
     // temperatures a units switch kept as numbers, named after it.
     ReplacedValues replaced_;
     KeptValues kept_;
+    // The loops a list pick or a check box click did not reach (their list
+    // has no such entry), one line each, named with what they keep in the
+    // same message.
+    QStringList unreached_;
 
     struct PickRun {
         LoopField field;

@@ -6,6 +6,7 @@
 
 #include "editing/WizardSupport.h"
 #include "model/ProgramState.h"
+#include "support/ListPick.h"
 #include "support/WizardWalk.h"
 #include "wizards/forms/WizardWindowSteps.h"
 #include "wizards/support/WizardFixtures.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -475,6 +477,198 @@ TEST(LoopWizardTickedLoopsWindow, AWheelTurnOverAListStoresTheTypedNumberFirst)
         EXPECT_EQ(boxes, c.box ? QStringList {QString::fromLatin1(c.box)} : QStringList {});
         ClickLeft(w.cmdCalibCancel);
     }
+}
+
+// How a list's entry is picked: in its popup with the mouse, or with the
+// End or Home key on the focused list.
+enum class PickBy {
+    Mouse,
+    End,
+    Home,
+};
+
+// In the installation's value-list file of a module (both locale variants
+// hold one), the entries of one record replaced by others, so that one loop
+// offers less than the others.
+bool narrowList(const TempInstallation& install, const QString& separator, const QString& module, int record,
+                const QString& entries, const QString& codes)
+{
+    const QString variant = separator == QLatin1String(",") ? QStringLiteral("Eu") : QStringLiteral("En");
+    const QString relative = QStringLiteral("data/Drivers/%1/%2/%1_prmv_%2.xml").arg(module, variant);
+    QFile file(install.path(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString head = QStringLiteral("<CM_Record_Number>%1</CM_Record_Number>").arg(record);
+    const qsizetype at = text.indexOf(head);
+    const qsizetype from = text.indexOf(QLatin1String("<Value_Description>"), at);
+    const qsizetype to = text.indexOf(QLatin1String("</Value_List>"), at);
+    if (at < 0 || from < 0 || to < 0)
+        return false;
+    text.replace(from, to - from,
+                 QStringLiteral("<Value_Description>%1</Value_Description>\n    <Value_List>%2").arg(entries, codes));
+    install.write(relative, text.toUtf8());
+    return true;
+}
+
+// A pick in a list over ticked loops goes to each loop whose own list offers
+// the entry and leaves the others as they were; one message names each loop
+// the pick did not reach with the entry it keeps, as a refused number names
+// its loop, and the list shows no entry while the loops hold different ones.
+// Finish copies what each loop then holds. The Quench Tank's loops offer
+// their own outputs (Output 1 and 2, 3 and 4, 5 and 6) and hold Output 1, 3
+// and 5; the other rows give one loop a list without the entry picked.
+TEST(LoopWizardTickedLoopsWindow, APickThatALoopDoesNotOfferIsNamedWithWhatTheLoopKeeps)
+{
+    struct Narrowed {
+        int record;
+        const char *entries, *codes;
+    };
+    struct Case {
+        const char* name;
+        const char* module;
+        QVector<int> loops;
+        F field;
+        PickBy by;
+        const char* pick;
+        std::optional<Narrowed> narrowed;
+        QStringList named; // the message's lines
+        bool ranges;       // after them, what the pick set in the loops it reached
+        QStringList after; // each ticked loop's entry after Finish, in order
+        bool modified;     // Finish changed the module
+    } cases[] = {
+        {"Control Output 2 by mouse",
+         "TCMTRI300000",
+         {1, 2, 3},
+         F::ControlOutput,
+         PickBy::Mouse,
+         "Output 2",
+         {},
+         {"Loop 2: Control output does not offer Output 2; it keeps Output 3.",
+          "Loop 3: Control output does not offer Output 2; it keeps Output 5."},
+         false,
+         {"Output 2", "Output 3", "Output 5"},
+         true},
+        {"Control Output 2 by End",
+         "TCMTRI300000",
+         {1, 2, 3},
+         F::ControlOutput,
+         PickBy::End,
+         "Output 2",
+         {},
+         {"Loop 2: Control output does not offer Output 2; it keeps Output 3.",
+          "Loop 3: Control output does not offer Output 2; it keeps Output 5."},
+         false,
+         {"Output 2", "Output 3", "Output 5"},
+         true},
+        // Loop 1 holds the entry already: the pick reaches no loop.
+        {"Control Output 1 by Home",
+         "TCMTRI300000",
+         {1, 3},
+         F::ControlOutput,
+         PickBy::Home,
+         "Output 1",
+         {},
+         {"Loop 3: Control output does not offer Output 1; it keeps Output 5."},
+         false,
+         {"Output 1", "Output 5"},
+         false},
+        {"sensor Pt100 that loop 2 lacks, by mouse",
+         "TCMTRI300000",
+         {1, 2, 3},
+         F::InputType,
+         PickBy::Mouse,
+         "Pt100",
+         Narrowed {10, "Type J;Type K;Type T;Linear 4 to 20 mA;#", "0;1;2;4;#"},
+         {"Loop 2: Input type does not offer Pt100; it keeps Type K."},
+         true,
+         {"Pt100", "Type K", "Pt100"},
+         true},
+        {"Fahrenheit that loop 2 lacks, by End",
+         "TCMWQD400000",
+         {1, 2},
+         F::Units,
+         PickBy::End,
+         "Degrees Fahrenheit",
+         Narrowed {13, "Degrees Celsius;#", "0;#"},
+         {"Loop 2: Units does not offer Degrees Fahrenheit; it keeps Degrees Celsius."},
+         true,
+         {"Degrees Fahrenheit", "Degrees Celsius"},
+         true},
+    };
+    for (const char* separator : {".", ","})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 (%2)").arg(c.name, separator).toStdString());
+            ResetProgramState();
+            SampleConfiguration sample(QString::fromLatin1(separator));
+            if (c.narrowed)
+                ASSERT_TRUE(narrowList(sample.install, separator, c.module, c.narrowed->record, c.narrowed->entries,
+                                       c.narrowed->codes));
+            ASSERT_TRUE(sample.open("every-module.qrv"));
+            ASSERT_TRUE(LoadWizardAddressBuffer());
+            const int slot = SlotHolding(c.module);
+            ASSERT_NE(slot, 0);
+            const auto entryOf = [&](int loop) {
+                const LoopFieldInfo& info = InfoOf(c.field);
+                const DescriptorPtr d = FindWizardItem(info.item, slot, LoopItemInstance(info, loop)).descriptor;
+                return d ? d->default_value : QStringLiteral("none");
+            };
+            QStringList before;
+            for (const int loop : c.loops)
+                before << entryOf(loop);
+
+            State().CurrentSlot = static_cast<qint16>(slot);
+            WizLConfiguration1 w(nullptr);
+            ASSERT_TRUE(w.Form_Load(QStringLiteral("%1_WIZ_LOOPCONFIG-%2").arg(c.module).arg(slot)));
+            ASSERT_TRUE(ShowActive(w));
+            StartLoopPass(w, c.loops);
+            NextToLoopScreen(w, InfoOf(c.field).screen);
+            auto* list = qobject_cast<QComboBox*>(w.control(c.field));
+            ASSERT_TRUE(list);
+            // The list shows an entry where the ticked loops hold the same.
+            QStringList held = before;
+            held.removeDuplicates();
+            ASSERT_EQ(list->currentText(), held.size() == 1 ? held.first() : QString());
+            sample.prompter.clear();
+            switch (c.by) {
+            case PickBy::Mouse: ASSERT_TRUE(PickFromListByMouse(list, QString::fromLatin1(c.pick))); break;
+            case PickBy::End:
+            case PickBy::Home:
+                list->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(list, c.by == PickBy::End ? Qt::Key_End : Qt::Key_Home);
+                break;
+            }
+            QApplication::processEvents();
+
+            // One message: the loops the pick did not reach, then what it
+            // set in the loops it reached (a new sensor's range, a converted
+            // range) and the values that left outside their limits there.
+            const QString box = sample.prompter.boxTexts().join(QStringLiteral("\n--\n"));
+            EXPECT_EQ(sample.prompter.boxTexts().size(), 1) << box.toStdString();
+            const QStringList lines = box.split(QStringLiteral("\r\n"));
+            EXPECT_EQ(lines.mid(0, c.named.size()), c.named) << box.toStdString();
+            QString rest = lines.mid(c.named.size()).join(QStringLiteral("\r\n"));
+            if (const qsizetype cut = rest.indexOf(QLatin1String("\r\nAfter this change")); cut >= 0)
+                rest.truncate(cut);
+            EXPECT_EQ(!rest.isEmpty(), c.ranges) << box.toStdString();
+            if (c.ranges)
+                EXPECT_TRUE(NamesRangesReplaced(rest)) << box.toStdString();
+            EXPECT_EQ(list->currentText(), "") << "the loops hold different entries";
+            EXPECT_EQ(w.model().field(c.field).text, "");
+
+            sample.prompter.clear();
+            NextToLastLoopScreen(w);
+            ClickLeft(w.cmdCalibFinish);
+            ASSERT_EQ(w.result(), QDialog::Accepted);
+            QStringList after;
+            for (const int loop : c.loops)
+                after << entryOf(loop);
+            EXPECT_EQ(after, c.after) << "before: " << before.join(", ").toStdString();
+            EXPECT_EQ(Flags().ConfigurationModified, c.modified);
+            EXPECT_TRUE(BoxesButValuesOutside(sample.prompter.boxTexts()).isEmpty())
+                << sample.prompter.boxTexts().join('\n').toStdString();
+        }
 }
 
 } // namespace
