@@ -21,7 +21,8 @@ class xml_document;
 enum class OpenOutcome {
     Opened,
     Cancelled,    // no file chosen or named
-    Incompatible, // the version line names an older format
+    Incompatible, // the version test refuses it: an older format, a file cut in
+                  // its version line, UTF-16 text
     NotXml,       // the document is not well-formed XML
     Failed,       // missing, unreadable, or not a configuration
     TooLarge,     // larger than any configuration file: refused unread

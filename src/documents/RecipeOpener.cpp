@@ -37,19 +37,29 @@ const QString SlotLeftEmpty =
 
 QString driversFolder() { return Paths::appFile(QStringLiteral("\\data\\Drivers")); }
 
-void showIncompatible()
+// A refusal's message: its sentence, then why (where the open knows it) on a
+// line of its own, as a sentence.
+QString withReason(QString text, const QString& why)
+{
+    if (!why.isEmpty())
+        text += QStringLiteral("\r\n") + why.at(0).toUpper() + why.mid(1) + QLatin1Char('.');
+    return text;
+}
+
+// The version test's refusal.
+void showIncompatible(const QString& why)
 {
     Prompt::msgBox(
-        QStringLiteral("The configuration file you are attempting to open is not compatible with this version ")
-            + QStringLiteral("\r\n") + QStringLiteral("of QRV 6827+ Kilnyard.")
-            + QStringLiteral(" Please re-create your configuration"),
+        withReason(
+            QStringLiteral("The configuration file you are attempting to open is not compatible with this version ")
+                + QStringLiteral("\r\n") + QStringLiteral("of QRV 6827+ Kilnyard.")
+                + QStringLiteral(" Please re-create your configuration"),
+            why),
         Prompt::Exclamation, QStringLiteral("QRV 6827+ Kilnyard"));
 }
 
-// The message of an open that failed; a file refused for its size says so
-// after the usual sentence, with the bound, and one refused for what it holds
-// says why on a line of its own.
-void showOpenFailure(OpenOutcome outcome, const QString& why)
+// The message of an open that failed otherwise.
+void showOpenFailure(const QString& why)
 {
     QString text;
     try {
@@ -57,12 +67,7 @@ void showOpenFailure(OpenOutcome outcome, const QString& why)
     } catch (const std::exception&) {
         text = QStringLiteral("Error In OpenRecipe");
     }
-    if (outcome == OpenOutcome::TooLarge)
-        text += QStringLiteral(" It is larger than any configuration file can be (more than %1 MiB).")
-                    .arg(LargestConfigurationFile / (1024 * 1024));
-    if (!why.isEmpty())
-        text += QStringLiteral("\r\n") + why.at(0).toUpper() + why.mid(1) + QLatin1Char('.');
-    Prompt::msgBox(text, Prompt::OKOnly);
+    Prompt::msgBox(withReason(text, why), Prompt::OKOnly);
 }
 
 void setStatus(const QString& text) { CallHook(Documents().host.setStatusText, "setStatusText", text); }
@@ -179,6 +184,55 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries,
     return true;
 }
 
+// Where the second text line of the bytes lies (lines end in CR LF, LF or
+// CR): from start up to end, and whether a line end follows it.
+struct LineSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool ended = false;
+};
+std::optional<LineSpan> secondLine(const QByteArray& bytes)
+{
+    const auto lineEnd = [&](qsizetype from) -> qsizetype {
+        for (qsizetype i = from; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || bytes[i] == '\r')
+                return i;
+        return -1;
+    };
+    const qsizetype end1 = lineEnd(0);
+    if (end1 < 0)
+        return std::nullopt;
+    qsizetype start2 = end1 + 1;
+    if (bytes[end1] == '\r' && start2 < bytes.size() && bytes[start2] == '\n')
+        ++start2;
+    if (start2 >= bytes.size())
+        return std::nullopt;
+    const qsizetype end2 = lineEnd(start2);
+    return LineSpan {start2, end2 < 0 ? bytes.size() : end2, end2 >= 0};
+}
+
+// True when the bytes end in their second line: a file cut short there.
+bool endsInSecondLine(const QByteArray& bytes)
+{
+    const std::optional<LineSpan> line = secondLine(bytes);
+    return line && !line->ended;
+}
+
+// True when the bytes begin as UTF-16 text does: with its byte-order mark in
+// either order (and not UTF-32's), or without one, with two characters of
+// the ASCII range each beside a zero byte (a configuration begins "<!--").
+bool isUtf16Text(const QByteArray& bytes)
+{
+    const auto at = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0x100; };
+    if (at(0) == 0xFE && at(1) == 0xFF)
+        return true;
+    if (at(0) == 0xFF && at(1) == 0xFE)
+        return !(at(2) == 0 && at(3) == 0);
+    const auto ascii = [](int c) { return c > 0 && c < 0x80; };
+    return (ascii(at(0)) && at(1) == 0 && ascii(at(2)) && at(3) == 0)
+           || (at(0) == 0 && ascii(at(1)) && at(2) == 0 && ascii(at(3)));
+}
+
 // The shared body of every open variant, once the file's bytes are in
 // `file`. `statusName` follows SBAR29 in the status bar.
 OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QString& path, const QString& statusName,
@@ -186,19 +240,41 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
 {
     QByteArray& bytes = file->bytes;
 
-    const std::optional<QString> versionLine = SecondLine(bytes);
-    if (!versionLine) {
-        why = bytes.isEmpty() ? QStringLiteral("the file is empty")
-                              : QStringLiteral("the file ends in its first line; the second line names the format");
+    if (bytes.isEmpty()) {
+        why = QStringLiteral("the file is empty");
         return OpenOutcome::Failed;
     }
+    // Its lines cannot be read as this program reads text: the version test
+    // refuses it, saying so.
+    if (isUtf16Text(bytes)) {
+        why = QStringLiteral("the file is UTF-16 text, which the program does not read; a configuration file is "
+                             "UTF-8 text");
+        showIncompatible(why);
+        return OpenOutcome::Incompatible;
+    }
+    const std::optional<QString> versionLine = SecondLine(bytes);
+    if (!versionLine) {
+        why = QStringLiteral("the file ends in its first line; the second line names the format");
+        return OpenOutcome::Failed;
+    }
+    // A file cut short in its version line: the version test or the parse
+    // refuses it, and this is why.
+    const QString cutInVersionLine =
+        endsInSecondLine(bytes)
+            ? QStringLiteral("the file ends in its version line (the second line); the configuration follows that line")
+            : QString();
     if (VersionDigit(*versionLine) <= 2) {
-        showIncompatible();
+        why = cutInVersionLine;
+        showIncompatible(why);
         return OpenOutcome::Incompatible;
     }
 
     if (Xml::ParseProblem problem;
         !Xml::parseInPlace(file->doc, bytes.data(), size_t(bytes.size()), false, Xml::LoadOptions, &problem)) {
+        if (!cutInVersionLine.isEmpty()) {
+            why = cutInVersionLine;
+            return OpenOutcome::NotXml;
+        }
         why = QStringLiteral("the file is ") + problem.message;
         if (problem.offset >= 0) {
             // The parse works in the bytes: the place is counted in the file's
@@ -218,6 +294,17 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     }
     const std::shared_ptr<pugi::xml_document> doc(file, &file->doc);
 
+    // The status bar says what is loading; an open that fails from here on
+    // gives back what it said, as what is shown is what it was.
+    struct StatusBack {
+        QString shown = CallHook(Documents().host.statusText, "statusText");
+        bool opened = false;
+        ~StatusBack()
+        {
+            if (!opened)
+                setStatus(shown);
+        }
+    } statusBack;
     const QString status = LangText(QStringLiteral("SBAR29")) + QLatin1Char(' ') + statusName;
     setStatus(status);
     Delay(3);
@@ -287,6 +374,7 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     CallHook(host.showSystemConfiguration, "showSystemConfiguration");
     setStatus(status);
     ShowFileInCaption(path);
+    statusBack.opened = true;
     return OpenOutcome::Opened;
 }
 
@@ -301,9 +389,14 @@ OpenOutcome openTrapped(const QString& path, const QString& statusName, QString&
         // What the file held as read (before the parse works in its bytes):
         // a later save over it asks when it changed since.
         FileFingerprint seen;
+        const auto tooLarge = [&] {
+            why = QStringLiteral("the file is larger than any configuration file can be (more than %1 MiB)")
+                      .arg(LargestConfigurationFile / (1024 * 1024));
+            return OpenOutcome::TooLarge;
+        };
         if (bytes) {
             if (size_t(bytes->size()) > LargestConfigurationFile)
-                return OpenOutcome::TooLarge;
+                return tooLarge();
             file->bytes = *bytes;
         } else if (path.isEmpty()) {
             return OpenOutcome::Failed;
@@ -311,7 +404,7 @@ OpenOutcome openTrapped(const QString& path, const QString& statusName, QString&
                        WholeFile::read(Paths::resolve(path), file->bytes, LargestConfigurationFile);
                    !read) {
             if (read.tooLarge)
-                return OpenOutcome::TooLarge;
+                return tooLarge();
             why = QStringLiteral("the file cannot be read");
             if (!read.reason.isEmpty())
                 why += QStringLiteral(" (%1)").arg(read.reason);
@@ -344,7 +437,7 @@ void openNamed(const QString& path, const QByteArray* bytes)
     docs.LastOpenOutcome = r;
     docs.LastOpenRefusal = why;
     if (r == OpenOutcome::NotXml || r == OpenOutcome::Failed || r == OpenOutcome::TooLarge)
-        showOpenFailure(r, why);
+        showOpenFailure(why);
     if (r != OpenOutcome::Opened) {
         f.ConfigurationPath.clear();
         return;
@@ -356,22 +449,10 @@ void openNamed(const QString& path, const QByteArray* bytes)
 
 std::optional<QString> SecondLine(const QByteArray& bytes)
 {
-    const auto lineEnd = [&](qsizetype from) -> qsizetype {
-        for (qsizetype i = from; i < bytes.size(); ++i)
-            if (bytes[i] == '\n' || bytes[i] == '\r')
-                return i;
-        return -1;
-    };
-    const qsizetype end1 = lineEnd(0);
-    if (end1 < 0)
+    const std::optional<LineSpan> line = secondLine(bytes);
+    if (!line)
         return std::nullopt;
-    qsizetype start2 = end1 + 1;
-    if (bytes[end1] == '\r' && start2 < bytes.size() && bytes[start2] == '\n')
-        ++start2;
-    if (start2 >= bytes.size())
-        return std::nullopt;
-    const qsizetype end2 = lineEnd(start2);
-    return QString::fromUtf8(bytes.mid(start2, (end2 < 0 ? bytes.size() : end2) - start2));
+    return QString::fromUtf8(bytes.mid(line->start, line->end - line->start));
 }
 
 int VersionDigit(const QString& line)
@@ -537,7 +618,7 @@ void OpenRecipe()
     }
     f.ConfigurationPath.clear();
     if (r != OpenOutcome::Incompatible)
-        showOpenFailure(r, why);
+        showOpenFailure(why);
     if (r != OpenOutcome::NotXml)
         CallHook(docs.host.closeProgram, "closeProgram");
 }

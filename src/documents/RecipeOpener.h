@@ -32,7 +32,8 @@ int VersionDigit(const QString& line);
 // tables name the file's modules, ConfigurationPath, ConfigurationDocument
 // and CaptionFileSuffix are set, and the main window has rebuilt its views
 // and shows System Configuration. Cancel or failure: OpenSucceeded false,
-// ConfigurationPath empty, the slot tables and document as they were.
+// ConfigurationPath empty, the slot tables, document and status text as they
+// were. A refusal says why on a line of its own after its message.
 void OpenExistingRecipeFile();
 
 // Each open routine leaves the reason in Documents().LastOpenOutcome.
@@ -54,8 +55,8 @@ void OpenNamedBytes(const QByteArray& bytes, const QString& path);
 // The largest configuration file opened, in bytes: far more than nine
 // modules of 32,767 parameters each make (about 30 MB). A larger file (or
 // document held in memory) is refused at once, before any of it is read,
-// with the message of a file that cannot be opened and the reason, the
-// bound named.
+// with the message of a file that cannot be opened and, on a line of its
+// own, the reason, the bound named.
 constexpr size_t LargestConfigurationFile = size_t(64) * 1024 * 1024;
 
 // The longest module name the rename box takes (a line edit's limit). A

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ protected:
         newConfiguration();
         auto& host = Documents().host;
         host.setStatusText = [this](const QString& t) { statuses << t; };
+        host.statusText = [this] { return statuses.value(statuses.size() - 1, "Ready"); };
         host.loadAllViewSimple = [this] { calls << "views"; };
         host.showSystemConfiguration = [this] { calls << "system"; };
         host.caption = [this] { return caption; };
@@ -165,11 +167,13 @@ struct BadFile {
     QString message;
 };
 
-// A file that is not a configuration is refused with the open's sentence and,
-// on a line of its own, why: which slot element, what a configuration has
-// there, or the parser's message with its line and column. The same box
+// A file that is not a configuration is refused with the open's sentence (or
+// the version test's) and, on a line of its own, why: which slot element,
+// what a configuration has there, the parser's message with its line and
+// column, a file cut short in its first two lines, UTF-16 text. The same box
 // whichever way the file comes: the dialog, a document held in memory, the
-// command line (which ends the program, except for a file that is no XML).
+// command line (which ends the program, except for a file that is no XML);
+// the status bar says again what it said before.
 TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
 {
     QByteArray noSecondName = file(slots9("<Module Name=\"TCM01\"/>"));
@@ -178,12 +182,27 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
     const QString notXml = Sel20 + "\r\nThe file is not well-formed XML: ";
     const QString noName = "): the element has no module name (ModName); only an empty slot's, \"No Module\", goes "
                            "without one.";
+    const QString utf16 = "\r\nThe file is UTF-16 text, which the program does not read; a configuration file is "
+                          "UTF-8 text.";
+    const auto inUtf16 = [](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encode(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encode(QString::fromUtf8(file())));
+    };
+    const QString cut = "\r\nThe file ends in its version line (the second line); the configuration follows that "
+                        "line.";
     const BadFile table[] = {
         {"empty file", "", Sel20 + "\r\nThe file is empty."},
         {"one line only", "<!--5793 Kilnyard Ver: 1.0.6 --><QRV6827/>",
          Sel20 + "\r\nThe file ends in its first line; the second line names the format."},
         {"ends after the first line", "<!--5793 Kilnyard\r\n",
          Sel20 + "\r\nThe file ends in its first line; the second line names the format."},
+        {"cut in its version line", header().left(header().indexOf("1.0.6") + 4), Incompatible + cut},
+        {"cut after its version line's first letter", header().left(header().indexOf("Ver") + 1), Incompatible + cut},
+        {"cut after its version digit", header().left(header().indexOf("1.0.6") + 5), Sel20 + cut},
+        {"UTF-16 LE with a byte-order mark", inUtf16(QStringConverter::Utf16LE, true), Incompatible + utf16},
+        {"UTF-16 BE with a byte-order mark", inUtf16(QStringConverter::Utf16BE, true), Incompatible + utf16},
+        {"UTF-16 LE", inUtf16(QStringConverter::Utf16LE, false), Incompatible + utf16},
+        {"UTF-16 BE", inUtf16(QStringConverter::Utf16BE, false), Incompatible + utf16},
         {"version digit 0", file().replace("Ver: 1.0.6", "Ver: 1.0.0"), Incompatible},
         {"version digit 1", file().replace("Ver: 1.0.6", "Ver: 1.0.1"), Incompatible},
         {"version digit 2", file().replace("Ver: 1.0.6", "Ver: 1.0.2"), Incompatible},
@@ -223,6 +242,7 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
             SCOPED_TRACE(std::string(bad.name) + ", " + way);
             prompter.clear();
             calls.clear();
+            statuses = QStringList {"Configuration loaded."};
             const QString path = put("bad.qrv", bad.content);
             if (way == std::string("dialog")) {
                 prompter.answerFile(path);
@@ -236,7 +256,10 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
             }
             expectUnchanged();
             EXPECT_EQ(prompter.boxTexts().join('|').toStdString(), bad.message.toStdString());
-            if (bad.message == Incompatible) {
+            // The status bar says what it said: the earlier configuration is
+            // what is shown.
+            EXPECT_EQ(statuses.last(), "Configuration loaded.");
+            if (bad.message.startsWith(Incompatible)) {
                 EXPECT_EQ(prompter.shown.back().title, "QRV 6827+ Kilnyard");
                 EXPECT_EQ(prompter.shown.back().style, Prompt::Exclamation);
             }
@@ -308,13 +331,14 @@ TEST_F(Opener, SlotElementsOutOfTheirOrderAreRefusedWithWhatAConfigurationHas)
 }
 
 // A file far larger than any configuration is refused at once, unread: the
-// open's usual sentence, then that the file is too large and the bound.
+// open's usual sentence, then on a line of its own that the file is too
+// large and the bound.
 // Sparse files past the bound (the configuration at their start, zeros
 // after it) through the dialog and the command line, and a document held
 // in memory one byte past it.
 TEST_F(Opener, AFileLargerThanAnyConfigurationIsRefusedUnread)
 {
-    const QString tooLarge = Sel20 + " It is larger than any configuration file can be (more than 64 MiB).";
+    const QString tooLarge = Sel20 + "\r\nThe file is larger than any configuration file can be (more than 64 MiB).";
     for (const qint64 size : {qint64(LargestConfigurationFile) + 1, qint64(3) << 30}) {
         for (const bool commandLine : {false, true}) {
             SCOPED_TRACE(testing::Message() << size << (commandLine ? " command line" : " dialog"));

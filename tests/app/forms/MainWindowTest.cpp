@@ -903,6 +903,76 @@ TEST_F(MainWindowFixture, OpenCancelledAndCompleted)
     }
 }
 
+// A refused open leaves the status bar saying what the window shows, on
+// every way into the open: what it said at start-up, the new system's text,
+// the loaded configuration's; the start dialog opened by New over a loaded
+// configuration leaves that configuration's text until the dialog closes.
+TEST_F(MainWindowFixture, ARefusedOpenLeavesTheStatusBarSayingWhatIsShown)
+{
+    frmMain& m = main();
+    const QString refused =
+        text("SEL20") + "\r\nThe file has 2 bus-module elements (BCM-Module); a configuration has 1.";
+    QByteArray busTwice = "<!--5793 Kilnyard\r\nVer: 1.0.6\r\n-->\r\n<QRV6827>";
+    for (int i = 0; i < 8; ++i)
+        busTwice += "<Module Name=\"No Module\"/>";
+    busTwice += QByteArray("<BCM-Module Name=\"GWBUS\" ModName=\"Gateway\"/>").repeated(2) + "</QRV6827>\r\n";
+    const QString bad = inst.write("data/bus-twice.qrv", busTwice);
+    auto& routines = Documents().routines;
+    const auto fakeOpen = routines.OpenExistingRecipeFile;
+    routines.OpenExistingRecipeFile = nullptr; // the program's own open
+
+    // At start-up, through the start dialog.
+    const QString atStart = m.statusText(1);
+    EXPECT_EQ(atStart, "Ready");
+    {
+        frmProjectWizard d(&m);
+        d.show();
+        d.optRecipe->setChecked(true);
+        prompts.answerFile(bad);
+        d.cmdGo_Click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(prompts.boxTexts(), QStringList {refused});
+        EXPECT_EQ(m.statusText(1).toStdString(), atStart.toStdString());
+        // A new system: its text stays after File > Open is refused.
+        d.optSysConfig->setChecked(true);
+        d.cmdGo_Click();
+    }
+    EXPECT_EQ(m.statusText(1), text("SBAR27"));
+    prompts.clear();
+    prompts.answerFile(bad);
+    m.mnuOpen_Click();
+    EXPECT_EQ(prompts.boxTexts(), QStringList {refused});
+    EXPECT_EQ(m.statusText(1), text("SBAR27"));
+
+    // A loaded configuration: File > Open, then New's start dialog.
+    routines.OpenExistingRecipeFile = fakeOpen;
+    prompts.answerFile(inst.path("data/plant.qrv"));
+    m.mnuOpen_Click();
+    ASSERT_EQ(m.statusText(1), text("SBAR9"));
+    routines.OpenExistingRecipeFile = nullptr;
+    prompts.clear();
+    prompts.answerFile(bad);
+    m.mnuOpen_Click();
+    EXPECT_EQ(prompts.boxTexts(), QStringList {refused});
+    EXPECT_EQ(m.statusText(1), text("SBAR9"));
+
+    Flags().ConfigurationModified = false;
+    prompts.clear();
+    prompts.answer(Prompt::Yes); // MA7: start a new configuration
+    prompts.answerFile(bad);
+    QString whileOpen;
+    onStartDialog([&](frmProjectWizard* d) {
+        d->optRecipe->setChecked(true);
+        d->cmdGo_Click();
+        whileOpen = m.statusText(1);
+        d->close();
+    });
+    m.mnuNew_Click();
+    EXPECT_EQ(prompts.boxCount(refused), 1);
+    EXPECT_EQ(whileOpen, text("SBAR9"));
+    EXPECT_EQ(m.statusText(1), text("SBAR27")); // the dialog closed: System Configuration, no modules
+}
+
 // ------------------------------------------------------------------ Work Online
 
 TEST_F(MainWindowFixture, WorkOnlineStates)
