@@ -10,6 +10,7 @@
 #include "platform/Failure.h"
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
+#include "system/SystemSlots.h"
 
 #include <pugixml.hpp>
 
@@ -76,6 +77,12 @@ public:
             // A loop module the open left out keeps its name, not its type.
             if (name == QLatin1String("NULL") || Slots().SlotModuleType[s] == QLatin1String("NULL")) {
                 root_.add(key, emptyText, EmptySlot, EmptySlot);
+                continue;
+            }
+            // A module kept as the file stores it shows as the system tree
+            // shows it; nothing of it can be put on a list.
+            if (SlotModuleKept(s)) {
+                root_.add(key, SystemSlots::NodeText(s), EmptySlot, EmptySlot);
                 continue;
             }
             const QString id = Slots().SlotModuleType[s];

@@ -40,7 +40,9 @@ constexpr int Root = 1, Slot = 2, SlotSelected = 3, EmptySlot = 4, Group = 2, Gr
 
 // Builds the tree. A class lookup that does not load is named with its path
 // (LoadLookupFile: not when the open named it) and ends the build (the root
-// alone stays). A loop
+// alone stays). A module kept as the file stores it (SlotModuleKept: its
+// driver files did not load) shows its node alone with the system tree's
+// text and the empty slot's picture (SystemSlots::NodeText). A loop
 // module left out where it was put into its slot, or whose parameter-list
 // file does not load (SlotModuleShownAlone: named there), shows its slot node
 // alone, silently; one whose driver file does not load now shows its slot

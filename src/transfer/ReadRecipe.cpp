@@ -254,13 +254,18 @@ private:
 
     void readModule(qint16 slot, const QString& id)
     {
-        const auto driverFile = DriverDocument::open(id);
-        const auto lists = ValueListIndex::open(id);
+        // The read's own report names the file that does not load, as the
+        // open's does: no box of its own.
+        const auto driverFile = DriverDocument::open(id, false);
+        const auto lists = ValueListIndex::open(id, false);
         if (!driverFile->loaded() || !lists->loaded())
-            throw ReadFailed {
-                ReadOutcome::DriverFailed,
-                QStringLiteral("The driver files of module %1 (slot %2) could not be read.").arg(id).arg(slot),
-                {}};
+            throw ReadFailed {ReadOutcome::DriverFailed,
+                              QStringLiteral("The driver files of module %1 (slot %2) could not be read: %3 does not "
+                                             "load.")
+                                  .arg(id)
+                                  .arg(slot)
+                                  .arg(QDir::toNativeSeparators(ModuleFileThatDoesNotLoad(id))),
+                              {}};
         const auto comboTexts = ValueListDocument::open(id);
         const DriverDocument& driver = *driverFile;
         coll_Descriptor& live = LiveDescriptors();
@@ -758,9 +763,9 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
         progress.setStatus(status);
         return result;
     }
-    // The read phase is over: nothing is left to cancel.
+    // The read phase is over. A completed read has turned Cancel off; after
+    // a failed one Cancel stays on and closes the dialog.
     if (result.ok())
         progress.fill();
-    progress.setCancelEnabled(false);
     return result;
 }

@@ -18,7 +18,9 @@
 // and leaves the configuration exactly as it was before the read. Once the
 // start-of-read command is answered, every way out writes the end-of-read
 // command; while it goes out the progress says the read is ending, and a
-// completed read has turned Cancel off.
+// completed read has turned Cancel off. After a failed read Cancel stays on
+// (it closes the read dialog). A driver file that does not load is named
+// with its path in the status line, in no box of its own.
 //
 // A completed read sets ConfigurationModified and SystemChanged and
 // ReadCompleted, holds the monitor list (which no device keeps) against the

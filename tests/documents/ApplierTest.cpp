@@ -2,6 +2,7 @@
 // limits, data assemblies and the monitor list; the sample files; the round
 // trip through the writer; and elements that cannot be applied.
 #include "app/Settings.h"
+#include "assemblies/ParameterTree.h"
 #include "documents/DocumentCommands.h"
 #include "documents/RecipeApplier.h"
 #include "documents/DocumentState.h"
@@ -770,6 +771,18 @@ TEST_F(Applier, AModuleWhoseFilesDoNotLoadKeepsItsStoredValuesThroughASave)
             if (n.key.startsWith(slotKey + "_"))
                 wizardNodes << n.text;
         EXPECT_EQ(wizardNodes, QStringList {SystemSlots::NodeText(c.slot)});
+        // And so does the parameter tree of the Data Assemblies and Monitor
+        // Parameters views (loop slots), with nothing below the node, and no
+        // box.
+        const auto parameters = LoadParameterTree();
+        if (c.slot != BusSlot) {
+            const TreeNode* node = parameters->find(slotKey);
+            ASSERT_TRUE(node);
+            EXPECT_EQ(node->text, SystemSlots::NodeText(c.slot));
+            EXPECT_EQ(node->image, ParameterTreeImages::EmptySlot);
+            EXPECT_TRUE(node->children.empty());
+        }
+        EXPECT_EQ(prompter.boxTexts().size(), 1) << prompter.boxTexts().join("\n").toStdString();
 
         // The save writes the module and the lists back as the file held them.
         const QString saved = install.path("data/saved.qrv");

@@ -7,12 +7,15 @@
 #include "link/SerialPort.h"
 #include "link/support/LinkTestSetup.h"
 #include "link/support/MemoryLine.h"
+#include "model/ProgramState.h"
 #include "support/FakeClock.h"
 #include "support/ModalSteps.h"
 #include "transfer/TransferState.h"
 #include "transfer/support/MainWindowTransferTest.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -227,6 +230,132 @@ TEST_F(CancelAfterAFailure, CancelWhileAStoppedReadEndsIsTakenAtOnce)
             EXPECT_TRUE(Transfer().ReadCompleted);
             EXPECT_EQ(result, QDialog::Accepted);
         }
+    }
+}
+
+// A read that stops after the device has started its read phase, for any
+// reason, ends that phase and leaves Cancel on: Cancel closes the dialog
+// with the configuration as it was. A module whose driver files do not load
+// (here one the open kept for that reason) is named with its file in the
+// status line and the session log, in no box. The scripted device's image
+// answers on a line in memory, on the fake clock.
+TEST_F(CancelAfterAFailure, CancelClosesTheReadDialogAfterEveryFailedRead)
+{
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
+    const QString driver = inst.install.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml");
+    const QByteArray intactDriver = [&] {
+        QFile f(driver);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(intactDriver.isEmpty());
+    const auto writeDriver = [&](const QByteArray& bytes) {
+        QFile f(driver);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    const quint16 mapEntry = device.reg(0x60, 0xE402);
+    TransferDialog* dialog = nullptr;
+    const struct {
+        const char* what;
+        std::function<void()> arrange, restore;
+        // Given each frame before the device: true to leave it unanswered.
+        std::function<bool(const QByteArray&)> unanswered;
+        QString detail; // the end of the status line
+    } cases[] = {
+        {"a module whose driver files do not load",
+         [&] {
+             ASSERT_TRUE(writeDriver(intactDriver.left(intactDriver.size() / 2)));
+             ASSERT_TRUE(inst.open(file));
+             ASSERT_TRUE(SlotModuleKept(1));
+         },
+         [&] {
+             ASSERT_TRUE(writeDriver(intactDriver));
+             ASSERT_TRUE(inst.open(file));
+         },
+         nullptr,
+         "The driver files of module TCMSGL100000 (slot 1) could not be read: " + QDir::toNativeSeparators(driver)
+             + " does not load."},
+        {"a module type with no installed driver", [&] { device.setReg(0x60, 0x3F09, 77); },
+         [&] { device.setReg(0x60, 0x3F09, 0); }, nullptr,
+         "Slot 3 holds a module of type 77, for which no loop-module driver is installed."},
+        {"a map entry that names no parameter", [&] { device.setReg(0x60, 0xE402, 0x1F1F); },
+         [&] { device.setReg(0x60, 0xE402, mapEntry); }, nullptr,
+         "One entry of the data-assembly map names no parameter of the modules read: "},
+        {"a value not answered", nullptr, nullptr,
+         [](const QByteArray& frame) {
+             return ScriptedDevice::functionOf(frame) == 3 && ScriptedDevice::addressOf(frame) == 0x1101;
+         },
+         LangText("DIAG4") + " (reading "},
+        {"cancelled while it runs", nullptr, nullptr,
+         [&](const QByteArray& frame) {
+             // Cancel at the identity of slot 2: the dialog stays to show
+             // where the read stopped.
+             if (dialog && ScriptedDevice::functionOf(frame) == 3 && ScriptedDevice::addressOf(frame) == 0x2F09)
+                 dialog->cmdCancel->click();
+             return false;
+         },
+         "The read was cancelled."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.arrange)
+            c.arrange();
+        if (HasFatalFailure())
+            return;
+        const bool kept = SlotModuleKept(1);
+        const QString zone = Slots().SlotModuleName[1];
+        Flags().ConfigurationModified = false;
+        inst.prompter.clear();
+        State().diagnosticsLog.clearSessionText();
+        auto line = std::make_shared<MemoryLine>();
+        line->answer = [&](const QByteArray& frame) -> QByteArray {
+            if (c.unanswered && c.unanswered(frame))
+                return {};
+            return device.answerAtOnce(frame);
+        };
+        SerialLink().standInLine = line;
+        const int commandsBefore = device.commandWords().size();
+
+        QString status;
+        bool cancelOn = false, closed = false;
+        int result = -1;
+        onEveryModal([&] { window->Toolbar1_ButtonClick(11); },
+                     [&](QWidget* modal) {
+                         auto* dlg = qobject_cast<TransferDialog*>(modal);
+                         if (!dlg)
+                             return;
+                         FakeClock clock;
+                         dialog = dlg;
+                         dlg->cmdNext->click();
+                         dialog = nullptr;
+                         status = dlg->lblStatus->text();
+                         cancelOn = dlg->cmdCancel->isEnabled();
+                         dlg->cmdCancel->click();
+                         QApplication::processEvents();
+                         closed = !dlg->isVisible();
+                         result = dlg->result();
+                         if (dlg->isVisible())
+                             dlg->done(QDialog::Accepted);
+                     });
+        SerialLink().standInLine.reset();
+
+        EXPECT_TRUE(status.startsWith(LangText("DIAG55"))) << status.toStdString();
+        EXPECT_TRUE(status.contains(c.detail)) << status.toStdString();
+        EXPECT_TRUE(LinkTestSetup::logText().contains(status)) << LinkTestSetup::logText().toStdString();
+        EXPECT_TRUE(inst.prompter.boxTexts().isEmpty()) << inst.prompter.boxTexts().join('\n').toStdString();
+        EXPECT_EQ(device.commandWords().mid(commandsBefore),
+                  QVector<quint16>({DeviceCommands::StartReadCommand, DeviceCommands::EndReadCommand}));
+        EXPECT_TRUE(cancelOn);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(Transfer().ReadCompleted);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        EXPECT_EQ(Slots().SlotModuleName[1], zone);
+        EXPECT_EQ(SlotModuleKept(1), kept);
+        if (c.restore)
+            c.restore();
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -283,7 +283,7 @@ TEST_F(Dialog, AFailedReadSaysSoAndChangesNothing)
 // A read that fails once the device is in its read phase (a module type
 // without a driver): the configuration stays, no view is rebuilt or
 // switched, and the view buttons come on as after every read whose end the
-// device confirmed.
+// device confirmed; Cancel stays on.
 TEST_F(Dialog, AReadThatFailsInTheReadPhaseEnablesTheButtonsOnly)
 {
     smallConfiguration();
@@ -301,7 +301,7 @@ TEST_F(Dialog, AReadThatFailsInTheReadPhaseEnablesTheButtonsOnly)
     EXPECT_EQ(host.simpleViewLoads, 0);
     EXPECT_TRUE(host.switches.isEmpty());
     EXPECT_TRUE(host.buttonsEnabled);
-    EXPECT_FALSE(dlg.cmdCancel->isEnabled()) << "the read phase is over";
+    EXPECT_TRUE(dlg.cmdCancel->isEnabled()) << "after a failed read Cancel closes the dialog";
     EXPECT_FALSE(Flags().ConfigurationModified);
     EXPECT_EQ(Slots().SlotModuleName[1], "Zone 1");
     EXPECT_EQ(dlg.cmdNext->text(), lang("COMM13"));
