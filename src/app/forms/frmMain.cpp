@@ -743,7 +743,10 @@ bool frmMain::event(QEvent* event)
     // the wizards, the boxes) blocks this window; its closing unblocks it,
     // whichever way it closed and whatever closed with it. A transfer
     // cancelled while it runs leaves the window disabled until it has
-    // returned.
+    // returned, and disabling it takes the focus from its controls: the
+    // control that had the keys when the modal window came is kept.
+    if (event->type() == QEvent::WindowBlocked)
+        keysHeld_ = focusWidget();
     const bool regained =
         event->type() == QEvent::WindowUnblocked || (event->type() == QEvent::EnabledChange && isEnabled());
     if (regained && !keysQueued_) {
@@ -772,8 +775,12 @@ void frmMain::takeBackTheKeys()
     // remembers the focus while it is inactive and gives it back when it
     // is activated.
     QWidget* const page = SSTabMain->currentWidget();
-    const QWidget* held = focusWidget();
-    if (page && !(held && held->isVisible() && held->isEnabled() && page->isAncestorOf(held))) {
+    const auto inFront = [page](const QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && page->isAncestorOf(w);
+    };
+    if (page && !inFront(focusWidget()) && inFront(keysHeld_))
+        keysHeld_->setFocus(Qt::OtherFocusReason);
+    if (page && !inFront(focusWidget())) {
         for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
             if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
                 w->setFocus(Qt::OtherFocusReason);

@@ -6,6 +6,7 @@
 #include "platform/forms/ViewHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QVector>
 #include <functional>
 
@@ -129,6 +130,10 @@ private:
     // that a chain of closing windows has ended first.
     void takeBackTheKeys();
     bool keysQueued_ = false;
+    // The control that had the keys when another window took them: the
+    // window forgets its focus when it is disabled meanwhile (a transfer
+    // cancelled while it runs), and gets it back from here.
+    QPointer<QWidget> keysHeld_;
 
     std::function<void(const QString&)> splashStatus_;
     QVector<QAction*> buttons_;

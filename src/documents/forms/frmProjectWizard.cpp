@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <utility>
 
 namespace {
 QPointer<frmProjectWizard> g_open;
@@ -160,9 +161,12 @@ void frmProjectWizard::cmdGo_Click()
             cmdGo->setEnabled(false);
             busy_ = true;
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            const DocumentCommands::OpenResult opened = DocumentCommands::OpenConfiguration(
-                App().HasCommandLineFile ? DocumentCommands::OpenSource::commandLine()
-                                         : DocumentCommands::OpenSource::chosenByUser());
+            // The file named on the command line is opened once, at the
+            // start; every later open asks for a file.
+            const bool commandLineFile = std::exchange(App().HasCommandLineFile, false);
+            const DocumentCommands::OpenResult opened =
+                DocumentCommands::OpenConfiguration(commandLineFile ? DocumentCommands::OpenSource::commandLine()
+                                                                    : DocumentCommands::OpenSource::chosenByUser());
             busy_ = false;
             QApplication::restoreOverrideCursor();
             if (!opened.opened()) {

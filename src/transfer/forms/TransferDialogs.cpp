@@ -86,6 +86,11 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
+QString WaitingAfterCancelText()
+{
+    return QStringLiteral("Cancelled. Waiting for the device's answer to the request sent before the cancel...");
+}
+
 TransferDialog::TransferDialog(TransferKind kind, ViewHost& host) : QDialog(host.window()), kind_(kind), host_(host)
 {
     const bool send = kind_ == TransferKind::Send;
@@ -395,6 +400,7 @@ void TransferDialog::runTransferScreen()
 
     if (closeAfterTransfer_) {
         // Cancelled while it ran: the dialog has gone; now it closes.
+        waitingForTheLine_.reset();
         if (QWidget* w = host_.window())
             w->setEnabled(windowWasEnabled_);
         closeDialog(QDialog::Rejected);
@@ -501,6 +507,7 @@ void TransferDialog::cancelRunningTransfer()
         windowWasEnabled_ = w->isEnabled();
         w->setEnabled(false);
     }
+    waitingForTheLine_ = std::make_unique<BusyGuard>(host_, WaitingAfterCancelText());
     hide();
 }
 

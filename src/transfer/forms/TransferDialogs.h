@@ -13,8 +13,10 @@
 // at once (the read dialog's Cancel and Esc leave it open on screen 3 until
 // the read has stopped, and close it at once while the stopped read still
 // tells the device that it is over), the main window stays disabled until
-// the transfer has seen the flag and returned, and the transfer's later progress reaches
-// no window. A port that cannot be opened leaves the dialog on screen 3;
+// the transfer has seen the flag and returned, its status line saying that
+// the program waits for the device's answer to the request on the line (a
+// device that has stopped answering is waited for until the time-out), and
+// the transfer's later progress reaches no window. A port that cannot be opened leaves the dialog on screen 3;
 // Next tries again. Outside a running transfer Cancel and Esc close either
 // dialog, after a failure too; only after a completed read do they leave the
 // read dialog to Finish.
@@ -22,7 +24,9 @@
 #include "transfer/TransferScreen.h"
 
 #include <QDialog>
+#include <memory>
 
+class BusyGuard;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -94,7 +98,14 @@ private:
     bool windowWasEnabled_ = true;
     bool transferDone_ = false; // screen 3 has run a transfer
     TransferProgress* progress_ = nullptr;
+    // The main window's status line and pointer while a cancelled transfer
+    // waits for the request on the line.
+    std::unique_ptr<BusyGuard> waitingForTheLine_;
 };
+
+// The main window's status line while a cancelled transfer waits for the
+// request on the line to be answered or to time out.
+QString WaitingAfterCancelText();
 
 // Loads the dialog over the host's window and shows it modally; returns when
 // it has closed. Outside the start dialog a read of a modified configuration

@@ -1192,6 +1192,61 @@ TEST_F(MainWindowFixture, CommandLineFileOpensWithoutShowingTheDialog)
     EXPECT_EQ(m.statusText(1), text("SBAR9"));
 }
 
+// The file named on the command line is opened once: after its open (or its
+// refusal) File > New, Yes, and the start dialog's "Open a configuration
+// file" (Down, Return) ask for a file, and open the one chosen.
+TEST_F(MainWindowFixture, AfterTheCommandLineFileTheStartDialogsOpenAsksForAFile)
+{
+    const QString named = inst.write("data/prev.qrv", "x");
+    const QString chosen = inst.write("data/other.qrv", "x");
+    for (const bool commandLineOpens : {true, false}) {
+        SCOPED_TRACE(commandLineOpens ? "the command-line file opened" : "the command-line file refused");
+        window.reset();
+        frmMain& m = main();
+        Documents().routines.OpenRecipe = [&] {
+            calls << "open " + State().file.CommandLineFile;
+            opened = Documents().OpenSucceeded = commandLineOpens;
+        };
+        App().HasCommandLineFile = true;
+        State().file.CommandLineFile = named;
+        m.openCommandLineFile();
+        ASSERT_EQ(calls.filter("open").join('|').toStdString(), ("open " + named).toStdString());
+
+        calls.clear();
+        prompts.clear();
+        Flags().ConfigurationModified = false;
+        prompts.answer(Prompt::Yes);
+        prompts.answerFile(chosen);
+        QStringList steps;
+        onStartDialog([&](frmProjectWizard* d) {
+            // The keys reach the dialog once it has the focus.
+            const bool focused = QTest::qWaitFor(
+                [d] {
+                    const QWidget* f = QApplication::focusWidget();
+                    return f && d->isAncestorOf(f);
+                },
+                10000);
+            if (!focused) {
+                steps << "no focus";
+                d->close();
+                return;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            steps << (d->optRecipe->isChecked() ? "open chosen" : "open not chosen");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            steps << (d->isVisible() ? "still open" : "closed");
+        });
+        m.mnuNew_Click();
+        EXPECT_EQ(steps.join('|').toStdString(), "open chosen|closed");
+        EXPECT_EQ(calls.filter("open").join('|').toStdString(), "open file");
+        QStringList asked;
+        for (const auto& shown : std::as_const(prompts.shown))
+            asked << shown.kind;
+        EXPECT_EQ(asked.join('|').toStdString(), "box|open") << "New's question, then the file dialog";
+        EXPECT_EQ(State().file.ConfigurationPath.toStdString(), chosen.toStdString());
+    }
+}
+
 // ------------------------------------------------------------------ about
 
 TEST_F(MainWindowFixture, AboutBox)

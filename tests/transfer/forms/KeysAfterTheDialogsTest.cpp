@@ -3,23 +3,31 @@
 // control that has the focus, the main window's to the window the window
 // system gives them to. While a transfer runs no button has the focus, at
 // its end Finish does; after every dialog the main window is the active
-// window, the view in front has the focus and the next key acts.
+// window, the view in front has the focus and the next key acts. A transfer
+// cancelled while it runs gives the keys back where they were too, once the
+// request on the line has been answered or has timed out.
 #include "documents/forms/frmProjectWizard.h"
+#include "expert/ExpertGrid.h"
+#include "expert/forms/ExpertView.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
 #include "support/ModalSteps.h"
 #include "system/forms/SystemConfigurationView.h"
+#include "system/forms/SystemTreeImages.h"
 #include "transfer/TransferState.h"
 #include "transfer/support/MainWindowTransferTest.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -56,6 +64,19 @@ protected:
         QTest::keyClick(to, key, modifiers);
     }
 
+    // The keys reach a dialog once the window system has given it the
+    // focus; on a slow machine that may be some turns of the event loop
+    // after it is shown.
+    static void waitForTheKeys(const QWidget* dlg)
+    {
+        (void)QTest::qWaitFor(
+            [dlg] {
+                const QWidget* f = QApplication::focusWidget();
+                return f && (f == dlg || dlg->isAncestorOf(f));
+            },
+            10000);
+    }
+
     // Alt+N on the transfer dialog runs the transfer; what has the focus
     // while it runs is kept in `focusWhileRunning`. True once the dialog
     // shows Finish.
@@ -69,15 +90,7 @@ protected:
             }
         });
         sample.start(5);
-        // The keys reach the dialog once the window system has given it the
-        // focus; on a slow machine that may be some turns of the event loop
-        // after it is shown.
-        (void)QTest::qWaitFor(
-            [dlg] {
-                const QWidget* f = QApplication::focusWidget();
-                return f && (f == dlg || dlg->isAncestorOf(f));
-            },
-            10000);
+        waitForTheKeys(dlg);
         type(Qt::Key_N, Qt::AltModifier);
         return QTest::qWaitFor(
             [dlg] { return dlg->cmdNext->isEnabled() && dlg->cmdNext->text() == LangText("COMM13"); }, 120000);
@@ -176,6 +189,144 @@ TEST_F(KeysAfterTheDialogs, FinishHasTheFocusAndTheMainWindowTheKeysAfter)
         EXPECT_EQ(focusAtTheEnd, "cmdNext") << "at the end the focus is on Finish";
         EXPECT_TRUE(closed) << "Return did not finish";
         expectTheKeysInTheView();
+    }
+}
+
+// Esc, Cancel or the close box while a send or a read runs, the Expert
+// View in front with the keys on a grid cell: the dialog goes (the read's
+// Esc stops the read and leaves the dialog to show where, and Esc then
+// closes it); the main window waits for the transfer to return, its status
+// line saying why, also for the time-out of a request the device no longer
+// answers; then the keys are on the grid cell where they were, and the
+// status line says what it said before.
+TEST_F(KeysAfterTheDialogs, ACancelledTransferGivesTheKeysBackToTheGridCell)
+{
+    enum class How {
+        Esc,
+        CancelButton,
+        CloseBox
+    };
+    const struct {
+        const char* what;
+        int button; // 12 send, 11 read
+        How how;
+        bool deviceStopsAnswering;
+        bool closesAtOnce;
+    } cases[] = {
+        {"send, Esc", 12, How::Esc, false, true},
+        {"send, Cancel", 12, How::CancelButton, false, true},
+        {"send, close box", 12, How::CloseBox, false, true},
+        {"send, Esc, the device stopped answering", 12, How::Esc, true, true},
+        {"read, close box", 11, How::CloseBox, false, true},
+        {"read, close box, the device stopped answering", 11, How::CloseBox, true, true},
+        {"read, Esc, and Esc once it has stopped", 11, How::Esc, false, false},
+    };
+
+    InstallExpertView();
+    window->mnuExpertView_Click();
+    ExpertView& view = ExpertView::of(*window);
+    QTreeWidget* const tree = view.tree();
+    QTableView* const grid = view.grid();
+    view.selectNode(QStringLiteral("1_Ins2-0"));
+    view.trvExpert_Click();
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_GT(view.model()->rowCount(), 4);
+    const QString node = SystemTree::KeyOf(tree->currentItem());
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.setAlways({});
+        const QModelIndex cell = view.model()->index(3, ColValue);
+        grid->setCurrentIndex(cell);
+        grid->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }, 10000));
+        const QString statusBefore = window->statusText(1);
+        inst.prompter.clear();
+
+        // While the transfer runs: a few requests answered, then (the device
+        // silent from here) one left unanswered on the line, and the cancel.
+        enum Phase {
+            Running,
+            Silent,
+            Cancelled
+        } phase = Running;
+        int requestsAtStart = 0, silentFrom = 0;
+        bool closedAtOnce = false, disabledAtOnce = false;
+        QString statusAtOnce;
+        TransferDialog* dialog = nullptr; // while it is open
+        bool closed = false;
+        QString ended; // the dialog's status line after the transfer
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!dialog || phase == Cancelled || dialog->CurrentScreen() != 3 || dialog->cmdNext->isEnabled())
+                return;
+            if (phase == Running && device.requestCount() < requestsAtStart + 3)
+                return;
+            if (phase == Running && c.deviceStopsAnswering) {
+                device.setAlways({DeviceFault::Silent});
+                silentFrom = device.requestCount();
+                phase = Silent;
+                return;
+            }
+            if (phase == Silent && device.requestCount() <= silentFrom)
+                return;
+            phase = Cancelled;
+            switch (c.how) {
+            case How::Esc: type(Qt::Key_Escape); break;
+            case How::CancelButton: QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton); break;
+            case How::CloseBox: dialog->close(); break;
+            }
+            closedAtOnce = !dialog->isVisible();
+            disabledAtOnce = !window->isEnabled();
+            statusAtOnce = window->statusText(1);
+        });
+        onEveryModal([&] { window->button(c.button)->trigger(); },
+                     [&](QWidget* modal) {
+                         auto* dlg = qobject_cast<TransferDialog*>(modal);
+                         if (!dlg)
+                             return;
+                         dialog = dlg;
+                         waitForTheKeys(dlg);
+                         requestsAtStart = device.requestCount();
+                         watch.start(5);
+                         type(Qt::Key_N, Qt::AltModifier);
+                         // Until the transfer has returned: the window
+                         // enabled again and the dialog gone, or showing
+                         // where the read stopped (or Finish).
+                         (void)QTest::qWaitFor(
+                             [&] {
+                                 return (phase == Cancelled || dlg->cmdNext->text() == LangText("COMM13"))
+                                        && window->isEnabled() && (!dlg->isVisible() || dlg->cmdNext->isEnabled());
+                             },
+                             120000);
+                         watch.stop();
+                         ended = dlg->lblStatus->text();
+                         if (dlg->isVisible()) {
+                             waitForTheKeys(dlg);
+                             type(Qt::Key_Escape);
+                         }
+                         closed = !dlg->isVisible();
+                     });
+        ASSERT_NE(dialog, nullptr);
+        dialog = nullptr;
+        ASSERT_EQ(phase, Cancelled) << "the transfer ended before the cancel: " << ended.toStdString();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(closedAtOnce, c.closesAtOnce);
+        if (c.closesAtOnce) {
+            EXPECT_TRUE(disabledAtOnce) << "the main window took commands while the transfer ran on";
+            EXPECT_EQ(statusAtOnce, WaitingAfterCancelText());
+        }
+        EXPECT_TRUE(inst.prompter.boxTexts().isEmpty()) << inst.prompter.boxTexts().join('|').toStdString();
+
+        (void)QTest::qWaitFor([&] { return window->isEnabled() && QApplication::focusWidget() == grid; }, 10000);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(window->statusText(1), statusBefore);
+        const QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, grid) << "the keys are on "
+                                 << (focused ? focused->objectName().toStdString() : "no control");
+        EXPECT_EQ(grid->currentIndex(), cell);
+        EXPECT_EQ(SystemTree::KeyOf(tree->currentItem()), node);
+        EXPECT_EQ(QGuiApplication::focusWindow(), window->windowHandle()) << "the keys go to another window, or none";
     }
 }
 
