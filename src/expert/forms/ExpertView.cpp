@@ -614,7 +614,7 @@ bool ExpertView::finishEdit()
     return closeListEditor(true, true);
 }
 
-void ExpertView::leaveEditor(int step)
+void ExpertView::leaveEditor(int step, bool toEditor)
 {
     const int row = (TextEditRow != 0 ? TextEditRow : SelectedValueRow) - 1;
     if (!finishEdit())
@@ -622,11 +622,12 @@ void ExpertView::leaveEditor(int step)
     grid_->setFocus(Qt::OtherFocusReason);
     if (model_->rowCount() == 0)
         return;
-    // On to the next row that opens an editor, past read-only ones; with
-    // none that way the editor's own row stays current.
+    // On to the next row (the next that opens an editor, past read-only
+    // ones, when `toEditor`); with none that way the editor's own row stays
+    // current.
     int next = std::clamp(row, 0, model_->rowCount() - 1);
     for (int k = row + step; k >= 0 && k < model_->rowCount(); k += step) {
-        if (rowOpensEditor(k)) {
+        if (!toEditor || rowOpensEditor(k)) {
             next = k;
             break;
         }
@@ -820,19 +821,26 @@ bool isReturn(const QKeyEvent* key)
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && held == Qt::NoModifier;
 }
 
-// The row an open editor's key leaves for: Tab and Down the next, Shift+Tab
-// and Up the one before; 0 for any other key.
-int rowStep(const QKeyEvent* key)
+// Where an open editor's key leaves for: Tab the next row that opens an
+// editor, Shift+Tab the one before, past read-only rows; Down the very next
+// row, Up the one before, as the grid's own arrow keys go. No step for any
+// other key.
+struct RowMove {
+    int step = 0;
+    bool toEditor = false; // past the rows that open no editor
+};
+
+RowMove rowMove(const QKeyEvent* key)
 {
     const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (held != Qt::NoModifier)
-        return 0;
+        return {};
     switch (key->key()) {
-    case Qt::Key_Tab: return key->modifiers() & Qt::ShiftModifier ? -1 : 1;
-    case Qt::Key_Backtab: return -1;
-    case Qt::Key_Down: return 1;
-    case Qt::Key_Up: return -1;
-    default: return 0;
+    case Qt::Key_Tab: return {key->modifiers() & Qt::ShiftModifier ? -1 : 1, true};
+    case Qt::Key_Backtab: return {-1, true};
+    case Qt::Key_Down: return {1, false};
+    case Qt::Key_Up: return {-1, false};
+    default: return {};
     }
 }
 
@@ -941,9 +949,13 @@ bool ExpertView::gridViewportEvent(QEvent* event)
 
 bool ExpertView::gridEvent(QEvent* event)
 {
-    // A key an open editor passes on is not the grid's.
-    if (event->type() != QEvent::KeyPress || !grid_->hasFocus())
+    if (event->type() != QEvent::KeyPress)
         return false;
+    // A key an open editor passes on (one it has no use for: PgDown in a
+    // text, Left in a list) is not the grid's: the current row never moves
+    // under an open editor.
+    if (!grid_->hasFocus())
+        return editorOpen();
     // F2, Return or Space on a row opens its value's editor, as a click on
     // the value cell does, with the same checks; a typed character opens it
     // with that character typed, as in a spreadsheet.
@@ -1001,6 +1013,21 @@ bool ExpertView::keyOfClosedEditor(QWidget* editor, QEvent* event)
     return true;
 }
 
+bool ExpertView::leavingKey(QWidget* editor, const QKeyEvent* key)
+{
+    // Up and Down in the list editor are the list's own: they pick the
+    // entry above or below, which is stored at once.
+    if (const RowMove move = rowMove(key); move.step != 0 && (move.toEditor || editor != cboValue_)) {
+        leaveEditor(move.step, move.toEditor);
+        return true;
+    }
+    if (paneKey(key)) {
+        keysToTree();
+        return true;
+    }
+    return false;
+}
+
 bool ExpertView::textEditorEvent(QEvent* event)
 {
     if (keyOfClosedEditor(txtValue_, event))
@@ -1022,14 +1049,8 @@ bool ExpertView::textEditorEvent(QEvent* event)
                 grid_->setFocus(Qt::OtherFocusReason); // the keyboard goes on in the grid
             return true;
         }
-        if (const int step = rowStep(key)) {
-            leaveEditor(step);
+        if (leavingKey(txtValue_, key))
             return true;
-        }
-        if (paneKey(key)) {
-            keysToTree();
-            return true;
-        }
         if (key->key() == Qt::Key_Escape) {
             // Esc leaves the cell as it was.
             TextEditRow = 0;
@@ -1069,14 +1090,8 @@ bool ExpertView::listEditorEvent(QEvent* event)
         return true;
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (const int step = rowStep(key)) {
-            leaveEditor(step);
+        if (leavingKey(cboValue_, key))
             return true;
-        }
-        if (paneKey(key)) {
-            keysToTree();
-            return true;
-        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (closeListEditor(true, true))
                 grid_->setFocus(Qt::OtherFocusReason);

@@ -19,6 +19,7 @@
 
 class QComboBox;
 class QDialog;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -121,6 +122,10 @@ private:
     // A key that reaches a closed editor (the window handing it the focus
     // back): the grid's.
     bool keyOfClosedEditor(QWidget* editor, QEvent* event);
+    // The keys that leave an open editor, the same in both: Tab and
+    // Shift+Tab, Up and Down (in the text editor; the list's own in the list
+    // editor) on to another row, F6 to the tree. True when `key` was one.
+    bool leavingKey(QWidget* editor, const QKeyEvent* key);
     // The pane key from the grid or an open editor: the open edit stored,
     // then the keys on the tree's current node.
     void keysToTree();
@@ -146,8 +151,9 @@ private:
     // The box of a refused finish, the focus back in the open editor.
     void refuseInEditor(int row, QWidget* editor);
     // Tab, Shift+Tab, Up, Down in an editor: finish the edit, then the next
-    // row `step` way that opens an editor (a refused edit stays).
-    void leaveEditor(int step);
+    // row `step` way, or with `toEditor` the next that opens an editor (a
+    // refused edit stays).
+    void leaveEditor(int step, bool toEditor);
     // The row is writable and of a kind an editor changes.
     bool rowOpensEditor(int row) const;
     // The list editor's entry is not the one stored.

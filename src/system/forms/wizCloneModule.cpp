@@ -4,6 +4,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/forms/ViewHost.h"
+#include "platform/forms/WizardKeys.h"
 #include "system/ModuleCommands.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +64,8 @@ wizCloneModule::wizCloneModule(ViewHost& host) : QDialog(host.window()), host_(h
     cmdCalibPrev = button("cmdCalibPrev");
     cmdCalibNext = button("cmdCalibNext");
     cmdCalibFinish = button("cmdCalibFinish");
-    // Enter presses Next, which stays disabled: Enter does nothing.
+    // Next, which stays disabled, is the default button: Enter presses
+    // Finish (keyPressEvent).
     cmdCalibNext->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
@@ -113,6 +116,15 @@ void wizCloneModule::Form_Load()
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrCloneWizardsFormLoadHandler"));
     }
+}
+
+void wizCloneModule::keyPressEvent(QKeyEvent* event)
+{
+    if (FinishOnReturn(event, cmdCalibNext, cmdCalibFinish)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void wizCloneModule::cmdCalibFinish_Click()

@@ -6,6 +6,7 @@
 
 class ViewHost;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +22,10 @@ public:
     QPushButton *cmdCalibHelp, *cmdCalibCancel, *cmdCalibPrev, *cmdCalibNext, *cmdCalibFinish;
 
     void cmdCalibFinish_Click();
+
+protected:
+    // Enter on the one screen presses Finish, as on every wizard's last.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();

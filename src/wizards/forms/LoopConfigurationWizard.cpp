@@ -33,8 +33,6 @@ WizLConfiguration1::WizLConfiguration1(QWidget* parent)
     : WizardFrame(parent, QStringLiteral("WizLConfiguration1"), QStringLiteral("WizLClabel1"),
                   QStringLiteral("lblCalibText"))
 {
-    // Return on the end of the last pass, where Next is off, finishes.
-    enterFinishesWhereNextIsOff = true;
     for (int n = 1; n <= 10; ++n)
         screens_[n] = addScreen(n <= 9 ? QStringLiteral("screen%1").arg(n) : QStringLiteral("screen10"));
 

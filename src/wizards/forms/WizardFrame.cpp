@@ -2,6 +2,7 @@
 
 #include "model/ProgramState.h"
 #include "editing/WizardSupport.h"
+#include "platform/forms/WizardKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -198,12 +199,9 @@ void WizardFrame::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // Enter presses Next, the default button; in a wizard that asks for it,
-    // on a screen where Next is off and Finish on (its last), Finish.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && enterFinishesWhereNextIsOff && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-        && !cmdCalibNext->isEnabled() && cmdCalibFinish->isEnabled() && cmdCalibFinish->isVisible()) {
-        cmdCalibFinish->click();
+    // Enter presses Next, the default button; on the last screen, where
+    // Next is off and Finish on, Finish.
+    if (FinishOnReturn(event, cmdCalibNext, cmdCalibFinish)) {
         event->accept();
         return;
     }

@@ -3,17 +3,17 @@
 // description, one page per screen (exactly one shown), and the button bar
 // Help, Cancel, Back, Next, Finish (cmdCalibHelp ... cmdCalibFinish) with
 // their captions from "COMM5", "COMM2", "COMM4", "COMM10", "COMM15". Next is
-// the default button (Enter); in a wizard that sets enterFinishesWhereNextIsOff,
-// Enter presses Finish where Next is off and Finish on. Escape and the close
-// box cancel. Help has no
-// action. A wizard derives from it, adds its screens and reacts to the
-// buttons; a focused number box or list is committed (its editor run) before
-// Next, Back or Finish act, whether they are clicked or Enter presses Next.
-// A box's or list's loss of the focus runs its editor; check boxes are
-// wired to `clicked`, which only the user's click raises. A number box whose
-// focus left with the window (another window activated) keeps its typed
-// text unchecked until the next commit: Next, Back, Finish, or a change of
-// a list, which checks it first.
+// the default button (Enter); where Next is off and Finish on (the last
+// screen), Enter presses Finish, unless the focused control takes Enter for
+// itself. Escape and the close box cancel. Help has no action. A wizard
+// derives from it, adds its screens and reacts to the buttons; a focused
+// number box or list is committed (its editor run) before Next, Back or
+// Finish act, whether they are clicked or Enter presses them. A box's or
+// list's loss of the focus runs its editor; check boxes are wired to
+// `clicked`, which only the user's click raises. A number box whose focus
+// left with the window (another window activated) keeps its typed text
+// unchecked until the next commit: Next, Back, Finish, or a change of a
+// list, which checks it first.
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
@@ -82,12 +82,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape presses Cancel, and does nothing while Cancel is disabled;
-    // Enter presses Finish where Next is off, if the wizard asks for it.
+    // Enter presses Finish where Next is off.
     void keyPressEvent(QKeyEvent* event) override;
-
-    // Enter on a screen where Next is off and Finish on presses Finish
-    // (off: it does nothing there, as in the bus-module wizards).
-    bool enterFinishesWhereNextIsOff = false;
 
 private:
     // Runs the editor of a box or list on show, if it has one.

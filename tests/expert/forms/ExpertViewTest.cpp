@@ -384,7 +384,7 @@ TEST_F(ExpertViewFixture, TheGridIsWorkedByKeysAsASpreadsheet)
     EXPECT_FALSE(txt->isVisible());
 
     // Space opens the editor with the value as it is; on a list row the
-    // list editor, whose Down goes on to the next row.
+    // list editor, whose Tab goes on to the next row that has an editor.
     goTo("Input Filter");
     QTest::keyClick(grid, Qt::Key_Space);
     ASSERT_TRUE(txt->isVisible());
@@ -394,15 +394,15 @@ TEST_F(ExpertViewFixture, TheGridIsWorkedByKeysAsASpreadsheet)
     QTest::keyClick(grid, Qt::Key_Space);
     QComboBox* cbo = view->listEditor();
     ASSERT_TRUE(cbo->isVisible());
-    QTest::keyClick(cbo, Qt::Key_Down);
+    QTest::keyClick(cbo, Qt::Key_Tab);
     EXPECT_FALSE(cbo->isVisible());
     EXPECT_EQ(value("Sensor Type"), "Type J");
     EXPECT_EQ(currentName(), "Range High") << "past the read-only Temperature Units";
 }
 
-// The key chain goes past a read-only row: Tab and Down (Shift+Tab and Up)
-// in an open editor store and go on to the next (previous) row that has an
-// editor, and Space there goes on. On the read-only row a key that opens an
+// The key chain goes past a read-only row: Tab (Shift+Tab) in an open
+// editor stores and goes on to the next (previous) row that has an editor,
+// and Space there goes on. On the read-only row a key that opens an
 // editor elsewhere opens nothing and the status bar says why.
 TEST_F(ExpertViewFixture, TheKeyChainGoesPastReadOnlyRows)
 {
@@ -419,12 +419,10 @@ TEST_F(ExpertViewFixture, TheKeyChainGoesPastReadOnlyRows)
         const char *from, *past, *to;
     } moves[] = {
         {"Tab", "1_Ins0-0", Qt::Key_Tab, Qt::NoModifier, "Sensor Type", "Temperature Units", "Range High"},
-        {"Down", "1_Ins0-0", Qt::Key_Down, Qt::NoModifier, "Sensor Type", "Temperature Units", "Range High"},
         {"Shift+Tab", "1_Ins0-0", Qt::Key_Tab, Qt::ShiftModifier, "Range High", "Temperature Units", "Sensor Type"},
         {"Backtab", "1_Ins0-0", Qt::Key_Backtab, Qt::ShiftModifier, "Range High", "Temperature Units", "Sensor Type"},
-        {"Up", "1_Ins0-0", Qt::Key_Up, Qt::NoModifier, "Range High", "Temperature Units", "Sensor Type"},
         // To the alarm word's dialog row, past Working Output.
-        {"Up to a dialog row", "1_Ins2-0", Qt::Key_Up, Qt::NoModifier, "Autotune Request", "Working Output",
+        {"Shift+Tab to a dialog row", "1_Ins2-0", Qt::Key_Tab, Qt::ShiftModifier, "Autotune Request", "Working Output",
          "Alarm Enable Word"},
     };
     for (const auto& m : moves) {
@@ -462,6 +460,66 @@ TEST_F(ExpertViewFixture, TheKeyChainGoesPastReadOnlyRows)
         EXPECT_EQ(currentRowName(), "Working Output");
         EXPECT_EQ(view->grid()->currentIndex().column(), int(ColValue)) << "the current cell stays on the value";
     }
+}
+
+// In an open editor a key moves the grid's current row one row at most, as
+// it does with no editor open: Up, Down and the page keys in the list
+// editor pick the entry above or below, stored at once, and the row stays;
+// in the text editor Up and Down store and move one row, onto a read-only
+// row too; a key the editor does not use leaves the grid where it is.
+TEST_F(ExpertViewFixture, AKeyInAnOpenEditorMovesOneRowAtMost)
+{
+    clickNode("1_Ins0-0");
+    ASSERT_EQ(rowOf("Temperature Units"), rowOf("Sensor Type") + 1);
+    ASSERT_EQ(rowOf("Range High"), rowOf("Temperature Units") + 1);
+    QComboBox* cbo = view->listEditor();
+    const struct {
+        const char* what;
+        const char* from;
+        Qt::Key key;
+        int entry;      // the list's entry that many below the stored one is stored
+        const char* to; // the current row after the key
+        bool open;      // the editor is still open
+    } keys[] = {
+        {"Down in the list", "Sensor Type", Qt::Key_Down, 1, "Sensor Type", false},
+        {"Up in the list", "Sensor Type", Qt::Key_Up, -1, "Sensor Type", false},
+        {"PgDown in the list", "Sensor Type", Qt::Key_PageDown, 1, "Sensor Type", false},
+        {"PgUp in the list", "Sensor Type", Qt::Key_PageUp, -1, "Sensor Type", false},
+        {"Right in the list", "Sensor Type", Qt::Key_Right, 0, "Sensor Type", true},
+        {"Up in the text", "Range High", Qt::Key_Up, 0, "Temperature Units", false},
+        {"PgDown in the text", "Range High", Qt::Key_PageDown, 0, "Range High", true},
+        {"PgUp in the text", "Range High", Qt::Key_PageUp, 0, "Range High", true},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        moveTo(k.from);
+        QTest::keyClick(view->grid(), Qt::Key_F2);
+        ASSERT_TRUE(anEditorOpen());
+        QString expected = value(k.from);
+        if (cbo->isVisible()) {
+            const int at = cbo->currentIndex() + k.entry;
+            ASSERT_TRUE(at >= 0 && at < cbo->count()) << "an entry that way";
+            expected = cbo->itemText(at);
+        }
+        prompts.clear();
+        QTest::keyClick(QApplication::focusWidget(), k.key);
+        QApplication::processEvents();
+        EXPECT_EQ(value(k.from), expected);
+        EXPECT_EQ(currentRowName(), k.to);
+        EXPECT_EQ(anEditorOpen(), k.open);
+        if (anEditorOpen())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), view->grid());
+    }
+
+    // The pick's Down, then the grid's own: one row on.
+    moveTo("Sensor Type");
+    QTest::keyClick(view->grid(), Qt::Key_F2);
+    ASSERT_TRUE(cbo->isVisible());
+    QTest::keyClick(cbo, Qt::Key_Down);
+    EXPECT_EQ(currentRowName(), "Sensor Type");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(currentRowName(), "Temperature Units");
 }
 
 // A command that stores the open edit (every command runs the host's
