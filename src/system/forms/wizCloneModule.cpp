@@ -4,7 +4,6 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/forms/ViewHost.h"
-#include "platform/forms/WizardKeys.h"
 #include "system/ModuleCommands.h"
 
 #include <QComboBox>
@@ -12,7 +11,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,8 +62,7 @@ wizCloneModule::wizCloneModule(ViewHost& host) : QDialog(host.window()), host_(h
     cmdCalibPrev = button("cmdCalibPrev");
     cmdCalibNext = button("cmdCalibNext");
     cmdCalibFinish = button("cmdCalibFinish");
-    // Next, which stays disabled, is the default button: Enter presses
-    // Finish (keyPressEvent).
+    // Enter presses Next, which stays disabled: Enter does nothing.
     cmdCalibNext->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
@@ -116,15 +113,6 @@ void wizCloneModule::Form_Load()
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrCloneWizardsFormLoadHandler"));
     }
-}
-
-void wizCloneModule::keyPressEvent(QKeyEvent* event)
-{
-    if (FinishOnReturn(event, cmdCalibNext, cmdCalibFinish)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void wizCloneModule::cmdCalibFinish_Click()

@@ -6,7 +6,6 @@
 
 class ViewHost;
 class QComboBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,10 +21,6 @@ public:
     QPushButton *cmdCalibHelp, *cmdCalibCancel, *cmdCalibPrev, *cmdCalibNext, *cmdCalibFinish;
 
     void cmdCalibFinish_Click();
-
-protected:
-    // Enter on the one screen presses Finish, as on every wizard's last.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();

@@ -406,6 +406,8 @@ TEST_F(SystemView, CloneWizard)
         EXPECT_FALSE(wizard.cmdCalibNext->isEnabled());
         EXPECT_FALSE(wizard.cmdCalibPrev->isEnabled());
         wizard.show();
+        QTest::keyClick(&wizard, Qt::Key_Return); // Enter does nothing
+        EXPECT_TRUE(wizard.isVisible());
         wizard.FreePosition->setCurrentIndex(2);
         QTest::mouseClick(wizard.cmdCalibFinish, Qt::LeftButton);
         EXPECT_EQ(wizard.result(), QDialog::Accepted);

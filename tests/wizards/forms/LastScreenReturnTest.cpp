@@ -12,7 +12,6 @@
 #include "support/StoredValues.h"
 #include "support/TestViewHost.h"
 #include "support/WizardWalk.h"
-#include "system/forms/wizCloneModule.h"
 #include "wizards/WizardsTree.h"
 #include "wizards/forms/HeaterCurrentWizard.h"
 #include "wizards/forms/LoopCalibrationWizard.h"
@@ -133,10 +132,6 @@ protected:
             o = opened(std::move(w));
             break;
         }
-        case WizardKind::CloneModule:
-            host = std::make_unique<TestViewHost>();
-            o = opened(std::make_unique<wizCloneModule>(*host));
-            break;
         default: break;
         }
         if (o.window)
@@ -234,7 +229,6 @@ TEST_F(LastScreenReturn, ReturnFinishesEveryWizardAsFinishByMouseDoes)
         {"output configuration", "full-system.qrv", WizardKind::OutputConfiguration, nullptr, true},
         {"heater current", "full-system.qrv", WizardKind::HeaterCurrent, nullptr, false},
         {"loop calibration", "full-system.qrv", WizardKind::LoopCalibration, "TCMTRI300000", false},
-        {"clone module", "full-system.qrv", WizardKind::CloneModule, nullptr, true},
         {"EtherNet/IP gateway settings", "full-system.qrv", WizardKind::BusSettings, nullptr, true},
         {"DeviceNet settings", "full-system-dn.qrv", WizardKind::BusSettings, nullptr, true},
         {"Profibus settings", "full-system-pb.qrv", WizardKind::BusSettings, nullptr, true},
