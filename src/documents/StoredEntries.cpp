@@ -81,37 +81,29 @@ StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& iden
 
 StoredEntryCheck::Verdict StoredEntryCheck::monitorEntry(const QString& key, const QString& text)
 {
+    Verdict v;
     const QString parameterKey = monitorParameterKey(key);
     const std::optional<ParameterKeyParts> parts = ParseParameterKey(parameterKey);
-    if (!parts) {
-        // Not a loop module's parameter: nothing could ever be read for it.
-        Verdict v;
-        const std::optional<int> s = monitorKeySlot(key);
-        if (!s && !key.contains(QLatin1String("_ReadParam-"))) {
-            // No slot and not a parameter's key: nothing to hold it against.
-            v.identifier = key;
-            return v;
-        }
-        if (!s || !fitted(*s)) {
-            v.problem = unfittedSlot(s.value_or(-1));
-            v.noModule = true;
-        } else if (*s == BusSlot) {
-            v.problem = QStringLiteral(": it names slot 9, the bus module's; only loop modules' parameters are read");
-            v.noModule = true;
-        } else {
-            v.problem = parameter(*s, QString(), text).problem;
-            if (v.problem.isEmpty())
-                v.problem = QStringLiteral(": it names no parameter of slot %1").arg(*s);
-        }
+    const std::optional<int> s = parts ? std::optional<int>(parts->slot) : monitorKeySlot(key);
+    if (!s && !key.contains(QLatin1String("_ReadParam-"))) {
+        // No slot and not a parameter's key: nothing to hold it against.
+        v.identifier = key;
         return v;
     }
-    if (!fitted(parts->slot)) {
-        Verdict v;
-        v.problem = unfittedSlot(parts->slot);
+    if (!s || !fitted(*s)) {
+        v.problem = unfittedSlot(s.value_or(-1));
         v.noModule = true;
         return v;
     }
-    Verdict v = parameter(parts->slot, ParameterIdentifier(parameterKey), textBeforeValue(text));
+    if (*s == BusSlot) {
+        // Nothing is ever read for it.
+        v.problem = QStringLiteral(": it names slot 9, the bus module's; only loop modules' parameters are read");
+        v.noModule = true;
+        return v;
+    }
+    // The identifier as the key writes it, held as a data-assembly entry's
+    // is (in another letter case too, where the key itself does not parse).
+    v = parameter(*s, ParameterIdentifier(parameterKey), textBeforeValue(text));
     if (v.used())
         v.identifier = key.left(key.size() - parameterKey.size()) + parameterKey.left(6) + v.identifier;
     return v;

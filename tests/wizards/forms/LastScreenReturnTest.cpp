@@ -33,7 +33,10 @@
 namespace {
 
 // How the user finishes on the last screen.
-enum class FinishBy { Mouse, Return };
+enum class FinishBy {
+    Mouse,
+    Return
+};
 
 // One wizard opened: its window and its Next and Finish buttons.
 struct Opened {
