@@ -132,12 +132,16 @@ int main(int argc, char** argv)
             const bool shown = box && box->isVisible() && box->windowHandle() && box->windowHandle()->isExposed();
             if (shown) {
                 // The window manager frames and places the window as it maps
-                // it: measured once it is framed and its frame stays put for
-                // a few turns.
-                const bool framed = box->frameGeometry() != box->geometry() || since.elapsed() > 60000;
-                steady = framed && box->frameGeometry() == last ? steady + 1 : 0;
-                last = box->frameGeometry();
-                if (steady < 5)
+                // it: measured once it is framed (a frame around the whole
+                // box: on a loaded machine the frame first reads as a point)
+                // and its frame and the box stay put for a few turns.
+                const QRect frame = box->frameGeometry();
+                const bool framed =
+                    (frame != box->geometry() && frame.contains(box->geometry()) && box->geometry().width() > 1)
+                    || since.elapsed() > 60000;
+                steady = framed && frame == last ? steady + 1 : 0;
+                last = frame;
+                if (steady < 10)
                     return;
                 seen = measure(box);
                 if (!shots.isEmpty())
