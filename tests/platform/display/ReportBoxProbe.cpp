@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -52,12 +53,42 @@ QString report(int count)
                             lines);
 }
 
+// The box with the window manager's frame, as the window manager gives it
+// (_NET_FRAME_EXTENTS: left, right, top, bottom) around the box's place on
+// the screen; none while the window manager has not framed it. Qt's own
+// frame geometry is not used: on a loaded machine it can keep margins read
+// before the frame took its size, and then reads as a point.
+std::optional<QRect> frameOf(QWidget* box)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(box->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!xprop.waitForFinished(10000))
+        return std::nullopt;
+    const QString said = QString::fromLatin1(xprop.readAllStandardOutput());
+    const qsizetype eq = said.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    const QStringList parts = said.mid(eq + 1).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    int e[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        e[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return globalRect(box).adjusted(-e[0], -e[2], e[1], e[3]);
+}
+
 // What the box shows, measured once it is on the screen.
 QString measure(QMessageBox* box)
 {
+    const std::optional<QRect> frame = frameOf(box);
     QString out = QStringLiteral("available=%1 frame=%2 framed=%3")
-                      .arg(rectText(box->screen()->availableGeometry()), rectText(box->frameGeometry()))
-                      .arg(box->frameGeometry() != box->geometry() ? 1 : 0);
+                      .arg(rectText(box->screen()->availableGeometry()), rectText(frame.value_or(globalRect(box))))
+                      .arg(frame && *frame != globalRect(box) ? 1 : 0);
     int whole = 0, wrapped = 0, widest = 0, row = 0;
     bool scrolls = false;
     QRect text;
@@ -132,15 +163,13 @@ int main(int argc, char** argv)
             const bool shown = box && box->isVisible() && box->windowHandle() && box->windowHandle()->isExposed();
             if (shown) {
                 // The window manager frames and places the window as it maps
-                // it: measured once it is framed (a frame around the whole
-                // box: on a loaded machine the frame first reads as a point)
-                // and its frame and the box stay put for a few turns.
-                const QRect frame = box->frameGeometry();
-                const bool framed =
-                    (frame != box->geometry() && frame.contains(box->geometry()) && box->geometry().width() > 1)
-                    || since.elapsed() > 60000;
-                steady = framed && frame == last ? steady + 1 : 0;
-                last = frame;
+                // it: measured once it is framed and its frame stays put for
+                // a few turns.
+                const std::optional<QRect> frame = frameOf(box);
+                const bool framed = (frame && *frame != globalRect(box)) || since.elapsed() > 60000;
+                const QRect now = frame.value_or(QRect());
+                steady = framed && now == last ? steady + 1 : 0;
+                last = now;
                 if (steady < 10)
                     return;
                 seen = measure(box);
