@@ -145,7 +145,9 @@ Started start(const char* mode)
         std::perror("pipe");
         std::exit(1);
     }
-    const std::string fdVar = std::string(ReportFd) + "=" + std::to_string(fds[1]);
+    std::string fdVar = ReportFd;
+    fdVar += '=';
+    fdVar += std::to_string(fds[1]);
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, ReportFd, std::strlen(ReportFd)) != 0)

@@ -4,7 +4,7 @@
 set -e
 PACKAGES="g++ cmake make pkg-config qt6-base-dev qt6-serialport-dev qt6-serialbus-dev libpugixml-dev \
 libmodbus-dev libgtest-dev libgmock-dev socat xvfb xauth xdotool openbox x11-utils imagemagick poppler-utils fonts-dejavu-core fonts-urw-base35 \
-clang clang-format libclang-rt-14-dev"
+clang clang-format libclang-rt-14-dev lld ccache"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -6,6 +6,7 @@
 
 #include "devicefiles/VendorDetails.h"
 #include "model/ProgramState.h"
+#include "support/TempInstallation.h"
 #include "platform/XmlFile.h"
 #include "support/SampleOpenings.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString Checker = QStringLiteral(CONFIGURATOR_SOURCE_DATA "/../tools/check_device_file.py");
+const QString Checker = TempInstallation::sourceData() + QStringLiteral("/../tools/check_device_file.py");
 
 struct Outcome {
     int code = -1;
@@ -169,7 +170,7 @@ TEST(DeviceFileRules, TheCheckerFindsFaults)
         GTEST_SKIP() << "python3 is not installed";
     QTemporaryDir out;
     auto good = [](const char* name) {
-        QFile f(QStringLiteral(CONFIGURATOR_DEVICEFILES_GOLDEN "/") + QLatin1String(name));
+        QFile f(TempInstallation::testsFolder(QStringLiteral("devicefiles/golden/") + QLatin1String(name)));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
     };

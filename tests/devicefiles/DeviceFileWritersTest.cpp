@@ -5,6 +5,7 @@
 
 #include "model/Descriptor.h"
 #include "model/ProgramState.h"
+#include "support/TempInstallation.h"
 #include "platform/Failure.h"
 #include "support/Descriptors.h"
 
@@ -34,7 +35,7 @@ DeviceFileInputs inputs(qint16 read, qint16 write, const QString& vendorCode = Q
 
 QByteArray golden(const char* name)
 {
-    QFile f(QStringLiteral(CONFIGURATOR_DEVICEFILES_GOLDEN "/") + QLatin1String(name));
+    QFile f(TempInstallation::testsFolder(QStringLiteral("devicefiles/golden/") + QLatin1String(name)));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }

@@ -386,7 +386,7 @@ TEST_F(OpenReference, SampleConfigurationsOpenAsTheReferenceOpensThem)
 
 TEST_F(OpenReference, TheLargestMadeUpInstallationOpensAsTheReferenceOpensIt)
 {
-    const QString folder = QStringLiteral(CONFIGURATOR_MADEUP_DIR "/p30000");
+    const QString folder = TempInstallation::madeUp() + QStringLiteral("/p30000");
     if (!QFileInfo::exists(folder + "/data/system.qrv"))
         GTEST_SKIP() << "no made-up installation in " << folder.toStdString();
     Paths::setAppPathOverride(folder);

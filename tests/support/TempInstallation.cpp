@@ -29,6 +29,24 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
+QString TempInstallation::sourceData() { return QStringLiteral(CONFIGURATOR_SOURCE_DATA); }
+
+QString TempInstallation::fixtures() { return QStringLiteral(CONFIGURATOR_TEST_FIXTURES); }
+
+QString TempInstallation::testsFolder(const QString& relative)
+{
+    return QStringLiteral(CONFIGURATOR_TEST_FIXTURES "/../") + relative;
+}
+
+QString TempInstallation::madeUp()
+{
+#ifdef CONFIGURATOR_MADEUP_DIR
+    return QStringLiteral(CONFIGURATOR_MADEUP_DIR);
+#else
+    return QString();
+#endif
+}
+
 TempInstallation::TempInstallation(bool copyData)
 {
     hadHome_ = qEnvironmentVariableIsSet("CONFIGURATOR_HOME");

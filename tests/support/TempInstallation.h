@@ -18,8 +18,15 @@ public:
     // Writes a file below the installation, creating folders; returns its path.
     QString write(const QString& relative, const QByteArray& content) const;
 
-    static QString sourceData() { return QStringLiteral(CONFIGURATOR_SOURCE_DATA); }
-    static QString fixtures() { return QStringLiteral(CONFIGURATOR_TEST_FIXTURES); }
+    // The repository's folders the tests read from: the sample installation
+    // (data/), tests/fixtures/, a folder below tests/ ("devicefiles/golden"),
+    // and the build's made-up installations. They are compiled into one
+    // file alone, so that no other file's compile depends on where the
+    // checkout stands.
+    static QString sourceData();
+    static QString fixtures();
+    static QString testsFolder(const QString& relative);
+    static QString madeUp();
 
 private:
     QTemporaryDir dir_;

@@ -927,7 +927,7 @@ TEST_F(SampleWork, AParameterListThatDoesNotLoadIsNamedOnceInTheOpensReport)
     m.mnuConWizard_Click();
     EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
 
-    const QString madeUp = QStringLiteral(CONFIGURATOR_MADEUP_DIR "/p400/data");
+    const QString madeUp = TempInstallation::madeUp() + QStringLiteral("/p400/data");
     if (!QFileInfo::exists(madeUp + "/system.qrv"))
         GTEST_SKIP() << "no made-up installation in " << madeUp.toStdString();
     for (const QString& id : QDir(madeUp + "/Drivers").entryList(QDir::Dirs | QDir::NoDotAndDotDot))

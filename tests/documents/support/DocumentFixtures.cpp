@@ -2,6 +2,7 @@
 
 #include "documents/RecipeApplier.h"
 #include "model/ProgramState.h"
+#include "support/TempInstallation.h"
 #include "support/Descriptors.h"
 
 #include <QDir>
@@ -97,7 +98,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 QByteArray golden(const QString& name)
 {
-    return readFile(QStringLiteral(CONFIGURATOR_TEST_FIXTURES) + "/../documents/golden/" + name);
+    return readFile(TempInstallation::testsFolder(QStringLiteral("documents/golden/") + name));
 }
 
 ChildEnd inChild(bool ordinaryUser, const std::function<QByteArray()>& body, rlim_t fileSizeLimit)

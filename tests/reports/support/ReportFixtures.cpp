@@ -1,6 +1,7 @@
 #include "reports/support/ReportFixtures.h"
 
 #include "model/ProgramState.h"
+#include "support/TempInstallation.h"
 
 #include <QFile>
 #include <QStringList>
@@ -131,7 +132,7 @@ SummaryStamp fixtureStamp(const QString& separator)
 
 QByteArray goldenPage(const QString& name)
 {
-    QFile f(QStringLiteral(CONFIGURATOR_REPORTS_GOLDEN "/") + name);
+    QFile f(TempInstallation::testsFolder(QStringLiteral("reports/golden/") + name));
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray("cannot read golden file ") + name.toLatin1();
     QByteArray out(" \r\n");

@@ -14,6 +14,7 @@
 #include "fieldbus/forms/BusWizardDialog.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
+#include "support/TempInstallation.h"
 #include "support/SampleOpenings.h"
 #include "support/WizardWalk.h"
 #include "wizards/WizardsTree.h"
@@ -37,7 +38,7 @@ namespace {
 std::vector<std::string> SampleFiles()
 {
     std::vector<std::string> files;
-    for (const QString& f : QDir(QStringLiteral(CONFIGURATOR_SOURCE_DATA)).entryList({"*.qrv"}, QDir::Files))
+    for (const QString& f : QDir(TempInstallation::sourceData()).entryList({"*.qrv"}, QDir::Files))
         files.push_back(f.toStdString());
     return files;
 }
