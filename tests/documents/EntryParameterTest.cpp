@@ -25,45 +25,6 @@ using namespace DocumentFixtures;
 
 namespace {
 
-QByteArray sampleBytes(const QString& file)
-{
-    return readFile(TempInstallation::sourceData() + QLatin1Char('/') + file);
-}
-
-// The n-th (1 to 8) loop-slot element of a configuration file: its start
-// and its length.
-std::pair<qsizetype, qsizetype> loopElement(const QByteArray& file, int n)
-{
-    qsizetype at = -1;
-    for (int i = 0; i < n; ++i) {
-        at = file.indexOf("<Module ", at + 1);
-        if (at < 0)
-            return {-1, 0};
-    }
-    const qsizetype close = file.indexOf('>', at);
-    if (file[close - 1] == '/')
-        return {at, close + 1 - at};
-    const qsizetype end = file.indexOf("</Module>", at);
-    return {at, end + 9 - at};
-}
-
-// The loop-slot element of a file that holds `id`.
-QByteArray moduleElement(const QByteArray& file, const QByteArray& id)
-{
-    for (int n = 1; n <= 8; ++n) {
-        const auto [at, length] = loopElement(file, n);
-        if (at >= 0 && file.mid(at, length).startsWith("<Module Name=\"" + id + '"'))
-            return file.mid(at, length);
-    }
-    return {};
-}
-
-QByteArray withSlotElement(QByteArray file, int slot, const QByteArray& element)
-{
-    const auto [at, length] = loopElement(file, slot);
-    return at < 0 ? QByteArray() : file.replace(at, length, element);
-}
-
 QString installedScreenText(const QString& moduleId, const QString& record)
 {
     const auto texts = ParameterListDocument::open(moduleId);
@@ -156,9 +117,9 @@ TEST(EntryParameter, EntriesNamingAnotherParameterOfASwappedModuleAreLeftOutAndN
 {
     TempInstallation install;
     ASSERT_TRUE(install.ok());
-    const QByteArray furnace = moduleElement(sampleBytes("full-system.qrv"), "TCMSGL100000");
+    const QByteArray furnace = LoopSlotElement(SampleBytes("full-system.qrv"), "TCMSGL100000");
     ASSERT_TRUE(furnace.contains("ModName=\"Furnace Zone 1\""));
-    const QByteArray swapped = withSlotElement(sampleBytes("every-module.qrv"), 5, furnace);
+    const QByteArray swapped = WithLoopSlotElement(SampleBytes("every-module.qrv"), 5, furnace);
     ASSERT_FALSE(swapped.isEmpty());
     install.write("data/swapped.qrv", swapped);
     for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
@@ -215,8 +176,8 @@ TEST(EntryParameter, EntriesNamingTheFittedModulesParametersAreUsedSilently)
 {
     TempInstallation install;
     ASSERT_TRUE(install.ok());
-    QByteArray file = withSlotElement(sampleBytes("every-module.qrv"), 5,
-                                      moduleElement(sampleBytes("full-system.qrv"), "TCMSGL100000"));
+    QByteArray file = WithLoopSlotElement(SampleBytes("every-module.qrv"), 5,
+                                          LoopSlotElement(SampleBytes("full-system.qrv"), "TCMSGL100000"));
     const auto replace = [&file](const QByteArray& from, const QByteArray& to) {
         ASSERT_TRUE(file.contains(from)) << from.toStdString();
         file.replace(from, to);
@@ -258,7 +219,7 @@ TEST(EntryParameter, AKeyIsTheOneADropOfTheRecordGivesInEitherVariant)
     ASSERT_EQ(texts.count("<Param_Screen_Text>Setpoint</Param_Screen_Text>"), 1);
     install.write(euTexts, texts.replace("<Param_Screen_Text>Setpoint</Param_Screen_Text>",
                                          "<Param_Screen_Text>Sollwert</Param_Screen_Text>"));
-    const QByteArray every = sampleBytes("every-module.qrv");
+    const QByteArray every = SampleBytes("every-module.qrv");
     const QByteArray word = "1_15-Control-0#T-Setpoint-RW_ChangedWord006";
     ASSERT_TRUE(every.contains(word));
     const QString line = "read word 7 \"Setpoint<Dryer,Control-1>\": ";
@@ -318,7 +279,7 @@ TEST(EntryParameter, AMonitorEntryIsHeldByItsKeyAndNamedWithItsNameQuoted)
 {
     TempInstallation install;
     ASSERT_TRUE(install.ok());
-    const QByteArray every = sampleBytes("every-module.qrv");
+    const QByteArray every = SampleBytes("every-module.qrv");
     const QByteArray entry = "<MonParams Name=\"1\"><Key>0_ReadParam-5-Par-45-Control-0#T-Setpoint-RW</Key>";
     ASSERT_TRUE(every.contains(entry));
     const QString kiln = "slot 5 (TCMWQD400000, Tunnel Kiln)";
@@ -372,11 +333,11 @@ TEST(EntryParameter, NoEntryTheSendMapsNamesAnotherParameterThanTheViewShows)
 {
     TempInstallation install;
     ASSERT_TRUE(install.ok());
-    const QByteArray every = sampleBytes("every-module.qrv");
+    const QByteArray every = SampleBytes("every-module.qrv");
     const QList<QByteArray> types {"TCMSGL100000", "TCMPRO100011", "TCMTRI300000", "TCMUNT100001", "TCMWQD400000"};
     int swaps = 0, leftOut = 0;
     for (const SampleOpening& sample : SampleOpenings()) {
-        const QByteArray source = sampleBytes(sample.file);
+        const QByteArray source = SampleBytes(sample.file);
         {
             SCOPED_TRACE((sample.file + " as it is, \"" + sample.separator + "\"").toStdString());
             ResetProgramState();
@@ -387,7 +348,7 @@ TEST(EntryParameter, NoEntryTheSendMapsNamesAnotherParameterThanTheViewShows)
             EXPECT_EQ(firstEntryNamingAnotherParameter(), QString());
         }
         for (int slot = 1; slot <= 8; ++slot) {
-            const auto [at, length] = loopElement(source, slot);
+            const auto [at, length] = LoopSlotElementAt(source, slot);
             if (at < 0 || source.mid(at, length).contains("No Module"))
                 continue;
             for (const QByteArray& type : types) {
@@ -396,7 +357,7 @@ TEST(EntryParameter, NoEntryTheSendMapsNamesAnotherParameterThanTheViewShows)
                 SCOPED_TRACE((sample.file + " \"" + sample.separator + "\", slot " + QString::number(slot) + " as "
                               + QString::fromUtf8(type))
                                  .toStdString());
-                install.write("data/swapped.qrv", withSlotElement(source, slot, moduleElement(every, type)));
+                install.write("data/swapped.qrv", WithLoopSlotElement(source, slot, LoopSlotElement(every, type)));
                 ResetProgramState();
                 ScriptedPrompter prompts;
                 const DocumentCommands::OpenResult opened = OpenSample(install, {"swapped.qrv", sample.separator});

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QVector>
 
+#include <utility>
+
 struct SampleOpening {
     QString file;      // below data/
     QString separator; // the locale's decimal separator
@@ -56,6 +58,50 @@ inline QByteArray SampleWithBusModuleNamed(const QString& file, const QByteArray
     const qsizetype from = start + tag.size();
     const QByteArray bus = "Name=\"" + bytes.mid(from, bytes.indexOf('"', from) - from) + '"';
     return QByteArray(bytes).replace(bus, "Name=\"" + id + '"');
+}
+
+// The bytes of a sample below data/ (empty when it cannot be read).
+inline QByteArray SampleBytes(const QString& file)
+{
+    QFile f(TempInstallation::sourceData() + QLatin1Char('/') + file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The n-th (1 to 8) loop-slot element of a configuration file: its start
+// and its length ({-1, 0} when there is none).
+inline std::pair<qsizetype, qsizetype> LoopSlotElementAt(const QByteArray& file, int n)
+{
+    qsizetype at = -1;
+    for (int i = 0; i < n; ++i) {
+        at = file.indexOf("<Module ", at + 1);
+        if (at < 0)
+            return {-1, 0};
+    }
+    const qsizetype close = file.indexOf('>', at);
+    if (file[close - 1] == '/')
+        return {at, close + 1 - at};
+    const qsizetype end = file.indexOf("</Module>", at);
+    return {at, end + 9 - at};
+}
+
+// The loop-slot element of a configuration file that holds the module `id`;
+// empty when none does.
+inline QByteArray LoopSlotElement(const QByteArray& file, const QByteArray& id)
+{
+    for (int n = 1; n <= 8; ++n) {
+        const auto [at, length] = LoopSlotElementAt(file, n);
+        if (at >= 0 && file.mid(at, length).startsWith("<Module Name=\"" + id + '"'))
+            return file.mid(at, length);
+    }
+    return {};
+}
+
+// A configuration file with the element of loop slot `slot` replaced by
+// `element` (a module swapped by hand); empty when the file has no such slot.
+inline QByteArray WithLoopSlotElement(QByteArray file, int slot, const QByteArray& element)
+{
+    const auto [at, length] = LoopSlotElementAt(file, slot);
+    return at < 0 ? QByteArray() : file.replace(at, length, element);
 }
 
 inline const QString NamedValuesHeading =

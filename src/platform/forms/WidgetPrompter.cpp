@@ -9,11 +9,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
-#include <QScreen>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
 
 using namespace Prompt;
 
@@ -73,6 +76,17 @@ public:
     }
 
 protected:
+    // The message box sizes itself anew for its label at each layout
+    // request, and on a wide screen no wider than it allows itself, well
+    // short of the screen: once the view shows the lines, the box keeps the
+    // size fitted to them.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && view_ && !fitted_.isEmpty())
+            return QDialog::event(event);
+        return QMessageBox::event(event);
+    }
+
     void showEvent(QShowEvent* event) override
     {
         if (!placed_ && !event->spontaneous()) {
@@ -182,22 +196,36 @@ private:
         return QSize(std::min(std::max(needs.width(), this->width()), available.width() - border), needs.height());
     }
 
-    // The width of the text's widest line, up to `most` pixels. Only the
-    // lines of the most characters are measured, so that a long report
-    // opens at once: among lines of much the same length the widest may
-    // then take two rows.
+    // The width of the text's widest line, up to `most` pixels. Every
+    // line's width is told from its characters' widths added up, which is
+    // quick, so that a long report opens at once; the lines widest by that
+    // are measured as they are laid out too. The larger width counts, so
+    // that each line takes one row, whether the layout sets its characters
+    // closer or wider apart than their widths add up to.
     int widestLine(const QFontMetrics& metrics, int most) const
     {
-        QList<QStringView> lines;
-        for (const QStringView line : QStringView(lines_).tokenize(QLatin1Char('\n')))
-            lines << line;
-        const qsizetype measured = std::min<qsizetype>(lines.size(), 64);
+        const QFontMetricsF exact(view_->font(), view_);
+        std::array<qreal, 256> latin {}; // the characters U+0000 to U+00FF
+        for (size_t c = 0; c < latin.size(); ++c)
+            latin[c] = exact.horizontalAdvance(QChar(char16_t(c)));
+        struct Line {
+            qreal width;
+            QStringView text;
+        };
+        std::vector<Line> lines;
+        for (const QStringView line : QStringView(lines_).tokenize(QLatin1Char('\n'))) {
+            qreal width = 0;
+            for (const QChar c : line)
+                width += c.unicode() < latin.size() ? latin[c.unicode()] : exact.horizontalAdvance(c);
+            lines.push_back({width, line});
+        }
+        const size_t measured = std::min<size_t>(lines.size(), 64);
         std::partial_sort(lines.begin(), lines.begin() + measured, lines.end(),
-                          [](QStringView a, QStringView b) { return a.size() > b.size(); });
+                          [](const Line& a, const Line& b) { return a.width > b.width; });
         const qsizetype cut = most / std::max(1, metrics.horizontalAdvance(QLatin1Char('i'))) + 1;
-        int widest = 0;
-        for (qsizetype i = 0; i < measured && widest < most; ++i)
-            widest = std::max(widest, metrics.horizontalAdvance(lines.at(i).left(cut).toString()));
+        int widest = lines.empty() ? 0 : int(std::ceil(lines.front().width));
+        for (size_t i = 0; i < measured && widest < most; ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(lines[i].text.left(cut).toString()));
         return std::min(widest, most);
     }
 

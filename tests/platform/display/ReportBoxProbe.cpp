@@ -1,14 +1,24 @@
 // Opens the program's report box on the display it is given, once for each
-// line count on its command line, and prints what a user would see of each
-// box once the window system shows it: the screen, the box with its frame,
-// the text's place, how many of its lines show whole, and the OK button.
+// box its command line names, and prints what a user would see of each box
+// once the window system shows it: the screen, the box with its frame, the
+// text's place, how many of its lines show whole, how far the longest line
+// reaches, the scroll bars and the OK button.
+//   reportbox_probe [--shots FOLDER] --report FILE BOX...
+// FILE holds a report as a box shows it: its heading, then its lines, each
+// starting "- ". A BOX "whole" shows that report; a number N shows the
+// heading with N lines, the report's lines taken in turn as often as needed.
 // The report-box test runs it on an X server of its own, with a window
 // manager; it prints one line per box:
-//   lines=N available=x,y,w,h frame=x,y,w,h framed=0|1 scrolls=0|1 text=x,y,w,h row=H
-//   whole=L wrapped=W widest=P ok=x,y,w,h icon=x,y,w,h
-// (the text's rectangle is the scrolling view's or the label's; row is the
-// height of a line, whole the count of lines shown whole, wrapped of those
-// on more than one row, widest the width of the widest of them)
+//   box=B lines=N available=x,y,w,h frame=x,y,w,h framed=0|1 scrolls=0|1
+//   text=x,y,w,h row=H whole=L wrapped=W widest=P reach=R hbar=x,y,w,h
+//   hmax=M vbar=x,y,w,h ok=x,y,w,h icon=x,y,w,h
+// (lines is the count of the text's lines; the text's rectangle is the
+// scrolling view's or the label's; row is the height of a line, whole the
+// count of lines shown whole, wrapped of those on more than one row, widest
+// the width of the widest of them; reach is how far right of the text's
+// left edge the text's longest line ends on its rightmost row, with the
+// view scrolled to its left; hbar and vbar are the scroll bars shown, hmax
+// how far the horizontal one scrolls; a rectangle not shown is 0,0,0,0)
 // and "failed=..." for a box that did not show. Given "--shots FOLDER"
 // first, it also takes a picture of the screen with each box, for a person
 // to look at (with ImageMagick's import).
@@ -22,10 +32,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QFile>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -40,17 +53,20 @@ QString rectText(const QRect& r)
 
 QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
-// The report an open gives for a map of `count` words each outside its range.
-QString report(int count)
+// The box's text for BOX (see above) from the report's text.
+QString boxText(const QString& report, const QString& box)
 {
+    if (box == QLatin1String("whole"))
+        return report;
+    const QStringList rows = report.split(QStringLiteral("\r\n"));
     QStringList lines;
-    for (int i = 1; i <= count; ++i)
-        lines << QStringLiteral("read word %1 \"Setpoint<Tunnel Kiln,Control-1>\": register %2 lies outside 1 to 600; "
-                                "the word is left free")
-                     .arg(i)
-                     .arg(1000 + i);
-    return Prompt::listText(QStringLiteral("Parts of the configuration file could not be applied and were skipped:"),
-                            lines);
+    for (const QString& row : rows)
+        if (row.startsWith(QLatin1String("- ")))
+            lines << row.mid(2);
+    QStringList taken;
+    for (int i = 0; i < box.toInt() && !lines.isEmpty(); ++i)
+        taken << lines.at(i % lines.size());
+    return Prompt::listText(rows.value(0), taken);
 }
 
 // The box with the window manager's frame, as the window manager gives it
@@ -82,6 +98,38 @@ std::optional<QRect> frameOf(QWidget* box)
     return globalRect(box).adjusted(-e[0], -e[2], e[1], e[3]);
 }
 
+// The widest of the text's lines in the view, and how far right of the
+// view's left edge its rightmost row ends, with the view scrolled to its
+// start and to the left.
+int reachOfLongest(QPlainTextEdit* view)
+{
+    const QFontMetrics metrics = view->fontMetrics();
+    QTextBlock longest;
+    int widest = -1;
+    for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next())
+        if (const int width = metrics.horizontalAdvance(b.text()); width > widest) {
+            widest = width;
+            longest = b;
+        }
+    view->setTextCursor(QTextCursor(longest));
+    view->ensureCursorVisible();
+    view->horizontalScrollBar()->setValue(0);
+    // Asking for the cursor's place lays the line out.
+    const int left = view->cursorRect(QTextCursor(longest)).left();
+    const QTextLayout* layout = longest.layout();
+    int reach = left;
+    for (int i = 0; layout && i < layout->lineCount(); ++i) {
+        const QTextLine row = layout->lineAt(i);
+        QString text = longest.text().mid(row.textStart(), row.textLength());
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        reach = std::max(reach, left + int(row.x()) + metrics.horizontalAdvance(text));
+    }
+    return reach;
+}
+
+QString shownRect(const QWidget* w) { return rectText(w && w->isVisible() ? globalRect(w) : QRect()); }
+
 // What the box shows, measured once it is on the screen.
 QString measure(QMessageBox* box)
 {
@@ -89,9 +137,10 @@ QString measure(QMessageBox* box)
     QString out = QStringLiteral("available=%1 frame=%2 framed=%3")
                       .arg(rectText(box->screen()->availableGeometry()), rectText(frame.value_or(globalRect(box))))
                       .arg(frame && *frame != globalRect(box) ? 1 : 0);
-    int whole = 0, wrapped = 0, widest = 0, row = 0;
+    int whole = 0, wrapped = 0, widest = 0, row = 0, reach = 0, hmax = 0;
     bool scrolls = false;
     QRect text;
+    const QScrollBar *hbar = nullptr, *vbar = nullptr;
     auto* view = box->findChild<QPlainTextEdit*>(QStringLiteral("qt_msgbox_scroll"));
     auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (view && view->isVisible()) {
@@ -113,16 +162,27 @@ QString measure(QMessageBox* box)
                 wrapped += 1;
             widest = std::max(widest, view->fontMetrics().horizontalAdvance(b.text()));
         }
+        reach = reachOfLongest(view);
+        hbar = view->horizontalScrollBar();
+        vbar = view->verticalScrollBar();
+        hmax = hbar->isVisible() ? hbar->maximum() : 0;
     } else if (label && label->isVisible()) {
         text = globalRect(label);
         row = label->fontMetrics().lineSpacing();
         // The label shows its text whole when it has the height its text
-        // takes at its width.
+        // takes at its width; a label that wraps breaks its rows between
+        // words, so its widest word is the farthest a row reaches.
         const QStringList lines = label->text().split(QLatin1Char('\n'));
         const bool fits = label->heightForWidth(label->width()) <= label->height() || !label->wordWrap();
         whole = fits ? int(lines.size()) : 0;
-        for (const QString& line : lines)
+        for (const QString& line : lines) {
             widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            if (label->wordWrap())
+                for (const QString& word : line.split(QLatin1Char(' ')))
+                    reach = std::max(reach, label->fontMetrics().horizontalAdvance(word));
+        }
+        if (!label->wordWrap())
+            reach = widest;
         wrapped = label->width() < widest ? 1 : 0;
     }
     out += QStringLiteral(" scrolls=%1 text=%2 row=%3 whole=%4 wrapped=%5 widest=%6")
@@ -132,9 +192,14 @@ QString measure(QMessageBox* box)
                .arg(whole)
                .arg(wrapped)
                .arg(widest);
+    out += QStringLiteral(" reach=%1 hbar=%2 hmax=%3 vbar=%4")
+               .arg(reach)
+               .arg(shownRect(hbar))
+               .arg(hmax)
+               .arg(shownRect(vbar));
     out += QStringLiteral(" ok=%1").arg(rectText(globalRect(box->button(QMessageBox::Ok))));
     auto* icon = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
-    out += QStringLiteral(" icon=%1").arg(rectText(icon && icon->isVisible() ? globalRect(icon) : QRect()));
+    out += QStringLiteral(" icon=%1").arg(shownRect(icon));
     return out;
 }
 
@@ -144,14 +209,24 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     WidgetPrompter prompter;
-    QStringList counts = app.arguments().mid(1);
+    QStringList boxes = app.arguments().mid(1);
     QString shots;
-    if (counts.size() > 1 && counts.first() == QLatin1String("--shots")) {
-        shots = counts.at(1);
-        counts = counts.mid(2);
+    if (boxes.size() > 1 && boxes.first() == QLatin1String("--shots")) {
+        shots = boxes.at(1);
+        boxes = boxes.mid(2);
     }
-    for (const QString& countText : counts) {
-        const int count = countText.toInt();
+    QString report;
+    if (boxes.size() > 1 && boxes.first() == QLatin1String("--report")) {
+        QFile file(boxes.at(1));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "%s cannot be read\n", qPrintable(boxes.at(1)));
+            return 2;
+        }
+        report = QString::fromUtf8(file.readAll());
+        boxes = boxes.mid(2);
+    }
+    for (const QString& name : boxes) {
+        const QString text = boxText(report, name);
         QString seen = QStringLiteral("failed=unshown");
         QElapsedTimer since;
         since.start();
@@ -176,7 +251,7 @@ int main(int argc, char** argv)
                 if (!shots.isEmpty())
                     QProcess::execute(QStringLiteral("import"),
                                       {QStringLiteral("-window"), QStringLiteral("root"),
-                                       QDir(shots).filePath(QStringLiteral("box-%1.png").arg(count))});
+                                       QDir(shots).filePath(QStringLiteral("box-%1.png").arg(name))});
             } else if (since.elapsed() < 60000) {
                 return;
             }
@@ -186,8 +261,8 @@ int main(int argc, char** argv)
                     open->button(QMessageBox::Ok)->click();
         });
         poll.start(20);
-        prompter.messageBox(report(count), Prompt::OKOnly | Prompt::Exclamation, QStringLiteral("Configurator"));
-        std::printf("lines=%d %s\n", count, qPrintable(seen));
+        prompter.messageBox(text, Prompt::OKOnly | Prompt::Exclamation, QStringLiteral("Configurator"));
+        std::printf("box=%s lines=%d %s\n", qPrintable(name), int(text.count(QLatin1Char('\n')) + 1), qPrintable(seen));
         std::fflush(stdout);
     }
     return 0;

@@ -1,7 +1,16 @@
 // The report box as a user sees it: on an X server of the test's own, with
-// a window manager that frames and places the box, at two screen sizes. The
-// box is shown by a probe program on that display (the tests themselves run
-// offscreen), which prints what shows once the box is mapped and placed.
+// a window manager that frames and places the box, at three screen sizes,
+// showing the lines of a real open's report. The box is shown by a probe
+// program on that display (the tests themselves run offscreen), which
+// prints what shows once the box is mapped and placed.
+#include "assemblies/ParameterTree.h"
+#include "documents/DocumentCommands.h"
+#include "drivers/ParameterKey.h"
+#include "model/ProgramState.h"
+#include "support/SampleOpenings.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempInstallation.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
@@ -97,14 +106,20 @@ QRect rectOf(const QString& text)
     return parts.size() == 4 ? QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()) : QRect();
 }
 
-// Runs the probe on the display for the given line counts: one line of
-// "key=value" fields per box.
-QList<QHash<QString, QString>> probe(const Display& display, const QStringList& counts, QString* errors)
+// Runs the probe on the display for the given boxes of the report in the
+// file at `report`: one line of "key=value" fields per box.
+QList<QHash<QString, QString>> probe(const Display& display, const QString& report, const QStringList& boxes,
+                                     QString* errors)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.name);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The screen is the display's, of the size it was given: a scale the
+    // session sets for its own screens does not apply to it.
+    for (const char* scale : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                              "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI"})
+        env.remove(QString::fromLatin1(scale));
     // Built with the address sanitizer: the X platform's keyboard library
     // copies a string of known length that has no terminator, which the
     // strict string check takes for an overflow, and the desktop bus
@@ -118,47 +133,120 @@ QList<QHash<QString, QString>> probe(const Display& display, const QStringList& 
         env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions.fileName());
     }
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(REPORTBOX_PROBE), counts);
-    if (!p.waitForFinished(counts.size() * 120000))
+    p.start(QStringLiteral(REPORTBOX_PROBE), QStringList {QStringLiteral("--report"), report} + boxes);
+    if (!p.waitForFinished(int(boxes.size()) * 120000))
         stop(p);
     *errors = QString::fromLocal8Bit(p.readAllStandardError());
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << "the probe ended with " << p.exitCode() << ": " << errors->toStdString();
         return {};
     }
-    QList<QHash<QString, QString>> boxes;
+    QList<QHash<QString, QString>> seen;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         if (line.isEmpty())
             continue;
         QHash<QString, QString> fields {{QStringLiteral("seen"), QString::fromUtf8(line)}};
         for (const QString& field : QString::fromUtf8(line).split(QLatin1Char(' ')))
             fields.insert(field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1));
-        boxes << fields;
+        seen << fields;
     }
-    return boxes;
+    return seen;
 }
 
-// A report of 1, 30, 100 and 10,000 lines (each under its header), on
-// screens of 1280 x 1024 and 1024 x 768: the box with its frame is on the
-// screen; the text is in the box, clear of the icon and of OK, and shows
-// its lines whole, each on one row where the lines scroll (as wide as the
-// lines need), and as many of them as half the screen holds at least; OK is
-// on the screen, in the box.
+// The box an open shows for the file of every module type after many of
+// slot 5's word parameters (its four-loop module's) went into the read
+// assembly and slot 5 was then given the single-loop module of slot 1 in
+// the file: each of those words names a record the module now fitted lacks
+// or has for another parameter, and the open names each on a line of its
+// own, of some 140 characters. Empty, with `why` said, where the open gives
+// no such report.
+QString swappedModuleReport(QString* why)
+{
+    TempInstallation install;
+    if (!install.ok()) {
+        *why = QStringLiteral("no installation");
+        return {};
+    }
+    const SampleOpening every {QStringLiteral("every-module.qrv"), QStringLiteral(".")};
+    QByteArray file = SampleBytes(every.file);
+    QByteArray words;
+    {
+        // The module's word parameters, as the parameter tree offers them
+        // for the read assembly.
+        ResetProgramState();
+        const ScriptedPrompter quiet;
+        if (!OpenSample(install, every).opened()) {
+            *why = QStringLiteral("every-module.qrv does not open");
+            return {};
+        }
+        const std::unique_ptr<TreeNode> tree = LoadParameterTree();
+        QStringList keys;
+        const auto collect = [&keys](const auto& self, const TreeNode& node) -> void {
+            if (const std::optional<ParameterKeyParts> p = ParseParameterKey(node.key); p && !p->bit)
+                keys << node.key;
+            for (const auto& child : node.children)
+                self(self, *child);
+        };
+        if (const TreeNode* slot = tree->find(QStringLiteral("5_Mod")))
+            collect(collect, *slot);
+        // After the file's own seven words, up to word 107.
+        for (int n = 8; n <= 107 && n - 8 < keys.size(); ++n) {
+            const QString key = keys.at(n - 8);
+            words += QStringLiteral("<ReadWord Name=\"%1\"><Key>5_%2_ChangedWord%3</Key><Value>%4</Value></ReadWord>")
+                         .arg(n)
+                         .arg(ParameterIdentifier(key))
+                         .arg(n - 1, 3, 10, QLatin1Char('0'))
+                         .arg(AssemblyDisplayText(*ParseParameterKey(key), Slots().SlotModuleName[5]).toHtmlEscaped())
+                         .toUtf8();
+        }
+    }
+    file.replace("</RDA>", words + "</RDA>");
+    file = WithLoopSlotElement(file, 5, LoopSlotElement(file, "TCMSGL100000"));
+    install.write(QStringLiteral("data/swapped.qrv"), file);
+    ResetProgramState();
+    const ScriptedPrompter prompts;
+    if (!OpenSample(install, {QStringLiteral("swapped.qrv"), every.separator}).opened()) {
+        *why = QStringLiteral("the swapped file does not open");
+        return {};
+    }
+    for (const QString& text : prompts.boxTexts())
+        if (text.count(QStringLiteral("; the word is left free")) >= 100)
+            return text;
+    *why = QStringLiteral("the open names fewer than 100 words: ") + prompts.boxTexts().join(QLatin1Char('\n'));
+    return {};
+}
+
+// That report as the open shows it, and one, 600 and 10,000 of its lines
+// under its heading, on screens of 1024 x 768, 1280 x 1024 and 1920 x 1080:
+// the box with its frame is on the screen, OK and the scroll bars it shows
+// are on the screen, in the box; the text is in the box, clear of the icon
+// and of OK, shows its lines whole, and as many of them as half the screen
+// holds at least; the longest line can be read to its end: its rows end
+// inside the text, or a scroll bar in the box brings its end into sight.
+// Where the lines fit the screen with room to spare, they show on one row
+// each, the view as wide as they need.
 TEST(ReportBoxOnADisplay, EveryReportFitsTheScreenAndShowsItsLinesReadably)
 {
-    const QStringList counts = {QStringLiteral("1"), QStringLiteral("30"), QStringLiteral("100"),
-                                QStringLiteral("10000")};
-    for (const char* screen : {"1280x1024x24", "1024x768x24"}) {
+    QString why;
+    const QString report = swappedModuleReport(&why);
+    ASSERT_FALSE(report.isEmpty()) << why.toStdString();
+    QTemporaryFile reportFile;
+    ASSERT_TRUE(reportFile.open());
+    reportFile.write(report.toUtf8());
+    reportFile.flush();
+
+    const QStringList boxes = {QStringLiteral("whole"), QStringLiteral("1"), QStringLiteral("600"),
+                               QStringLiteral("10000")};
+    for (const char* screen : {"1024x768x24", "1280x1024x24", "1920x1080x24"}) {
         SCOPED_TRACE(screen);
         const Display display(QString::fromLatin1(screen));
         if (!display.skip.isEmpty())
             GTEST_SKIP() << display.skip.toStdString();
         ASSERT_TRUE(display.failure.isEmpty()) << display.failure.toStdString();
         QString errors;
-        const auto boxes = probe(display, counts, &errors);
-        ASSERT_EQ(boxes.size(), counts.size()) << errors.toStdString();
-        for (const auto& box : boxes) {
-            const QString lines = box.value(QStringLiteral("lines"));
+        const auto shown = probe(display, reportFile.fileName(), boxes, &errors);
+        ASSERT_EQ(shown.size(), boxes.size()) << errors.toStdString();
+        for (const auto& box : shown) {
             SCOPED_TRACE(box.value(QStringLiteral("seen")).toStdString());
             ASSERT_FALSE(box.contains(QStringLiteral("failed"))) << box.value(QStringLiteral("failed")).toStdString();
             const QRect available = rectOf(box.value(QStringLiteral("available")));
@@ -166,22 +254,35 @@ TEST(ReportBoxOnADisplay, EveryReportFitsTheScreenAndShowsItsLinesReadably)
             const QRect text = rectOf(box.value(QStringLiteral("text")));
             const QRect ok = rectOf(box.value(QStringLiteral("ok")));
             const QRect icon = rectOf(box.value(QStringLiteral("icon")));
+            const QRect hbar = rectOf(box.value(QStringLiteral("hbar")));
+            const QRect vbar = rectOf(box.value(QStringLiteral("vbar")));
             const int whole = box.value(QStringLiteral("whole")).toInt();
             const int row = box.value(QStringLiteral("row")).toInt();
+            const int widest = box.value(QStringLiteral("widest")).toInt();
+            const int reach = box.value(QStringLiteral("reach")).toInt();
             const bool scrolls = box.value(QStringLiteral("scrolls")) == QLatin1String("1");
-            const int total = lines.toInt() + 1; // and the header
+            const int total = box.value(QStringLiteral("lines")).toInt();
 
             EXPECT_EQ(box.value(QStringLiteral("framed")).toInt(), 1) << "framed by the window manager";
             EXPECT_TRUE(available.contains(frame)) << "the box on the screen";
             EXPECT_TRUE(available.contains(ok) && frame.contains(ok)) << "OK on the screen, in the box";
             EXPECT_TRUE(frame.contains(text)) << "the text in the box";
+            for (const QRect& bar : {hbar, vbar})
+                EXPECT_TRUE(bar.isEmpty() || (frame.contains(bar) && available.contains(bar)))
+                    << "a scroll bar on the screen, in the box";
             EXPECT_FALSE(text.intersects(ok)) << "the text clear of OK";
             EXPECT_FALSE(icon.isValid() && text.intersects(icon)) << "the text clear of the icon";
             ASSERT_GT(row, 0);
-            EXPECT_GE(whole, std::min(total, available.height() / 2 / row)) << "lines shown whole";
-            if (scrolls) {
+            // A line on two rows or more takes two at least.
+            const int rows = whole + box.value(QStringLiteral("wrapped")).toInt();
+            EXPECT_GE(rows, std::min(total, available.height() / 2 / row)) << "lines shown whole";
+            const int hmax = hbar.isEmpty() ? 0 : box.value(QStringLiteral("hmax")).toInt();
+            EXPECT_LE(reach - hmax, text.width()) << "the longest line readable to its end";
+            // Room for the icon, the margins, the scroll bar and the
+            // window's border, with some to spare.
+            if (scrolls && widest + 300 <= available.width()) {
                 EXPECT_EQ(box.value(QStringLiteral("wrapped")).toInt(), 0) << "lines on two rows";
-                EXPECT_GE(text.width(), box.value(QStringLiteral("widest")).toInt()) << "as wide as the lines";
+                EXPECT_GE(text.width(), widest) << "as wide as the lines";
             }
         }
     }
