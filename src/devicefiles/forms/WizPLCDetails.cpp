@@ -126,6 +126,9 @@ void WizPLCDetails::ScreenChange()
         break;
     default: break;
     }
+    // The product list, or where the screen has no field to edit (the vendor
+    // is shown only) Next, and Finish on the last.
+    focusFirstField(counter_ == 1 ? QList<QWidget*> {ProductName} : QList<QWidget*> {});
 }
 
 // Screen 2: the file is read again; the last record of the product gives

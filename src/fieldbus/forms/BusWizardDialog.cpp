@@ -144,14 +144,15 @@ void BusWizardDialog::ScreenChange()
     cmdCalibPrev->setEnabled(model_.backEnabled());
     cmdCalibNext->setEnabled(model_.nextEnabled());
     cmdCalibFinish->setEnabled(model_.finishEnabled());
-    if (QWidget* first = fields_.value(screen.shown.value(0))) {
-        first->setFocus(Qt::OtherFocusReason);
-        // A text box shown anew has its text selected (the octet boxes
-        // select from their caret themselves).
-        auto* e = qobject_cast<QLineEdit*>(first);
-        if (e && !octets_.contains(e))
-            e->selectAll();
-    }
+    QList<QWidget*> shown;
+    for (const QString& name : screen.shown)
+        shown << fields_.value(name);
+    focusFirstField(shown);
+    // A text box shown anew has its text selected (the octet boxes select
+    // from their caret themselves).
+    auto* e = qobject_cast<QLineEdit*>(focusWidget());
+    if (e && shown.contains(e) && !octets_.contains(e))
+        e->selectAll();
     try {
         const QString title = LangText(d.titleKey);
         setWindowTitle(title);

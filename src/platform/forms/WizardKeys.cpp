@@ -2,6 +2,15 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QString>
+
+QPushButton* NewWizardButton(const QString& name)
+{
+    auto* b = new QPushButton;
+    b->setObjectName(name);
+    b->setAutoDefault(true);
+    return b;
+}
 
 bool FinishOnReturn(const QKeyEvent* event, QPushButton* next, QPushButton* finish)
 {

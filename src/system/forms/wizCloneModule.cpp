@@ -4,6 +4,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/forms/ViewHost.h"
+#include "platform/forms/WizardKeys.h"
 #include "system/ModuleCommands.h"
 
 #include <QComboBox>
@@ -51,18 +52,13 @@ wizCloneModule::wizCloneModule(ViewHost& host) : QDialog(host.window()), host_(h
     grid->addWidget(FreePosition, 2, 1);
     grid->setRowStretch(3, 1);
 
-    auto button = [](const char* name) {
-        auto* b = new QPushButton;
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [](const char* name) { return NewWizardButton(QString::fromLatin1(name)); };
     cmdCalibHelp = button("cmdCalibHelp");
     cmdCalibCancel = button("cmdCalibCancel");
     cmdCalibPrev = button("cmdCalibPrev");
     cmdCalibNext = button("cmdCalibNext");
     cmdCalibFinish = button("cmdCalibFinish");
-    // Enter presses Next, which stays disabled: Enter does nothing.
+    // Enter from the list presses Next, which stays disabled: it does nothing.
     cmdCalibNext->setDefault(true);
 
     auto* buttons = new QHBoxLayout;

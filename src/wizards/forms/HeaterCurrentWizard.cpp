@@ -127,20 +127,18 @@ void wizHCConfiguration::ScreenChange()
         if (item.frame == s.frame)
             labels_.value(QStringLiteral("lblscreen%1lbl%2").arg(s.frame).arg(++row))
                 ->setText(textOr(QString::fromLatin1(item.labelKey)));
-    // The screen's first field takes the focus.
-    for (const HeaterCurrentItem& item : HeaterCurrentItems()) {
-        if (item.frame != s.frame)
-            continue;
-        if (QWidget* first = item.kind == HeaterCurrentItem::List ? static_cast<QWidget*>(HCInputRange)
-                             : item.kind == HeaterCurrentItem::Number
-                                 ? static_cast<QWidget*>(boxes_.value(QString::fromLatin1(item.id)))
-                                 : static_cast<QWidget*>(checks_.value(QString::fromLatin1(item.id))))
-            first->setFocus();
-        break;
-    }
     cmdCalibPrev->setEnabled(s.back);
     cmdCalibNext->setEnabled(s.next);
     cmdCalibFinish->setEnabled(s.finish);
+    // The screen's first field takes the focus.
+    QList<QWidget*> fields;
+    for (const HeaterCurrentItem& item : HeaterCurrentItems())
+        if (item.frame == s.frame)
+            fields << (item.kind == HeaterCurrentItem::List ? static_cast<QWidget*>(HCInputRange)
+                       : item.kind == HeaterCurrentItem::Number
+                           ? static_cast<QWidget*>(boxes_.value(QString::fromLatin1(item.id)))
+                           : static_cast<QWidget*>(checks_.value(QString::fromLatin1(item.id))));
+    focusFirstField(fields);
 }
 
 // Puts the model's fields into the controls.

@@ -146,8 +146,6 @@ void WizLCalibration1::ScreenChange()
     case 2:
     case 3:
         showScreen(model_.screenCounter() == 2 ? screen2 : Screen3);
-        if (model_.screenCounter() == 2)
-            CalibPassword->setFocus();
         screen2lbl1->setText(textOr(QStringLiteral("LCBWZ5")));
         description()->setText(textOr(QStringLiteral("LCBWZ6")));
         WizLClabel2->setText(model_.loop + QLatin1Char(' ') + textOr(QStringLiteral("LCBWZ12")));
@@ -160,6 +158,13 @@ void WizLCalibration1::ScreenChange()
     default: break;
     }
     showButtons();
+    // The screen's first field, or (the run's screen) Next or Finish.
+    switch (model_.screenCounter()) {
+    case 1: focusFirstField({SelectLoop, SelectPhase}); break;
+    case 2: focusFirstField({CalibPassword}); break;
+    case 3: focusFirstField({}); break;
+    default: break;
+    }
 }
 
 void WizLCalibration1::onNext()

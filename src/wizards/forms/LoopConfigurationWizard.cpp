@@ -183,31 +183,21 @@ void WizLConfiguration1::render()
     // the same screen leaves the focus where the user put it).
     if (n != focusedScreen_) {
         focusedScreen_ = n;
-        focusFirstField(n);
+        focusScreen(n);
     }
 }
 
-void WizLConfiguration1::focusFirstField(int n)
+void WizLConfiguration1::focusScreen(int n)
 {
-    QWidget* first = nullptr;
-    auto takes = [this](QWidget* w) { return w && w->isEnabled() && w->isVisibleTo(this); };
+    QList<QWidget*> fields;
     if (n == 1) {
-        for (int k = 1; k <= 4 && !first; ++k)
-            if (takes(chkloop_[k]))
-                first = chkloop_[k];
+        for (int k = 1; k <= 4; ++k)
+            fields << chkloop_[k];
     } else if (n <= 9) {
         for (const LoopField f : FieldsOfScreen(n))
-            if (takes(control(f))) {
-                first = control(f);
-                break;
-            }
+            fields << control(f);
     }
-    // A screen without a field to edit (the end of a pass): the button
-    // Enter presses, Next while there is a next pass, else Finish.
-    if (!first)
-        first = cmdCalibNext->isEnabled() ? cmdCalibNext : cmdCalibFinish->isEnabled() ? cmdCalibFinish : nullptr;
-    if (first)
-        first->setFocus(Qt::OtherFocusReason);
+    focusFirstField(fields);
 }
 
 void WizLConfiguration1::onNext()

@@ -40,7 +40,7 @@ protected:
 
 private:
     // The focus to the first field of screen n that takes it.
-    void focusFirstField(int n);
+    void focusScreen(int n);
 
     LoopWizardModel model_;
     std::array<QWidget*, LoopFieldCount> controls_ {};

@@ -189,12 +189,10 @@ void WizOConfiguration1::showModel(bool focusFirst)
     // A list page's first list takes the focus; on the alarm page the
     // enabled one of Next and Finish does (never a box, whose loss of the
     // focus would build the words from boxes the user did not touch).
-    QWidget* first = page == OutputWizardModel::Page::Usage  ? (typeList ? OutputType : OutputUsage)
-                     : page == OutputWizardModel::Page::Loop ? static_cast<QWidget*>(LoopList)
-                     : cmdCalibNext->isEnabled()             ? static_cast<QWidget*>(cmdCalibNext)
-                                                             : static_cast<QWidget*>(cmdCalibFinish);
-    if (focusFirst && isVisible())
-        first->setFocus();
+    if (focusFirst)
+        focusFirstField(page == OutputWizardModel::Page::Usage  ? QList<QWidget*> {OutputType, OutputUsage}
+                        : page == OutputWizardModel::Page::Loop ? QList<QWidget*> {LoopList, OutputCycle}
+                                                                : QList<QWidget*> {});
 }
 
 void WizOConfiguration1::onNext()

@@ -72,12 +72,7 @@ WizardFrame::WizardFrame(QWidget* parent, const QString& objectName, const QStri
     screens_ = new QStackedWidget;
     screens_->setObjectName(QStringLiteral("screens"));
 
-    auto button = [](const char* name) {
-        auto* b = new QPushButton;
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    auto button = [](const char* name) { return NewWizardButton(QString::fromLatin1(name)); };
     cmdCalibHelp = button("cmdCalibHelp");
     cmdCalibCancel = button("cmdCalibCancel");
     cmdCalibPrev = button("cmdCalibPrev");
@@ -126,6 +121,22 @@ QWidget* WizardFrame::addScreen(const QString& name)
 }
 
 void WizardFrame::showScreen(QWidget* screen) { screens_->setCurrentWidget(screen); }
+
+void WizardFrame::focusFirstField(const QList<QWidget*>& fields)
+{
+    QWidget* first = nullptr;
+    for (QWidget* w : fields)
+        if (w && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+            first = w;
+            break;
+        }
+    // A screen without a field to edit: the button Return presses from a
+    // field, Next while it is on, else Finish.
+    if (!first)
+        first = cmdCalibNext->isEnabled() ? cmdCalibNext : cmdCalibFinish->isEnabled() ? cmdCalibFinish : nullptr;
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+}
 
 void WizardFrame::setButtonCaptions()
 {
@@ -199,7 +210,8 @@ void WizardFrame::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // Enter presses Next, the default button; on the last screen, where
+    // Enter that no focused control took (a focused button takes it for its
+    // press) presses Next, the default button; on the last screen, where
     // Next is off and Finish on, Finish.
     if (FinishOnReturn(event, cmdCalibNext, cmdCalibFinish)) {
         event->accept();

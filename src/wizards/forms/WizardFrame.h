@@ -2,10 +2,12 @@
 // The common frame of a wizard window: modal, a white title band, a framed
 // description, one page per screen (exactly one shown), and the button bar
 // Help, Cancel, Back, Next, Finish (cmdCalibHelp ... cmdCalibFinish) with
-// their captions from "COMM5", "COMM2", "COMM4", "COMM10", "COMM15". Next is
-// the default button (Enter); where Next is off and Finish on (the last
-// screen), Enter presses Finish, unless the focused control takes Enter for
-// itself. Escape and the close box cancel. Help has no action. A wizard
+// their captions from "COMM5", "COMM2", "COMM4", "COMM10", "COMM15". Enter
+// presses the button that has the keys; from a field it presses Next, the
+// default button, and where Next is off and Finish on (the last screen),
+// Finish, unless the focused control takes Enter for itself. Escape and the
+// close box cancel. Help has no action. A screen opens with the keys on its
+// first field (focusFirstField). A wizard
 // derives from it, adds its screens and reacts to the buttons; a focused
 // number box or list is committed (its editor run) before Next, Back or
 // Finish act, whether they are clicked or Enter presses them. A box's or
@@ -16,6 +18,7 @@
 // list, which checks it first.
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -42,6 +45,12 @@ public:
     QWidget* addScreen(const QString& name);
     // Shows one screen page.
     void showScreen(QWidget* screen);
+
+    // Gives the keys to the first of `fields` (the screen's fields in their
+    // order) that takes them: enabled, on the screen shown, reached by Tab.
+    // A screen without one gives them to Next where it is on, else to
+    // Finish. Called once a screen is shown and its buttons set.
+    void focusFirstField(const QList<QWidget*>& fields);
 
     // The five button captions from the language texts.
     void setButtonCaptions();

@@ -434,6 +434,41 @@ TEST_F(SystemView, CloneWizard)
     EXPECT_EQ(none.result(), QDialog::Rejected);
 }
 
+// Return presses the clone wizard's button that has the keys: Cancel clones
+// nothing, Finish clones; from the list Return does nothing.
+TEST_F(SystemView, CloneWizardReturnPressesTheFocusedButton)
+{
+    buildSystem();
+    State().CurrentSlot = 1;
+    const QString empty = Slots().SlotModuleType[6];
+    const struct {
+        const char* focused;
+        int result; // -1: the wizard stays open
+        bool clones;
+    } cases[] = {
+        // Finish last: the slots stay as built until then.
+        {"FreePosition", -1, false},
+        {"cmdCalibCancel", QDialog::Rejected, false},
+        {"cmdCalibFinish", QDialog::Accepted, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focused);
+        Flags().ConfigurationModified = false;
+        wizCloneModule wizard(*window);
+        wizard.FreePosition->setCurrentIndex(2); // slot 6
+        wizard.show();
+        QApplication::setActiveWindow(&wizard);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+        auto* target = wizard.findChild<QWidget*>(QString::fromLatin1(c.focused));
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(wizard.isVisible() ? -1 : wizard.result(), c.result);
+        EXPECT_EQ(Slots().SlotModuleType[6], c.clones ? Samples::SingleLoop : empty);
+        EXPECT_EQ(Flags().ConfigurationModified, c.clones);
+    }
+}
+
 TEST_F(SystemView, TrappedFailuresAreReported)
 {
     doubleClick("BCM1");

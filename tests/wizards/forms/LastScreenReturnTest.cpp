@@ -22,9 +22,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -38,9 +40,10 @@ enum class FinishBy {
     Return
 };
 
-// One wizard opened: its window and its Next and Finish buttons.
+// One wizard opened: its window, its frame and its Next and Finish buttons.
 struct Opened {
     std::unique_ptr<QDialog> window;
+    WizardFrame* frame = nullptr;
     QPushButton* next = nullptr;
     QPushButton* finish = nullptr;
 };
@@ -49,11 +52,37 @@ template <typename W>
 Opened opened(std::unique_ptr<W> w)
 {
     Opened o;
+    o.frame = w.get();
     o.next = w->cmdCalibNext;
     o.finish = w->cmdCalibFinish;
     o.window = std::move(w);
     return o;
 }
+
+// Every wizard with more than one screen, on the sample that offers it.
+struct WizardCase {
+    const char* what;
+    const char* file;
+    WizardKind kind;
+    const char* node;          // the node's key starts so (the first of its kind when none)
+    bool list;                 // the last screen leaves the focus in a list
+    const char* openingField;  // the field that has the keys when the wizard opens
+    bool lastEndsARun = false; // the last screen ends a run on the device
+};
+
+const WizardCase Wizards[] = {
+    {"loop configuration", "full-system.qrv", WizardKind::LoopConfiguration, nullptr, false, "chkloop1"},
+    {"output configuration", "full-system.qrv", WizardKind::OutputConfiguration, nullptr, true, "OutputType"},
+    {"heater current", "full-system.qrv", WizardKind::HeaterCurrent, nullptr, false, "HCInputRange"},
+    {"loop calibration", "full-system.qrv", WizardKind::LoopCalibration, "TCMTRI300000", false, "SelectLoop", true},
+    {"EtherNet/IP gateway settings", "full-system.qrv", WizardKind::BusSettings, nullptr, true, "IP1"},
+    {"DeviceNet settings", "full-system-dn.qrv", WizardKind::BusSettings, nullptr, true, "Macid"},
+    {"Profibus settings", "full-system-pb.qrv", WizardKind::BusSettings, nullptr, true, "PBAddress"},
+    {"CANopen settings", "full-system-co.qrv", WizardKind::BusSettings, nullptr, true, "NodeAddress"},
+    {"Modbus settings", "full-system-mb.qrv", WizardKind::BusSettings, nullptr, true, "modAddress"},
+    {"Modbus TCP settings", "full-system-mt.qrv", WizardKind::BusSettings, nullptr, true, "IP1"},
+    {"PLC product", "full-system-pb.qrv", WizardKind::PLCDetails, nullptr, false, "ProductName"},
+};
 
 class LastScreenReturn : public ::testing::Test {
 protected:
@@ -152,31 +181,52 @@ protected:
 
     // What one run left behind: how the window ended, the values stored,
     // the product recorded, the boxes shown.
-    QString run(const char* file, WizardKind kind, const char* node, FinishBy by)
+    // The wizard of `kind` opened afresh on the sample `file`, the stored
+    // values before it in `before`; `why` says what failed when it did not.
+    Opened openOnSample(const char* file, WizardKind kind, const char* node, QStringList& before, QString& why)
     {
         sample.reset(); // the previous installation gone before the next is made
         ResetProgramState();
         sample = std::make_unique<SampleConfiguration>();
-        if (!sample->open(QString::fromLatin1(file)))
-            return QStringLiteral("the sample did not open");
+        if (!sample->open(QString::fromLatin1(file))) {
+            why = QStringLiteral("the sample did not open");
+            return {};
+        }
         QString key;
         int slot = 0;
-        if (!findNode(kind, node, key, slot))
-            return QStringLiteral("no node");
+        if (!findNode(kind, node, key, slot)) {
+            why = QStringLiteral("no node");
+            return {};
+        }
         Flags().ConfigurationModified = false;
         State().PLCProductName.clear();
-        const QStringList before = StoredValues();
+        before = StoredValues();
         Opened o = open(kind, key, slot);
         if (!o.window)
-            return QStringLiteral("did not open");
+            why = QStringLiteral("did not open");
+        return o;
+    }
+
+    // Return from the screen's field (Next), a code typed where one is asked.
+    static void returnToNext(QDialog& w)
+    {
+        if (auto* code = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            code && code->objectName() == QLatin1String("CalibPassword"))
+            QTest::keyClicks(code, "1");
+        pressReturn(w);
+    }
+
+    QString run(const char* file, WizardKind kind, const char* node, FinishBy by)
+    {
+        QStringList before;
+        QString why;
+        Opened o = openOnSample(file, kind, node, before, why);
+        if (!o.window)
+            return why;
         QDialog& w = *o.window;
-        // Screen by screen by Return (Next), a code typed where one is asked.
-        for (int k = 0; k < 30 && w.isVisible() && o.next->isEnabled(); ++k) {
-            if (auto* code = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-                code && code->objectName() == QLatin1String("CalibPassword"))
-                QTest::keyClicks(code, "1");
-            pressReturn(w);
-        }
+        // Screen by screen by Return (Next).
+        for (int k = 0; k < 30 && w.isVisible() && o.next->isEnabled(); ++k)
+            returnToNext(w);
         if (!w.isVisible() || !o.finish->isEnabled())
             return QStringLiteral("no last screen with Finish");
         // A list the last screen focuses takes the entry below its own: by
@@ -221,31 +271,145 @@ protected:
 
 TEST_F(LastScreenReturn, ReturnFinishesEveryWizardAsFinishByMouseDoes)
 {
-    const struct {
-        const char* what;
-        const char* file;
-        WizardKind kind;
-        const char* node; // the node's key starts so (the first of its kind when none)
-        bool list;        // the last screen leaves the focus in a list
-    } wizards[] = {
-        {"loop configuration", "full-system.qrv", WizardKind::LoopConfiguration, nullptr, false},
-        {"output configuration", "full-system.qrv", WizardKind::OutputConfiguration, nullptr, true},
-        {"heater current", "full-system.qrv", WizardKind::HeaterCurrent, nullptr, false},
-        {"loop calibration", "full-system.qrv", WizardKind::LoopCalibration, "TCMTRI300000", false},
-        {"EtherNet/IP gateway settings", "full-system.qrv", WizardKind::BusSettings, nullptr, true},
-        {"DeviceNet settings", "full-system-dn.qrv", WizardKind::BusSettings, nullptr, true},
-        {"Profibus settings", "full-system-pb.qrv", WizardKind::BusSettings, nullptr, true},
-        {"CANopen settings", "full-system-co.qrv", WizardKind::BusSettings, nullptr, true},
-        {"Modbus settings", "full-system-mb.qrv", WizardKind::BusSettings, nullptr, true},
-        {"PLC product", "full-system-pb.qrv", WizardKind::PLCDetails, nullptr, false},
-    };
-    for (const auto& c : wizards) {
+    for (const WizardCase& c : Wizards) {
         SCOPED_TRACE(c.what);
         const QString byMouse = run(c.file, c.kind, c.node, FinishBy::Mouse);
         const QString byReturn = run(c.file, c.kind, c.node, FinishBy::Return);
         ASSERT_TRUE(byMouse.startsWith("closed 1\n")) << byMouse.toStdString();
         EXPECT_EQ(byReturn, byMouse);
         EXPECT_EQ(byMouse.contains("\nlist "), c.list) << byMouse.toStdString();
+    }
+}
+
+// Return on a focused button presses that button, on the first screen, on
+// the second and on the last, after a change in the screen's list: Cancel
+// closes and stores nothing, Back shows the screen before, Help (which has
+// no action) leaves the screen as it is. Return from a field goes on to the
+// next screen. Every screen opens with the keys on its first field, or on
+// Next or Finish where it has none to edit; never on Help, Cancel or Back.
+class FocusedButtonReturn : public LastScreenReturn {
+protected:
+    // Opens the wizard afresh; false when it did not (`why` says why).
+    bool start(const WizardCase& c)
+    {
+        o = openOnSample(c.file, c.kind, c.node, before, why);
+        focused.clear();
+        if (o.window)
+            noteFocus();
+        return o.window != nullptr;
+    }
+
+    // The screen shown: its page, its description and the buttons on.
+    QString screen() const
+    {
+        const WizardFrame& f = *o.frame;
+        return QStringLiteral("page %1 %2%3%4 \"%5\"")
+            .arg(f.screens()->currentIndex())
+            .arg(f.cmdCalibPrev->isEnabled() ? "B" : "-", f.cmdCalibNext->isEnabled() ? "N" : "-",
+                 f.cmdCalibFinish->isEnabled() ? "F" : "-", f.description()->text());
+    }
+
+    static QString focusName()
+    {
+        QWidget* has = QApplication::focusWidget();
+        return has ? has->objectName() : QStringLiteral("nothing");
+    }
+
+    // Where the screen shown put the keys.
+    void noteFocus() { focused << screen() + ": " + focusName(); }
+
+    // Return from the field that has the keys: the next screen.
+    void next()
+    {
+        returnToNext(*o.window);
+        noteFocus();
+    }
+
+    bool on(const char* button) const
+    {
+        auto* b = o.window->findChild<QPushButton*>(QString::fromLatin1(button));
+        return b && b->isEnabled();
+    }
+
+    // Moves a focused list one entry down, Tabs to `button` and presses
+    // Return. What is left: "open" with the screen shown, or "closed" with
+    // the result, then what was stored, the modified flag, the product and
+    // the boxes Return showed.
+    QString press(const char* button)
+    {
+        QDialog& w = *o.window;
+        if (auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget()); list && w.isAncestorOf(list))
+            QTest::keyClick(list, Qt::Key_Down);
+        auto* target = w.findChild<QPushButton*>(QString::fromLatin1(button));
+        for (int k = 0; k < 40 && target && QApplication::focusWidget() != target; ++k)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (!target || QApplication::focusWidget() != target)
+            return QStringLiteral("Tab does not reach %1").arg(button);
+        sample->prompter.clear(); // the boxes of the list's change are not Return's
+        pressReturn(w);
+        QApplication::processEvents();
+        QStringList left;
+        left << (w.isVisible() ? "open " + screen() : QStringLiteral("closed %1").arg(w.result()));
+        left << ChangedValues(before);
+        left << (Flags().ConfigurationModified ? QStringLiteral("modified") : QStringLiteral("not modified"));
+        left << "product " + State().PLCProductName;
+        left << sample->prompter.boxTexts();
+        return left.join(QLatin1Char('\n'));
+    }
+
+    Opened o;
+    QStringList before;
+    QString why;
+    QStringList focused; // "screen: the control that had the keys", each screen shown
+};
+
+TEST_F(FocusedButtonReturn, PressesTheButtonThatHasTheKeysOnEveryWizard)
+{
+    const QString nothingStored = QStringLiteral("\nnot modified\nproduct ");
+    for (const WizardCase& c : Wizards) {
+        SCOPED_TRACE(c.what);
+        // The first screen: the keys on its first field; Help stays, Cancel
+        // closes.
+        ASSERT_TRUE(start(c)) << why.toStdString();
+        const QString first = screen();
+        EXPECT_EQ(focusName(), c.openingField);
+        EXPECT_EQ(press("cmdCalibHelp"), "open " + first + nothingStored);
+        EXPECT_EQ(press("cmdCalibCancel"), "closed 0" + nothingStored);
+
+        // By Return from the fields to the second screen, Back (from where
+        // Return goes on again) and on to the last screen.
+        ASSERT_TRUE(start(c)) << why.toStdString();
+        next();
+        const QString second = screen();
+        EXPECT_NE(second, first);
+        if (o.next->isEnabled()) {
+            EXPECT_EQ(press("cmdCalibPrev"), "open " + first + nothingStored);
+            next();
+            EXPECT_EQ(screen(), second);
+        }
+        QString earlier = first;
+        for (int k = 0; k < 30 && o.window->isVisible() && o.next->isEnabled(); ++k) {
+            earlier = screen();
+            next();
+            EXPECT_NE(screen(), earlier);
+        }
+        ASSERT_TRUE(o.window->isVisible());
+        ASSERT_TRUE(o.finish->isEnabled());
+        const QString last = screen();
+        EXPECT_EQ(press("cmdCalibHelp"), "open " + last + nothingStored);
+        // The calibration's last screen ends its run: there is nothing to
+        // cancel and no way back.
+        EXPECT_EQ(on("cmdCalibPrev"), !c.lastEndsARun);
+        EXPECT_EQ(on("cmdCalibCancel"), !c.lastEndsARun);
+        if (!c.lastEndsARun) {
+            EXPECT_EQ(press("cmdCalibPrev"), "open " + earlier + nothingStored);
+            next();
+            EXPECT_EQ(screen(), last);
+            EXPECT_EQ(press("cmdCalibCancel"), "closed 0" + nothingStored);
+        }
+        for (const QString& keys : focused)
+            for (const char* button : {": cmdCalibHelp", ": cmdCalibCancel", ": cmdCalibPrev", ": nothing"})
+                EXPECT_FALSE(keys.endsWith(QLatin1String(button))) << keys.toStdString();
     }
 }
 
