@@ -1,5 +1,6 @@
 #include "documents/RecipeOpener.h"
 #include "documents/DocumentState.h"
+#include "documents/RecipeWriter.h"
 #include "drivers/ControlType.h"
 #include "model/ErrorReporting.h"
 
@@ -126,6 +127,39 @@ std::optional<QString> slotElementsProblem(const std::vector<pugi::xml_node>& el
     return std::nullopt;
 }
 
+// Why the lists of the document below root are not those of a
+// configuration, or nothing: it holds one data-assembly list
+// (DataAssemblies) and one monitor list (MonitorParameters) at most,
+// wherever they stand; the apply takes the one it finds. A second one, empty
+// or not, would be left out unseen, and the save would not write it.
+std::optional<QString> listsProblem(const pugi::xml_node& root)
+{
+    // pugixml's own walk: cheaper per node than a walk through the node
+    // accessors.
+    struct Counter : pugi::xml_tree_walker {
+        int assemblies = 0;
+        int monitors = 0;
+        bool for_each(pugi::xml_node& n) override
+        {
+            // Most nodes are texts (no name) or elements of another name.
+            if (named(n, "DataAssemblies") && n.type() == pugi::node_element)
+                ++assemblies;
+            else if (named(n, "MonitorParameters") && n.type() == pugi::node_element)
+                ++monitors;
+            return true;
+        }
+    } counter;
+    pugi::xml_node(root).traverse(counter);
+    const int assemblies = counter.assemblies;
+    const int monitors = counter.monitors;
+    if (assemblies > 1)
+        return QStringLiteral("the file has %1 data-assembly lists (DataAssemblies); a configuration has 1")
+            .arg(assemblies);
+    if (monitors > 1)
+        return QStringLiteral("the file has %1 monitor lists (MonitorParameters); a configuration has 1").arg(monitors);
+    return std::nullopt;
+}
+
 // The slot elements: the root's element children ahead of its first list
 // (DataAssemblies or MonitorParameters). Exactly nine, each a Module element,
 // the ninth a Module or a BCM-Module; their first attribute is the module id,
@@ -211,6 +245,39 @@ std::optional<LineSpan> secondLine(const QByteArray& bytes)
     return LineSpan {start2, end2 < 0 ? bytes.size() : end2, end2 >= 0};
 }
 
+// Why the version test refuses bytes whose second line is line: what the
+// file holds where its version line stands, and what the test takes.
+QString versionRefusal(const QByteArray& bytes, const QString& line)
+{
+    const QString own = QString::fromLatin1(RecipeVersionLine());
+    QByteArrayView first(bytes);
+    if (first.startsWith("\xEF\xBB\xBF"))
+        first = first.sliced(3);
+    if (const qsizetype end = first.indexOf('\n'); end >= 0)
+        first = first.first(end);
+    if (const qsizetype end = first.indexOf('\r'); end >= 0)
+        first = first.first(end);
+    first = first.trimmed();
+    if (first.startsWith("<?xml") && first.endsWith("?>"))
+        return QStringLiteral("the file begins with an XML declaration on a line of its own, so its second line, "
+                              "where a configuration has its version line, is \"%1\"; a configuration file begins "
+                              "with its comment, whose second line is the version line (\"%2\")")
+            .arg(QuotedForReport(line), own);
+    const QString holds = line.trimmed().isEmpty()
+                              ? (line.isEmpty() ? QStringLiteral("is empty") : QStringLiteral("is blank"))
+                              : QStringLiteral("is \"%1\"").arg(QuotedForReport(line));
+    return QStringLiteral("the version line (the second line) %1; this version opens a file whose version line ends "
+                          "in a digit from 3 to 9, as \"%2\" does")
+        .arg(holds, own);
+}
+
+// " (line L, column C)": where a byte offset of the bytes lies.
+QString placeIn(const QByteArray& bytes, qint64 offset)
+{
+    const Xml::TextPlace at = Xml::placeOf(bytes.constData(), size_t(bytes.size()), size_t(offset));
+    return QStringLiteral(" (line %1, column %2)").arg(at.line).arg(at.column);
+}
+
 // True when the bytes end in their second line: a file cut short there.
 bool endsInSecondLine(const QByteArray& bytes)
 {
@@ -252,6 +319,17 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
         showIncompatible(why);
         return OpenOutcome::Incompatible;
     }
+    // A NUL byte is no text: a file of nothing else holds none, and one
+    // anywhere else is named where it stands, before the version test reads
+    // the lines it may cut.
+    if (const std::optional<Xml::ParseProblem> nul = Xml::nulCharacter(bytes.constData(), size_t(bytes.size()))) {
+        if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == '\0'; })) {
+            why = QStringLiteral("the file holds no text: its %1 bytes are all NUL bytes").arg(bytes.size());
+            return OpenOutcome::Failed;
+        }
+        why = QStringLiteral("the file is ") + nul->message + placeIn(bytes, nul->offset);
+        return OpenOutcome::NotXml;
+    }
     const std::optional<QString> versionLine = SecondLine(bytes);
     if (!versionLine) {
         why = QStringLiteral("the file ends in its first line; the second line names the format");
@@ -264,7 +342,7 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
             ? QStringLiteral("the file ends in its version line (the second line); the configuration follows that line")
             : QString();
     if (VersionDigit(*versionLine) <= 2) {
-        why = cutInVersionLine;
+        why = cutInVersionLine.isEmpty() ? versionRefusal(bytes, *versionLine) : cutInVersionLine;
         showIncompatible(why);
         return OpenOutcome::Incompatible;
     }
@@ -284,11 +362,8 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
                 asRead = *original;
             else if (!WholeFile::read(Paths::resolve(path), asRead, LargestConfigurationFile))
                 asRead.clear();
-            if (!asRead.isEmpty()) {
-                const Xml::TextPlace at =
-                    Xml::placeOf(asRead.constData(), size_t(asRead.size()), size_t(problem.offset));
-                why += QStringLiteral(" (line %1, column %2)").arg(at.line).arg(at.column);
-            }
+            if (!asRead.isEmpty())
+                why += placeIn(asRead, problem.offset);
         }
         return OpenOutcome::NotXml;
     }
@@ -309,6 +384,10 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     setStatus(status);
     Delay(3);
 
+    if (const std::optional<QString> problem = listsProblem(doc->document_element())) {
+        why = *problem;
+        return OpenOutcome::Failed;
+    }
     std::array<SlotEntry, 9> read;
     QStringList notices;
     if (!readSlots(*doc, read, notices, why))
@@ -457,9 +536,13 @@ std::optional<QString> SecondLine(const QByteArray& bytes)
 
 int VersionDigit(const QString& line)
 {
-    if (line.isEmpty())
+    // Blanks after the version, as an editor may leave them, do not count.
+    qsizetype end = line.size();
+    while (end > 0 && (line[end - 1] == QLatin1Char(' ') || line[end - 1] == QLatin1Char('\t')))
+        --end;
+    if (end == 0)
         return 0;
-    const QChar c = line.back();
+    const QChar c = line[end - 1];
     return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : 0;
 }
 

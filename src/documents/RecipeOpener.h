@@ -4,7 +4,8 @@
 // the root, by position. The slot elements are the root's element children
 // ahead of its lists (DataAssemblies, MonitorParameters): a file with other
 // than nine, or with one that is not a Module element (the ninth may be a
-// BCM-Module), is not a configuration and is not opened. The stored values are applied afterwards by
+// BCM-Module), is not a configuration and is not opened; nor is a file that
+// holds either list twice, wherever it stands. The stored values are applied afterwards by
 // LoadXMLRecipe (RecipeApplier.h) when OpenSucceeded is true.
 #include "model/Lookups.h" // QuotedForReport, ModuleIdForReport
 
@@ -23,8 +24,9 @@ class xml_document;
 // nothing when the bytes hold fewer than two lines.
 std::optional<QString> SecondLine(const QByteArray& bytes);
 
-// The version digit: the last character of the line when it is a digit,
-// else 0. A file is accepted when its digit is 3 or more.
+// The version digit: the last character of the line, blanks (spaces and
+// tabs) after it passed over, when it is a digit, else 0. A file is
+// accepted when its digit is 3 or more.
 int VersionDigit(const QString& line);
 
 // Asks for a file with the open dialog ("Load The Configuration File") and

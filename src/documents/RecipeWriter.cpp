@@ -310,13 +310,18 @@ void showSaveError(const QString& path, const QString& reason)
 
 } // namespace
 
+QByteArray RecipeVersionLine()
+{
+    return "Ver: " + QByteArray::number(RecipeMajorVersion) + ".0." + QByteArray::number(RecipeMinorVersion);
+}
+
 QByteArray BuildRecipeDocument(const QDate& date)
 {
     QByteArray out;
     out.reserve(64 * 1024);
     out += "<!--";
     out += RecipeProductName;
-    out += "\r\nVer: " + QByteArray::number(RecipeMajorVersion) + ".0." + QByteArray::number(RecipeMinorVersion);
+    out += "\r\n" + RecipeVersionLine();
     out += "\r\nDate:" + date.toString(QStringLiteral("MM-dd-yyyy")).toLatin1() + "\r\n";
     out += "-->\r\n";
 

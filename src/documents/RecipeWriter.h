@@ -13,6 +13,8 @@
 inline constexpr const char* RecipeProductName = "5793 Kilnyard";
 inline constexpr int RecipeMajorVersion = 1;
 inline constexpr int RecipeMinorVersion = 6;
+// The version line the writer writes as the file's second line: "Ver: 1.0.6".
+QByteArray RecipeVersionLine();
 
 // Whether the file holds a descriptor's value: every descriptor whose
 // attribute is not "RO" (in any letter case), and the module-identity parameters (class

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -68,53 +70,69 @@ bool xmlCharacter(std::uint32_t c)
            || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// A document's bytes in the code units the parser reads them in: UTF-16
+// and UTF-32 by their byte order mark or first character, else bytes.
+struct CodeUnits {
+    const unsigned char* b;
+    size_t size;
+    size_t width = 1;
+    bool bigEndian = false;
+
+    CodeUnits(const char* data, size_t n) : b(reinterpret_cast<const unsigned char*>(data)), size(n)
+    {
+        const auto starts = [&](std::initializer_list<unsigned char> head) {
+            size_t i = 0;
+            for (const unsigned char h : head)
+                if (i >= size || b[i++] != h)
+                    return false;
+            return true;
+        };
+        if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C}))
+            width = 4, bigEndian = true;
+        else if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00}))
+            width = 4;
+        else if (starts({0xFE, 0xFF}) || starts({0x00, 0x3C}))
+            width = 2, bigEndian = true;
+        else if (starts({0xFF, 0xFE}) || starts({0x3C, 0x00}))
+            width = 2;
+    }
+    size_t units() const { return size / width; }
+    std::uint32_t unit(size_t i) const
+    {
+        std::uint32_t u = 0;
+        for (size_t k = 0; k < width; ++k)
+            u |= std::uint32_t(b[i * width + k]) << (8 * (bigEndian ? width - 1 - k : k));
+        return u;
+    }
+    // The next unit c from unit i on (units() when none); in bytes (the
+    // common case) found fast.
+    size_t next(size_t i, unsigned char c) const
+    {
+        if (width == 1) {
+            const void* at = i < size ? std::memchr(b + i, c, size - i) : nullptr;
+            return at ? size_t(static_cast<const unsigned char*>(at) - b) : units();
+        }
+        while (i < units() && unit(i) != c)
+            ++i;
+        return i;
+    }
+};
+
 // The byte offset of the first character reference ("&#0;", "&#x1;") in
 // the bytes of a document to a character that XML does not allow, and that
 // character; nothing when there is none. The parser would take it: a
 // reference to U+0000 would end the text it stands in there, silently.
-// The bytes are read in the code units the parser reads them in (UTF-16 and
-// UTF-32 by their byte order mark or first character, else bytes).
 struct NonXmlReference {
     size_t offset;
     std::uint32_t character;
 };
 std::optional<NonXmlReference> nonXmlCharacterReference(const char* data, size_t size)
 {
-    const auto* b = reinterpret_cast<const unsigned char*>(data);
-    const auto starts = [&](std::initializer_list<unsigned char> head) {
-        size_t i = 0;
-        for (const unsigned char h : head)
-            if (i >= size || b[i++] != h)
-                return false;
-        return true;
-    };
-    size_t width = 1;
-    bool bigEndian = false;
-    if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C}))
-        width = 4, bigEndian = true;
-    else if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00}))
-        width = 4;
-    else if (starts({0xFE, 0xFF}) || starts({0x00, 0x3C}))
-        width = 2, bigEndian = true;
-    else if (starts({0xFF, 0xFE}) || starts({0x3C, 0x00}))
-        width = 2;
-    const size_t units = size / width;
-    const auto unit = [&](size_t i) {
-        std::uint32_t u = 0;
-        for (size_t k = 0; k < width; ++k)
-            u |= std::uint32_t(b[i * width + k]) << (8 * (bigEndian ? width - 1 - k : k));
-        return u;
-    };
-    // The next "&" from unit i on; in bytes (the common case) found fast.
-    const auto nextAmpersand = [&](size_t i) {
-        if (width == 1) {
-            const void* at = i < size ? std::memchr(b + i, '&', size - i) : nullptr;
-            return at ? size_t(static_cast<const unsigned char*>(at) - b) : units;
-        }
-        while (i < units && unit(i) != '&')
-            ++i;
-        return i;
-    };
+    const CodeUnits text(data, size);
+    const size_t units = text.units();
+    const size_t width = text.width;
+    const auto unit = [&](size_t i) { return text.unit(i); };
+    const auto nextAmpersand = [&](size_t i) { return text.next(i, '&'); };
     for (size_t i = nextAmpersand(0); i < units; i = nextAmpersand(i + 1)) {
         size_t j = i + 1;
         if (j >= units || unit(j) != '#')
@@ -138,6 +156,53 @@ std::optional<NonXmlReference> nonXmlCharacterReference(const char* data, size_t
             return NonXmlReference {i * width, c};
     }
     return std::nullopt;
+}
+
+// The first attribute of an element of doc that gives a name an earlier
+// attribute of the same element gave (the parser keeps both, and a reader
+// asking for the name takes the first), and its element; null when none
+// does. Elements are walked in document order; most have fewer than two
+// attributes.
+struct RepeatedAttribute {
+    pugi::xml_node element;
+    pugi::xml_attribute attribute;
+};
+RepeatedAttribute repeatedAttribute(const pugi::xml_document& doc)
+{
+    // pugixml's own walk: cheaper per node than a walk through the node
+    // accessors.
+    struct Walker : pugi::xml_tree_walker {
+        RepeatedAttribute found;
+        std::unordered_set<std::string_view> seen;
+        bool for_each(pugi::xml_node& n) override
+        {
+            const pugi::xml_attribute first = n.first_attribute();
+            if (!first || !first.next_attribute())
+                return true;
+            // A few attributes are compared pairwise, many through a set.
+            int count = 0;
+            for (pugi::xml_attribute a = first; a && count <= 8; a = a.next_attribute())
+                ++count;
+            if (count <= 8) {
+                for (pugi::xml_attribute a = first.next_attribute(); a; a = a.next_attribute())
+                    for (pugi::xml_attribute b = first; b != a; b = b.next_attribute())
+                        if (std::strcmp(a.name(), b.name()) == 0) {
+                            found = {n, a};
+                            return false;
+                        }
+                return true;
+            }
+            seen.clear();
+            for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+                if (!seen.insert(a.name()).second) {
+                    found = {n, a};
+                    return false;
+                }
+            return true;
+        }
+    } walker;
+    const_cast<pugi::xml_document&>(doc).traverse(walker);
+    return walker.found;
 }
 
 } // namespace
@@ -235,6 +300,12 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
                           .arg(QString::number(reference->character, 16).toUpper().rightJustified(4, QLatin1Char('0'))),
                       qint64(reference->offset));
     }
+    // A NUL would end the text, name or tag it stands in for the parser.
+    if (std::optional<ParseProblem> nul = nulCharacter(data, size)) {
+        if (owned)
+            pugi::get_memory_deallocation_function()(data);
+        return refuse(nul->message, nul->offset);
+    }
     const pugi::xml_parse_result result =
         owned ? doc.load_buffer_inplace_own(data, size, options) : doc.load_buffer_inplace(data, size, options);
     if (!result)
@@ -256,7 +327,29 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
     const bool inPlace = result.encoding == pugi::encoding_utf8;
     if (!(inPlace ? withinDepth(doc, data, data + size) : withinDepth(doc)))
         return refuse(QStringLiteral("a document whose elements nest more than %1 deep").arg(MaxDepth));
+    if (const RepeatedAttribute twice = repeatedAttribute(doc); twice.attribute) {
+        // Where the second stands, when the names lie in the bytes parsed.
+        const auto at = reinterpret_cast<std::uintptr_t>(twice.attribute.name());
+        const auto begin = reinterpret_cast<std::uintptr_t>(data);
+        const qint64 offset = inPlace && at >= begin && at < begin + size ? qint64(at - begin) : -1;
+        return refuse(QStringLiteral("not well-formed XML: the element <%1> gives its attribute %2 twice")
+                          .arg(QString::fromUtf8(twice.element.name()).left(80),
+                               QString::fromUtf8(twice.attribute.name()).left(80)),
+                      offset);
+    }
     return true;
+}
+
+std::optional<ParseProblem> nulCharacter(const char* data, size_t size)
+{
+    const CodeUnits text(data, size);
+    const size_t at = text.next(0, 0);
+    if (at >= text.units())
+        return std::nullopt;
+    return ParseProblem {text.width == 1 ? QStringLiteral("not well-formed XML: a NUL byte, which XML does not allow")
+                                         : QStringLiteral("not well-formed XML: a NUL character (U+0000), which XML "
+                                                          "does not allow"),
+                         qint64(at * text.width)};
 }
 
 TextPlace placeOf(const char* data, size_t size, size_t offset)

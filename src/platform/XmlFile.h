@@ -54,10 +54,12 @@ bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* e
 // the document is one the program reads: well formed, with one document
 // element and no second one after it, without a document type declaration
 // (no file the program writes or ships has one, and entity references it
-// declares would be taken as plain text), without a character reference to
-// a character XML does not allow ("&#0;" would end the text it stands in)
-// and nested no deeper than MaxDepth. On false doc is left empty. Every
-// reader of the program's XML files parses through here.
+// declares would be taken as plain text), without a NUL character or a
+// character reference to a character XML does not allow (either would end
+// the text it stands in), without an element that gives one attribute
+// twice (a reader would take the first) and nested no deeper than MaxDepth.
+// On false doc is left empty. Every reader of the program's XML files parses
+// through here.
 // With `problem`, a refusal says why there, as what the document is ("not
 // well-formed XML: " and the parser's message, "a document with a document
 // type declaration, ..."), and the byte offset in data where it was found (-1
@@ -66,6 +68,9 @@ struct ParseProblem {
     QString message;
     qint64 offset = -1;
 };
+// The refusal parseInPlace gives for a NUL character in the bytes (a NUL
+// byte in UTF-8 text), at the first one; nothing when they hold none.
+std::optional<ParseProblem> nulCharacter(const char* data, size_t size);
 bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options = LoadOptions,
                   ParseProblem* problem = nullptr);
 

@@ -548,8 +548,8 @@ TEST_F(Applier, MissingListsAreReportedAndTheOthersApplied)
 }
 
 // The parameters of a slot are found anywhere below its element, the data
-// assemblies and the monitor list anywhere below the root: the first named
-// one in document order.
+// assemblies and the monitor list anywhere below the root (a file holds
+// one of each at most: see DamagedFilesAreRefusedOrReportedInOneBox).
 TEST_F(Applier, ElementsAreFoundWhereverTheyStand)
 {
     const QByteArray module1 = "<Module Name=\"TCMSGL100000\" ModName=\"Furnace Zone 1\">";
@@ -557,8 +557,11 @@ TEST_F(Applier, ElementsAreFoundWhereverTheyStand)
     const QByteArray p15 = "<Parameter Name=\"0-15\"><Record_Number>15</Record_Number><Text>350</Text></Parameter>";
     const QByteArray da = "<DataAssemblies Name=\"GWENETIP\"";
     const QByteArray mp = "<MonitorParameters Name=\"GWENETIP\" ModName=\"MonParameters\">";
-    const QByteArray word7 =
-        "<RDA Name=\"ReadDAssemblies\"><ReadWord Name=\"7\"><Key>k7</Key><Value>v7</Value></ReadWord></RDA>";
+    // The sample's own lists, as it holds them.
+    const QByteArray sample = readFile(install.path("data/full-system.qrv"));
+    const qsizetype daAt = sample.indexOf(da), mpAt = sample.indexOf(mp), rootEnd = sample.indexOf("</QRV6827>");
+    const QByteArray ownAssemblies = sample.mid(daAt, mpAt - daAt);
+    const QByteArray ownMonitorList = sample.mid(mpAt, rootEnd - mpAt);
     struct Case {
         const char* name;
         QByteArray from, to;
@@ -574,13 +577,10 @@ TEST_F(Applier, ElementsAreFoundWhereverTheyStand)
         {"a parameter without a Name is not applied", p15,
          QByteArray(p15).replace("<Parameter Name=\"0-15\">", "<Parameter>").replace("350", "351"), "", 4, key1},
         {"comments and text between the slots", module2, "<!-- x -->text" + module2, "350", 4, key1},
-        {"a data assembly without a Name is passed over", module1,
-         module1 + "<DataAssemblies>" + word7 + "</DataAssemblies>", "350", 4, key1},
-        {"the first named data assembly in document order", module1,
-         module1 + "<DataAssemblies Name=\"x\">" + word7 + "</DataAssemblies>", "350", 7, key1},
-        {"the monitor list before the data assemblies", da,
-         mp + "<MonParams Name=\"1\"><Key>kk</Key><Value>a [ b ]</Value></MonParams></MonitorParameters>" + da, "350",
-         4, "kk"},
+        {"the monitor list before the data assemblies", ownAssemblies + ownMonitorList, ownMonitorList + ownAssemblies,
+         "350", 4, key1},
+        {"the monitor list inside a further element", ownMonitorList, "<Group>" + ownMonitorList + "</Group>", "350", 4,
+         key1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -978,6 +978,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
     const QByteArray bit00 = "<Key>002_1_22-Control-0#F-Autotune Request-RW_ChangedBit_00200</Key>";
     const QByteArray bit01 = "<Key>002_4_42-Control-0#F-Autotune Request-RW_ChangedBit_00201</Key>";
     const QByteArray monitor1 = "<Key>0_ReadParam-1-Par-6-Input-0#T-Range High-RW</Key>";
+    const QByteArray word7 =
+        "<RDA Name=\"ReadDAssemblies\"><ReadWord Name=\"7\"><Key>k7</Key><Value>v7</Value></ReadWord></RDA>";
 
     // Record 15 of slot 1 as the module gives it, without a stored value.
     ASSERT_TRUE(openAndApply(variant(p15, "")));
@@ -1009,6 +1011,21 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         {"a reference to U+0000 in a value", "<Text>350</Text>", "<Text>3&#0;50</Text>", {}},
         {"a reference to U+0000 in a module name", "ModName=\"Furnace Zone 1\"", "ModName=\"Furnace&#x0; Zone 1\"", {}},
         {"a second configuration after the first", "</QRV6827>", "</QRV6827><QRV6827/>", {}},
+        {"an attribute given twice", "ModName=\"Furnace Zone 1\"", "ModName=\"Furnace Zone 1\" ModName=\"Kiln\"", {}},
+        // Refused: a list given twice (an open that took one would save the
+        // file without the other), empty or not, wherever it stands.
+        {"an empty monitor list before the file's own",
+         "<MonitorParameters ",
+         "<MonitorParameters Name=\"GWENETIP\" ModName=\"MonParameters\"/><MonitorParameters ",
+         {}},
+        {"a second data assembly without a Name in a slot element",
+         firstEmpty,
+         "<Module Name=\"No Module\"><DataAssemblies>" + word7 + "</DataAssemblies></Module>",
+         {}},
+        {"a second named data assembly in a slot element",
+         firstEmpty,
+         "<Module Name=\"No Module\"><DataAssemblies Name=\"x\">" + word7 + "</DataAssemblies></Module>",
+         {}},
         // Opened, with what could not be applied named.
         {"a parameter given twice",
          p15,

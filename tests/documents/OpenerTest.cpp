@@ -98,6 +98,9 @@ TEST_F(Opener, VersionDigitAndSecondLine)
     EXPECT_EQ(VersionDigit("Ver: 1.0.6"), 6);
     EXPECT_EQ(VersionDigit("Ver: 1.0.3"), 3);
     EXPECT_EQ(VersionDigit("Ver: 1.0.x"), 0);
+    EXPECT_EQ(VersionDigit("Ver: 1.0.6 "), 6);
+    EXPECT_EQ(VersionDigit("Ver: 1.0.6\t  \t"), 6);
+    EXPECT_EQ(VersionDigit("  "), 0);
     EXPECT_EQ(VersionDigit(""), 0);
     EXPECT_EQ(SecondLine("a\r\nb\r\nc"), QString("b"));
     EXPECT_EQ(SecondLine("a\nb"), QString("b"));
@@ -149,7 +152,8 @@ TEST_F(Opener, CancelLeavesTheConfigurationButForgetsItsPath)
 
 TEST_F(Opener, VersionDigitsThreeToNineAreAccepted)
 {
-    for (const char* line : {"Ver: 1.0.3", "Ver: 1.0.9", "Ver: 1.0.6"}) {
+    // Blanks after the version digit are passed over.
+    for (const char* line : {"Ver: 1.0.3", "Ver: 1.0.9", "Ver: 1.0.6", "Ver: 1.0.6 ", "Ver: 1.0.6\t "}) {
         prompter.answerFile(put("v.qrv", file().replace("Ver: 1.0.6", line)));
         OpenExistingRecipeFile();
         EXPECT_TRUE(Documents().OpenSucceeded) << line;
@@ -168,9 +172,10 @@ struct BadFile {
 };
 
 // A file that is not a configuration is refused with the open's sentence (or
-// the version test's) and, on a line of its own, why: which slot element,
-// what a configuration has there, the parser's message with its line and
-// column, a file cut short in its first two lines, UTF-16 text. The same box
+// the version test's) and, on a line of its own, why: which slot element or
+// list, what a configuration has there, the parser's message with its line
+// and column, a file cut short in its first two lines, UTF-16 text, what the
+// version line holds and what the test takes, a file of NUL bytes alone. The same box
 // whichever way the file comes: the dialog, a document held in memory, the
 // command line (which ends the program, except for a file that is no XML);
 // the status bar says again what it said before.
@@ -190,6 +195,15 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
     };
     const QString cut = "\r\nThe file ends in its version line (the second line); the configuration follows that "
                         "line.";
+    const auto version = [](const QString& holds) {
+        return Incompatible + "\r\nThe version line (the second line) " + holds
+               + "; this version opens a file whose version line ends in a digit from 3 to 9, as \"Ver: 1.0.6\" does.";
+    };
+    const QByteArray monitorList = "<MonitorParameters Name=\"GWBUS\" ModName=\"MonParameters\"/>";
+    const QByteArray assemblies = "<DataAssemblies Name=\"GWBUS\" ModName=\"DAssemblies\">";
+    const QByteArray secondAssemblies = assemblies + "<RDA Name=\"ReadDAssemblies\"/></DataAssemblies>";
+    const QString twoMonitorLists =
+        Sel20 + "\r\nThe file has 2 monitor lists (MonitorParameters); a configuration has 1.";
     const BadFile table[] = {
         {"empty file", "", Sel20 + "\r\nThe file is empty."},
         {"one line only", "<!--5793 Kilnyard Ver: 1.0.6 --><QRV6827/>",
@@ -203,19 +217,46 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
         {"UTF-16 BE with a byte-order mark", inUtf16(QStringConverter::Utf16BE, true), Incompatible + utf16},
         {"UTF-16 LE", inUtf16(QStringConverter::Utf16LE, false), Incompatible + utf16},
         {"UTF-16 BE", inUtf16(QStringConverter::Utf16BE, false), Incompatible + utf16},
-        {"version digit 0", file().replace("Ver: 1.0.6", "Ver: 1.0.0"), Incompatible},
-        {"version digit 1", file().replace("Ver: 1.0.6", "Ver: 1.0.1"), Incompatible},
-        {"version digit 2", file().replace("Ver: 1.0.6", "Ver: 1.0.2"), Incompatible},
-        {"version not a digit", file().replace("Ver: 1.0.6", "Ver: 1.0.6a"), Incompatible},
-        {"empty version line", file().replace("Ver: 1.0.6", ""), Incompatible},
-        {"XML declaration first", "<?xml version=\"1.0\"?>\r\n" + file(), Incompatible},
+        {"version digit 0", file().replace("Ver: 1.0.6", "Ver: 1.0.0"), version("is \"Ver: 1.0.0\"")},
+        {"version digit 1", file().replace("Ver: 1.0.6", "Ver: 1.0.1"), version("is \"Ver: 1.0.1\"")},
+        {"version digit 2", file().replace("Ver: 1.0.6", "Ver: 1.0.2"), version("is \"Ver: 1.0.2\"")},
+        {"version digit 2 and a blank", file().replace("Ver: 1.0.6", "Ver: 1.0.2 "), version("is \"Ver: 1.0.2 \"")},
+        {"version not a digit", file().replace("Ver: 1.0.6", "Ver: 1.0.6a"), version("is \"Ver: 1.0.6a\"")},
+        {"empty version line", file().replace("Ver: 1.0.6", ""), version("is empty")},
+        {"blank version line", file().replace("Ver: 1.0.6", " \t "), version("is blank")},
+        {"XML declaration first", "<?xml version=\"1.0\"?>\r\n" + file(),
+         Incompatible
+             + "\r\nThe file begins with an XML declaration on a line of its own, so its second line, where a "
+               "configuration has its version line, is \"<!--5793 Kilnyard\"; a configuration file begins with its "
+               "comment, whose second line is the version line (\"Ver: 1.0.6\")."},
+        {"4,096 NUL bytes", QByteArray(4096, '\0'),
+         Sel20 + "\r\nThe file holds no text: its 4096 bytes are all NUL bytes."},
+        {"a NUL byte in a module name", file(slots9(QByteArray("<Module Name=\"TCM01\" ModName=\"Zone\0A\"/>", 40))),
+         notXml + "a NUL byte, which XML does not allow (line 5, column 44)."},
+        {"a NUL byte in the version line", file().replace("Ver: 1.0.6", QByteArray("Ver: 1.0.6\0", 11)),
+         notXml + "a NUL byte, which XML does not allow (line 2, column 11)."},
+        {"an attribute given twice", file(slots9("<Module Name=\"TCM01\" ModName=\"Dryer\" ModName=\"Kiln\"/>")),
+         notXml + "the element <Module> gives its attribute ModName twice (line 5, column 47)."},
+        {"an empty monitor list before the file's own", file().replace(monitorList, monitorList + monitorList),
+         twoMonitorLists},
+        {"a second monitor list after the file's own",
+         file().replace(monitorList,
+                        monitorList
+                            + "<MonitorParameters Name=\"GWBUS\" ModName=\"MonParameters\"><MonParams Name=\"1\">"
+                              "<Key>k</Key><Value>v</Value></MonParams></MonitorParameters>"),
+         twoMonitorLists},
+        {"a second data-assembly list", file().replace(assemblies, secondAssemblies + assemblies),
+         Sel20 + "\r\nThe file has 2 data-assembly lists (DataAssemblies); a configuration has 1."},
+        {"a second data-assembly list inside a slot element",
+         file(slots9("<Module Name=\"TCM01\" ModName=\"Zone A\">" + secondAssemblies + "</Module>")),
+         Sel20 + "\r\nThe file has 2 data-assembly lists (DataAssemblies); a configuration has 1."},
         {"not XML", header() + "this is not a document\r\n", notXml + "No document element found (line 5, column 23)."},
         {"truncated mid-element", file().left(file().size() / 2),
          notXml + "Error parsing start element tag (line 5, column 208)."},
         {"truncated after an end tag", file().left(file().indexOf("<DataAssemblies")),
          notXml + "Start-end tags mismatch (line 5, column 274)."},
         {"binary bytes", header() + QByteArray("\x00\x01\x02<QRV", 7),
-         notXml + "No document element found (line 5, column 7)."},
+         notXml + "a NUL byte, which XML does not allow (line 5, column 1)."},
         {"a reference to U+0000 in a module name", file(slots9("<Module Name=\"TCM01\" ModName=\"Zone&#0; A\"/>")),
          notXml + "a character reference to U+0000, a character XML does not allow (line 5, column 44)."},
         {"a reference to U+001F on a later line", file(slots9() + "\n\r\n\r<x>\xC3\xA9\xE2\x82\xAC&#x1F;</x>"),

@@ -247,14 +247,25 @@ TEST(Xml, ADocumentTypeDeclarationIsRefused)
 }
 
 // A reference to a character XML does not allow would be taken (U+0000
-// cutting the text it stands in), and a second document element after the
-// first ignored: such a file does not load, in UTF-8 and UTF-16 alike.
+// cutting the text it stands in), a NUL character would cut it the same
+// way, a second document element after the first would be ignored, and of
+// an attribute an element gives twice the first would be taken: such a file
+// does not load, in UTF-8 and UTF-16 alike.
 TEST(Xml, ReferencesToCharactersXmlForbidsAndASecondRootAreRefused)
 {
     TempInstallation install(false);
     struct Case {
-        const char* body;
+        QByteArray body;
         bool loads;
+    };
+    const auto withNul = []<size_t N>(const char(&text)[N]) { return QByteArray(text, N - 1); };
+    // An element with 20 attributes, the last one's name given again in
+    // place of the 21st when `twice`.
+    const auto many = [](bool twice) {
+        QByteArray e = "<r><a";
+        for (int i = 1; i <= 20; ++i)
+            e += " n" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + '"';
+        return e + (twice ? " n20=\"x\"" : " n21=\"x\"") + "/></r>";
     };
     const Case cases[] = {
         {"<r><a>7&#0;00</a></r>", false},
@@ -269,13 +280,21 @@ TEST(Xml, ReferencesToCharactersXmlForbidsAndASecondRootAreRefused)
         {"<r><a>&#xFFFE;</a></r>", false},
         {"<r/><r/>", false},
         {"<r/>\r\n<!--c-->\r\n<s>x</s>\r\n", false},
+        {withNul("<r><a>7\0</a></r>"), false},
+        {withNul("<r a=\"7\0\"/>"), false},
+        {withNul("<r/>\0"), false},
+        {"<r a=\"1\" a=\"2\"/>", false},
+        {"<r><a x=\"1\" y=\"2\" x=\"1\"/></r>", false},
+        {many(true), false},
         // What XML allows, and what is no reference.
         {"<r a=\"&#9;&#10;&#13;\"><a>&#x20;&#65;&#xE9;&#x10FFFF;&amp;</a></r>", true},
         {"<r><a>&#; &#x; &#0 &amp;#0;</a></r>", true},
         {"<r/>\r\n<!--c--><?pi x?>\r\n", true},
+        {"<r a=\"1\" b=\"1\"><a a=\"1\"/><a a=\"2\" A=\"3\"/></r>", true},
+        {many(false), true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(std::string(c.body.constData(), size_t(c.body.size())));
         pugi::xml_document doc;
         EXPECT_EQ(Xml::load(doc, install.write("refs.xml", c.body)), c.loads);
         EXPECT_EQ(bool(doc.document_element()), c.loads);
