@@ -385,7 +385,7 @@ TEST_F(Applier, EntriesWithEmptyKeysReadBackAsWritten)
     a.ReadWordSource[9] = "";
     a.ReadWordValue[9] = "a word without a key";
     a.WriteBitValue[707] = "a bit without a key";
-    a.ReadBitKey[1501] = "a bit without a value";
+    a.ReadBitKey[1501] = "014_1_22-Control-0#F-Autotune Request-RW_ChangedBit_01401"; // a bit without a value
     a.RDALength = 9;
     MonitorList& monitor = *State().trvReadParams;
     monitor.set(20, {"", "first without a key " + LangText("MOP3")});
@@ -430,14 +430,15 @@ TEST_F(Applier, AMonitorKeyIsFreeOnceItsNodeTookAnotherAndItsOwnNodesKeyIsNoClas
     QByteArray bytes = readFile(install.path("data/full-system.qrv"));
     const int from = bytes.indexOf("<MonParams");
     const int to = bytes.indexOf("</MonitorParameters>");
-    bytes.replace(from, to - from, entry(1, "k1") + entry(2, "0_MonPar") + entry(3, "2_MonPar") + entry(4, "k1"));
+    const char* k1 = "0_ReadParam-1-Par-6-Input-0#T-Range High-RW";
+    bytes.replace(from, to - from, entry(1, k1) + entry(2, "0_MonPar") + entry(3, "2_MonPar") + entry(4, k1));
     ASSERT_TRUE(openAndApply(install.write("data/monitor keys.qrv", bytes)));
     ASSERT_EQ(prompter.boxTexts().size(), 1);
     EXPECT_TRUE(prompter.boxTexts()[0].contains("monitor entry \"4\": a duplicate key"))
         << prompter.boxTexts()[0].toStdString();
     EXPECT_FALSE(prompter.boxTexts()[0].contains("monitor entry \"2\""));
     const auto& nodes = State().trvReadParams->nodes();
-    EXPECT_EQ(nodes[2].key, "k1");
+    EXPECT_EQ(nodes[2].key, k1);
     EXPECT_EQ(nodes[3].key, "0_MonPar");
     EXPECT_EQ(nodes[4].key, "2_MonPar");
     EXPECT_EQ(nodes[4].text, "Entry 3 " + LangText("MOP3"));
@@ -558,7 +559,8 @@ TEST_F(Applier, ElementsAreFoundWhereverTheyStand)
     const QByteArray da = "<DataAssemblies Name=\"GWENETIP\"";
     const QByteArray mp = "<MonitorParameters Name=\"GWENETIP\" ModName=\"MonParameters\">";
     const QByteArray word7 =
-        "<RDA Name=\"ReadDAssemblies\"><ReadWord Name=\"7\"><Key>k7</Key><Value>v7</Value></ReadWord></RDA>";
+        "<RDA Name=\"ReadDAssemblies\"><ReadWord Name=\"7\"><Key>1_15-Control-0#T-Setpoint-RW_ChangedWord006</Key>"
+        "<Value>v7</Value></ReadWord></RDA>";
     struct Case {
         const char* name;
         QByteArray from, to;
@@ -567,6 +569,7 @@ TEST_F(Applier, ElementsAreFoundWhereverTheyStand)
         QString monitor2; // the key of the first monitor entry
     };
     const QString key1 = "0_ReadParam-1-Par-6-Input-0#T-Range High-RW";
+    const QByteArray setpoint = "0_ReadParam-1-Par-15-Control-0#T-Setpoint-RW";
     const Case cases[] = {
         {"as written", p15, p15, "350", 4, key1},
         {"a parameter inside a further element", p15, "<Group>" + QByteArray(p15).replace("350", "351") + "</Group>",
@@ -579,8 +582,9 @@ TEST_F(Applier, ElementsAreFoundWhereverTheyStand)
         {"the first named data assembly in document order", module1,
          module1 + "<DataAssemblies Name=\"x\">" + word7 + "</DataAssemblies>", "350", 7, key1},
         {"the monitor list before the data assemblies", da,
-         mp + "<MonParams Name=\"1\"><Key>kk</Key><Value>a [ b ]</Value></MonParams></MonitorParameters>" + da, "350",
-         4, "kk"},
+         mp + "<MonParams Name=\"1\"><Key>" + setpoint + "</Key><Value>a [ b ]</Value></MonParams></MonitorParameters>"
+             + da,
+         "350", 4, setpoint},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
