@@ -1,21 +1,11 @@
 #include "assemblies/DataAssemblies.h"
 
+#include "drivers/EntryKey.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "system/ModuleCommands.h"
 
 namespace {
-
-bool endsWithDigits(const QString& key, const QString& marker, int digits)
-{
-    if (key.size() < marker.size() + digits)
-        return false;
-    const int start = key.size() - digits;
-    for (int i = start; i < key.size(); ++i)
-        if (key[i] < QLatin1Char('0') || key[i] > QLatin1Char('9'))
-            return false;
-    return QStringView(key).mid(start - marker.size(), marker.size()) == marker;
-}
 
 template <typename WordTable, typename BitTable>
 void fillTree(AssemblyTree& tree, WordTable& keys, WordTable& values, WordTable& sources, BitTable& bitKeys,
@@ -78,11 +68,8 @@ WordEntry ClassifyWordKey(const QString& key)
 {
     if (key.isEmpty())
         return WordEntry::Free;
-    if (endsWithDigits(key, QStringLiteral("_ChangedWord"), 3)
-        || endsWithDigits(key, QStringLiteral("_ChangedWord_"), 3))
-        return WordEntry::Word;
-    if (endsWithDigits(key, QStringLiteral("_ChangedBit_"), 5))
-        return WordEntry::BitWord;
+    if (const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key))
+        return parts->bit ? WordEntry::BitWord : WordEntry::Word;
     if (key.startsWith(QLatin1String("FreshWord")))
         return WordEntry::Free;
     return WordEntry::Unknown;
@@ -90,25 +77,18 @@ WordEntry ClassifyWordKey(const QString& key)
 
 bool IsBitParameterKey(const QString& key)
 {
-    return endsWithDigits(key, QStringLiteral("_ChangedBit_"), 5) && key.indexOf(QLatin1Char('_')) == 3;
+    const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
+    return parts && parts->bit && parts->word.size() == 3;
 }
 
 bool KeySlotAndRecord(const QString& key, bool bitKey, int& slot, int& record)
 {
-    QString head = key.left(key.indexOf(QLatin1Char('-')));
-    if (bitKey) {
-        const int u = head.indexOf(QLatin1Char('_'));
-        if (u < 0)
-            return false;
-        head = head.mid(u + 1);
-    }
-    const int u = head.indexOf(QLatin1Char('_'));
-    if (u < 0)
+    const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
+    if (!parts || parts->bit != bitKey)
         return false;
-    bool a = false, b = false;
-    slot = head.left(u).toInt(&a);
-    record = head.mid(u + 1).trimmed().toInt(&b);
-    return a && b && slot >= FirstSlot && slot <= BusSlot;
+    slot = parts->slotNumber();
+    record = parts->recordNumber();
+    return record >= 0 && slot >= FirstSlot && slot <= BusSlot;
 }
 
 void LoadReadWriteTree() { LoadReadWriteTree(AssemblyTrees().read, AssemblyTrees().write); }

@@ -7,7 +7,8 @@
 // word tables are indexed by n, bit tables by n * 100 + b. Bit 00 of a
 // bit-populated word lives in the word tables of its word.
 //
-// Key forms (s the loop slot, P the parameter identifier, NNN, BB):
+// Key forms (s the loop slot, P the parameter identifier, NNN, BB; the
+// parameters' keys are read by drivers/EntryKey.h, in any letter case):
 //   word parameter       s "_" P "_ChangedWord" NNN   (or "_ChangedWord_" NNN)
 //   bit-populated word   "BitWord" NNN                (or "BitWord " NNN)
 //   bit parameter        NNN "_" s "_" P "_ChangedBit_" NNN BB

@@ -2,6 +2,7 @@
 
 #include "assemblies/AssemblyTree.h"
 #include "documents/RecipeApplier.h"
+#include "drivers/EntryKey.h"
 #include "drivers/ParameterListDocument.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -18,24 +19,19 @@ MonitorList& list()
     return *p;
 }
 
-bool isFree(const QString& key) { return key.contains(QLatin1String("MonPar")); }
-
 } // namespace
 
 std::optional<MonitorKeyParts> ParseMonitorKey(const QString& key)
 {
-    if (isFree(key))
-        return std::nullopt;
-    const int u = key.indexOf(QLatin1Char('_'));
-    const int dash = key.indexOf(QLatin1Char('-'));
-    if (u < 1 || dash < 0)
+    const std::optional<MonitorEntryKey> read = ReadMonitorKey(key);
+    if (!read)
         return std::nullopt;
     MonitorKeyParts m;
     bool ok = false;
-    m.slotNumber = key.left(u).toInt(&ok);
+    m.slotNumber = read->position.toInt(&ok);
     if (!ok)
         return std::nullopt;
-    m.parameterKey = key.mid(dash + 1);
+    m.parameterKey = read->parameterKey;
     const auto p = ParseParameterKey(m.parameterKey);
     if (!p)
         return std::nullopt;
@@ -107,7 +103,7 @@ MonitorDropOutcome DropOnMonitorList(int position, const QString& leafKey, const
         if (!parameter)
             return out; // only parameter leaves are dragged
         const MonitorEntry target = l.nodes()[position - 1];
-        if (!isFree(target.key)
+        if (!IsFreeMonitorKey(target.key)
             && Prompt::msgBox(LangText(QStringLiteral("MAIN19")), Prompt::YesNo, LangText(QStringLiteral("MAIN20")))
                    != Prompt::Yes)
             return out;
@@ -116,8 +112,8 @@ MonitorDropOutcome DropOnMonitorList(int position, const QString& leafKey, const
             return out;
         const ParameterListDocument::Entry* e = texts.byText(parameter->recordNumber);
         if (e && LiveRecord(parameter->slot, parameter->recordNumber)) {
-            const QString n = target.key.left(target.key.indexOf(QLatin1Char('_')) + 1);
-            l.set(position - 1, {n + QStringLiteral("ReadParam-") + leafKey, MonitorSlotText(*parameter, leafText)});
+            const QString n = target.key.left(target.key.indexOf(QLatin1Char('_')));
+            l.set(position - 1, {MakeMonitorKey(n, leafKey), MonitorSlotText(*parameter, leafText)});
             Flags().ConfigurationModified = true;
             out.placed = true;
             if (workOnline)
@@ -141,7 +137,7 @@ bool FreeMonitorSlot(int position, bool workOnline)
     }
     const QString key = l.nodes()[position - 1].key;
     const int n = key.left(key.indexOf(QLatin1Char('_'))).toInt();
-    if (!isFree(key))
+    if (!IsFreeMonitorKey(key))
         Flags().ConfigurationModified = true;
     l.set(position - 1, {QString::number(n) + QStringLiteral("_MonPar"),
                          LangText(QStringLiteral("DIAG54")) + QLatin1Char(' ') + ThreeDigits(n)});
@@ -156,7 +152,7 @@ void RelabelMonitorList()
     MonitorList& l = *p;
     for (int i = 2; i < l.count(); ++i) {
         const MonitorEntry& node = l.nodes()[i];
-        if (isFree(node.key))
+        if (IsFreeMonitorKey(node.key))
             continue;
         const auto key = ParseMonitorKey(node.key);
         const auto text = MonitorParameterText(node.text);

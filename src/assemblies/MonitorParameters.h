@@ -22,11 +22,12 @@ inline int MonitorSlotPosition(int n) { return n + 3; }
 
 struct MonitorKeyParts {
     int slotNumber = 0;   // n
-    QString parameterKey; // the text after the first "-"
+    QString parameterKey; // the text after "_ReadParam-"
     ParameterKeyParts parameter;
 };
-// The parts of a filled slot's key; none for a free slot or a key that does
-// not follow the grammar.
+// The parts of a filled slot's key (drivers/EntryKey.h reads it, every part
+// in any letter case); none for a free slot or a key that does not follow
+// the grammar.
 std::optional<MonitorKeyParts> ParseMonitorKey(const QString& key);
 
 // The text of a filled slot, with the module name of the slot now.

@@ -2,6 +2,7 @@
 
 #include "assemblies/MonitorParameters.h"
 #include "drivers/ControlType.h"
+#include "drivers/EntryKey.h"
 #include "drivers/ParameterListDocument.h"
 #include "drivers/ScaledNumber.h"
 #include "link/LinkState.h"
@@ -166,7 +167,7 @@ void PollMonitorParameters(MonitorPollHost& host)
     Target t;
     while (true) {
         const QString key = State().trvReadParams->nodes()[p - 1].key;
-        if (!key.contains(QLatin1String("MonPar"))) {
+        if (!IsFreeMonitorKey(key)) {
             if (prepare(p, t) == Found::Read)
                 break;
             // A slot that cannot be read is skipped; the next tick goes on after it.

@@ -1,6 +1,7 @@
 #include "assemblies/Placement.h"
 
 #include "assemblies/DataAssemblies.h"
+#include "drivers/EntryKey.h"
 #include "drivers/ParameterKey.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -159,7 +160,7 @@ private:
         } else {
             side_.length = length;
             side_.highWater = highWater;
-            placeWord(s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedWord") + nnn_);
+            placeWord(MakeWordKey(s_, k_, nnn_));
             ++a.DAWordsUsed;
             out_.placed = true;
         }
@@ -172,7 +173,7 @@ private:
     {
         if (readOnlyRefused(text("MAIN18")))
             return false;
-        placeWord(s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedWord") + nnn_);
+        placeWord(MakeWordKey(s_, k_, nnn_));
         out_.placed = true;
         return true;
     }
@@ -195,8 +196,7 @@ private:
         for (int b = 0; b < AssemblyTree::BitsPerWord; ++b)
             bits[b] = {QStringLiteral("FreshBit") + nnn_ + QLatin1Char(' ') + TwoDigits(b),
                        QStringLiteral("Bit Parameter ") + TwoDigits(b), AssemblyImages::Bit, false};
-        const QString bitKey = nnn_ + QLatin1Char('_') + s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedBit_")
-                               + nnn_ + QStringLiteral("00");
+        const QString bitKey = MakeBitKey(nnn_, s_, k_, nnn_ + QStringLiteral("00"));
         bits[0] = {bitKey, display_, AssemblyImages::Bit, true};
         ++a.DABitWordCount;
         if (!replacing_)
@@ -243,8 +243,7 @@ private:
         if (readOnlyRefused(QStringLiteral("You cannot write to a ReadOnly Parameter")))
             return false;
         const int b = t_.bit;
-        const QString bitKey =
-            nnn_ + QLatin1Char('_') + s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedBit_") + nnn_ + TwoDigits(b);
+        const QString bitKey = MakeBitKey(nnn_, s_, k_, nnn_ + TwoDigits(b));
         BitNode bit = side_.tree.word(w_).bits[b];
         bit.key = bitKey;
         bit.text = display_;
@@ -262,7 +261,7 @@ private:
 
     void turnBack()
     {
-        turnBackIntoWord(side_, w_, s_ + QLatin1Char('_') + k_ + QStringLiteral("_ChangedWord_") + nnn_, display_);
+        turnBackIntoWord(side_, w_, MakeWordKey(s_, k_, nnn_, true), display_);
         out_.placed = true;
     }
 

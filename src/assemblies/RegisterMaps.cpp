@@ -41,6 +41,20 @@ void walkReported(const AssemblyTree& tree, WordList& words, qint16& wordCount, 
     }
 }
 
+// A word the tables hold whose key is neither a word's nor a bit-populated
+// word's (in any letter case) has no place in the trees, so it would go out
+// as a free word: the build refuses it rather than send a map without it.
+template <typename WordTable>
+void refuseUnreadableWords(const WordTable& sources, const WordTable& values, const char* name)
+{
+    for (int n = 1; n <= AssemblyTree::WordSlots; ++n)
+        if (ClassifyWordKey(sources[n]) == WordEntry::Unknown)
+            throw Failure(Failure::TypeMismatch, QStringLiteral("%1 word %2 \"%3\" names no parameter (\"%4\")")
+                                                     .arg(QLatin1String(name))
+                                                     .arg(n)
+                                                     .arg(values[n], sources[n]));
+}
+
 class MapBuild {
 public:
     // The descriptor of record r of slot s, for the word or bit `where`
@@ -162,6 +176,9 @@ RegisterMapResult SaveDataAssemblies()
     DataAssemblyTables& a = Assemblies();
     try {
         a.CurrentDAGReadWord = a.CurrentDAGWriteWord = a.CurrentDAGReadBit = a.CurrentDAGWriteBit = 0;
+        const DataAssemblyTables& tables = a;
+        refuseUnreadableWords(tables.ReadWordSource, tables.ReadWordValue, "read");
+        refuseUnreadableWords(tables.WriteWordSource, tables.WriteWordValue, "write");
         // The trees as the tables hold them now, apart from the view's.
         AssemblyTree read(Area::Read), write(Area::Write);
         LoadReadWriteTree(read, write);

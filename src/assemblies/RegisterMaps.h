@@ -43,7 +43,8 @@ void TraverseAssemblyTrees();
 // and bit tables, so a change of the tables that the view has not shown yet
 // (a module deleted, a configuration opened or read back) is in them. Two
 // builds of unchanged tables give the same entries; entries 256 to 518 are
-// never written. A failure (a key that names no slot from 1 to 9, a slot
+// never written. A failure (a word whose key is no word's or bit-populated
+// word's, a key that names no slot from 1 to 9, a slot
 // that holds no module, a record that leads to no descriptor of its slot, an
 // address that overflows, more bits than the map holds) is reported with
 // "ErrMainSaveAssembliesHandler" and returned, naming the word ("read word

@@ -8,6 +8,7 @@
 #include "drivers/ControlType.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverLoader.h"
+#include "drivers/EntryKey.h"
 #include "drivers/ModuleParameters.h"
 #include "drivers/NumberText.h"
 #include "drivers/ParameterKey.h"
@@ -224,12 +225,6 @@ bool beyondAnyRecord(const char* text)
     return error == std::errc() && (!std::isfinite(v) || std::fabs(v) >= 9223372036854775808.0L);
 }
 
-// A bit that holds a parameter ("ChangedBit", not a free "FreshBit").
-bool takenBit(const QString& key)
-{
-    return key.contains(QLatin1String("ChangedBit")) && !key.contains(QLatin1String("FreshBit"));
-}
-
 // Captures the "Failed to load xml data from file." boxes of what runs while
 // it lives (a module's driver load) and lets every other box through; a file
 // is still reported once per operation, so the views' loads later in the
@@ -440,6 +435,12 @@ public:
             }
             QString key = Xml::text(children[0]);
             const QString t = Xml::text(children[1]);
+            const int p = t.indexOf(QLatin1Char('[')) + 1;
+            // An empty Key is read back as the writer wrote it.
+            if (p < 2) {
+                skip(what + QStringLiteral(": a text without a parameter name and \"[\""));
+                continue;
+            }
             if (!key.isEmpty() && !IsFreeMonitorKey(key)) {
                 const StoredEntryCheck::Verdict v = entries_.monitorEntry(key, t);
                 if (!v.used()) {
@@ -456,12 +457,6 @@ public:
                         holders.insert(key, held);
                     }
                 }
-            }
-            const int p = t.indexOf(QLatin1Char('[')) + 1;
-            // An empty Key is read back as the writer wrote it.
-            if (p < 2) {
-                skip(what + QStringLiteral(": a text without a parameter name and \"[\""));
-                continue;
             }
             if (used.contains(k)) {
                 skip(what + QStringLiteral(": a duplicate entry"));
@@ -502,23 +497,32 @@ private:
     // is kept as stored.
     bool fitted(int s) const { return entries_.fitted(s); }
     static QString unfittedSlot(int s) { return StoredEntryCheck::unfittedSlot(s); }
-    // Holds a data-assembly key naming slot s against the module there: why
-    // it is left out, or empty where it is used. A key used takes the
-    // installation's spelling of its parameter (a key in another letter case
-    // names the same parameter), as does the source that holds the same key.
-    QString held(int s, QString& key, bool bitKey, const QString& shown, QString* source = nullptr)
+    // Holds a data-assembly key, read as `parts`, against the module in the
+    // slot it names (a fitted slot): why it is left out, or empty where it is
+    // used. A key used takes the program's spelling of its fixed words and
+    // the installation's of its parameter (a key in another letter case names
+    // the same parameter), as does the source that holds the same key; a
+    // kept module's keys stay as the file wrote them.
+    QString held(const AssemblyKeyParts& parts, QString& key, const QString& shown, QString* source = nullptr)
     {
-        const QString identifier = AssemblyKeyIdentifier(key, bitKey);
-        const StoredEntryCheck::Verdict v = entries_.parameter(s, identifier, shown);
-        if (v.used() && !identifier.isEmpty() && v.identifier != identifier) {
-            const qsizetype end =
-                key.lastIndexOf(bitKey ? QLatin1String("_ChangedBit_") : QLatin1String("_ChangedWord"));
-            const QString spelled = key.left(end - identifier.size()) + v.identifier + key.mid(end);
-            if (source && *source == key)
-                *source = spelled;
-            key = spelled;
-        }
-        return v.problem;
+        const int s = parts.slotNumber();
+        const StoredEntryCheck::Verdict v = entries_.parameter(s, parts.identifier, shown);
+        if (!v.used())
+            return v.problem;
+        if (SlotModuleKept(s))
+            return {};
+        AssemblyKeyParts spelledParts = parts;
+        spelledParts.identifier = v.identifier;
+        const QString spelled = AssemblyKeyText(spelledParts);
+        if (source && *source == key)
+            *source = spelled;
+        key = spelled;
+        return {};
+    }
+    // Why a non-empty key that names no parameter is left out.
+    static QString unreadable(const QString& key)
+    {
+        return QStringLiteral(": its key names no parameter (\"%1\")").arg(QuotedForReport(key));
     }
     // "read" or "write", for the word element's name.
     static QString side(const char* wordElement)
@@ -546,19 +550,25 @@ private:
         for (int e = std::max(BitKeyTable::lower, bitKeys.firstReached());
              e <= std::min(BitKeyTable::upper, bitKeys.lastReached()); ++e) {
             const QString& bitKey = bitKeysRead[e];
-            if (bitKey.isEmpty() || !takenBit(bitKey))
+            if (bitKey.isEmpty())
                 continue;
-            if (!fitted(BitKeySlot(bitKey))) {
+            const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(bitKey);
+            const auto where = [&] {
+                return QStringLiteral("%1 word %2 bit %3 \"%4\"")
+                    .arg(side(wordElement))
+                    .arg(e / 100)
+                    .arg(e % 100, 2, 10, QLatin1Char('0'))
+                    .arg(bitValuesRead[e]);
+            };
+            if (!parts || !parts->bit) {
+                skip(where() + unreadable(bitKey) + QStringLiteral("; the bit is left free"));
+            } else if (!parts->takenBit()) {
+                continue;
+            } else if (!fitted(parts->slotNumber())) {
                 skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(bitElement)).arg(e)
-                     + unfittedSlot(BitKeySlot(bitKey)));
-            } else if (const QString other = held(BitKeySlot(bitKey), bitKeys[e], true, bitValuesRead[e]);
-                       !other.isEmpty()) {
-                skip(QStringLiteral("%1 word %2 bit %3 \"%4\"")
-                         .arg(side(wordElement))
-                         .arg(e / 100)
-                         .arg(e % 100, 2, 10, QLatin1Char('0'))
-                         .arg(bitValuesRead[e])
-                     + other + QStringLiteral("; the bit is left free"));
+                     + unfittedSlot(parts->slotNumber()));
+            } else if (const QString other = held(*parts, bitKeys[e], bitValuesRead[e]); !other.isEmpty()) {
+                skip(where() + other + QStringLiteral("; the bit is left free"));
             } else {
                 continue;
             }
@@ -573,24 +583,27 @@ private:
             if (key.isEmpty())
                 continue;
             const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(wordElement)).arg(n);
-            if (key.contains(QLatin1String("ChangedBit"))) {
+            const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
+            if (!parts) {
+                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n])
+                     + unreadable(key) + QStringLiteral("; the word is left free"));
+            } else if (parts->bit) {
                 bool othersTaken = false;
                 for (int b = 1; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b)
-                    othersTaken = othersTaken || takenBit(bitKeysRead[n * 100 + b]);
-                if (!takenBit(key)) {
+                    othersTaken = othersTaken || IsTakenBitKey(bitKeysRead[n * 100 + b]);
+                if (!parts->takenBit()) {
                     // A free bit 00: the word goes with its last parameter.
                     if (othersTaken || !bitsDropped.contains(n))
                         continue;
-                } else if (!fitted(BitKeySlot(key))) {
-                    skip(what + unfittedSlot(BitKeySlot(key)));
-                } else if (const QString other = held(BitKeySlot(key), keys[n], true, valuesRead[n], &sources[n]);
-                           !other.isEmpty()) {
+                } else if (!fitted(parts->slotNumber())) {
+                    skip(what + unfittedSlot(parts->slotNumber()));
+                } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
                     skip(QStringLiteral("%1 word %2 bit 00 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n])
                          + other + QStringLiteral("; the bit is left free"));
                 } else {
                     continue;
                 }
-                if (takenBit(key) && othersTaken) {
+                if (parts->takenBit() && othersTaken) {
                     keys[n] = sources[n] = FreeBitZeroKey(n);
                     values[n] = QStringLiteral("BitParameter 00");
                     continue;
@@ -603,12 +616,9 @@ private:
                 }
                 if (a.DABitWordCount > 0)
                     --a.DABitWordCount;
-            } else if (!key.contains(QLatin1String("ChangedWord"))) {
-                continue;
-            } else if (!fitted(WordKeySlot(key))) {
-                skip(what + unfittedSlot(WordKeySlot(key)));
-            } else if (const QString other = held(WordKeySlot(key), keys[n], false, valuesRead[n], &sources[n]);
-                       !other.isEmpty()) {
+            } else if (!fitted(parts->slotNumber())) {
+                skip(what + unfittedSlot(parts->slotNumber()));
+            } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
                 skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n]) + other
                      + QStringLiteral("; the word is left free"));
             } else {
@@ -950,7 +960,7 @@ private:
             sources[n] = key;
             keys[n] = key;
             values[n] = value;
-            if (key.contains(QLatin1String("ChangedBit")))
+            if (const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key); parts && parts->bit)
                 ++Assemblies().DABitWordCount;
         }
     }

@@ -1,6 +1,7 @@
 #include "documents/RecipeWriter.h"
 #include "documents/DocumentState.h"
 #include "drivers/ControlType.h"
+#include "drivers/EntryKey.h"
 
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
@@ -355,7 +356,7 @@ QByteArray BuildRecipeDocument(const QDate& date)
     const auto& nodes = monitor->nodes();
     for (int c = 3; c <= nodes.size(); ++c) {
         const MonitorEntry& node = nodes[c - 1];
-        if (node.key.contains(QLatin1String("MonPar")))
+        if (IsFreeMonitorKey(node.key))
             continue;
         x.open("MonParams");
         x.numberAttribute("Name", {}, c - 2);

@@ -1,26 +1,11 @@
 #include "documents/StoredEntries.h"
 
+#include "drivers/EntryKey.h"
 #include "drivers/ParameterKey.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 
 namespace {
-
-// The slot a monitor key names (the number after its first "-"); none when
-// the key names no slot.
-std::optional<int> monitorKeySlot(const QString& key)
-{
-    const qsizetype dash = key.indexOf(QLatin1Char('-'));
-    if (dash < 0)
-        return std::nullopt;
-    const qsizetype end = key.indexOf(QLatin1Char('-'), dash + 1);
-    bool ok = false;
-    const int slot = QStringView(key).mid(dash + 1, end < 0 ? -1 : end - dash - 1).toInt(&ok);
-    return ok ? std::optional<int>(slot) : std::nullopt;
-}
-
-// The parameter key of a monitor key: all after its first "-".
-QString monitorParameterKey(const QString& key) { return key.mid(key.indexOf(QLatin1Char('-')) + 1); }
 
 // The text of an entry up to its value: "Quench Tank -> Control-2 ->
 // Setpoint" of "Quench Tank -> Control-2 -> Setpoint [ No Value ]".
@@ -82,14 +67,13 @@ StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& iden
 StoredEntryCheck::Verdict StoredEntryCheck::monitorEntry(const QString& key, const QString& text)
 {
     Verdict v;
-    const QString parameterKey = monitorParameterKey(key);
-    const std::optional<ParameterKeyParts> parts = ParseParameterKey(parameterKey);
-    const std::optional<int> s = parts ? std::optional<int>(parts->slot) : monitorKeySlot(key);
-    if (!s && !key.contains(QLatin1String("_ReadParam-"))) {
-        // No slot and not a parameter's key: nothing to hold it against.
-        v.identifier = key;
+    const std::optional<MonitorEntryKey> read = ReadMonitorKey(key);
+    if (!read) {
+        v.problem = QStringLiteral(": its key names no parameter (\"%1\")").arg(QuotedForReport(key));
         return v;
     }
+    const std::optional<ParameterKeyParts> parts = ParseParameterKey(read->parameterKey);
+    const std::optional<int> s = parts ? std::optional<int>(parts->slot) : read->slot;
     if (!s || !fitted(*s)) {
         v.problem = unfittedSlot(s.value_or(-1));
         v.noModule = true;
@@ -103,13 +87,17 @@ StoredEntryCheck::Verdict StoredEntryCheck::monitorEntry(const QString& key, con
     }
     // The identifier as the key writes it, held as a data-assembly entry's
     // is (in another letter case too, where the key itself does not parse).
-    v = parameter(*s, ParameterIdentifier(parameterKey), textBeforeValue(text));
-    if (v.used())
-        v.identifier = key.left(key.size() - parameterKey.size()) + parameterKey.left(6) + v.identifier;
+    v = parameter(*s, ParameterIdentifier(read->parameterKey), textBeforeValue(text));
+    if (!v.used())
+        return v;
+    // A kept module's entry stays as the file wrote it; any other takes the
+    // program's spelling of the fixed words and the installation's of its
+    // parameter.
+    v.identifier = kept_.contains(*s)
+                       ? key
+                       : MakeMonitorKey(read->position, QString::number(*s) + QStringLiteral("-Par-") + v.identifier);
     return v;
 }
-
-bool IsFreeMonitorKey(const QString& key) { return key.contains(QLatin1String("MonPar")); }
 
 QString MonitorEntryLeftOutLine(const QString& name, const QString& text, const StoredEntryCheck::Verdict& verdict)
 {

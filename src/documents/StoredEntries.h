@@ -6,6 +6,7 @@
 // The open holds the file's entries against the modules it loaded; a read
 // from the device holds the monitor list, which no device keeps, against the
 // modules it read. One rule for both.
+#include "drivers/EntryKey.h"
 #include "drivers/ModuleParameters.h"
 #include "model/MonitorList.h"
 
@@ -51,9 +52,11 @@ public:
     Verdict parameter(int s, const QString& identifier, const QString& shown);
 
     // A filled monitor entry by its key ("5_ReadParam-4-Par-44-Control-1#T-
-    // Setpoint-RW") and text: left out where its key names no loop slot's
-    // parameter, a slot that holds no module, or what parameter() leaves
-    // out. Used: `identifier` is the whole key as the installation spells it.
+    // Setpoint-RW", read in any letter case) and text: left out where its
+    // key names no parameter, no loop slot's parameter, a slot that holds no
+    // module, or what parameter() leaves out. Used: `identifier` is the whole
+    // key as the program and the installation spell it (a kept module's as
+    // written).
     Verdict monitorEntry(const QString& key, const QString& text);
 
 private:
@@ -62,9 +65,6 @@ private:
     // The modules' parameters, read once for all the entries of one check.
     ModuleParameterCheck parameters_;
 };
-
-// A free monitor slot's key ("n_MonPar").
-bool IsFreeMonitorKey(const QString& key);
 
 // The line that names a monitor entry left out, in the open's and the read's
 // reports: the entry's number as the file or the list gives it, quoted, and,

@@ -418,20 +418,3 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
     }
     return result;
 }
-
-QString AssemblyKeyIdentifier(const QString& key, bool bitKey)
-{
-    qsizetype start = key.indexOf(QLatin1Char('_'));
-    if (start < 0)
-        return QString();
-    if (bitKey) {
-        start = key.indexOf(QLatin1Char('_'), start + 1);
-        if (start < 0)
-            return QString();
-    }
-    const QString tail = bitKey ? QStringLiteral("_ChangedBit_") : QStringLiteral("_ChangedWord");
-    const qsizetype end = key.lastIndexOf(tail);
-    if (end <= start)
-        return QString();
-    return key.mid(start + 1, end - start - 1);
-}

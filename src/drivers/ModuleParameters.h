@@ -127,9 +127,3 @@ private:
     // (an open).
     QHash<QString, std::shared_ptr<const ModuleParameterIndex>> indices_;
 };
-
-// The parameter identifier of a stored data-assembly key: a word parameter's
-// s "_" identifier "_ChangedWord" nnn, a bit parameter's
-// nnn "_" s "_" identifier "_ChangedBit_" nnn bb. Empty when the key is not
-// of that form.
-QString AssemblyKeyIdentifier(const QString& key, bool bitKey);

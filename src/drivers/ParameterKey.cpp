@@ -17,7 +17,7 @@ std::optional<ParameterKeyParts> ParseParameterKey(const QString& key)
     if (hash < 0)
         return std::nullopt;
     const QStringList head = key.left(hash).split(QLatin1Char('-'));
-    if (head.size() != 5 || head[1] != QLatin1String("Par"))
+    if (head.size() != 5 || head[1].compare(QLatin1String("Par"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     ParameterKeyParts p;
     bool ok = false;
@@ -33,8 +33,9 @@ std::optional<ParameterKeyParts> ParseParameterKey(const QString& key)
     const QString tail = key.mid(hash + 1);
     if (tail.size() < 2 || tail[1] != QLatin1Char('-'))
         return std::nullopt;
-    p.bit = tail[0] == QLatin1Char('F');
-    if (!p.bit && tail[0] != QLatin1Char('T'))
+    const QChar kind = tail[0].toUpper();
+    p.bit = kind == QLatin1Char('F');
+    if (!p.bit && kind != QLatin1Char('T'))
         return std::nullopt;
     const QString rest = tail.mid(2);
     const int dash = rest.lastIndexOf(QLatin1Char('-'));

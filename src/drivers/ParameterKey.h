@@ -28,9 +28,10 @@ struct ParameterKeyParts {
 QString MakeParameterKey(int slot, const QString& recordNumber, const QString& className, int instance, bool bit,
                          const QString& screenText, const QString& access);
 
-// The parts of a parameter key; none when the key does not follow the
-// grammar (no "#", fewer than five pieces before it, a slot outside 1 to 8,
-// no kind letter).
+// The parts of a parameter key, its fixed word "Par" and its kind letter
+// read in any letter case; none when the key does not follow the grammar
+// (no "#", fewer than five pieces before it, a slot outside 1 to 8, no kind
+// letter).
 std::optional<ParameterKeyParts> ParseParameterKey(const QString& key);
 
 // The parameter identifier: the key from its seventh character on.

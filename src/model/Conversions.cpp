@@ -117,22 +117,3 @@ QString FreeBitZeroKey(int wordNumber)
     const QString nnn = QStringLiteral("%1").arg(wordNumber - 1, 3, 10, QLatin1Char('0'));
     return nnn + QStringLiteral("_0_FreshBit_ChangedBit_") + nnn + QStringLiteral("00");
 }
-
-int BitKeySlot(const QString& key)
-{
-    const qsizetype a = key.indexOf(QLatin1Char('_'));
-    const qsizetype b = a < 0 ? -1 : key.indexOf(QLatin1Char('_'), a + 1);
-    if (b < 0)
-        return -1;
-    bool ok = false;
-    const int slot = QStringView(key).mid(a + 1, b - a - 1).toInt(&ok);
-    return ok ? slot : -1;
-}
-
-int WordKeySlot(const QString& key)
-{
-    const qsizetype u = key.indexOf(QLatin1Char('_'));
-    bool ok = false;
-    const int slot = QStringView(key).left(u < 0 ? 0 : u).toInt(&ok);
-    return ok ? slot : -1;
-}

@@ -38,14 +38,6 @@ bool BitORWord(const QString& key);
 // free ("FreshBit") and belongs to no module (slot 0).
 QString FreeBitZeroKey(int wordNumber);
 
-// The slot a bit key names (NNN "_" slot "_" ...: the number between its
-// first two "_"); -1 when it reads no number.
-int BitKeySlot(const QString& key);
-
-// The slot a word key names (the number before its first "_"); -1 when it
-// reads no number.
-int WordKeySlot(const QString& key);
-
 // The register of the module-identity parameter (class 15, instance 0,
 // parameter 9).
 constexpr int IdentityClass = 15;

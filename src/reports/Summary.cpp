@@ -1,5 +1,6 @@
 #include "reports/Summary.h"
 
+#include "drivers/EntryKey.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/WholeFile.h"
@@ -24,7 +25,7 @@ QString hyphens(int n) { return QString(n, QLatin1Char('-')); }
 // Upper-case hexadecimal without leading zeros (0 is "0").
 QString hex(qint16 v) { return QString::number(quint16(v), 16).toUpper(); }
 
-// The whole number the characters of a bit key after its "ChangedBit_" NNN
+// The whole number the characters of a bit key after its fixed word and NNN
 // form, written without leading zeros ("03" gives 3); 0 when they begin
 // with no digit.
 QString bitNumberOf(QStringView rest)
@@ -45,33 +46,23 @@ struct BitRow {
 
 // The bit entries of an area by the word offset their keys name: an entry
 // belongs to word n when its key and its value are both filled and its key
-// holds "ChangedBit_" followed by n in three digits; entries keep the order
-// of their indexes. One pass over the bit tables serves all 256 words.
+// is a bit key whose digits after its fixed word begin with n in three
+// digits; entries keep the order of their indexes. One pass over the bit
+// tables serves all 256 words.
 template <typename Keys, typename Values>
 std::array<QVector<BitRow>, WordOffsets> bitsByWord(const Keys& keys, const Values& values)
 {
-    static const QString marker = QStringLiteral("ChangedBit_");
     std::array<QVector<BitRow>, WordOffsets> out;
     for (int j = Keys::lower; j <= Keys::upper; ++j) {
         const QString& key = keys[j];
         if (key.isEmpty() || values[j].isEmpty())
             continue;
-        std::array<bool, WordOffsets> seen {};
-        for (qsizetype pos = key.indexOf(marker); pos >= 0; pos = key.indexOf(marker, pos + 1)) {
-            const QStringView digits = QStringView(key).mid(pos + marker.size(), 3);
-            if (digits.size() != 3)
-                continue;
-            bool allDigits = true;
-            int n = 0;
-            for (QChar c : digits) {
-                allDigits = allDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-                n = n * 10 + (c.unicode() - '0');
-            }
-            if (!allDigits || n >= WordOffsets || seen[size_t(n)])
-                continue;
-            seen[size_t(n)] = true;
-            out[size_t(n)].append({j, bitNumberOf(QStringView(key).mid(pos + marker.size() + 3))});
-        }
+        const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
+        if (!parts || !parts->bit)
+            continue;
+        const int n = QStringView(parts->number).left(3).toInt();
+        if (n < WordOffsets)
+            out[size_t(n)].append({j, bitNumberOf(QStringView(parts->number).mid(3))});
     }
     return out;
 }
@@ -102,7 +93,7 @@ QString areaRows(const WordKeys& wordKeys, const WordValues& wordValues, const B
             continue;
         const QString& key = wordKeys[k];
         const QString word = QString::number(n);
-        if (key.contains(QLatin1String("ChangedWord"))) {
+        if (const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key); parts && !parts->bit) {
             out += row(word, value, base + n);
             continue;
         }

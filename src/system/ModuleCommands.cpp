@@ -1,6 +1,7 @@
 #include "system/ModuleCommands.h"
 
 #include "drivers/ControlType.h"
+#include "drivers/EntryKey.h"
 #include "model/ProgramRecordLists.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
@@ -41,32 +42,11 @@ namespace {
 
 QString threeDigits(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
 
-// The slot a word parameter's key names: the text before its first "_".
-int wordOwner(const QString& key)
+// The slot a word or bit key names; -1 when it names none.
+int owner(const QString& key)
 {
-    const int u = key.indexOf(QLatin1Char('_'));
-    bool ok = false;
-    const int s = key.left(u < 0 ? 0 : u).toInt(&ok);
-    return ok ? s : -1;
-}
-
-// The slot a bit key names: the text between its first and second "_".
-int bitOwner(const QString& key)
-{
-    const int a = key.indexOf(QLatin1Char('_'));
-    if (a < 0)
-        return -1;
-    const int b = key.indexOf(QLatin1Char('_'), a + 1);
-    if (b < 0)
-        return -1;
-    bool ok = false;
-    const int s = key.mid(a + 1, b - a - 1).toInt(&ok);
-    return ok ? s : -1;
-}
-
-bool takenBit(const QString& key)
-{
-    return key.contains(QLatin1String("ChangedBit")) && !key.contains(QLatin1String("FreshBit"));
+    const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
+    return parts ? parts->slotNumber() : -1;
 }
 
 template <typename WordTable, typename BitTable>
@@ -85,22 +65,23 @@ void freeArea(int slot, WordTable& keys, WordTable& values, WordTable& sources, 
             sources[n].clear();
             lower(a.DAWordsUsed);
         };
-        if (key.contains(QLatin1String("ChangedBit"))) {
+        const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
+        if (parts && parts->bit) {
             // A bit-populated word: bit 00 lives in the word tables, bits 01
             // to 15 (and a copy of bit 00) in the bit tables.
             bool bitZeroFreed = false;
             int taken = 0;
-            if (takenBit(key)) {
-                if (bitOwner(key) == slot)
+            if (IsTakenBitKey(key)) {
+                if (parts->slotNumber() == slot)
                     bitZeroFreed = true;
                 else
                     ++taken;
             }
             for (int b = 0; b <= 15; ++b) {
                 const int e = n * 100 + b;
-                if (!takenBit(bitKeys[e]))
+                if (!IsTakenBitKey(bitKeys[e]))
                     continue;
-                if (bitOwner(bitKeys[e]) == slot) {
+                if (owner(bitKeys[e]) == slot) {
                     bitKeys[e].clear();
                     bitValues[e].clear();
                 } else if (b > 0) {
@@ -118,7 +99,7 @@ void freeArea(int slot, WordTable& keys, WordTable& values, WordTable& sources, 
                 keys[n] = sources[n] = FreeBitZeroKey(n);
                 values[n] = QStringLiteral("BitParameter 00");
             }
-        } else if (key.contains(QLatin1String("ChangedWord")) && wordOwner(key) == slot) {
+        } else if (parts && parts->slotNumber() == slot) {
             freeWord();
         }
     }
@@ -143,12 +124,8 @@ void FreeMonitorEntries(int slot, const QString& diag54Text)
         const int i = m + 2; // node m + 3, counted from 1
         if (i >= nodes.size())
             break;
-        const QString& key = nodes[i].key;
-        const int dash = key.indexOf(QLatin1Char('-'));
-        if (dash < 0 || dash + 1 >= key.size())
-            continue;
-        const QChar c = key[dash + 1];
-        if (c.isDigit() && c.digitValue() == slot)
+        const std::optional<MonitorEntryKey> key = ReadMonitorKey(nodes[i].key);
+        if (key && key->slot == slot)
             list->set(i,
                       {QString::number(m) + QStringLiteral("_MonPar"), diag54Text + QLatin1Char(' ') + threeDigits(m)});
     }

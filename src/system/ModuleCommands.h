@@ -28,8 +28,8 @@ bool DeleteModule(int slot);
 // down by the words freed (never below 0). The area lengths stay.
 void FreeDataAssemblyEntries(int slot);
 
-// Frees every used monitor entry whose key names the slot right after its
-// first "-": key m "_MonPar", text `diag54Text` " " and m in three digits.
+// Frees every used monitor entry whose key names the slot (m "_ReadParam-"
+// s ...): key m "_MonPar", text `diag54Text` " " and m in three digits.
 void FreeMonitorEntries(int slot, const QString& diag54Text);
 
 // True when a module of `moduleId` taking the slot replaces what the slot's

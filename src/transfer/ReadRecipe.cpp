@@ -9,6 +9,7 @@
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/DriverLoader.h"
+#include "drivers/EntryKey.h"
 #include "drivers/DriverRecordFields.h"
 #include "drivers/ExpressionEngine.h"
 #include "drivers/NumberText.h"
@@ -609,10 +610,7 @@ private:
         const auto n = name(w, false, QStringLiteral("%1 word %2").arg(readArea ? "read" : "write").arg(k + 1));
         if (!n)
             return;
-        storeWord(readArea, k,
-                  QString::number(n->slot) + QLatin1Char('_') + n->identifier + QStringLiteral("_ChangedWord")
-                      + three(k),
-                  n->display);
+        storeWord(readArea, k, MakeWordKey(QString::number(n->slot), n->identifier, three(k)), n->display);
     }
 
     void bitWord(bool readArea, int k, int n)
@@ -629,9 +627,8 @@ private:
                 name(w, true, QStringLiteral("%1 word %2 bit %3").arg(readArea ? "read" : "write").arg(k + 1).arg(b));
             if (!named)
                 continue;
-            const QString key = three(k) + QLatin1Char('_') + QString::number(named->slot) + QLatin1Char('_')
-                                + named->identifier + QStringLiteral("_ChangedBit_") + three(k)
-                                + QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0'));
+            const QString key = MakeBitKey(three(k), QString::number(named->slot), named->identifier,
+                                           three(k) + QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0')));
             if (b == 0) {
                 storeWord(readArea, k, key, named->display);
             } else {

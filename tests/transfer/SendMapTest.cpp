@@ -3,12 +3,16 @@
 // one of another type or of the same type (by a drop or a clone), and when
 // a word names a slot that holds no module.
 #include "assemblies/DataAssemblies.h"
+#include "assemblies/MonitorParameters.h"
+#include "documents/DocumentCommands.h"
 #include "link/LinkState.h"
 #include "system/ModuleCommands.h"
 #include "system/ModuleDrop.h"
 #include "system/SystemSlots.h"
 #include "transfer/support/TransferFixture.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -131,6 +135,10 @@ TEST_F(SendMap, AWordThatNamesNoModuleFailsTheSend)
          "read word 3 \"Stray<Zone 2,Control-1>\" names no slot from 1 to 9"},
         {"bit 07 on slot 0", 7, "001_0_22-Control-0#F-Autotune Request-RW_ChangedBit_00107",
          "read word 2 bit 07 \"Stray<Zone 2,Control-1>\" names no slot from 1 to 9"},
+        // Neither a word's nor a bit-populated word's key: no place in the
+        // trees, so it would go out as a free word.
+        {"a key that names no parameter", -1, "2_15-Control-0#T-Setpoint-RW_Word002",
+         "read word 3 \"Stray<Zone 2,Control-1>\" names no parameter (\"2_15-Control-0#T-Setpoint-RW_Word002\")"},
     };
     // Bits 01 to 15 of the bit-populated read word 2 (its bit 00 is slot 1's).
     for (int b = 1; b <= 15; ++b) {
@@ -173,6 +181,47 @@ TEST_F(SendMap, AWordThatNamesNoModuleFailsTheSend)
     ASSERT_EQ(r.outcome, SendOutcome::Sent) << progress.status.toStdString();
     EXPECT_EQ(deviceMap(device, 0xE400), mapRegisters({0x1201, 0xAA00, 0x1002}, 0x0203));
     EXPECT_EQ(deviceMap(device, 0xE500), mapRegisters({0x1200}, 0x0000));
+}
+
+// The sample of every module type with every data-assembly and monitor key
+// in capitals ("5_45-CONTROL-0#T-SETPOINT-RW_CHANGEDWORD000",
+// "0_READPARAM-5-PAR-45-..."), in both locales: the send maps what the
+// sample as it is maps, and says it was sent only then.
+TEST_F(SendMap, KeysInCapitalsMapAsTheSamplesOwnSpellingDoes)
+{
+    const QString every = inst.install.path("data/every-module.qrv");
+    QFile file(every);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression key("<Key>[^<]*</Key>");
+    for (auto it = key.globalMatch(QString(text)); it.hasNext();) {
+        const QString k = it.next().captured();
+        text.replace(k, "<Key>" + k.mid(5, k.size() - 11).toUpper() + "</Key>");
+    }
+    const QString capitals = inst.install.write("data/capitals.qrv", text.toUtf8());
+    ASSERT_TRUE(text.contains("<Key>5_45-CONTROL-0#T-SETPOINT-RW_CHANGEDWORD000</Key>"));
+    // The sample as it is on the line in memory, the capitals over the pty.
+    const auto sent = [&](const QString& path, bool overPty) -> std::pair<QVector<quint16>, QVector<quint16>> {
+        const DocumentCommands::OpenResult opened =
+            DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path));
+        EXPECT_TRUE(opened.opened());
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        device.setReg(0x60, 0xEF09, LiveRecord(BusSlot, "1")->default_value.toUShort());
+        for (quint16 r = 0xE400; r < 0xE600; ++r)
+            device.setReg(0x60, r, 0);
+        const SendResult r = overPty ? send() : fillDevice();
+        EXPECT_EQ(r.outcome, SendOutcome::Sent) << progress.status.toStdString();
+        return {deviceMap(device, 0xE400), deviceMap(device, 0xE500)};
+    };
+    for (const char* separator : {".", ","}) {
+        SCOPED_TRACE(separator);
+        SetDecimalSeparator(QString::fromLatin1(separator));
+        const auto original = sent(every, false);
+        // Nine read words (the third bit-populated) and three write words.
+        EXPECT_EQ(original.first[255], 0x070A);
+        EXPECT_EQ(original.first.count(0xFFFF), 255 - 10);
+        EXPECT_EQ(sent(capitals, true), original);
+    }
 }
 
 } // namespace
