@@ -1090,7 +1090,7 @@ void EnsureMonitorList()
     }();
     QVector<MonitorEntry> nodes;
     nodes.reserve(2 + monitorSlots);
-    nodes.push_back({QStringLiteral("Top"), Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module")});
+    nodes.push_back({QStringLiteral("Top"), MonitorListTopText()});
     nodes.push_back({QStringLiteral("MonPar"), diag53});
     // Slot n: its key, text DIAG54 and n in three digits.
     for (int n = 0; n < monitorSlots; ++n) {
