@@ -22,55 +22,6 @@ bool isFree(const QString& key) { return key.contains(QLatin1String("MonPar")); 
 
 } // namespace
 
-std::optional<MonitorKeyParts> ParseMonitorKey(const QString& key)
-{
-    if (isFree(key))
-        return std::nullopt;
-    const int u = key.indexOf(QLatin1Char('_'));
-    const int dash = key.indexOf(QLatin1Char('-'));
-    if (u < 1 || dash < 0)
-        return std::nullopt;
-    MonitorKeyParts m;
-    bool ok = false;
-    m.slotNumber = key.left(u).toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    m.parameterKey = key.mid(dash + 1);
-    const auto p = ParseParameterKey(m.parameterKey);
-    if (!p)
-        return std::nullopt;
-    m.parameter = *p;
-    return m;
-}
-
-QString MonitorSlotText(const ParameterKeyParts& parameter, const QString& parameterText,
-                        const std::optional<QString>& value)
-{
-    const QString head = Slots().SlotModuleName[parameter.slot] + QStringLiteral(" -> ") + parameter.className
-                         + QLatin1Char('-') + QString::number(parameter.instance + 1) + QStringLiteral(" -> ")
-                         + parameterText;
-    if (value)
-        return head + QStringLiteral(" [ ") + *value + QStringLiteral(" ] ");
-    return head + QLatin1Char(' ') + LangText(QStringLiteral("MOP3"));
-}
-
-std::optional<QString> MonitorParameterText(const QString& slotText)
-{
-    const QString arrow = QStringLiteral("-> ");
-    int a = slotText.indexOf(arrow);
-    if (a < 0)
-        return std::nullopt;
-    QString rest = slotText.mid(a + arrow.size());
-    a = rest.indexOf(arrow);
-    if (a < 0)
-        return std::nullopt;
-    rest = rest.mid(a + arrow.size());
-    const int bracket = rest.indexOf(QLatin1Char('['));
-    if (bracket < 1)
-        return std::nullopt;
-    return rest.left(bracket - 1);
-}
-
 void EnsureMonitorSlots() { EnsureMonitorList(); }
 
 DescriptorPtr LiveRecord(int s, const QString& r)
@@ -148,22 +99,4 @@ bool FreeMonitorSlot(int position, bool workOnline)
     return true;
 }
 
-void RelabelMonitorList()
-{
-    auto& p = State().trvReadParams;
-    if (!p)
-        return;
-    MonitorList& l = *p;
-    for (int i = 2; i < l.count(); ++i) {
-        const MonitorEntry& node = l.nodes()[i];
-        if (isFree(node.key))
-            continue;
-        const auto key = ParseMonitorKey(node.key);
-        const auto text = MonitorParameterText(node.text);
-        if (!key || !text)
-            continue;
-        const QString relabelled = MonitorSlotText(key->parameter, *text);
-        if (relabelled != node.text)
-            l.set(i, {node.key, relabelled});
-    }
-}
+void RelabelMonitorList() { RelabelEntries(); }

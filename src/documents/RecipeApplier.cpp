@@ -1,6 +1,7 @@
 #include "documents/RecipeApplier.h"
 #include "documents/DocumentState.h"
 
+#include "documents/EntryTexts.h"
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
 #include "documents/StoredEntries.h"
@@ -322,6 +323,11 @@ public:
         modules(elementChildren(root));
         dataAssemblies(root);
         monitorList(root);
+        // The entries take the names of the slots the file gives; a kept
+        // module's stay as written.
+        for (int s = FirstSlot; s <= LastLoopSlot; ++s)
+            if (!SlotModuleKept(s))
+                RelabelEntries(s);
     }
 
     void modules(const std::vector<pugi::xml_node>& elements)
