@@ -21,52 +21,6 @@ MonitorList& list()
 
 } // namespace
 
-std::optional<MonitorKeyParts> ParseMonitorKey(const QString& key)
-{
-    const std::optional<MonitorEntryKey> read = ReadMonitorKey(key);
-    if (!read)
-        return std::nullopt;
-    MonitorKeyParts m;
-    bool ok = false;
-    m.slotNumber = read->position.toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    m.parameterKey = read->parameterKey;
-    const auto p = ParseParameterKey(m.parameterKey);
-    if (!p)
-        return std::nullopt;
-    m.parameter = *p;
-    return m;
-}
-
-QString MonitorSlotText(const ParameterKeyParts& parameter, const QString& parameterText,
-                        const std::optional<QString>& value)
-{
-    const QString head = Slots().SlotModuleName[parameter.slot] + QStringLiteral(" -> ") + parameter.className
-                         + QLatin1Char('-') + QString::number(parameter.instance + 1) + QStringLiteral(" -> ")
-                         + parameterText;
-    if (value)
-        return head + QStringLiteral(" [ ") + *value + QStringLiteral(" ] ");
-    return head + QLatin1Char(' ') + LangText(QStringLiteral("MOP3"));
-}
-
-std::optional<QString> MonitorParameterText(const QString& slotText)
-{
-    const QString arrow = QStringLiteral("-> ");
-    int a = slotText.indexOf(arrow);
-    if (a < 0)
-        return std::nullopt;
-    QString rest = slotText.mid(a + arrow.size());
-    a = rest.indexOf(arrow);
-    if (a < 0)
-        return std::nullopt;
-    rest = rest.mid(a + arrow.size());
-    const int bracket = rest.indexOf(QLatin1Char('['));
-    if (bracket < 1)
-        return std::nullopt;
-    return rest.left(bracket - 1);
-}
-
 void EnsureMonitorSlots() { EnsureMonitorList(); }
 
 DescriptorPtr LiveRecord(int s, const QString& r)
@@ -144,22 +98,4 @@ bool FreeMonitorSlot(int position, bool workOnline)
     return true;
 }
 
-void RelabelMonitorList()
-{
-    auto& p = State().trvReadParams;
-    if (!p)
-        return;
-    MonitorList& l = *p;
-    for (int i = 2; i < l.count(); ++i) {
-        const MonitorEntry& node = l.nodes()[i];
-        if (IsFreeMonitorKey(node.key))
-            continue;
-        const auto key = ParseMonitorKey(node.key);
-        const auto text = MonitorParameterText(node.text);
-        if (!key || !text)
-            continue;
-        const QString relabelled = MonitorSlotText(key->parameter, *text);
-        if (relabelled != node.text)
-            l.set(i, {node.key, relabelled});
-    }
-}
+void RelabelMonitorList() { RelabelEntries(); }

@@ -10,7 +10,7 @@
 //   module name " -> " class "-" i + 1 " -> " parameter text " " MOP3
 // or, with a value read,
 //   module name " -> " class "-" i + 1 " -> " parameter text " [ " value " ] ".
-#include "drivers/ParameterKey.h"
+#include "documents/EntryTexts.h"
 #include "model/Descriptor.h"
 
 #include <QString>
@@ -19,23 +19,6 @@
 constexpr int MonitorSlotCount = 128;
 // The node position (1-based) of slot n, and the slot of a position.
 inline int MonitorSlotPosition(int n) { return n + 3; }
-
-struct MonitorKeyParts {
-    int slotNumber = 0;   // n
-    QString parameterKey; // the text after "_ReadParam-"
-    ParameterKeyParts parameter;
-};
-// The parts of a filled slot's key (drivers/EntryKey.h reads it, every part
-// in any letter case); none for a free slot or a key that does not follow
-// the grammar.
-std::optional<MonitorKeyParts> ParseMonitorKey(const QString& key);
-
-// The text of a filled slot, with the module name of the slot now.
-QString MonitorSlotText(const ParameterKeyParts& parameter, const QString& parameterText,
-                        const std::optional<QString>& value = std::nullopt);
-// The parameter text inside a filled slot's text (what follows the second
-// "-> " up to the blank before the first "["); none without those marks.
-std::optional<QString> MonitorParameterText(const QString& slotText);
 
 // The list built when it has fewer than 2 nodes (the view load).
 void EnsureMonitorSlots();
@@ -65,5 +48,6 @@ MonitorDropOutcome DropOnMonitorList(int position, const QString& leafKey, const
 bool FreeMonitorSlot(int position, bool workOnline);
 
 // Every filled slot's text back to the form without a value, with the
-// module names of now. A slot whose key or text cannot be read keeps it.
+// module names of now (RelabelEntries, which relabels the data-assembly
+// entries too). A slot whose key or text cannot be read keeps it.
 void RelabelMonitorList();

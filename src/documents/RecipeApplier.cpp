@@ -1,6 +1,7 @@
 #include "documents/RecipeApplier.h"
 #include "documents/DocumentState.h"
 
+#include "documents/EntryTexts.h"
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
 #include "documents/StoredEntries.h"
@@ -317,6 +318,11 @@ public:
         modules(elementChildren(root));
         dataAssemblies(root);
         monitorList(root);
+        // The entries take the names of the slots the file gives; a kept
+        // module's stay as written.
+        for (int s = FirstSlot; s <= LastLoopSlot; ++s)
+            if (!SlotModuleKept(s))
+                RelabelEntries(s);
     }
 
     void modules(const std::vector<pugi::xml_node>& elements)
@@ -1100,7 +1106,7 @@ void EnsureMonitorList()
     }();
     QVector<MonitorEntry> nodes;
     nodes.reserve(2 + monitorSlots);
-    nodes.push_back({QStringLiteral("Top"), Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module")});
+    nodes.push_back({QStringLiteral("Top"), MonitorListTopText()});
     nodes.push_back({QStringLiteral("MonPar"), diag53});
     // Slot n: its key, text DIAG54 and n in three digits.
     for (int n = 0; n < monitorSlots; ++n) {

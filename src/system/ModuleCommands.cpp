@@ -1,5 +1,6 @@
 #include "system/ModuleCommands.h"
 
+#include "documents/EntryTexts.h"
 #include "drivers/ControlType.h"
 #include "drivers/EntryKey.h"
 #include "model/ProgramRecordLists.h"
@@ -15,6 +16,7 @@ void RenameModule(int slot, const QString& newName)
     if (slot < FirstSlot || slot > BusSlot)
         throw Failure::subscriptOutOfRange();
     Slots().SlotModuleName[slot] = newName;
+    RelabelEntries(slot);
 }
 
 bool DeleteModule(int slot)
@@ -209,4 +211,5 @@ void CloneModule(int source, int target)
     ForgetKeptModule(target);
     if (replaces)
         FreeSlotEntries(target, diag54);
+    RelabelEntries(target);
 }

@@ -1,5 +1,6 @@
 #include "system/ModuleDrop.h"
 
+#include "documents/EntryTexts.h"
 #include "drivers/DriverDocument.h"
 #include "drivers/DriverFieldEvaluation.h"
 #include "drivers/NumberText.h"
@@ -196,6 +197,8 @@ bool FitModule(const QString& moduleId, int slot, DriverKind kind)
     ForgetKeptModule(slot);
     if (replaces)
         FreeSlotEntries(slot, diag54);
+    // A module of the same type keeps the entries: they take its name.
+    RelabelEntries(slot);
     if (wasFitted)
         RemoveRecipeKeys(slot);
     SetRecipeKeysAfterDrop(slot);

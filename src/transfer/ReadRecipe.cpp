@@ -1,6 +1,6 @@
 #include "transfer/ReadRecipe.h"
 
-#include "assemblies/MonitorParameters.h"
+#include "documents/EntryTexts.h"
 #include "documents/StoredEntries.h"
 
 #include "drivers/ParameterKey.h"
@@ -94,18 +94,18 @@ ReadFailed unknownModule(const QString& module, const QString& kind)
 
 // The monitor list, which no device holds, stays across a read: it is held
 // against the modules read as the open holds a file's entries, and what it
-// keeps is labelled with their names.
+// keeps is labelled with their names (as the data-assembly entries are).
 QStringList holdMonitorList()
 {
-    const auto& list = State().trvReadParams;
-    if (!list)
-        return {};
-    StoredEntryCheck check;
-    for (int s = FirstSlot; s <= BusSlot; ++s)
-        if (!isEmptySlot(Slots().SlotModuleType[s]))
-            check.loaded(s);
-    const QStringList lines = HoldMonitorList(*list, check);
-    RelabelMonitorList();
+    QStringList lines;
+    if (const auto& list = State().trvReadParams) {
+        StoredEntryCheck check;
+        for (int s = FirstSlot; s <= BusSlot; ++s)
+            if (!isEmptySlot(Slots().SlotModuleType[s]))
+                check.loaded(s);
+        lines = HoldMonitorList(*list, check);
+    }
+    RelabelEntries();
     return lines;
 }
 

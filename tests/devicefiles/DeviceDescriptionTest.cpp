@@ -6,6 +6,7 @@
 
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "system/ModuleCommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,6 +266,17 @@ TEST_F(DeviceDescriptionLoad, CanopenNodeAddressFromTheBusModule)
     EXPECT_EQ(fixture.prompter.boxTexts(), QStringList({"Error In ErrGSDEditFormLoadHandler:"}));
     EXPECT_TRUE(d.text.endsWith("AccessType=RO\r\n"));
     EXPECT_FALSE(d.showSave);
+}
+
+TEST_F(DeviceDescriptionLoad, CanopenMappingsNameARenamedModule)
+{
+    fixture.writeVendorFile(VendorXml);
+    ASSERT_TRUE(fixture.openSample("full-system-co.qrv"));
+    State().PLCProductName = "Alpha";
+    RenameModule(4, "Kiln Entry");
+    const DeviceDescription d = BuildDeviceDescription(DeviceFileInstallation::Moment);
+    EXPECT_TRUE(d.text.contains("\r\nParameterName=Setpoint<Kiln Entry,Control-1> Mapping\r\n"));
+    EXPECT_FALSE(d.text.contains("Quench Tank"));
 }
 
 TEST(DeviceDescriptionLoadEu, CanopenReadsTheLocaleNumber)

@@ -265,6 +265,25 @@ TEST_F(Applier, OpensPastTheSixteenBitPositionsStartTheCollectionAgain)
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join('|').toStdString();
 }
 
+// A file whose entries name a module by another name than its slot's (saved
+// after a rename by an earlier build, or edited by hand) opens with the
+// slot's name in every entry of that slot; the others keep theirs.
+TEST_F(Applier, EntriesOpenWithTheirSlotsName)
+{
+    ASSERT_TRUE(openAndApply(variant("ModName=\"Furnace Zone 1\"", "ModName=\"Kiln Entry\"")));
+    const DataAssemblyTables& a = Assemblies();
+    EXPECT_EQ(a.ReadWordValue[1], "Range High<Kiln Entry,Input-1>");
+    EXPECT_EQ(a.ReadWordValue[2], "Setpoint<Furnace Zone 2,Control-1>");
+    EXPECT_EQ(a.ReadWordValue[3], "Autotune Request<Kiln Entry,Control-1>");
+    EXPECT_EQ(a.ReadBitValue[301], "Autotune Request<Quench Tank,Control-1>");
+    EXPECT_EQ(a.WriteWordValue[1], "Setpoint<Kiln Entry,Control-1>");
+    const QVector<MonitorEntry> nodes = State().trvReadParams->nodes();
+    EXPECT_EQ(nodes[2].text, "Kiln Entry -> Input-1 -> Range High " + LangText("MOP3"));
+    EXPECT_EQ(nodes[3].text, "Furnace Zone 2 -> Control-1 -> Setpoint " + LangText("MOP3"));
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_EQ(prompter.boxTexts(), QStringList());
+}
+
 TEST_F(Applier, StoredTextsGoInUnchanged)
 {
     // A list text not in the list is reported and the module's value kept

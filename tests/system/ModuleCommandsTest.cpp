@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 QString text(const char* key) { return LangText(QString::fromLatin1(key)); }
@@ -75,6 +78,55 @@ void fillAssemblies()
     m.set(2, {"0_ReadParam-3-Par-6-Input-0#T-Range High-RW", "Zone 3 -> Range High"});
     m.set(3, {"1_ReadParam-1-Par-17-Control-0#T-Setpoint-RW", "Zone 1 -> Setpoint"});
     m.set(7, {"5_ReadParam-3-Par-44-Control-1#T-Setpoint-RW", "Zone 3 -> Setpoint 2"});
+}
+
+// Whatever gives slot 3 a name gives its entries that name (the words, the
+// bits beside another slot's in one word, the monitor entries, a value read
+// online dropped); slot 1's entries keep their texts, its value included.
+TEST_F(Commands, ANewNameRelabelsTheSlotsEntries)
+{
+    const QString mop3 = text("MOP3");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QString name;
+    } cases[] = {
+        {"rename", [] { RenameModule(3, "Kiln <Entry>, 2"); }, "Kiln <Entry>, 2"},
+        {"clone over the same type", [] { CloneModule(1, 3); }, text("MAIN44") + " 3"},
+        {"drop of the same type", [] { ASSERT_TRUE(Fit(Samples::SingleLoop, 3)); }, text("MAIN44") + " 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Slots().SlotModuleName[1] = "Zone 1";
+        Slots().SlotModuleName[3] = "Zone 3";
+        fillAssemblies();
+        MonitorList& m = *State().trvReadParams;
+        m.set(2, {m.nodes()[2].key, "Zone 3 -> Input-1 -> Range High [ 12 ] "});
+        m.set(3, {m.nodes()[3].key, "Zone 1 -> Control-1 -> Setpoint [ 7 ] "});
+        m.set(7, {m.nodes()[7].key, "Zone 3 -> Control-2 -> Setpoint " + mop3});
+        const auto before = std::make_unique<DataAssemblyTables>(Assemblies());
+        c.change();
+        ASSERT_EQ(Slots().SlotModuleName[3], c.name);
+        const QString n = c.name;
+        const DataAssemblyTables& a = Assemblies();
+        EXPECT_EQ(a.ReadWordValue[1], "Range High<" + n + ",Input-1>");
+        EXPECT_EQ(a.ReadWordValue[3], "Autotune<" + n + ",Control-1>");
+        EXPECT_EQ(a.ReadBitValue[405], "Hold<" + n + ",Control-1>");
+        EXPECT_EQ(a.ReadWordValue[5], "Run<" + n + ",Control-1>");
+        EXPECT_EQ(a.ReadBitValue[500], "Run<" + n + ",Control-1>");
+        EXPECT_EQ(a.ReadBitValue[502], "Stop<" + n + ",Control-1>");
+        EXPECT_EQ(a.WriteWordValue[1], "Setpoint<" + n + ",Control-1>");
+        EXPECT_EQ(m.nodes()[2].text, n + " -> Input-1 -> Range High " + mop3);
+        EXPECT_EQ(m.nodes()[7].text, n + " -> Control-2 -> Setpoint " + mop3);
+        // Slot 1's, and every key, as they were.
+        EXPECT_EQ(a.ReadWordValue[2], before->ReadWordValue[2]);
+        EXPECT_EQ(a.ReadWordValue[4], before->ReadWordValue[4]);
+        EXPECT_EQ(a.ReadBitValue[301], before->ReadBitValue[301]);
+        EXPECT_EQ(a.WriteWordValue[2], before->WriteWordValue[2]);
+        EXPECT_EQ(m.nodes()[3].text, "Zone 1 -> Control-1 -> Setpoint [ 7 ] ");
+        EXPECT_TRUE(a.ReadWordKey == before->ReadWordKey && a.ReadBitKey == before->ReadBitKey
+                    && a.WriteWordKey == before->WriteWordKey && a.ReadWordSource == before->ReadWordSource);
+    }
 }
 
 TEST_F(Commands, DeleteFreesWhatBelongsToTheSlot)

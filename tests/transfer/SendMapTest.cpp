@@ -71,15 +71,16 @@ TEST_P(ReplacedModule, TheSendMapsOnlyWhatTheNewModuleHas)
     GetParam().fit(inst);
     const bool freed = GetParam().otherType;
 
-    // What named the module is freed as a delete frees it, or kept.
+    // What named the module is freed as a delete frees it, or kept with the
+    // name the slot has now.
     const DataAssemblyTables& a = Assemblies();
-    EXPECT_EQ(a.ReadWordValue[2], freed ? QString() : setpoint);
+    const QString name = lang("MAIN44") + " 2";
+    EXPECT_EQ(a.ReadWordValue[2], freed ? QString() : "Setpoint<" + name + ",Control-1>");
     EXPECT_EQ(a.ReadWordKey[2].isEmpty(), freed);
     EXPECT_EQ(a.DAWordsUsed, freed ? 5 : 6);
     const MonitorEntry entry = State().trvReadParams->nodes()[3];
     EXPECT_EQ(entry.key, freed ? "1_MonPar" : "1_ReadParam-2-Par-17-Control-0#T-Setpoint-RW");
-    if (freed)
-        EXPECT_EQ(entry.text, lang("DIAG54") + " 001");
+    EXPECT_EQ(entry.text, freed ? lang("DIAG54") + " 001" : name + " -> Control-1 -> Setpoint " + lang("MOP3"));
     // Other modules' words stay.
     EXPECT_EQ(a.ReadWordValue[1], "Range High<Furnace Zone 1,Input-1>");
     EXPECT_EQ(a.WriteWordValue[2], "Setpoint<Quench Tank,Control-2>");

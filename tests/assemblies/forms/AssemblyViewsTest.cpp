@@ -10,6 +10,7 @@
 #include "assemblies/forms/AssemblyViews.h"
 #include "assemblies/support/AssemblyFixture.h"
 #include "link/SerialPort.h"
+#include "system/ModuleCommands.h"
 #include "link/support/LinkTestSetup.h"
 #include "link/support/ScriptedDevice.h"
 #include "support/TestViewHost.h"
@@ -162,6 +163,31 @@ TEST_F(Views, MonitorParametersDropAndFree)
     EXPECT_EQ(list->rowCount({}), 0);
     view.LoadViewMonitorParams();
     EXPECT_EQ(list->rowCount(list->index(0, 0, list->index(0, 0))), 128);
+}
+
+// After a rename both views name the module one way: the entries it had and
+// those dropped since.
+TEST_F(Views, ARenamedModuleIsNamedOneWayInBothViews)
+{
+    RenameModule(1, "Kiln Entry");
+    host.switchToView(ViewPage::DataAssemblies);
+    DataAssembliesView& assemblies = DataAssembliesView::of(host);
+    AssemblyTreeModel* read = assemblies.readModel;
+    auto mime = dragged(assemblies.parameterModel, "1-Par-15-Control-0#T-Setpoint-RW");
+    read->dropMimeData(mime.get(), Qt::CopyAction, -1, 0, read->indexOf(NodeRef::wordSlot(5)));
+    EXPECT_EQ(read->data(read->indexOf(NodeRef::wordSlot(0)), Qt::DisplayRole).toString(),
+              "Range High<Kiln Entry,Input-1>");
+    EXPECT_EQ(read->data(read->indexOf(NodeRef::wordSlot(5)), Qt::DisplayRole).toString(),
+              "Setpoint<Kiln Entry,Control-1>");
+
+    host.switchToView(ViewPage::MonitorParameters);
+    MonitorListModel* list = MonitorParametersView::of(host).listModel;
+    mime = dragged(MonitorParametersView::of(host).parameterModel, "1-Par-15-Control-0#T-Setpoint-RW");
+    list->dropMimeData(mime.get(), Qt::CopyAction, -1, 0, list->indexAt(MonitorSlotPosition(20)));
+    EXPECT_EQ(list->data(list->indexAt(MonitorSlotPosition(0)), Qt::DisplayRole).toString(),
+              "Kiln Entry -> Input-1 -> Range High " + LangText("MOP3"));
+    EXPECT_EQ(list->data(list->indexAt(MonitorSlotPosition(20)), Qt::DisplayRole).toString(),
+              "Kiln Entry -> Control-1 -> Setpoint " + LangText("MOP3"));
 }
 
 TEST_F(Views, MonitorPollThroughTheHostsTimer)

@@ -6,6 +6,7 @@
 #include "model/AppState.h"
 
 #include "platform/forms/MainHooks.h"
+#include "documents/DocumentCommands.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeWriter.h"
 #include "system/SystemSlots.h"
@@ -349,6 +350,40 @@ TEST_F(SystemView, RenameWithF2)
     view->SystemTreeSlot = 2;
     view->ksdTree_AfterLabelEdit("");
     EXPECT_EQ(view->slotTreeNode(4)->text(0), " [ " + Samples::ThirdOutput + " ]");
+}
+
+// Renamed by F2, the module's data-assembly and monitor entries take the new
+// name, and the save writes them so; the other modules' keep theirs.
+TEST_F(SystemView, RenameRelabelsTheModulesEntries)
+{
+    ASSERT_TRUE(DocumentCommands::OpenConfiguration(
+                    DocumentCommands::OpenSource::file(inst.install.path("data/full-system.qrv")))
+                    .opened());
+    view->LoadViewSystemConfiguration();
+    Flags().ConfigurationModified = false;
+    ksdTree()->setFocus();
+    ksdTree()->setCurrentItem(view->slotTreeNode(3)); // slot 1
+    QTest::keyClick(ksdTree(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->text(), "Furnace Zone 1");
+    editor->selectAll();
+    QTest::keyClicks(editor, "Kiln Entry");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Slots().SlotModuleName[1] == "Kiln Entry"; }, 5000));
+    EXPECT_TRUE(Flags().ConfigurationModified);
+    EXPECT_EQ(Assemblies().ReadWordValue[1], "Range High<Kiln Entry,Input-1>");
+    EXPECT_EQ(State().trvReadParams->nodes()[2].text, "Kiln Entry -> Input-1 -> Range High " + text("MOP3"));
+    const QString file = saved();
+    for (const char* entry : {"<Value>Range High&lt;Kiln Entry,Input-1&gt;</Value>",
+                              "<Value>Autotune Request&lt;Kiln Entry,Control-1&gt;</Value>",
+                              "<Value>Setpoint&lt;Kiln Entry,Control-1&gt;</Value>",
+                              "<Value>Kiln Entry -&gt; Input-1 -&gt; Range High [ No Value ]</Value>",
+                              "<Value>Setpoint&lt;Furnace Zone 2,Control-1&gt;</Value>",
+                              "<Value>Autotune Request&lt;Quench Tank,Control-1&gt;</Value>",
+                              "<Value>Furnace Zone 2 -&gt; Control-1 -&gt; Setpoint [ No Value ]</Value>"})
+        EXPECT_TRUE(file.contains(QLatin1String(entry))) << entry;
+    EXPECT_FALSE(file.contains("Furnace Zone 1"));
 }
 
 TEST_F(SystemView, DeleteWithDel)

@@ -1,0 +1,128 @@
+#include "documents/EntryTexts.h"
+
+#include "documents/StoredEntries.h"
+#include "drivers/EntryKey.h"
+#include "drivers/ModuleParameters.h"
+#include "model/Conversions.h"
+#include "model/Lookups.h"
+#include "model/ProgramState.h"
+
+namespace {
+
+// The text of the data-assembly entry with this key, naming its slot's
+// module by the slot's name now; none where the key names no parameter of a
+// loop slot (a free word or bit 00, a key of another form) or names another
+// slot than `slot`.
+std::optional<QString> assemblyText(const QString& key, std::optional<int> slot)
+{
+    const std::optional<AssemblyKeyParts> read = ReadAssemblyKey(key);
+    if (!read || (read->bit && !read->takenBit()) || read->identifier.isEmpty())
+        return std::nullopt;
+    const int s = read->slotNumber();
+    if (s < FirstSlot || s >= BusSlot || (slot && s != *slot))
+        return std::nullopt;
+    const std::optional<ParameterKeyParts> parts =
+        ParseParameterKey(QString::number(s) + QStringLiteral("-Par-") + read->identifier);
+    if (!parts)
+        return std::nullopt;
+    return AssemblyDisplayText(*parts, Slots().SlotModuleName[s]);
+}
+
+// Relabels one table of texts by the keys beside it: a word's key is in
+// `keys`, or where that is empty in `sources`; a bit's tables pass their keys
+// as both. Only what the key tables hold is walked, through const views: a
+// non-const read would widen the span a later reset walks to the whole table.
+template <typename KeyTable, typename TextTable>
+void relabelTable(const KeyTable& keys, const KeyTable& sources, TextTable& texts, std::optional<int> slot)
+{
+    const int first = std::max(std::min(keys.firstReached(), sources.firstReached()), KeyTable::lower);
+    const int last = std::min(std::max(keys.lastReached(), sources.lastReached()), KeyTable::upper);
+    const TextTable& read = texts;
+    for (int n = first; n <= last; ++n) {
+        const QString& key = keys[n].isEmpty() ? sources[n] : keys[n];
+        // An empty text names no module: it stays as written.
+        if (key.isEmpty() || read[n].isEmpty())
+            continue;
+        if (const std::optional<QString> text = assemblyText(key, slot); text && *text != read[n])
+            texts[n] = *text;
+    }
+}
+
+void relabelMonitorList(std::optional<int> slot)
+{
+    auto& p = State().trvReadParams;
+    if (!p)
+        return;
+    MonitorList& l = *p;
+    for (int i = 2; i < l.count(); ++i) {
+        const MonitorEntry node = l.nodes()[i];
+        if (IsFreeMonitorKey(node.key))
+            continue;
+        const auto key = ParseMonitorKey(node.key);
+        if (!key || (slot && key->parameter.slot != *slot))
+            continue;
+        const auto text = MonitorParameterText(node.text);
+        if (!text)
+            continue;
+        if (const QString relabelled = MonitorSlotText(key->parameter, *text); relabelled != node.text)
+            l.set(i, {node.key, relabelled});
+    }
+}
+
+} // namespace
+
+std::optional<MonitorKeyParts> ParseMonitorKey(const QString& key)
+{
+    const std::optional<MonitorEntryKey> read = ReadMonitorKey(key);
+    if (!read)
+        return std::nullopt;
+    MonitorKeyParts m;
+    bool ok = false;
+    m.slotNumber = read->position.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    m.parameterKey = read->parameterKey;
+    const auto p = ParseParameterKey(m.parameterKey);
+    if (!p)
+        return std::nullopt;
+    m.parameter = *p;
+    return m;
+}
+
+QString MonitorSlotText(const ParameterKeyParts& parameter, const QString& parameterText,
+                        const std::optional<QString>& value)
+{
+    const QString head = Slots().SlotModuleName[parameter.slot] + QStringLiteral(" -> ") + parameter.className
+                         + QLatin1Char('-') + QString::number(parameter.instance + 1) + QStringLiteral(" -> ")
+                         + parameterText;
+    if (value)
+        return head + QStringLiteral(" [ ") + *value + QStringLiteral(" ] ");
+    return head + QLatin1Char(' ') + LangText(QStringLiteral("MOP3"));
+}
+
+std::optional<QString> MonitorParameterText(const QString& slotText)
+{
+    const QString arrow = QStringLiteral("-> ");
+    int a = slotText.indexOf(arrow);
+    if (a < 0)
+        return std::nullopt;
+    QString rest = slotText.mid(a + arrow.size());
+    a = rest.indexOf(arrow);
+    if (a < 0)
+        return std::nullopt;
+    rest = rest.mid(a + arrow.size());
+    const int bracket = rest.indexOf(QLatin1Char('['));
+    if (bracket < 1)
+        return std::nullopt;
+    return rest.left(bracket - 1);
+}
+
+void RelabelEntries(std::optional<int> slot)
+{
+    DataAssemblyTables& a = Assemblies();
+    relabelTable(a.ReadWordKey, a.ReadWordSource, a.ReadWordValue, slot);
+    relabelTable(a.WriteWordKey, a.WriteWordSource, a.WriteWordValue, slot);
+    relabelTable(a.ReadBitKey, a.ReadBitKey, a.ReadBitValue, slot);
+    relabelTable(a.WriteBitKey, a.WriteBitKey, a.WriteBitValue, slot);
+    relabelMonitorList(slot);
+}
