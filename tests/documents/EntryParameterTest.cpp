@@ -18,8 +18,6 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -419,23 +417,6 @@ TEST(EntryParameter, NoEntryTheSendMapsNamesAnotherParameterThanTheViewShows)
     EXPECT_GT(leftOut, 0);
 }
 
-// Makes every driver and core file of the installation a link to the
-// sample's, which has stood unchanged long enough for its stamp to tell a
-// later change: what the program keeps from one open serves the next.
-bool settleInstallation(const TempInstallation& install)
-{
-    for (const QString& folder : {QStringLiteral("/data/Drivers"), QStringLiteral("/data/core")}) {
-        QDirIterator it(install.root() + folder, {"*.xml"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString sample = TempInstallation::sourceData() + path.mid(install.root().size() + 5);
-            if (!QFile::remove(path) || !QFile::link(sample, path))
-                return false;
-        }
-    }
-    return true;
-}
-
 // What an open left out, and what the send maps of what it kept.
 struct OpenOutcome {
     QStringList leftFree;
@@ -507,7 +488,7 @@ TEST(EntryParameter, AnOpenHoldsEntriesAgainstTheFilesTheNamesFindNow)
         SCOPED_TRACE(std::string(c.why) + " in \"" + c.separator + "\"");
         TempInstallation install;
         ASSERT_TRUE(install.ok());
-        ASSERT_TRUE(settleInstallation(install));
+        ASSERT_TRUE(install.linkFilesToSamples());
         QByteArray every = sampleBytes("every-module.qrv");
         install.write("data/every-module.qrv", every.replace(word7, c.key));
         // A program started after the update: the same files in another
