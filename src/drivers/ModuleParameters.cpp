@@ -303,8 +303,9 @@ std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId)
     return made;
 }
 
-// A walk kept for the program's run, with what it was made from: each
-// file's parse, and its stamp where the read gave one.
+// A walk kept for the program's run, with what it was made from: the path
+// each file's name resolved to, its parse, and its stamp where the read gave
+// one.
 struct KeptWalk {
     struct Source {
         std::weak_ptr<const XmlFileDocument> parse;
@@ -314,12 +315,17 @@ struct KeptWalk {
     std::array<Source, 3> sources;
     std::shared_ptr<const ModuleParameterIndex> index;
 
-    // True while every file is the one the walk was made from: unchanged on
-    // the disk since it was read (and read from the disk now, not given in
-    // its place), or the running operation's parse is the very one. A file
-    // still found where it was is the one a reader finds by that name.
-    bool holds() const
+    // True while every file is the one the walk was made from. Each name
+    // resolves now (`found`, walkedFiles) to the path it resolved to then:
+    // another file that a reader would open in its place (one in another
+    // letter case added, renamed or written beside it) is another file.
+    // And that file is unchanged on the disk since it was read (and read
+    // from the disk now, not given in its place), or the running
+    // operation's parse is the very one.
+    bool holds(const std::array<QString, 3>& found) const
     {
+        if (found != files)
+            return false;
         for (size_t f = 0; f < files.size(); ++f) {
             const Source& s = sources[f];
             if (s.stamp && !FileScope::given(files[f]) && WholeFile::stampOf(files[f]) == s.stamp)
@@ -355,12 +361,13 @@ const ModuleParameterIndex& ModuleParameterCheck::index(const QString& moduleId,
         found = std::make_shared<ModuleParameterIndex>(); // names no installed file
     } else {
         KeptWalk& kept = keptWalks()[Paths::appPath() + QLatin1Char('\n') + key];
-        if (!kept.index || !kept.holds()) {
+        std::array<QString, 3> files = walkedFiles(moduleId);
+        if (!kept.index || !kept.holds(files)) {
             // One parse of each file for the walk and its sources, in the
             // running operation or in a scope of its own.
             const FileScope scope;
             kept = {};
-            kept.files = walkedFiles(moduleId);
+            kept.files = std::move(files);
             for (size_t f = 0; f < kept.files.size(); ++f) {
                 const std::shared_ptr<const XmlFileDocument> parse = Xml::parsedFile(kept.files[f]);
                 kept.sources[f] = {parse, parse->stamp};

@@ -18,6 +18,8 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -374,6 +376,111 @@ TEST(EntryParameter, NoEntryTheSendMapsNamesAnotherParameterThanTheViewShows)
     }
     EXPECT_GT(swaps, 50);
     EXPECT_GT(leftOut, 0);
+}
+
+// What an open left out, and what the send maps of what it kept.
+struct OpenOutcome {
+    QStringList leftFree;
+    QString readWord7;
+    quint16 header = 0;
+    QVector<qint32> readMap;
+    bool operator==(const OpenOutcome&) const = default;
+};
+
+OpenOutcome openEveryModule(const TempInstallation& install, const QString& separator)
+{
+    ResetProgramState();
+    ScriptedPrompter prompts;
+    OpenOutcome out;
+    const DocumentCommands::OpenResult opened = OpenSample(install, {"every-module.qrv", separator});
+    EXPECT_TRUE(opened.opened());
+    out.leftFree = linesLeavingFree(opened.skipped);
+    out.readWord7 = Assemblies().ReadWordKey[7];
+    EXPECT_TRUE(SaveDataAssemblies().ok);
+    out.header = AssemblyHeaderWordValue();
+    for (int n = 1; n <= 8; ++n)
+        out.readMap << Assemblies().DAWordMap[n];
+    return out;
+}
+
+// The program is running on an installation whose file for the Dryer's
+// module (slot 1) or the class lookup is found in another letter case; an
+// update puts the file beside it under its exact name, in both variants. An
+// open after that holds the entries against the files a reader opens now,
+// as an open by a program started now does: an entry the new file takes
+// away is left out and named, one it gives is kept.
+TEST(EntryParameter, AnOpenHoldsEntriesAgainstTheFilesTheNamesFindNow)
+{
+    const QByteArray word7 = "1_15-Control-0#T-Setpoint-RW_ChangedWord006";
+    const QString line = "read word 7 \"Setpoint<Dryer,Control-1>\": slot 1 (TCMSGL100000, Dryer) has ";
+    struct Case {
+        const char* file; // below data/, "<v>" for the variant
+        const char* otherCase;
+        QByteArray after, from, to; // the update's change of the sample's file
+        const char* separator;
+        QByteArray key; // word 7's key in the file opened
+        QString line;   // for word 7 in the open after the update, or "" when it keeps the word
+        const char* why;
+    } cases[] = {
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "TCMSGL100000_drv_<lv>.xml",
+         "<Record_Number>15</Record_Number>", "<Data_Assembly_Access>RW<", "<Data_Assembly_Access>NA<", ".", word7,
+         line + "no record 15; the word is left free", "record 15 no longer in the data assemblies"},
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "TCMSGL100000_drv_<lv>.xml",
+         "<Record_Number>15</Record_Number>", "<Class>2<", "<Class>0<", ",", word7,
+         line + "\"Setpoint\" as record 15, named \"15-Input-0#T-Setpoint-RW\"; the word is left free",
+         "record 15 in another class"},
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "TCMSGL100000_drv_<lv>.xml",
+         "<Record_Number>15</Record_Number>", "<Instance>0<", "<Instance>1<", ".", word7,
+         line + "no record 15; the word is left free", "record 15 in an instance the module lacks"},
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "TCMSGL100000_drv_<lv>.xml",
+         "<Record_Number>15</Record_Number>", "<Record_Number>15<", "<Record_Number>16<", ".",
+         "1_16-Control-0#T-Setpoint-RW_ChangedWord006", "", "the setpoint renumbered, as the file's key names it"},
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_pl_<v>.xml", "TCMSGL100000_pl_<lv>.xml", "",
+         "<Param_Screen_Text>Setpoint<", "<Param_Screen_Text>Sollwert<", ".", word7,
+         line + "\"Sollwert\" as record 15; the word is left free", "record 15 called otherwise"},
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_pl_<v>.xml", "TCMSGL100000_pl_<lv>.xml", "",
+         "<Param_Screen_Text>Setpoint<", "<Param_Screen_Text>Sollwert<", ",",
+         "1_15-Control-0#T-Sollwert-RW_ChangedWord006", "", "record 15 called as the file's key calls it"},
+        {"core/<v>/Class_Lookup.xml", "class_lookup.xml", "", "<Class_Name>Control<", "<Class_Name>Regler<", ",", word7,
+         line + "\"Setpoint\" as record 15, named \"15-Regler-0#T-Setpoint-RW\"; the word is left free",
+         "the control class named otherwise"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.why) + " in \"" + c.separator + "\"");
+        TempInstallation install;
+        ASSERT_TRUE(install.ok());
+        ASSERT_TRUE(install.linkFilesToSamples());
+        QByteArray every = sampleBytes("every-module.qrv");
+        install.write("data/every-module.qrv", every.replace(word7, c.key));
+        // A program started after the update: the same files in another
+        // installation folder, which nothing has been kept for.
+        TempInstallation later(false);
+        ASSERT_TRUE(QFile::link(install.path("data"), later.path("data")));
+        const auto home = [](const TempInstallation& at) { qputenv("CONFIGURATOR_HOME", at.root().toLocal8Bit()); };
+        home(install);
+        std::vector<std::pair<QString, QByteArray>> update;
+        for (const QString v : {"En", "Eu"}) {
+            const QString file = install.path("data/" + QString(c.file).replace("<v>", v));
+            QByteArray changed = readFile(file);
+            const qsizetype at = changed.indexOf(c.from, changed.indexOf(c.after));
+            ASSERT_GT(at, 0) << file.toStdString();
+            update.push_back({file, changed.replace(at, c.from.size(), c.to)});
+            ASSERT_TRUE(
+                QFile::rename(file, QFileInfo(file).path() + "/" + QString(c.otherCase).replace("<lv>", v.toLower())));
+        }
+
+        const OpenOutcome before = openEveryModule(install, c.separator);
+        EXPECT_EQ(before.readWord7.isEmpty(), c.line.isEmpty()) << "the sample's files take it the other way";
+        for (const auto& [path, bytes] : update)
+            ASSERT_TRUE(writeFile(path, bytes));
+        const OpenOutcome after = openEveryModule(install, c.separator);
+        EXPECT_EQ(after.leftFree.filter("read word 7 ").join('\n').toStdString(), c.line.toStdString());
+        EXPECT_EQ(after.readWord7, c.line.isEmpty() ? QString(c.key) : QString());
+        home(later);
+        const OpenOutcome fresh = openEveryModule(later, c.separator);
+        home(install);
+        EXPECT_EQ(after, fresh) << "as a program started now takes it";
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A stored entry's parameter identifier held against the parameters the
 // fitted module shows: the spelling it is taken in, and the kept walk of a
 // module type, which serves a later check only while the files it was
-// walked from are the ones on the disk (or given in their place).
+// walked from are the ones a reader opens now, unchanged on the disk (or
+// given in their place).
 #include "support/DriverFixture.h"
 
 #include "drivers/ModuleParameters.h"
@@ -9,7 +10,9 @@
 #include "platform/FileScope.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace DriverSamples;
@@ -24,26 +27,38 @@ QString listFile(const QString& variant)
     return "data/Drivers/" + SingleLoop + "/" + variant + "/" + SingleLoop + "_pl_" + variant + ".xml";
 }
 
+// The sample file with the first `from` after `after` (the file's start
+// when empty) replaced by `to`; empty when there is none.
+QByteArray sampleWith(const QString& relative, const QByteArray& after, const QByteArray& from, const QByteArray& to)
+{
+    QFile f(TempInstallation::sourceData() + "/" + relative.mid(5));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    const qsizetype anchor = bytes.indexOf(after);
+    const qsizetype at = anchor < 0 ? -1 : bytes.indexOf(from, anchor);
+    return at < 0 ? QByteArray() : bytes.replace(at, from.size(), to);
+}
+
 // The sample parameter list with record 15's screen text "Setpoint" called
 // otherwise.
 QByteArray listCallingSetpoint(const QString& variant, const QByteArray& text)
 {
-    QFile f(TempInstallation::sourceData() + "/" + listFile(variant).mid(5));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = f.readAll();
-    const QByteArray setpoint = "<Param_Screen_Text>Setpoint</Param_Screen_Text>";
-    if (bytes.count(setpoint) != 1)
-        return {};
-    return bytes.replace(setpoint, "<Param_Screen_Text>" + text + "</Param_Screen_Text>");
+    return sampleWith(listFile(variant), "", "<Param_Screen_Text>Setpoint</Param_Screen_Text>",
+                      "<Param_Screen_Text>" + text + "</Param_Screen_Text>");
 }
 
-// Replaces a file of the installation with a link to the sample's, which
-// has stood unchanged long enough for its stamp to tell a later change.
-bool linkToSample(const TempInstallation& install, const QString& relative)
+// Puts a link to the sample's file in place of a file of the installation
+// (which need not be there): the sample has stood unchanged long enough for
+// its stamp to tell a later change. The link is named `as` (the file's name
+// in another letter case, say) where given.
+bool linkToSample(const TempInstallation& install, const QString& relative, const QString& as = QString())
 {
     const QString path = install.path(relative);
-    return QFile::remove(path) && QFile::link(TempInstallation::sourceData() + "/" + relative.mid(5), path);
+    const QString folder = QFileInfo(path).path();
+    return QDir().mkpath(folder) && (!QFileInfo::exists(path) || QFile::remove(path))
+           && QFile::link(TempInstallation::sourceData() + "/" + relative.mid(5),
+                          as.isEmpty() ? path : folder + "/" + as);
 }
 
 } // namespace
@@ -131,4 +146,86 @@ TEST(ModuleParameterCheck, AKeptWalkServesOnlyWhileItsFilesAreTheOnesReadThen)
     c = checked();
     EXPECT_EQ(c.verdict, Verdict::Other) << "that file written again just after";
     EXPECT_EQ(c.moduleHas, "Sollwerk");
+}
+
+// A file that a reader finds now in place of one a walk was made from is
+// another file, though the first still stands unchanged: one named in the
+// exact letter case added beside a file found in another case, renamed to
+// that name, or one in another case that the name now resolves to first.
+// Each of the three files the walk reads (the driver, the parameter list,
+// the class lookup) is changed so: the check follows it, as a program
+// started now would.
+TEST(ModuleParameterCheck, AKeptWalkFollowsTheFileANameResolvesToNow)
+{
+    const QString folder = "data/Drivers/" + SingleLoop + "/En/";
+    struct File {
+        QString relative;           // as the readers name it
+        QString otherCase;          // the installed file's name at first
+        QString firstCase;          // a name in another case again, that a name resolves to before otherCase
+        QByteArray after, from, to; // the change (sampleWith)
+        QString identifier;         // the key's identifier only the changed file names
+    } files[] = {
+        {folder + SingleLoop + "_drv_En.xml", SingleLoop + "_drv_en.xml", SingleLoop + "_DRV_EN.xml",
+         "<Record_Number>15</Record_Number>", "<Data_Assembly_Access>RW</Data_Assembly_Access>",
+         "<Data_Assembly_Access>R</Data_Assembly_Access>", "15-Control-0#T-Setpoint-R"},
+        {listFile("En"), SingleLoop + "_pl_en.xml", SingleLoop + "_PL_EN.xml", "",
+         "<Param_Screen_Text>Setpoint</Param_Screen_Text>", "<Param_Screen_Text>Sollwert</Param_Screen_Text>",
+         "15-Control-0#T-Sollwert-RW"},
+        {"data/core/En/Class_Lookup.xml", "class_lookup.xml", "CLASS_LOOKUP.xml", "",
+         "<Class_Name>Control</Class_Name>", "<Class_Name>Regler</Class_Name>", "15-Regler-0#T-Setpoint-RW"},
+    };
+    enum class Change {
+        AddedBeside,
+        RenamedToTheName,
+        AnotherCaseFirst
+    };
+    const std::pair<Change, const char*> changes[] = {
+        {Change::AddedBeside, "added beside in the exact case"},
+        {Change::RenamedToTheName, "renamed to the exact case"},
+        {Change::AnotherCaseFirst, "added in another case that resolves first"},
+    };
+    for (const File& file : files) {
+        for (const auto& [change, how] : changes) {
+            SCOPED_TRACE(file.relative.toStdString() + ", " + how);
+            // An installation of the files a check reads, in both variants:
+            // all stand unchanged long enough for a stamp; the one changed
+            // is found in another letter case.
+            const TempInstallation install(false);
+            ASSERT_TRUE(install.ok());
+            SetDecimalSeparator(".");
+            for (const File& f : files) {
+                ASSERT_TRUE(linkToSample(install, f.relative, &f == &file ? f.otherCase : QString()));
+                ASSERT_TRUE(linkToSample(install, QString(f.relative).replace("En", "Eu")));
+            }
+            const QByteArray changed = sampleWith(file.relative, file.after, file.from, file.to);
+            ASSERT_FALSE(changed.isEmpty());
+            const auto checked = [&] { return ModuleParameterCheck().check(1, SingleLoop, file.identifier); };
+
+            EXPECT_EQ(checked().verdict, Verdict::Other) << "the installed file names it otherwise";
+            int opened = 0;
+            const Paths::AccessRecorder before = Paths::setAccessRecorder(
+                [&](Paths::Access a, const QString&) { opened += a == Paths::Access::Opened; });
+            EXPECT_EQ(checked().verdict, Verdict::Other);
+            Paths::setAccessRecorder(before);
+            ASSERT_EQ(opened, 0) << "a later check is served by the kept walk";
+
+            const QString dir = QFileInfo(install.path(file.relative)).path() + "/";
+            QString now; // the path the changed file stands at
+            switch (change) {
+            case Change::AddedBeside: now = install.write(file.relative, changed); break;
+            case Change::RenamedToTheName:
+                install.write(file.relative + ".new", changed);
+                ASSERT_TRUE(QFile::rename(install.path(file.relative + ".new"), now = install.path(file.relative)));
+                break;
+            case Change::AnotherCaseFirst:
+                now = install.write(QFileInfo(file.relative).path() + "/" + file.firstCase, changed);
+                break;
+            }
+            ASSERT_EQ(Paths::appFile(file.relative), now) << "a reader opens the changed file";
+            ASSERT_TRUE(QFileInfo::exists(dir + file.otherCase)) << "the file the walk read stands as it was";
+            const EntryParameterCheck c = checked();
+            EXPECT_EQ(c.verdict, Verdict::Named);
+            EXPECT_EQ(c.moduleIdentifier, file.identifier);
+        }
+    }
 }

@@ -77,3 +77,17 @@ QString TempInstallation::write(const QString& relative, const QByteArray& conte
         f.write(content);
     return p;
 }
+
+bool TempInstallation::linkFilesToSamples() const
+{
+    for (const QString& folder : {QStringLiteral("/data/Drivers"), QStringLiteral("/data/core")}) {
+        QDirIterator it(root() + folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString sample = sourceData() + path.mid(root().size() + 5);
+            if (!QFile::remove(path) || !QFile::link(sample, path))
+                return false;
+        }
+    }
+    return true;
+}

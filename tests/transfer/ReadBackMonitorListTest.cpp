@@ -196,6 +196,47 @@ TEST_P(ReadBackMonitorList, AReadThatFailsLeavesTheListAsItWas)
         EXPECT_EQ(State().trvReadParams->nodes()[i].key, before[i].key) << i;
 }
 
+// The program runs on an installation whose driver of the single-loop
+// module is found in another letter case; while the full sample is open,
+// an update puts the driver under its exact name beside it, in both
+// variants, with record 6 (the Range High of monitor entry 1) in no data
+// assembly. The read holds the list against the driver a reader opens now:
+// entry 1 goes, named, as the open of a program started now would leave it
+// out.
+TEST_P(ReadBackMonitorList, AReadHoldsTheListAgainstTheFileTheNameFindsNow)
+{
+    ASSERT_TRUE(inst.install.linkFilesToSamples());
+    std::vector<std::pair<QString, QByteArray>> update;
+    for (const QString v : {"En", "Eu"}) {
+        const QString file = inst.install.path("data/Drivers/TCMSGL100000/" + v + "/TCMSGL100000_drv_" + v + ".xml");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray changed = f.readAll();
+        const QByteArray access = "<Data_Assembly_Access>RW<";
+        const qsizetype at = changed.indexOf(access, changed.indexOf("<Record_Number>6</Record_Number>"));
+        ASSERT_GT(at, 0);
+        update.push_back({file, changed.replace(at, access.size(), "<Data_Assembly_Access>NA<")});
+        ASSERT_TRUE(QFile::rename(file, file.left(file.size() - 6) + v.toLower() + ".xml"));
+    }
+    deviceHolds("every-module.qrv");
+    ASSERT_TRUE(open(fullSample()));
+    ASSERT_EQ(filledEntries().size(), 3u);
+    ASSERT_EQ(filledEntries()[0].key, "0_ReadParam-1-Par-6-Input-0#T-Range High-RW");
+    for (const auto& [path, bytes] : update)
+        ASSERT_TRUE(inst.install.write(path.mid(inst.install.root().size() + 1), bytes) == path);
+
+    const ReadResult r = read();
+    ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
+    EXPECT_TRUE(
+        r.monitorEntriesLeftOut.contains("monitor entry \"1\" \"Furnace Zone 1 -> Input-1 -> Range High\": slot 1 "
+                                         "(TCMSGL100000, "
+                                         + Slots().SlotModuleName[1] + ") has no record 6; the entry is left free"))
+        << r.monitorEntriesLeftOut.join("\n").toStdString();
+    ASSERT_FALSE(filledEntries().empty());
+    EXPECT_NE(filledEntries()[0].number, 1) << "entry 1 is free";
+    EXPECT_EQ(firstEntryNotNamingItsModule(), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLocales, ReadBackMonitorList, ::testing::Values(".", ","));
 
 } // namespace
