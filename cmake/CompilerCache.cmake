@@ -5,7 +5,9 @@
 # earlier build of the same sources cached. The precompiled headers are
 # hashed by the digest of what goes into them (PrecompiledHeaders.cmake
 # writes it beside each header), not by their bytes, which differ from one
-# build to the next.
+# build to the next. Depend mode takes the included files from the
+# compiler's own dependency file, so a miss (a new machine's first build)
+# costs one compile, without a run of the preprocessor first.
 option(CONFIGURATOR_CCACHE "Compile through ccache where it is installed" ON)
 if(CONFIGURATOR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(CCACHE_PROGRAM ccache)
@@ -14,6 +16,7 @@ if(CONFIGURATOR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
       ${CMAKE_COMMAND} -E env
         CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
         CCACHE_NOHASHDIR=1
+        CCACHE_DEPEND=1
         CCACHE_PCH_EXTSUM=1
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
         ${CCACHE_PROGRAM})
