@@ -53,6 +53,18 @@ protected:
         for (int s = 1; s <= 9; ++s)
             device.setReg(0x60, identityRegister(s), codes[s - 1]);
     }
+    // The device with nothing fitted and nothing mapped (its data-assembly
+    // header 0), or as it was.
+    struct EmptiedDevice {
+        CancelAfterAFailure& test;
+        const IdentityCodes fitted = test.identities();
+        const quint16 assemblyHeader = test.device.reg(0x60, 0xE4FF);
+        void empty(bool on)
+        {
+            test.setIdentities(on ? IdentityCodes {} : fitted);
+            test.device.setReg(0x60, 0xE4FF, on ? 0 : assemblyHeader);
+        }
+    };
     static quint16 identityRegister(int slot) { return quint16((slot == 9 ? 14 : slot) * 4096 + 0x0F09); }
 
     // What became of the dialog a toolbar button opened: Next on its first
@@ -273,8 +285,8 @@ TEST_F(CancelAfterAFailure, CancelClosesTheReadDialogAfterEveryFailedRead)
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     };
     const quint16 mapEntry = device.reg(0x60, 0xE402);
-    const IdentityCodes fitted = identities();
-    const auto fitNothing = [&](bool nothing) { setIdentities(nothing ? IdentityCodes {} : fitted); };
+    EmptiedDevice emptied {*this};
+    const auto fitNothing = [&](bool nothing) { emptied.empty(nothing); };
     TransferDialog* dialog = nullptr;
     const struct {
         const char* what;
@@ -390,8 +402,8 @@ TEST_F(CancelAfterAFailure, CancelClosesTheReadDialogAfterEveryFailedRead)
 TEST_F(CancelAfterAFailure, AReadOfNoBusModuleLeavesTheStartDialogOpen)
 {
     ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
-    const IdentityCodes fitted = identities();
-    setIdentities({});
+    EmptiedDevice emptied {*this};
+    emptied.empty(true);
     auto line = std::make_shared<MemoryLine>();
     line->answer = [&](const QByteArray& frame) { return device.answerAtOnce(frame); };
     SerialLink().standInLine = line;
@@ -422,7 +434,7 @@ TEST_F(CancelAfterAFailure, AReadOfNoBusModuleLeavesTheStartDialogOpen)
                      start->done(QDialog::Rejected);
                  });
     SerialLink().standInLine.reset();
-    setIdentities(fitted);
+    emptied.empty(false);
 
     EXPECT_EQ(status,
               LangText("DIAG55")
