@@ -110,8 +110,33 @@ struct LinkState {
     // monitor poll) may put its requests between the transfer's.
     bool TransferRunning = false;
 
+    // Set by a sequence of requests that the user can cancel (a transfer)
+    // for as long as it runs; true once the user has cancelled it. From
+    // then on a request gets the one try it is making or about to make: it
+    // waits for that try's answer or time-out and goes out no more (nor on
+    // a port opened again), so a device that has gone silent holds the
+    // cancel up for one read time, not for every try.
+    std::function<bool()> userCancelled;
+
     LinkTiming timing;
     LinkHooks hooks;
+};
+
+// True while a sequence of requests runs that the user has cancelled
+// (LinkState::userCancelled).
+bool SequenceCancelled();
+
+// Installs LinkState::userCancelled for its lifetime, and takes it away
+// again after.
+class CancellableSequence {
+public:
+    explicit CancellableSequence(std::function<bool()> userCancelled);
+    ~CancellableSequence();
+    CancellableSequence(const CancellableSequence&) = delete;
+    CancellableSequence& operator=(const CancellableSequence&) = delete;
+
+private:
+    std::function<bool()> before_;
 };
 
 // ProgressBarCounter clamped to 0..100, for a progress bar.

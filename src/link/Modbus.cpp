@@ -180,6 +180,9 @@ TriesOutcome exchange(const QString& wire, const std::function<void()>& afterWri
             out.exceptionCode = code;
         }
         onMiss(out.reply);
+        // Once the user has cancelled, this try was the last.
+        if (SequenceCancelled())
+            break;
         if (t == Tries && tryAgainOnNewOpen(anythingCame))
             ++tries;
     }
@@ -471,6 +474,8 @@ ModbusReply LoopBack(LoopBackForm form)
             outcome.kind = ModbusReply::Kind::Exception;
         if (progress && l.ProgressBarCounter < 100)
             l.ProgressBarCounter = static_cast<qint16>(l.ProgressBarCounter + 10);
+        if (SequenceCancelled())
+            break;
         if (t == tries && tryAgainOnNewOpen(anythingCame))
             ++lastTry;
     }
@@ -533,6 +538,10 @@ ModbusReply SendHeader(qint16 slot, const RecipeHeaderTables& tables)
     auto& l = link();
     std::optional<ModbusReply> firstFailure;
     auto write = [&](qint32 reg, qint32 value) {
+        // A header already failed goes no further once the user has
+        // cancelled.
+        if (firstFailure && SequenceCancelled())
+            return;
         const ModbusReply r = ModbusRequest(60, 6, reg, value);
         if (!r.ok() && !firstFailure)
             firstFailure = r;

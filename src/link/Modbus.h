@@ -67,7 +67,9 @@ const char* ModbusReplyKindName(ModbusReply::Kind kind);
 // when no try answered and at least one got an exception (the last code).
 // When not one byte came in any try, the port is opened again once
 // (ReopenPortAfterSilence) and one more try goes out; this holds for every
-// exchange, the block writes and the loop-back request included.
+// exchange, the block writes and the loop-back request included. Once the
+// user has cancelled the sequence the request belongs to
+// (SequenceCancelled), the try on the line is the last.
 // Slave address and function code in digit form; value is the data field
 // (the value to write, the coil state 0xFF00/0, or the count to read).
 ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 registerAddress, qint32 value);
@@ -149,9 +151,9 @@ constexpr qint32 NoHeaderRegister = 99999;
 // function 6 at 0x60 and, for the bus slot, the assembly header word.
 // Answer when every write answered; otherwise the outcome of the first
 // write that did not, with CommsFailed true and the assembly header word
-// not written. Only the header's own writes decide: a CommsFailed left set
-// by an earlier exchange does not fail it (a slot with nothing to write
-// answers at once).
+// not written (once the user has cancelled, no write follows a failed one).
+// Only the header's own writes decide: a CommsFailed left set by an earlier
+// exchange does not fail it (a slot with nothing to write answers at once).
 ModbusReply SendHeader(qint16 slot, const RecipeHeaderTables& tables);
 
 // The time of day as the log lines show it.

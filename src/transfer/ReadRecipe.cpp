@@ -141,13 +141,17 @@ public:
         Delay(1);
         cancelPoint();
         const quint16 bus = identity(BusAddress, DeviceCommands::BusModuleIdentityRegister, BusSlot);
-        QString busId = QStringLiteral("NULL");
-        if (bus != 0) {
-            busId = GetModuleNameFromLookup(static_cast<qint16>(bus), true);
-            if (isEmptySlot(busId) || InstalledModuleKind(busId) == ModuleKind::Loop)
-                throw unknownModule(QStringLiteral("The bus module is of type %1").arg(bus),
-                                    QStringLiteral("bus-module"));
-        }
+        // Everything goes through the bus module: a device without one has
+        // no configuration that could be held or sent back.
+        if (bus == 0)
+            throw ReadFailed {ReadOutcome::NoBusModule,
+                              QStringLiteral("The device reports no bus module in slot %1: without one there is no "
+                                             "configuration to read.")
+                                  .arg(BusSlot),
+                              {}};
+        const QString busId = GetModuleNameFromLookup(static_cast<qint16>(bus), true);
+        if (isEmptySlot(busId) || InstalledModuleKind(busId) == ModuleKind::Loop)
+            throw unknownModule(QStringLiteral("The bus module is of type %1").arg(bus), QStringLiteral("bus-module"));
         Slots().SlotModuleType[BusSlot] = busId;
         Slots().SlotModuleName[BusSlot] = TransferText("WZ12");
         Transfer().headers.HeaderParam9Table[BusSlot][0] = bus;
@@ -186,7 +190,7 @@ public:
         log(CrLf + TransferText("DIAG42"));
         loadClassNames();
 
-        const ModbusReply header = ModbusRequest(BusAddress, 3, 0x04FF, 1);
+        const ModbusReply header = request(BusAddress, 3, 0x04FF, 1);
         if (!header.ok())
             throw noAnswer(QStringLiteral("the data-assembly header"), header);
         const quint16 h = word(header);
@@ -228,6 +232,17 @@ private:
             throw ReadFailed {ReadOutcome::Cancelled, QString(), {}};
     }
 
+    // Every request of the read: none goes out once the user has cancelled,
+    // and a cancel made while it waits for its answer ends the read there,
+    // answered or not.
+    ModbusReply request(qint16 address, qint16 function, qint32 reg, qint32 value) const
+    {
+        cancelPoint();
+        const ModbusReply r = ModbusRequest(address, function, reg, value);
+        cancelPoint();
+        return r;
+    }
+
     static ReadFailed noAnswer(const QString& what, const ModbusReply& reply)
     {
         QString why = TransferText("DIAG4");
@@ -243,7 +258,7 @@ private:
 
     quint16 identity(qint16 address, qint32 reg, qint16 slot)
     {
-        const ModbusReply r = ModbusRequest(address, 3, reg, 1);
+        const ModbusReply r = request(address, 3, reg, 1);
         if (!r.ok())
             throw noAnswer(slot == BusSlot ? QStringLiteral("the identity of the bus module")
                                            : QStringLiteral("the identity of slot %1").arg(slot),
@@ -429,7 +444,7 @@ private:
             const bool identityRecord =
                 f.text(F::Instance) == QLatin1String("0") && f.text(F::Parameter_Address) == QLatin1String("9");
             address = identityRecord ? BusAddress : direct;
-            const ModbusReply id = ModbusRequest(address, 3, slot * 4096 + 0x0F09, 1);
+            const ModbusReply id = request(address, 3, slot * 4096 + 0x0F09, 1);
             if (!id.ok())
                 throw noAnswer(QStringLiteral("the identity of slot %1").arg(slot), id);
             if (word(id) != expected)
@@ -437,13 +452,13 @@ private:
         } else if (slot != BusSlot && IsVolatileStorage(f.text(F::Storage_Location))
                    && !IsReadOnlyAccess(f.text(F::Attribute))) {
             address = direct;
-            const ModbusReply id = ModbusRequest(direct, 3, 0x0F09, 1);
+            const ModbusReply id = request(direct, 3, 0x0F09, 1);
             zeros = !id.ok() || word(id) != expected;
         }
 
         w.reset();
         if (!zeros) {
-            const ModbusReply r = ModbusRequest(address, bit ? 1 : 3, bit ? coil : reg, 1);
+            const ModbusReply r = request(address, bit ? 1 : 3, bit ? coil : reg, 1);
             if (!r.ok())
                 throw noAnswer(what, r);
             // A one-coil read answers the requested coil in bit 0.
@@ -498,7 +513,7 @@ private:
     ModbusReply mapEntry(qint32 reg)
     {
         log(CrLf + QStringLiteral("60,3,%1,1,1").arg(reg));
-        const ModbusReply r = ModbusRequest(BusAddress, 3, reg, 1);
+        const ModbusReply r = request(BusAddress, 3, reg, 1);
         if (!r.ok())
             throw noAnswer(QStringLiteral("the data-assembly map at register %1").arg(hex4(static_cast<quint16>(reg))),
                            r);
@@ -647,6 +662,23 @@ private:
     QSet<const clsDescriptor*> defaultedRecords_;
 };
 
+// The status line and the log line of a read that stopped, why included;
+// Cancel is on again (the dialog turns it off while a cancel is taken), to
+// close the dialog.
+void showReadStopped(ReadResult& result, TransferProgress& progress)
+{
+    if (result.outcome == ReadOutcome::Cancelled) {
+        FlushPort();
+        result.detail = QStringLiteral("The read was cancelled.");
+    }
+    QString status = TransferText("DIAG55");
+    if (!result.detail.isEmpty())
+        status += QLatin1Char(' ') + result.detail;
+    log(CrLf + CrLf + status);
+    progress.setStatus(status);
+    progress.setCancelEnabled(true);
+}
+
 } // namespace
 
 const char* ReadOutcomeName(ReadOutcome outcome)
@@ -657,6 +689,7 @@ const char* ReadOutcomeName(ReadOutcome outcome)
     case ReadOutcome::LoopBackFailed: return "LoopBackFailed";
     case ReadOutcome::NoAnswer: return "NoAnswer";
     case ReadOutcome::UnknownModule: return "UnknownModule";
+    case ReadOutcome::NoBusModule: return "NoBusModule";
     case ReadOutcome::DriverFailed: return "DriverFailed";
     case ReadOutcome::Unmatched: return "Unmatched";
     case ReadOutcome::Cancelled: return "Cancelled";
@@ -677,19 +710,34 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
         return result;
     }
     RunningTransfer running;
+    // After the dialog's Cancel no request is tried again.
+    const CancellableSequence cancellable([] { return Transfer().ReadCancelled; });
     FileScope files;
     progress.setEnding(false);
 
+    // Cancelled before the device has taken the start of the read: there is
+    // no read phase to end.
+    const auto cancelledBeforeTheStart = [&] {
+        result.outcome = ReadOutcome::Cancelled;
+        showReadStopped(result, progress);
+        return result;
+    };
     if (!LoopBackTest()) {
+        if (t.ReadCancelled)
+            return cancelledBeforeTheStart();
         log(CrLf + TransferText("DIAG4"));
         progress.setStatus(TransferText("DIAG4"));
         progress.setCancelEnabled(true);
         result.outcome = ReadOutcome::LoopBackFailed;
         return result;
     }
+    if (t.ReadCancelled)
+        return cancelledBeforeTheStart();
     const ModbusReply start =
         ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::StartReadCommand);
     if (!start.ok()) {
+        if (t.ReadCancelled)
+            return cancelledBeforeTheStart();
         progress.setStatus(TransferText("DIAG4"));
         result.outcome = ReadOutcome::NoAnswer;
         result.failedReply = start;
@@ -733,20 +781,12 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
         progress.setStatus(TransferText("DIAG44"));
     } else {
         before.restore();
-        if (result.outcome == ReadOutcome::Cancelled) {
-            FlushPort();
-            result.detail = QStringLiteral("The read was cancelled.");
-        }
-        QString status = TransferText("DIAG55");
-        if (!result.detail.isEmpty())
-            status += QLatin1Char(' ') + result.detail;
-        log(CrLf + CrLf + status);
-        progress.setStatus(status);
+        showReadStopped(result, progress);
     }
 
     // The read has stopped: what is left is to tell the device, which may
-    // take every try of the end command. A completed read has nothing left
-    // to cancel; a failed one may be left at once.
+    // take every try of the end command (one after a cancel). A completed
+    // read has nothing left to cancel; a failed one may be left at once.
     if (result.ok())
         progress.setCancelEnabled(false);
     progress.setEnding(true);

@@ -12,14 +12,16 @@
 // All or nothing: the slot tables, the live descriptors, the data-assembly
 // tables and the identities are taken over only when everything was read.
 // Any failure (no answer, an exception reply, a module type with no
-// installed driver, a driver file that does not load, a map entry that
+// installed driver, no bus module, a driver file that does not load, a map entry that
 // names no parameter of the module read, Cancel, a failure in a driver
 // expression) sets UploadError, shows what went wrong in the status line
 // and leaves the configuration exactly as it was before the read. Once the
 // start-of-read command is answered, every way out writes the end-of-read
 // command; while it goes out the progress says the read is ending, and a
-// completed read has turned Cancel off. After a failed read Cancel stays on
-// (it closes the read dialog). A driver file that does not load is named
+// completed read has turned Cancel off. After a failed read Cancel is on
+// (it closes the read dialog). A cancel ends the read at its next request,
+// or when the request on the line has its answer or has timed out: no
+// request is tried again after it, the end command included. A driver file that does not load is named
 // with its path in the status line, in no box of its own.
 //
 // A completed read sets ConfigurationModified and SystemChanged and
@@ -43,6 +45,7 @@ enum class ReadOutcome {
     LoopBackFailed, // the device did not echo the loop-back test
     NoAnswer,       // a request was not answered (or refused by the device)
     UnknownModule,  // a slot reports a module type with no installed driver
+    NoBusModule,    // the device reports no bus module (identity 0)
     DriverFailed,   // a module's driver files do not load, or one of its
                     // records cannot be read or worked out
     Unmatched,      // data-assembly entries that name no parameter

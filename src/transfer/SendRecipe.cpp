@@ -501,6 +501,8 @@ SendResult SendDeviceRecipe(TransferProgress& progress)
         return busy;
     }
     RunningTransfer running;
+    // After the dialog's Cancel no request is tried again.
+    const CancellableSequence cancellable([] { return Transfer().SendCancelled; });
     FileScope files;
     return Send(progress).run();
 }

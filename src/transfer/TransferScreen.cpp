@@ -30,8 +30,7 @@ TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& prog
     if (!link.PortOpen) {
         if (!OpenPort(PortName(link.GNVComm.CommPort), link.GNVComm.Settings)) {
             // The panel tells the truth: no link.
-            if (!online(host))
-                linkStatus(host, "SBAR17");
+            ShowLinkStateAfterTransfer(host);
             Prompt::msgBox(TransferText("START9"), Prompt::Exclamation);
             return result;
         }
@@ -73,9 +72,14 @@ TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& prog
             progress.fill();
     }
 
-    if (!online(host)) {
+    if (!online(host))
         ClosePort();
-        linkStatus(host, "SBAR17");
-    }
+    ShowLinkStateAfterTransfer(host);
     return result;
+}
+
+void ShowLinkStateAfterTransfer(const TransferScreenHost& host)
+{
+    if (!online(host))
+        linkStatus(host, "SBAR17");
 }

@@ -3,9 +3,10 @@
 // serial port opened when it is closed (with the serial settings holder's
 // port and settings), the transfer, then the port closed again unless Work
 // Online is on. Status bar panel 2 shows the text "SBAR3" while the
-// transfer runs and "SBAR17" afterwards when not working online; a port that
-// cannot be opened shows the text "START9" in an exclamation box, runs
-// nothing and leaves panel 2 as the online state says.
+// transfer runs and "SBAR17" afterwards, and from the user's cancel on,
+// when not working online; a port that cannot be opened shows the text
+// "START9" in an exclamation box, runs nothing and leaves panel 2 as the
+// online state says.
 //
 // After a completed read the configuration counts as modified and belongs
 // to no file (the caption names none, Save asks for a name), every view is
@@ -46,6 +47,12 @@ struct TransferScreenResult {
 };
 
 TransferScreenResult RunTransferScreen(TransferKind kind, TransferProgress& progress, const TransferScreenHost& host);
+
+// Status bar panel 2 once the user is done with a transfer: it has returned,
+// or the user has cancelled it and the program only waits for the device's
+// answer to the request on the line. "SBAR17" unless Work Online is on,
+// which leaves the panel as that mode has it.
+void ShowLinkStateAfterTransfer(const TransferScreenHost& host);
 
 // The send and the read-back as user operations, one call each (the screen
 // above for that kind). The result says whether the port opened, whether

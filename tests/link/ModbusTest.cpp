@@ -7,6 +7,8 @@
 #include "model/Delay.h"
 #include "model/ProgramState.h"
 #include "support/DeviceFixture.h"
+#include "support/FakeClock.h"
+#include "support/MemoryLine.h"
 #include "support/LinkTestSetup.h"
 #include "support/ScriptedDevice.h"
 #include "support/ScriptedPrompter.h"
@@ -508,6 +510,67 @@ TEST_F(ReplacedLine, EveryExchangeOpensThePortAgainOnceAndIsAnswered)
         EXPECT_EQ(second.requestCount(), 1);
         EXPECT_FALSE(SerialLink().PortOpen) << "closed on purpose, it stays closed";
     }
+}
+
+// A sequence the user can cancel, on a line that has gone silent: without a
+// cancel each exchange makes every try and one more on a port opened again;
+// a cancel made while a try waits for its answer makes that try the last,
+// and an exchange started after the cancel makes one try. The line is in
+// memory and the clock a fake one, so the tries are counted, not timed.
+TEST(CancelledSequence, NoTryFollowsTheCancel)
+{
+    LinkTestSetup::installLanguageTexts();
+    SetCommunicationDefaults();
+    int frames = 0;
+    auto line = std::make_shared<MemoryLine>();
+    line->answer = [&](const QByteArray&) {
+        ++frames;
+        return QByteArray(); // silent
+    };
+    ASSERT_TRUE(connect(line, Timings::Program));
+    RecipeHeaderTables header;
+    header.HeaderParam10Table[1] = {0x1D00, 1};
+    header.HeaderParam31Table[0] = {0x1D01, 2};
+    header.HeaderParam31Table[1] = {0x1D02, 3};
+    const struct {
+        const char* name;
+        std::function<ModbusReply()> exchange;
+    } exchanges[] = {
+        {"a register read", [] { return ModbusRequest(60, 3, 0x0D00, 1); }},
+        {"a block write", [] { return SendModBusString(10, 60, 0x0D10, 1, "temp"); }},
+        {"the loop-back test", [] { return LoopBack(LoopBackForm::Test); }},
+        {"a module header of three writes", [&] { return SendHeader(1, header); }},
+    };
+    const struct {
+        const char* when;
+        int cancelAtFrame; // 0: no cancel; -1: before the exchange
+        int frames;
+    } cancels[] = {
+        {"no cancel", 0, 6},
+        {"cancelled in the first try's wait", 1, 1},
+        {"cancelled in the third try's wait", 3, 3},
+        {"cancelled before", -1, 1},
+    };
+    for (const auto& e : exchanges) {
+        for (const auto& c : cancels) {
+            SCOPED_TRACE(std::string(e.name) + ", " + c.when);
+            const bool header = std::string(e.name).find("header") != std::string::npos;
+            bool cancelled = c.cancelAtFrame < 0;
+            frames = 0;
+            FakeClock clock;
+            clock.onWait = [&](quint32) {
+                if (c.cancelAtFrame > 0 && frames >= c.cancelAtFrame)
+                    cancelled = true;
+            };
+            const CancellableSequence sequence([&] { return cancelled; });
+            EXPECT_NE(e.exchange().kind, ModbusReply::Kind::Answer);
+            // Not cancelled, each of the header's writes makes its tries.
+            EXPECT_EQ(frames, header && c.cancelAtFrame == 0 ? 3 * c.frames : c.frames);
+            EXPECT_TRUE(SerialLink().PortOpen);
+        }
+    }
+    EXPECT_FALSE(static_cast<bool>(SerialLink().userCancelled)) << "the sequence took its predicate away";
+    ClosePort();
 }
 
 TEST(ErrFormat, PadsAndComplains)

@@ -326,20 +326,60 @@ TEST_F(ReadBack, CancelEndsTheReadPhaseAndKeepsTheConfiguration)
     Transfer().ReadCancelled = false;
 }
 
-TEST_F(ReadBack, AnEmptyBusSlotDoesNotStopTheLoopSlots)
+// A device that reports no bus module (identity 0 in the bus slot) has no
+// configuration the program can hold: the read fails and says why, the
+// configuration stays as it was, in a window that held one and in a new one
+// alike, and the device's read phase is ended.
+TEST_F(ReadBack, ADeviceWithoutABusModuleFailsTheRead)
 {
     sendFullSample();
-    const Picture sent = picture(true);
-    NewConfiguration();
-    device.setReg(0x60, 0xEF09, 0);
-    device.setReg(0x60, 0xE4FF, 0);
-    const ReadResult r = read();
-    ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
-    EXPECT_EQ(Slots().SlotModuleType[9], "NULL");
-    EXPECT_EQ(Slots().SlotFirstDescriptor[9], 0);
-    EXPECT_EQ(Slots().SlotModuleType[1], sent.modules[0]);
-    EXPECT_GT(Slots().SlotLastDescriptor[1], 0);
-    EXPECT_EQ(LiveDescriptors().Item(Slots().SlotFirstDescriptor[1])->Module, 1);
+    const quint16 busCode = device.reg(0x60, 0xEF09);
+    QVector<quint16> loopCodes; // slots 1 to 8
+    for (int s = 1; s <= 8; ++s)
+        loopCodes << device.reg(0x60, quint16(s * 4096 + 0x0F09));
+    const auto setLoopCodes = [&](bool fitted) {
+        for (int s = 1; s <= 8; ++s)
+            device.setReg(0x60, quint16(s * 4096 + 0x0F09), fitted ? loopCodes[s - 1] : 0);
+    };
+    ASSERT_NE(loopCodes.first(), 0);
+    const QString why = "The device reports no bus module in slot 9: without one there is no configuration to read.";
+    const struct {
+        const char* what;
+        bool loopModules; // fitted in the device, else every identity reads 0
+        bool newConfiguration;
+    } cases[] = {
+        {"loop modules, no bus module, over the configuration sent", true, false},
+        {"nothing fitted, over the configuration sent", false, false},
+        {"nothing fitted, over a new configuration", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(inst.open(inst.install.path("data/full-system.qrv")));
+        if (c.newConfiguration)
+            NewConfiguration();
+        const Picture held = picture(false);
+        device.setReg(0x60, 0xEF09, 0);
+        setLoopCodes(c.loopModules);
+        Flags().ConfigurationModified = false;
+        State().diagnosticsLog.clearSessionText();
+        const int commandsBefore = device.commandWords().size();
+
+        const ReadResult r = read();
+        EXPECT_EQ(r.outcome, ReadOutcome::NoBusModule) << ReadOutcomeName(r.outcome);
+        EXPECT_EQ(progress.status, lang("DIAG55") + " " + why);
+        EXPECT_TRUE(LinkTestSetup::logText().contains(progress.status)) << LinkTestSetup::logText().toStdString();
+        EXPECT_TRUE(progress.cancelEnabled) << "Cancel closes the dialog";
+        EXPECT_FALSE(Transfer().ReadCompleted);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        const Picture now = picture(false);
+        EXPECT_EQ(now.modules, held.modules);
+        EXPECT_EQ(now.values, held.values);
+        EXPECT_EQ(now.assemblies, held.assemblies);
+        EXPECT_EQ(device.commandWords().mid(commandsBefore), QVector<quint16>({StartReadCommand, EndReadCommand}));
+        EXPECT_FALSE(device.phases().readOpen);
+    }
+    device.setReg(0x60, 0xEF09, busCode);
+    setLoopCodes(true);
 }
 
 } // namespace

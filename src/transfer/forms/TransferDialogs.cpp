@@ -352,6 +352,14 @@ void TransferDialog::showProgress(const TransferProgress& p)
     cmdCancel->setEnabled(p.cancelEnabled);
 }
 
+TransferScreenHost TransferDialog::linkHost()
+{
+    TransferScreenHost h;
+    h.workOnline = [this] { return workOnline(); };
+    h.setLinkStatus = [this](const QString& text) { host_.setStatusText(2, text); };
+    return h;
+}
+
 void TransferDialog::runTransferScreen()
 {
     const bool send = kind_ == TransferKind::Send;
@@ -365,9 +373,7 @@ void TransferDialog::runTransferScreen()
     progress.changed = [this, &progress] { showProgress(progress); };
 
     std::optional<Hourglass> hourglass;
-    TransferScreenHost h;
-    h.workOnline = [this] { return workOnline(); };
-    h.setLinkStatus = [this](const QString& text) { host_.setStatusText(2, text); };
+    TransferScreenHost h = linkHost();
     h.loadAllViewSimple = [this] { host_.loadAllViewSimple(); };
     h.showSystemConfiguration = [this] { host_.switchToView(ViewPage::SystemConfiguration); };
     h.enableViewButtons = [this] { host_.enableViewButtons(true); };
@@ -481,16 +487,24 @@ void TransferDialog::cmdCancel_Click()
         // the device is still told that the read is over too.
         if ((transferDone_ || transferRunning_) && Transfer().ReadCompleted)
             return;
+        const bool again = Transfer().ReadCancelled;
         Transfer().ReadCancelled = true;
         UploadError = true;
-        // A running read stops at its next check and the dialog stays to
-        // show where. Once the read has stopped and only tells the device
-        // so, the dialog goes at once. On every other screen, a failed
-        // read's included, the dialog closes.
+        // A running read stops once the request on the line has its answer
+        // or has timed out, and the dialog stays to show where: until then
+        // it says that the read is being cancelled, Cancel off. Once the
+        // read has stopped and only tells the device so, the dialog goes at
+        // once. On every other screen, a failed read's included, the dialog
+        // closes.
         if (!transferRunning_)
             closeDialog(QDialog::Rejected);
         else if (progress_ && progress_->ending)
             cancelRunningTransfer();
+        else if (progress_ && !again) {
+            progress_->setCancelEnabled(false);
+            progress_->setStatus(WaitingAfterCancelText());
+            ShowLinkStateAfterTransfer(linkHost());
+        }
     } catch (const std::exception&) {
         report("cmdCancelClick");
     }
@@ -508,6 +522,7 @@ void TransferDialog::cancelRunningTransfer()
         w->setEnabled(false);
     }
     waitingForTheLine_ = std::make_unique<BusyGuard>(host_, WaitingAfterCancelText());
+    ShowLinkStateAfterTransfer(linkHost());
     hide();
 }
 

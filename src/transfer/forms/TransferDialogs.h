@@ -9,10 +9,13 @@
 //
 // While the dialog is open the monitor timer is off; every closing sets it
 // back to the Work Online state, after any running transfer has returned.
-// Cancel, Esc and the close box during a transfer cancel it: the dialog goes
-// at once (the read dialog's Cancel and Esc leave it open on screen 3 until
-// the read has stopped, and close it at once while the stopped read still
-// tells the device that it is over), the main window stays disabled until
+// Cancel, Esc and the close box during a transfer cancel it: the request on
+// the line is not tried again, and the dialog goes at once (the read
+// dialog's Cancel and Esc leave it open on screen 3, Cancel off, saying
+// that the read is being cancelled until it has stopped, then that it was
+// cancelled, and close it at once while the stopped read still tells the
+// device that it is over); panel 2 of the status bar says offline unless
+// Work Online is on; the main window stays disabled until
 // the transfer has seen the flag and returned, its status line saying that
 // the program waits for the device's answer to the request on the line (a
 // device that has stopped answering is waited for until the time-out), and
@@ -83,6 +86,8 @@ private:
     void openingSteps();
     void runTransferScreen();
     void showProgress(const TransferProgress& progress);
+    // The Work Online state and status bar panel 2 of the host.
+    TransferScreenHost linkHost();
     void cancelRunningTransfer();
     void closeDialog(int result);
     void setMonitorTimerToOnlineState();

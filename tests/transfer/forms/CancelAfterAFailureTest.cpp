@@ -2,6 +2,7 @@
 // transfer that failed: Cancel and Esc close them and leave the
 // configuration as it was, also while a stopped read still tells the
 // device that it is over; a completed read is left to Finish.
+#include "documents/forms/frmProjectWizard.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
 #include "link/SerialPort.h"
@@ -18,7 +19,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +37,35 @@ protected:
         ClosePort(); // the dialogs open it
         SerialLink().GNVComm.CommPort = 3;
     }
+
+    // The identity codes the device gives for slots 1 to 9 (0: nothing
+    // fitted).
+    using IdentityCodes = std::array<quint16, 9>;
+    IdentityCodes identities() const
+    {
+        IdentityCodes codes {};
+        for (int s = 1; s <= 9; ++s)
+            codes[s - 1] = device.reg(0x60, identityRegister(s));
+        return codes;
+    }
+    void setIdentities(const IdentityCodes& codes)
+    {
+        for (int s = 1; s <= 9; ++s)
+            device.setReg(0x60, identityRegister(s), codes[s - 1]);
+    }
+    // The device with nothing fitted and nothing mapped (its data-assembly
+    // header 0), or as it was.
+    struct EmptiedDevice {
+        CancelAfterAFailure& test;
+        const IdentityCodes fitted = test.identities();
+        const quint16 assemblyHeader = test.device.reg(0x60, 0xE4FF);
+        void empty(bool on)
+        {
+            test.setIdentities(on ? IdentityCodes {} : fitted);
+            test.device.setReg(0x60, 0xE4FF, on ? 0 : assemblyHeader);
+        }
+    };
+    static quint16 identityRegister(int slot) { return quint16((slot == 9 ? 14 : slot) * 4096 + 0x0F09); }
 
     // What became of the dialog a toolbar button opened: Next on its first
     // screen (straight to the transfer), then `leave` once the transfer has
@@ -253,6 +285,8 @@ TEST_F(CancelAfterAFailure, CancelClosesTheReadDialogAfterEveryFailedRead)
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     };
     const quint16 mapEntry = device.reg(0x60, 0xE402);
+    EmptiedDevice emptied {*this};
+    const auto fitNothing = [&](bool nothing) { emptied.empty(nothing); };
     TransferDialog* dialog = nullptr;
     const struct {
         const char* what;
@@ -285,6 +319,8 @@ TEST_F(CancelAfterAFailure, CancelClosesTheReadDialogAfterEveryFailedRead)
              return ScriptedDevice::functionOf(frame) == 3 && ScriptedDevice::addressOf(frame) == 0x1101;
          },
          LangText("DIAG4") + " (reading "},
+        {"a device with no bus module", [&] { fitNothing(true); }, [&] { fitNothing(false); }, nullptr,
+         "The device reports no bus module in slot 9: without one there is no configuration to read."},
         {"cancelled while it runs", nullptr, nullptr,
          [&](const QByteArray& frame) {
              // Cancel at the identity of slot 2: the dialog stays to show
@@ -356,6 +392,156 @@ TEST_F(CancelAfterAFailure, CancelClosesTheReadDialogAfterEveryFailedRead)
             c.restore();
         if (HasFatalFailure())
             return;
+    }
+}
+
+// The start dialog's read from a device that reports no bus module: the
+// read dialog says why, Finish closes it, and the start dialog stays open
+// for another choice, the new configuration as it was. The device answers
+// on a line in memory, on the fake clock.
+TEST_F(CancelAfterAFailure, AReadOfNoBusModuleLeavesTheStartDialogOpen)
+{
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
+    EmptiedDevice emptied {*this};
+    emptied.empty(true);
+    auto line = std::make_shared<MemoryLine>();
+    line->answer = [&](const QByteArray& frame) { return device.answerAtOnce(frame); };
+    SerialLink().standInLine = line;
+    State().diagnosticsLog.clearSessionText();
+
+    QString status;
+    bool finished = false, startStayed = false;
+    onEveryModal([&] { window->showStartDialog(); },
+                 [&](QWidget* modal) {
+                     auto* start = qobject_cast<frmProjectWizard*>(modal);
+                     if (!start)
+                         return;
+                     start->optConnectedDevice->setChecked(true);
+                     onEveryModal([&] { start->cmdGo_Click(); },
+                                  [&](QWidget* inner) {
+                                      auto* dlg = qobject_cast<TransferDialog*>(inner);
+                                      if (!dlg)
+                                          return;
+                                      FakeClock clock;
+                                      dlg->cmdNext->click();
+                                      status = dlg->lblStatus->text();
+                                      dlg->cmdNext->click(); // Finish
+                                      finished = !dlg->isVisible();
+                                      if (dlg->isVisible())
+                                          dlg->done(QDialog::Rejected);
+                                  });
+                     startStayed = start->isVisible();
+                     start->done(QDialog::Rejected);
+                 });
+    SerialLink().standInLine.reset();
+    emptied.empty(false);
+
+    EXPECT_EQ(status,
+              LangText("DIAG55")
+                  + " The device reports no bus module in slot 9: without one there is no configuration to read.");
+    EXPECT_TRUE(LinkTestSetup::logText().contains(status)) << LinkTestSetup::logText().toStdString();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(startStayed);
+    EXPECT_FALSE(Transfer().ReadCompleted);
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    for (int s = 1; s <= 9; ++s)
+        EXPECT_EQ(Slots().SlotModuleType[s], "NULL") << "slot " << s;
+    EXPECT_TRUE(inst.prompter.boxTexts().isEmpty()) << inst.prompter.boxTexts().join('\n').toStdString();
+}
+
+// A cancel while the device, silent from its ninth request, leaves that
+// request unanswered: the request is not tried again and nothing more goes
+// to the device, but the read's end command, once. Status bar panel 2 says
+// offline (Work Online is off) from the cancel on. The send's dialog goes at
+// once; the read's Cancel and Esc keep it, Cancel off, saying at once that
+// the read is being cancelled and at the end that it was; its close box
+// closes it. Requests are counted on a line in memory, on the fake clock.
+TEST_F(CancelAfterAFailure, ACancelAgainstASilentDeviceTriesNothingAgain)
+{
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
+    using How = CancelWay;
+    const struct {
+        const char* what;
+        int button; // 12 send, 11 read
+        How how;
+    } cases[] = {
+        {"send, Esc", 12, How::Esc}, {"send, Cancel", 12, How::CancelButton}, {"send, close box", 12, How::CloseBox},
+        {"read, Esc", 11, How::Esc}, {"read, Cancel", 11, How::CancelButton}, {"read, close box", 11, How::CloseBox},
+    };
+    constexpr int SilentFrom = 9;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool read = c.button == 11;
+        QVector<QByteArray> frames;
+        auto line = std::make_shared<MemoryLine>();
+        line->answer = [&](const QByteArray& frame) -> QByteArray {
+            frames << frame;
+            return frames.size() >= SilentFrom ? QByteArray() : device.answerAtOnce(frame);
+        };
+        SerialLink().standInLine = line;
+
+        struct {
+            bool acted = false;
+            bool dialogShown = false, cancelOn = false;
+            QString status, panel;
+        } atOnce;
+        QString ended;
+        bool dialogShownAtTheEnd = false;
+        onEveryModal([&] { window->Toolbar1_ButtonClick(c.button); },
+                     [&](QWidget* modal) {
+                         auto* dlg = qobject_cast<TransferDialog*>(modal);
+                         if (!dlg)
+                             return;
+                         FakeClock clock;
+                         clock.onWait = [&](quint32) {
+                             if (atOnce.acted || frames.size() != SilentFrom)
+                                 return;
+                             atOnce.acted = true;
+                             switch (c.how) {
+                             case How::Esc: QTest::keyClick(dlg, Qt::Key_Escape); break;
+                             case How::CancelButton: dlg->cmdCancel->click(); break;
+                             case How::CloseBox: dlg->close(); break;
+                             }
+                             atOnce.dialogShown = dlg->isVisible();
+                             atOnce.cancelOn = dlg->cmdCancel->isEnabled();
+                             atOnce.status = dlg->lblStatus->text();
+                             atOnce.panel = window->statusText(2);
+                         };
+                         dlg->cmdNext->click();
+                         clock.onWait = nullptr;
+                         QApplication::processEvents();
+                         ended = dlg->lblStatus->text();
+                         dialogShownAtTheEnd = dlg->isVisible();
+                         if (dlg->isVisible())
+                             dlg->cmdNext->click(); // Finish
+                         if (dlg->isVisible())
+                             dlg->done(QDialog::Rejected);
+                     });
+        SerialLink().standInLine.reset();
+
+        ASSERT_TRUE(atOnce.acted) << "the device's ninth request never came";
+        // The ninth request went out once; after it only the read's end.
+        const QVector<QByteArray> after = frames.mid(SilentFrom);
+        if (read) {
+            ASSERT_EQ(after.size(), 1) << "requests after the cancel";
+            EXPECT_EQ(ScriptedDevice::functionOf(after.first()), 6);
+            EXPECT_EQ(ScriptedDevice::addressOf(after.first()), DeviceCommands::CommandRegister);
+        } else {
+            EXPECT_EQ(after.size(), 0) << "requests after the cancel";
+        }
+        EXPECT_EQ(atOnce.panel, LangText("SBAR17"));
+        EXPECT_EQ(window->statusText(2), LangText("SBAR17"));
+        const bool stays = read && c.how != How::CloseBox;
+        EXPECT_EQ(atOnce.dialogShown, stays);
+        EXPECT_EQ(dialogShownAtTheEnd, stays);
+        if (stays) {
+            EXPECT_FALSE(atOnce.cancelOn);
+            EXPECT_EQ(atOnce.status, WaitingAfterCancelText());
+            EXPECT_EQ(ended, LangText("DIAG55") + " The read was cancelled.");
+        }
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_FALSE(Transfer().ReadCompleted);
+        EXPECT_FALSE(Flags().ConfigurationModified);
     }
 }
 

@@ -201,11 +201,7 @@ TEST_F(KeysAfterTheDialogs, FinishHasTheFocusAndTheMainWindowTheKeysAfter)
 // status line says what it said before.
 TEST_F(KeysAfterTheDialogs, ACancelledTransferGivesTheKeysBackToTheGridCell)
 {
-    enum class How {
-        Esc,
-        CancelButton,
-        CloseBox
-    };
+    using How = CancelWay;
     const struct {
         const char* what;
         int button; // 12 send, 11 read

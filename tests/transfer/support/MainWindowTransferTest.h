@@ -10,6 +10,13 @@
 
 #include <memory>
 
+// The ways the user cancels a transfer dialog.
+enum class CancelWay {
+    Esc,
+    CancelButton,
+    CloseBox
+};
+
 class MainWindowTransferTest : public TransferTest {
 protected:
     void SetUp() override
