@@ -24,11 +24,6 @@ using namespace DocumentFixtures;
 
 namespace {
 
-QByteArray sampleBytes(const QString& file)
-{
-    return readFile(TempInstallation::sourceData() + QLatin1Char('/') + file);
-}
-
 // The file with every <Key> text changed by `change`.
 QByteArray withKeys(const QByteArray& file, const std::function<QString(QString)>& change)
 {
@@ -121,7 +116,7 @@ TEST(EntryKeyCase, AKeyInAnyLetterCaseIsTakenAsTheProgramSpellsIt)
 {
     TempInstallation install;
     ASSERT_TRUE(install.ok());
-    const QByteArray every = sampleBytes("every-module.qrv");
+    const QByteArray every = SampleBytes("every-module.qrv");
     const QList<std::pair<QString, QString>> fixedUpper {{"_ChangedWord", "_CHANGEDWORD"},
                                                          {"_ChangedBit_", "_CHANGEDBIT_"},
                                                          {"_ReadParam-", "_READPARAM-"},
@@ -175,9 +170,8 @@ TEST(EntryKeyCase, AKeptModulesKeysStayAsWrittenAndAreReadAllTheSame)
     TempInstallation install;
     ASSERT_TRUE(install.ok());
     ASSERT_TRUE(QFile::remove(install.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml")));
-    install.write("data/capitals.qrv", withKeys(sampleBytes("every-module.qrv"), [](const QString& k) {
-                      return k.toUpper();
-                  }));
+    install.write("data/capitals.qrv",
+                  withKeys(SampleBytes("every-module.qrv"), [](const QString& k) { return k.toUpper(); }));
     ResetProgramState();
     ScriptedPrompter prompts;
     ASSERT_TRUE(OpenSample(install, {"capitals.qrv", "."}).opened());
@@ -206,7 +200,7 @@ TEST(EntryKeyCase, AKeyThatNamesNoParameterIsLeftOutAndNamed)
 {
     TempInstallation install;
     ASSERT_TRUE(install.ok());
-    const QByteArray every = sampleBytes("every-module.qrv");
+    const QByteArray every = SampleBytes("every-module.qrv");
     struct Case {
         QByteArray from, to;
         QString line;

@@ -450,7 +450,7 @@ TEST(EntryParameter, AnOpenHoldsEntriesAgainstTheFilesTheNamesFindNow)
         TempInstallation install;
         ASSERT_TRUE(install.ok());
         ASSERT_TRUE(install.linkFilesToSamples());
-        QByteArray every = sampleBytes("every-module.qrv");
+        QByteArray every = SampleBytes("every-module.qrv");
         install.write("data/every-module.qrv", every.replace(word7, c.key));
         // A program started after the update: the same files in another
         // installation folder, which nothing has been kept for.
