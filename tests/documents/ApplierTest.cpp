@@ -404,7 +404,7 @@ TEST_F(Applier, EntriesWithEmptyKeysReadBackAsWritten)
     a.ReadWordSource[9] = "";
     a.ReadWordValue[9] = "a word without a key";
     a.WriteBitValue[707] = "a bit without a key";
-    a.ReadBitKey[1501] = "a bit without a value";
+    a.ReadBitKey[1501] = "014_1_22-Control-0#F-Autotune Request-RW_ChangedBit_01401"; // a bit without a value
     a.RDALength = 9;
     MonitorList& monitor = *State().trvReadParams;
     monitor.set(20, {"", "first without a key " + LangText("MOP3")});
@@ -449,14 +449,15 @@ TEST_F(Applier, AMonitorKeyIsFreeOnceItsNodeTookAnotherAndItsOwnNodesKeyIsNoClas
     QByteArray bytes = readFile(install.path("data/full-system.qrv"));
     const int from = bytes.indexOf("<MonParams");
     const int to = bytes.indexOf("</MonitorParameters>");
-    bytes.replace(from, to - from, entry(1, "k1") + entry(2, "0_MonPar") + entry(3, "2_MonPar") + entry(4, "k1"));
+    const char* k1 = "0_ReadParam-1-Par-6-Input-0#T-Range High-RW";
+    bytes.replace(from, to - from, entry(1, k1) + entry(2, "0_MonPar") + entry(3, "2_MonPar") + entry(4, k1));
     ASSERT_TRUE(openAndApply(install.write("data/monitor keys.qrv", bytes)));
     ASSERT_EQ(prompter.boxTexts().size(), 1);
     EXPECT_TRUE(prompter.boxTexts()[0].contains("monitor entry \"4\": a duplicate key"))
         << prompter.boxTexts()[0].toStdString();
     EXPECT_FALSE(prompter.boxTexts()[0].contains("monitor entry \"2\""));
     const auto& nodes = State().trvReadParams->nodes();
-    EXPECT_EQ(nodes[2].key, "k1");
+    EXPECT_EQ(nodes[2].key, k1);
     EXPECT_EQ(nodes[3].key, "0_MonPar");
     EXPECT_EQ(nodes[4].key, "2_MonPar");
     EXPECT_EQ(nodes[4].text, "Entry 3 " + LangText("MOP3"));
