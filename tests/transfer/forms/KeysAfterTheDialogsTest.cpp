@@ -139,6 +139,7 @@ TEST_F(KeysAfterTheDialogs, AReadFromTheStartDialogLeavesTheKeysToTheView)
     onEveryModal([&] { window->showStartDialog(); },
                  [&](QWidget* modal) {
                      if (auto* start = qobject_cast<frmProjectWizard*>(modal)) {
+                         waitForTheKeys(start);
                          type(Qt::Key_Down);
                          type(Qt::Key_Down);
                          steps << (start->optConnectedDevice->isChecked() ? "read chosen" : "read not chosen");
