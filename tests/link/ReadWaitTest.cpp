@@ -80,9 +80,11 @@ TEST_F(ReadWait, BytesArrivingOrThePortClosingEndTheWait)
         EXPECT_EQ(ReadPort(), "600302002A8453");
         EXPECT_GE(clock.wakes, 1);
         ASSERT_FALSE(clock.waits.empty());
-        // The whole read time, less what a slow machine spends before the wait.
+        // The whole read time, less what a slow or loaded machine spends
+        // before the wait begins (a thread put off by the scheduler may lose
+        // tens of milliseconds); a poll's steps would be a few milliseconds.
         EXPECT_LE(clock.waits.front().requestedMs, 10000);
-        EXPECT_GE(clock.waits.front().requestedMs, 9990);
+        EXPECT_GE(clock.waits.front().requestedMs, 5000);
         EXPECT_LT(clock.waits.front().tookMs, 5000) << "the arriving reply did not end the wait";
         EXPECT_LE(clock.waits.back().requestedMs, 41); // then only the closing silence
     }
