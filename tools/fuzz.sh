@@ -22,15 +22,41 @@ cmake --build build-fuzz -j"$(nproc)" --target fuzzers
 
 cd build-fuzz/fuzz
 mkdir -p corpus findings logs
-failed=""
-passed=0
-for t in $targets; do
+rm -f logs/*.result
+
+# One target's run; its outcome goes to logs/<target>.result.
+run() {
+  t=$1
   mkdir -p "corpus/$t"
   start=$(date +%s)
   if ./"$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
        -artifact_prefix="findings/$t-" "corpus/$t" "seeds/$t" >"logs/$t.log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "logs/$t.log")
-    echo "$t: no finding in $(($(date +%s) - start)) s, $runs inputs"
+    echo "$t: no finding in $(($(date +%s) - start)) s, $runs inputs" >"logs/$t.result"
+  else
+    echo "FINDING" >"logs/$t.result"
+  fi
+}
+
+# A target keeps one core busy: as many run at once as there are cores, each
+# for the whole of its time.
+jobs=$(nproc)
+running=0
+for t in $targets; do
+  run "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait
+    running=0
+  fi
+done
+wait
+
+failed=""
+passed=0
+for t in $targets; do
+  if [ "$(cat "logs/$t.result" 2>/dev/null)" != "FINDING" ] && [ -s "logs/$t.result" ]; then
+    cat "logs/$t.result"
     passed=$((passed + 1))
   else
     echo "$t: FINDING (log build-fuzz/fuzz/logs/$t.log, input in build-fuzz/fuzz/findings/)"
