@@ -4,6 +4,7 @@
 // installation with the full sample configuration open, the device routing
 // modules like the controller and fitted with the sample EtherNet/IP bus
 // module, and port 3 open on it.
+#include "support/BenchPaths.h"
 #include "ConfigurationSteps.h"
 
 #include "app/Settings.h"
@@ -22,7 +23,7 @@ namespace Bench {
 // stderr) when the device or the port cannot be opened.
 inline int startSampleOnDevice(ScriptedDevice& device)
 {
-    Paths::setAppPathOverride(QStringLiteral(CONFIGURATOR_SOURCE_DATA "/.."));
+    Paths::setAppPathOverride(BenchPaths::sourceData() + QStringLiteral("/.."));
     if (!device.ok()) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return -1;

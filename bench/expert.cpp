@@ -7,6 +7,7 @@
 // turn; the emptying of the grid before each fill is not timed.
 //
 // Usage: bench_expert [rounds]
+#include "support/BenchPaths.h"
 #include "BenchStats.h"
 #include "ConfigurationSteps.h"
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 300;
-    Paths::setAppPathOverride(QFileInfo(QStringLiteral(CONFIGURATOR_SOURCE_DATA)).absolutePath());
+    Paths::setAppPathOverride(QFileInfo(BenchPaths::sourceData()).absolutePath());
 
     for (const char* sep : {".", ","}) {
         Bench::startProgram(QString::fromLatin1(sep));

@@ -8,6 +8,7 @@
 // before each load is not timed.
 //
 // Usage: bench_load [rounds]
+#include "support/BenchPaths.h"
 #include "BenchStats.h"
 
 #include "drivers/DriverLoader.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
-    Paths::setAppPathOverride(QFileInfo(QStringLiteral(CONFIGURATOR_SOURCE_DATA)).absolutePath());
+    Paths::setAppPathOverride(QFileInfo(BenchPaths::sourceData()).absolutePath());
 
     const QStringList loops = {"TCMSGL100000", "TCMTRI300000", "TCMPRO100011"};
     QStringList slotModules;

@@ -9,6 +9,7 @@
 // turned every other round); min and median of the rounds and their ratios
 // to the parse are printed, for both locale variants.
 // Usage: bench_loopwizard [rounds]
+#include "support/BenchPaths.h"
 #include "BenchStats.h"
 #include "ConfigurationSteps.h"
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-    Paths::setAppPathOverride(QStringLiteral(CONFIGURATOR_SOURCE_DATA "/.."));
+    Paths::setAppPathOverride(BenchPaths::sourceData() + QStringLiteral("/.."));
 
     for (const char* sep : {".", ","}) {
         Bench::startProgram(QString::fromLatin1(sep));

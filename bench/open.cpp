@@ -12,6 +12,7 @@
 // sample modules at their driver defaults.
 //
 // Usage: bench_open [rounds]
+#include "support/BenchPaths.h"
 #include "BenchStats.h"
 #include "ConfigurationSteps.h"
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
-    Paths::setAppPathOverride(QStringLiteral(CONFIGURATOR_SOURCE_DATA "/.."));
+    Paths::setAppPathOverride(BenchPaths::sourceData() + QStringLiteral("/.."));
     QTemporaryDir folder;
     const QString configuration = writeFullConfiguration(folder.path());
 

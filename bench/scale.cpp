@@ -9,6 +9,7 @@
 // parameter and the ratio of the largest installation to the smallest.
 //
 // Usage: bench_scale [folder with p<size>/ installations] [rounds scale]
+#include "support/BenchPaths.h"
 #include "BenchStats.h"
 #include "ConfigurationSteps.h"
 
@@ -117,7 +118,7 @@ void printTable(const std::vector<Size>& sizes, bool median)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(CONFIGURATOR_MADEUP_DIR);
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : BenchPaths::madeUp();
     const double roundsScale = argc > 2 ? std::atof(argv[2]) : 1.0;
     QDir dir(root);
     QStringList folders = dir.entryList({QStringLiteral("p*")}, QDir::Dirs, QDir::NoSort);

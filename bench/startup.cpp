@@ -14,6 +14,7 @@
 // set.
 //
 // Usage: bench_startup [rounds]
+#include "support/BenchPaths.h"
 #include "BenchStats.h"
 
 #include "app/Startup.h"
@@ -212,7 +213,7 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     }
     QTemporaryDir home;
-    if (!home.isValid() || !copyTree(QStringLiteral(CONFIGURATOR_SOURCE_DATA), home.path() + QStringLiteral("/data"))) {
+    if (!home.isValid() || !copyTree(BenchPaths::sourceData(), home.path() + QStringLiteral("/data"))) {
         std::fprintf(stderr, "cannot copy the sample installation\n");
         return 1;
     }

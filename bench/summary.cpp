@@ -7,6 +7,7 @@
 // bit-populated word, alone, on the full tables.
 //
 // Usage: bench_summary [rounds]
+#include "support/BenchPaths.h"
 #include "BenchStats.h"
 #include "ConfigurationSteps.h"
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 50;
-    Paths::setAppPathOverride(QStringLiteral(CONFIGURATOR_SOURCE_DATA "/.."));
+    Paths::setAppPathOverride(BenchPaths::sourceData() + QStringLiteral("/.."));
     const SummaryStamp stamp {QStringLiteral("05/03/2024"), QStringLiteral("09:07:00")};
 
     Bench::startProgram();

@@ -3,6 +3,7 @@
 // pugixml alone takes to read and parse the same two files (driver file and
 // value-list file) once. The two are timed in turn within each round; the
 // minimum and the median of the rounds are printed, and their ratios.
+#include "support/BenchPaths.h"
 #include "drivers/DriverLoader.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
-    Paths::setAppPathOverride(QFileInfo(QStringLiteral(CONFIGURATOR_SOURCE_DATA)).absolutePath());
+    Paths::setAppPathOverride(QFileInfo(BenchPaths::sourceData()).absolutePath());
     const QString id = QStringLiteral("TCMTRI300000");
 
     for (const char* sep : {".", ","}) {
