@@ -22,8 +22,11 @@ void shortenTimings()
     auto& t = SerialLink().timing;
     t.sendPauseMs = 1;
     t.readTotalMs = 150;
-    t.readIntervalMs = 10;
-    t.readIntervalSlowMs = 10;
+    // The scripted device writes each answer whole, so a few milliseconds of
+    // silence end a read; every exchange of a test's send or read waits them
+    // out once. Tests of a reply in parts set their own interval.
+    t.readIntervalMs = 3;
+    t.readIntervalSlowMs = 3;
     t.autoDetectPauseMs = 0;
     t.propertiesOkPauseMs = 0;
 }
