@@ -1,5 +1,6 @@
 #include "devicefiles/DeviceFileWriters.h"
 
+#include "assemblies/DataAssemblies.h"
 #include "drivers/NumberText.h"
 #include "model/Conversions.h"
 #include "model/Descriptor.h"
@@ -444,10 +445,21 @@ enum class WordKind {
     BitPopulated
 };
 
+// A word's kind is told by its key, as the data-assembly views, lengths and
+// send maps tell it: a word key or a bit-populated word's key in any letter
+// case, or a free word's. A key the open would not have kept (it names neither) is
+// told by its identifier's type mark as before, and one without the mark is
+// reported.
 WordKind kindOf(const IndexedArray<QString, 1, 600>& value, const IndexedArray<QString, 1, 600>& source, int w)
 {
     if (value[w].isEmpty())
         return WordKind::Free;
+    switch (ClassifyWordKey(source[w])) {
+    case WordEntry::Word: return WordKind::Parameter;
+    case WordEntry::BitWord: return WordKind::BitPopulated;
+    case WordEntry::Free: return WordKind::Free;
+    case WordEntry::Unknown: break;
+    }
     return BitORWord(source[w]) ? WordKind::Parameter : WordKind::BitPopulated;
 }
 

@@ -129,7 +129,11 @@ TEST(DeviceFileRules, ExtremesPass)
     auto tables = std::make_unique<DataAssemblyTables>();
     for (int w = 1; w <= 255; w += 3) {
         tables->ReadWordValue[w] = tables->WriteWordValue[w] = QString::fromUtf8("Zone \u2264 %1 \"x\"").arg(w);
-        tables->ReadWordSource[w] = tables->WriteWordSource[w] = w % 2 ? "K#T#" : "K#F#";
+        const QString nnn = QStringLiteral("%1").arg(w - 1, 3, 10, QLatin1Char('0'));
+        tables->ReadWordSource[w] = tables->WriteWordSource[w] =
+            w % 2 ? QStringLiteral("1_15-Control-0#T-Setpoint-RW_ChangedWord") + nnn
+                  : nnn + QStringLiteral("_1_22-Control-0#F-Autotune Request-RW_ChangedBit_") + nnn
+                        + QStringLiteral("00");
     }
     const struct {
         qint16 read, write;

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -77,6 +78,20 @@ struct Words {
     CanopenWords with(std::optional<QString> node) const { return CanopenWordsOf(*tables, std::move(node)); }
 };
 
+// The words of the CANopen golden file, their keys as `spelling` writes
+// them: read words 1, 4, 6 and 10 parameter words and 3 a bit-populated
+// word; write word 1 a parameter word and 5 a bit-populated word.
+void canopenGoldenWords(Words& words, const std::function<QString(const QString&)>& spelling)
+{
+    words.read(1, "Process Value <Zone 1,3-1>", spelling("1_1-Input-0#T-Process Value-RO_ChangedWord000"));
+    words.read(3, "Alarm Status <Zone 1,4-1>", spelling("002_1_30-Alarm-0#F-Alarm Status-RO_ChangedBit_00200"));
+    words.read(4, "Setpoint <Zone 1,3-1>", spelling("1_15-Control-0#T-Setpoint-RW_ChangedWord003"));
+    words.read(6, "Output Power <Zone 2,3-1>", spelling("2_40-Output-0#T-Output Power-RO_ChangedWord005"));
+    words.read(10, "Heater Current <Zone 2,6-1>", spelling("2_60-Current-0#T-Heater Current-RO_ChangedWord009"));
+    words.write(1, "Setpoint <Zone 1,3-1>", spelling("1_15-Control-0#T-Setpoint-RW_ChangedWord000"));
+    words.write(5, "Alarm Ack <Zone 1,4-1>", spelling("004_1_31-Alarm-0#F-Alarm Ack-RW_ChangedBit_00400"));
+}
+
 QString canopen(qint16 read, qint16 write, std::optional<QString> node = QStringLiteral("5"))
 {
     Words words;
@@ -128,13 +143,38 @@ TEST(DeviceFileGolden, ProfibusRead10Write6)
 TEST(DeviceFileGolden, CanopenRead10Write5Node5)
 {
     Words words;
-    words.read(1, "Process Value <Zone 1,3-1>", "PV#T#1");
-    words.read(3, "Alarm Status <Zone 1,4-1>", "AS#F#1");
-    words.read(4, "Setpoint <Zone 1,3-1>", "SP#T#1");
-    words.read(6, "Output Power <Zone 2,3-1>", "OP#T#2");
-    words.read(10, "Heater Current <Zone 2,6-1>", "HC#T#2");
-    words.write(1, "Setpoint <Zone 1,3-1>", "SP#T#1");
-    words.write(5, "Alarm Ack <Zone 1,4-1>", "AA#F#1");
+    canopenGoldenWords(words, [](const QString& key) { return key; });
+    QString text;
+    MakeCANopenEDS(inputs(10, 5, QStringLiteral("0x00000264")), words.with(QStringLiteral("5")), text);
+    expectSameText(golden("canopen-10-5.eds"), text);
+}
+
+// A word's kind is read from its key as the views read it: the keys of a
+// module kept as its file wrote them, in other letter cases, describe the
+// same words; a bit-populated word turned back into a word is a word.
+TEST(DeviceFileGolden, CanopenWordsAreToldByTheirKeysInAnyLetterCase)
+{
+    const std::function<QString(const QString&)> spellings[] = {
+        [](const QString& key) { return key.toLower(); },
+        [](const QString& key) { return key.toUpper(); },
+        [](const QString& key) {
+            QString k = key;
+            return k.replace(QLatin1String("#T"), QLatin1String("#t"))
+                .replace(QLatin1String("#F"), QLatin1String("#f"));
+        },
+    };
+    for (const auto& spelling : spellings) {
+        Words words;
+        canopenGoldenWords(words, spelling);
+        QString text;
+        MakeCANopenEDS(inputs(10, 5, QStringLiteral("0x00000264")), words.with(QStringLiteral("5")), text);
+        expectSameText(golden("canopen-10-5.eds"), text);
+    }
+
+    // Read word 4 a bit-populated word's parameter turned back into a word.
+    Words words;
+    canopenGoldenWords(words, [](const QString& key) { return key; });
+    words.read(4, "Setpoint <Zone 1,3-1>", "1_22-Control-0#F-Autotune Request-RW_ChangedWord_003");
     QString text;
     MakeCANopenEDS(inputs(10, 5, QStringLiteral("0x00000264")), words.with(QStringLiteral("5")), text);
     expectSameText(golden("canopen-10-5.eds"), text);
