@@ -530,6 +530,7 @@ private:
     {
         return QStringLiteral(": its key names no parameter (\"%1\")").arg(QuotedForReport(key));
     }
+    static QString noKey() { return QStringLiteral(": it has no key, so it names no parameter"); }
     // "read" or "write", for the word element's name.
     static QString side(const char* wordElement)
     {
@@ -556,7 +557,7 @@ private:
         for (int e = std::max(BitKeyTable::lower, bitKeys.firstReached());
              e <= std::min(BitKeyTable::upper, bitKeys.lastReached()); ++e) {
             const QString& bitKey = bitKeysRead[e];
-            if (bitKey.isEmpty())
+            if (bitKey.isEmpty() && bitValuesRead[e].isEmpty())
                 continue;
             const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(bitKey);
             const auto where = [&] {
@@ -566,7 +567,11 @@ private:
                     .arg(e % 100, 2, 10, QLatin1Char('0'))
                     .arg(bitValuesRead[e]);
             };
-            if (!parts || !parts->bit) {
+            if (bitKey.isEmpty()) {
+                // A text without a key names no parameter: no view shows it
+                // and no map sends it, so it is not kept unseen.
+                skip(where() + noKey() + QStringLiteral("; the bit is left free"));
+            } else if (!parts || !parts->bit) {
                 skip(where() + unreadable(bitKey) + QStringLiteral("; the bit is left free"));
             } else if (!parts->takenBit()) {
                 continue;
@@ -586,11 +591,14 @@ private:
         for (int n = std::max(WordTable::lower, keys.firstReached());
              n <= std::min(WordTable::upper, keys.lastReached()); ++n) {
             const QString key = keysRead[n];
-            if (key.isEmpty())
+            if (key.isEmpty() && valuesRead[n].isEmpty())
                 continue;
             const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(wordElement)).arg(n);
             const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
-            if (!parts) {
+            if (key.isEmpty()) {
+                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n]) + noKey()
+                     + QStringLiteral("; the word is left free"));
+            } else if (!parts) {
                 skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n])
                      + unreadable(key) + QStringLiteral("; the word is left free"));
             } else if (parts->bit) {

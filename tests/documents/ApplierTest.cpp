@@ -394,12 +394,15 @@ TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)
     EXPECT_EQ(Assemblies().RDALength, 4);
 }
 
-TEST_F(Applier, EntriesWithEmptyKeysReadBackAsWritten)
+TEST_F(Applier, EntriesWithEmptyKeysAreNamedOrReadBackAsWritten)
 {
-    // The writer writes an entry that has a value but no key; the reader
-    // takes it back, and two monitor entries without a key are no clash.
+    // A word or bit that holds a text but no key names no parameter, so no
+    // view shows it: the open leaves it out and names it rather than keep it
+    // unseen. A bit key without a text is read back as written, and two
+    // monitor entries without a key are no clash.
     ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
     auto& a = Assemblies();
+    const qint16 readLength = a.RDALength;
     a.ReadWordKey[9] = "";
     a.ReadWordSource[9] = "";
     a.ReadWordValue[9] = "a word without a key";
@@ -409,16 +412,27 @@ TEST_F(Applier, EntriesWithEmptyKeysReadBackAsWritten)
     MonitorList& monitor = *State().trvReadParams;
     monitor.set(20, {"", "first without a key " + LangText("MOP3")});
     monitor.set(21, {"", "second without a key " + LangText("MOP3")});
-    const Snapshot before = snapshot();
     const QString saved = install.path("data/empty keys.qrv");
     ASSERT_TRUE(SaveRecipe(saved));
     ASSERT_TRUE(readFile(saved).contains("<ReadWord Name=\"9\"><Key/><Value>a word without a key</Value></ReadWord>"));
+    a.ReadWordValue[9] = "";
+    a.WriteBitValue[707] = "";
+    a.RDALength = readLength;
+    const Snapshot before = snapshot();
 
     ResetProgramState();
     setLanguage();
     newConfiguration();
     ASSERT_TRUE(openAndApply(saved));
-    EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join("\n").toStdString();
+    ASSERT_EQ(prompter.boxTexts().size(), 1);
+    const QString report = prompter.boxTexts()[0];
+    EXPECT_TRUE(report.contains("read word 9 \"a word without a key\": it has no key, so it names no parameter; the "
+                                "word is left free"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("write word 7 bit 07 \"a bit without a key\": it has no key, so it names no "
+                                "parameter; the bit is left free"))
+        << report.toStdString();
+    EXPECT_TRUE(Flags().ConfigurationModified);
     const Snapshot after = snapshot();
     EXPECT_EQ(after.assemblies, before.assemblies);
     EXPECT_EQ(after.monitor, before.monitor);

@@ -193,8 +193,9 @@ TEST(EntryKeyCase, AKeptModulesKeysStayAsWrittenAndAreReadAllTheSame)
     EXPECT_TRUE(readFile(saved).contains("<Key>" + dryer.toUtf8() + "</Key>"));
 }
 
-// A key that is no word's, bit's or monitor entry's key names no parameter:
-// its entry is left out and named, and the configuration is modified; the
+// A key that is no word's, bit's or monitor entry's key, or a word's or
+// bit's text without a key, names no parameter: its entry is left out and
+// named, and the configuration is modified; the
 // save no longer writes it.
 TEST(EntryKeyCase, AKeyThatNamesNoParameterIsLeftOutAndNamed)
 {
@@ -214,6 +215,13 @@ TEST(EntryKeyCase, AKeyThatNamesNoParameterIsLeftOutAndNamed)
         {"1_ReadParam-4-Par-7-Input-0#T-Range High-RW", "1_Param-4-Par-7-Input-0#T-Range High-RW",
          "monitor entry \"2\" \"Tempering Oven -> Input-1 -> Range High\": its key names no parameter "
          "(\"1_Param-4-Par-7-Input-0#T-Range High-RW\"); the entry is left free"},
+        // A text without its key: no view shows it, so it is not kept unseen.
+        {"<Key>5_105-Control-3#T-Setpoint-RW_ChangedWord001</Key>", "<Key></Key>",
+         "read word 2 \"Setpoint<Tunnel Kiln,Control-4>\": it has no key, so it names no parameter; the word is left "
+         "free"},
+        {"<Key>002_4_23-Control-0#F-Autotune Request-RW_ChangedBit_00201</Key>", "<Key/>",
+         "read word 3 bit 01 \"Autotune Request<Tempering Oven,Control-1>\": it has no key, so it names no parameter; "
+         "the bit is left free"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
