@@ -17,7 +17,6 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,21 +69,30 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), name);
         manager_.setProcessEnvironment(env);
-        manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        manager_.start(openbox, {});
+        manager_.setProcessChannelMode(QProcess::MergedChannels);
         // The window manager is at work once it names its check window on
-        // the root window.
-        since.restart();
-        while (since.elapsed() < 60000 && manager_.state() != QProcess::NotRunning) {
-            QProcess ask;
-            ask.start(xprop, {QStringLiteral("-display"), name, QStringLiteral("-root"),
-                              QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            ask.waitForFinished(10000);
-            if (ask.readAllStandardOutput().contains("window id"))
-                return;
-            QThread::msleep(50);
+        // the root window. One that ends before (seen once on a loaded
+        // machine) is started again; what it said is kept for the failure.
+        QString said;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            manager_.start(openbox, {});
+            since.restart();
+            while (since.elapsed() < 60000 && manager_.state() != QProcess::NotRunning) {
+                QProcess ask;
+                ask.start(xprop, {QStringLiteral("-display"), name, QStringLiteral("-root"),
+                                  QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                ask.waitForFinished(10000);
+                if (ask.readAllStandardOutput().contains("window id"))
+                    return;
+                // Waits a little and, unlike a sleep, learns if it ended.
+                manager_.waitForFinished(50);
+            }
+            if (manager_.state() != QProcess::NotRunning)
+                break; // running, but it did not take the display in a minute
+            said += QStringLiteral("\nattempt %1: openbox ended (exit code %2): ").arg(attempt).arg(manager_.exitCode())
+                    + QString::fromLocal8Bit(manager_.readAll());
         }
-        failure = QStringLiteral("openbox did not take the display");
+        failure = QStringLiteral("openbox did not take the display ") + name + said;
     }
     ~Display()
     {
