@@ -12,5 +12,5 @@ fi
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Three tests at a time per core, as in tools/test.sh.
+# Three suites at a time per core, as in tools/test.sh.
 cd build-asan && ctest --output-on-failure -j"$(($(nproc) * 3))"

@@ -1,0 +1,19 @@
+# Registers each GoogleTest suite of a test program as one CTest test, which
+# runs the suite's tests in one process. A process per test costs the
+# sanitized build about as much again as the tests themselves (the
+# sanitizers' start and leak check, Qt's start), so per suite the tests run
+# in about half the time; each program also passes when it runs all its
+# tests in one process. The suites are listed after each build of the
+# program, as gtest_discover_tests lists the tests.
+function(configurator_add_test_suites target)
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+      -D TEST_PROGRAM=$<TARGET_FILE:${target}>
+      -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+      -D CTEST_FILE=${ctest_file}
+      -P ${CMAKE_SOURCE_DIR}/cmake/ListTestSuites.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${ctest_file})
+endfunction()
