@@ -447,9 +447,9 @@ enum class WordKind {
 
 // A word's kind is told by its key, as the data-assembly views, lengths and
 // send maps tell it: a word key or a bit-populated word's key in any letter
-// case, or a free word's. A key the open would not have kept (it names neither) is
-// told by its identifier's type mark as before, and one without the mark is
-// reported.
+// case, or a free word's. A key the open would not have kept (it names
+// neither) is told by its identifier's type mark, and one without the mark
+// is reported.
 WordKind kindOf(const IndexedArray<QString, 1, 600>& value, const IndexedArray<QString, 1, 600>& source, int w)
 {
     if (value[w].isEmpty())
