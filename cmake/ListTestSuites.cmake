@@ -1,7 +1,8 @@
 # Writes CTEST_FILE: one CTest test per suite that TEST_PROGRAM lists, named
 # after the suite and running it with --gtest_filter=<suite>.*. A suite's
 # cost is its number of tests, so that without timings of an earlier run
-# CTest starts the larger suites first.
+# CTest starts the larger suites first; it may take 5 minutes a test, as a
+# test did alone, and at most 30 minutes.
 execute_process(COMMAND ${TEST_PROGRAM} --gtest_list_tests
   WORKING_DIRECTORY ${TEST_WORKING_DIR}
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result
@@ -26,9 +27,13 @@ endforeach()
 
 set(content "")
 foreach(suite IN LISTS suites)
+  math(EXPR timeout "300 * ${count_${suite}}")
+  if(timeout GREATER 1800 OR timeout LESS 300)
+    set(timeout 1800)
+  endif()
   string(APPEND content
     "add_test([==[${suite}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-    " TIMEOUT 1800 COST ${count_${suite}})\n")
+    " TIMEOUT ${timeout} COST ${count_${suite}})\n")
 endforeach()
 file(WRITE ${CTEST_FILE} "${content}")

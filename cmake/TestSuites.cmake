@@ -15,6 +15,8 @@ function(configurator_add_test_suites target)
       -P ${CMAKE_SOURCE_DIR}/cmake/ListTestSuites.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)
+  # A change to the listing relinks the program, which lists again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/ListTestSuites.cmake)
   # A program that is not built (yet, or its listing failed) shows as one
   # failing test rather than stopping CTest.
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
