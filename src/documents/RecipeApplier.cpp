@@ -91,6 +91,146 @@ pugi::xml_node nextElement(const pugi::xml_node& node)
     return c;
 }
 
+// The line naming an element the open does not read, where it stands
+// ("the monitor list", "slot 1 (TCMSGL100000)"): the save does not write it
+// either.
+QString unreadElementLine(const QString& where, const pugi::xml_node& e)
+{
+    const bool nameless = Xml::isNamed(e.name(), "Parameter") && !e.attribute("Name");
+    return where
+           + QStringLiteral(", element <%1>%2: the program does not read it; the save leaves it out")
+                 .arg(QuotedForReport(QString::fromUtf8(e.name())),
+                      nameless ? QStringLiteral(" without a Name") : QString());
+}
+
+// The Key and the Value element of an entry (a data-assembly word or bit, a
+// monitor entry): its first Key and its first Value element; where it lacks
+// either, its first two elements, whatever their names. Every other element
+// is named in `rest` (the end of a line that names the entry): a second Key
+// or Value as held twice, the first taken, any other as not read; the save
+// writes none of them.
+struct EntryElements {
+    pugi::xml_node key, value;
+    QStringList rest;
+
+    explicit EntryElements(const pugi::xml_node& entry)
+    {
+        pugi::xml_node first, second;
+        int keys = 0, values = 0;
+        for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
+            if (!first)
+                first = c;
+            else if (!second)
+                second = c;
+            if (Xml::isNamed(c.name(), "Key") && keys++ == 0)
+                key = c;
+            else if (Xml::isNamed(c.name(), "Value") && values++ == 0)
+                value = c;
+        }
+        const bool byName = key && value;
+        if (!byName) {
+            key = first;
+            value = second;
+        }
+        const auto twice = [this](int n, const char* name) {
+            if (n > 1)
+                rest << QStringLiteral(": it holds %1 %2 elements; the first is taken, and the save leaves the %3 out")
+                            .arg(n)
+                            .arg(QLatin1String(name), n == 2 ? QStringLiteral("other") : QStringLiteral("others"));
+        };
+        if (byName) {
+            twice(keys, "Key");
+            twice(values, "Value");
+        }
+        for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
+            const bool held = byName && (Xml::isNamed(c.name(), "Key") || Xml::isNamed(c.name(), "Value"));
+            if (c != key && c != value && !held)
+                rest << unreadElementLine(QString(), c);
+        }
+    }
+};
+
+// Where in a configuration each element stands that the open does not
+// read, found in the apply's one walk of the document. The open reads the
+// slot elements (the root's first nine element children) and the Parameter
+// elements with a Name below them, the data-assembly list (DataAssemblies)
+// and the monitor list (MonitorParameters) wherever they stand, the read and
+// write data assembly (RDA, WDA) in the first, their words and bits
+// (ReadWord, ReadBit; WriteWord, WriteBit) and the monitor entries
+// (MonParams); a parameter's and an entry's own elements are read with them.
+// Any other element is unread, and so is what it holds but for the
+// parameters the open finds wherever they stand: it alone is named.
+class UnreadElements {
+public:
+    enum class Place : quint8 {
+        Root, // after the slot elements
+        Slot,
+        Assemblies,
+        ReadArea,
+        WriteArea,
+        Monitor,
+        Within, // inside what is read with its element, or inside an unread element
+    };
+    struct Found {
+        Place place;
+        int rootChild; // the element child of the root it stands in, counted from 0
+        pugi::xml_node element;
+    };
+    std::vector<Found> found;
+
+    // An element at depth `at` (0: a child of the root) below the root's
+    // element child rootChild.
+    void element(const pugi::xml_node& e, int at, int rootChild)
+    {
+        if (size_t(at) >= places_.size())
+            places_.resize(size_t(at) + 16);
+        const Place in = at == 0 ? Place::Root : places_[size_t(at - 1)];
+        places_[size_t(at)] = placeOf(e, rootChild, in);
+    }
+
+private:
+    std::vector<Place> places_;
+
+    Place placeOf(const pugi::xml_node& e, int rootChild, Place in)
+    {
+        // Most elements are a parameter's own.
+        if (in == Place::Within)
+            return Place::Within;
+        const char* name = e.name();
+        // The lists are read wherever they stand (one each at most); one
+        // without a Name is not, and the apply says it has none.
+        if (Xml::isNamed(name, "DataAssemblies"))
+            return e.attribute("Name") ? Place::Assemblies : Place::Within;
+        if (Xml::isNamed(name, "MonitorParameters"))
+            return e.attribute("Name") ? Place::Monitor : Place::Within;
+        const auto unread = [&] {
+            found.push_back({in, rootChild, e});
+            return Place::Within;
+        };
+        switch (in) {
+        case Place::Root: return rootChild < BusSlot ? Place::Slot : unread();
+        case Place::Slot:
+            // A Parameter without a Name is unread as well.
+            if (Xml::isNamed(name, "Parameter") && e.attribute("Name"))
+                return Place::Within;
+            return unread();
+        case Place::Assemblies:
+            if (Xml::isNamed(name, "RDA"))
+                return Place::ReadArea;
+            if (Xml::isNamed(name, "WDA"))
+                return Place::WriteArea;
+            return unread();
+        case Place::ReadArea:
+            return Xml::isNamed(name, "ReadWord") || Xml::isNamed(name, "ReadBit") ? Place::Within : unread();
+        case Place::WriteArea:
+            return Xml::isNamed(name, "WriteWord") || Xml::isNamed(name, "WriteBit") ? Place::Within : unread();
+        case Place::Monitor: return Xml::isNamed(name, "MonParams") ? Place::Within : unread();
+        case Place::Within: break;
+        }
+        return Place::Within;
+    }
+};
+
 // A whole number written in decimal, blanks around allowed.
 std::optional<qint64> wholeNumber(const QString& text)
 {
@@ -266,6 +406,7 @@ struct DocumentWalk : pugi::xml_tree_walker {
     // By element child of the root, in document order.
     std::vector<QVector<pugi::xml_node>> parameters;
     pugi::xml_node dataAssemblies, monitorParameters;
+    UnreadElements unread;
 
     void walk(const pugi::xml_node& root) { pugi::xml_node(root).traverse(*this); }
 
@@ -275,6 +416,7 @@ struct DocumentWalk : pugi::xml_tree_walker {
             return true;
         if (depth() == 0)
             parameters.emplace_back();
+        unread.element(n, depth(), int(parameters.size()) - 1);
         const char* name = n.name();
         if (depth() > 0 && Xml::isNamed(name, "Parameter")) {
             if (n.attribute("Name"))
@@ -318,6 +460,7 @@ public:
         modules(elementChildren(root));
         dataAssemblies(root);
         monitorList(root);
+        unreadElements(root);
         // The entries take the names of the slots the file gives; a kept
         // module's stay as written.
         for (int s = FirstSlot; s <= LastLoopSlot; ++s)
@@ -352,6 +495,37 @@ public:
             if (type == Null)
                 continue;
             slot(s, id, e, walk_.parameters[size_t(s - 1)]);
+        }
+    }
+
+    // Names each element the open does not read, where it stands; a kept
+    // module's element is saved as the file holds it, whole.
+    void unreadElements(const pugi::xml_node& root)
+    {
+        using Place = UnreadElements::Place;
+        if (walk_.unread.found.empty())
+            return;
+        const std::vector<pugi::xml_node> children = elementChildren(root);
+        for (const UnreadElements::Found& f : walk_.unread.found) {
+            QString where;
+            switch (f.place) {
+            case Place::Root: where = QStringLiteral("the configuration"); break;
+            case Place::Slot: {
+                const int s = f.rootChild + 1;
+                if (SlotModuleKept(s))
+                    continue;
+                const QString id = nameOf(children[size_t(f.rootChild)]);
+                where = IsNoModuleWord(id) ? QStringLiteral("slot %1").arg(s)
+                                           : QStringLiteral("slot %1 (%2)").arg(s).arg(ModuleIdForReport(id));
+                break;
+            }
+            case Place::Assemblies: where = QStringLiteral("the data assemblies"); break;
+            case Place::ReadArea: where = QStringLiteral("the read data assembly"); break;
+            case Place::WriteArea: where = QStringLiteral("the write data assembly"); break;
+            case Place::Monitor: where = QStringLiteral("the monitor list"); break;
+            case Place::Within: break;
+            }
+            skip(unreadElementLine(where, f.element));
         }
     }
 
@@ -409,8 +583,8 @@ public:
         // are counted (a handful, not every node's).
         QHash<QString, int> holders;
         for (const pugi::xml_node& m : entries)
-            if (const auto children = elementChildren(m); children.size() >= 2)
-                if (const QString key = Xml::text(children[0]); !key.isEmpty())
+            if (const EntryElements parts(m); parts.value)
+                if (const QString key = Xml::text(parts.key); !key.isEmpty())
                     holders.insert(key, 0);
         if (!holders.isEmpty())
             for (const MonitorEntry& n : list.nodes())
@@ -430,24 +604,31 @@ public:
                 continue;
             }
             const int k = int(*number + 2);
-            const auto children = elementChildren(m);
-            if (children.size() < 2) {
+            const EntryElements parts(m);
+            if (!parts.value) {
                 skip(what + QStringLiteral(": no Key or Value"));
                 continue;
             }
-            if (!IsValidUtf8(children[0].child_value()) || !IsValidUtf8(children[1].child_value())) {
+            if (!IsValidUtf8(parts.key.child_value()) || !IsValidUtf8(parts.value.child_value())) {
                 skip(what + QStringLiteral(": a Key or Value that is not valid UTF-8 text"));
                 continue;
             }
-            QString key = Xml::text(children[0]);
-            const QString t = Xml::text(children[1]);
+            QString key = Xml::text(parts.key);
+            const QString t = Xml::text(parts.value);
             const int p = t.indexOf(QLatin1Char('[')) + 1;
-            // An empty Key is read back as the writer wrote it.
             if (p < 2) {
                 skip(what + QStringLiteral(": a text without a parameter name and \"[\""));
                 continue;
             }
-            if (!key.isEmpty() && !IsFreeMonitorKey(key)) {
+            // A text without a key names no parameter: no poll would read it,
+            // so it is not kept unseen.
+            if (key.isEmpty()) {
+                StoredEntryCheck::Verdict none;
+                none.problem = noKey();
+                skip(MonitorEntryLeftOutLine(nameOf(m), t, none));
+                continue;
+            }
+            if (!IsFreeMonitorKey(key)) {
                 const StoredEntryCheck::Verdict v = entries_.monitorEntry(key, t);
                 if (!v.used()) {
                     skip(MonitorEntryLeftOutLine(nameOf(m), t, v));
@@ -474,6 +655,8 @@ public:
                 skip(what + QStringLiteral(": a duplicate key"));
                 continue;
             }
+            for (const QString& rest : parts.rest)
+                skip(what + rest);
             used.insert(k);
             count(own, -1);
             count(key, +1);
@@ -1007,14 +1190,14 @@ private:
             skip(what + QStringLiteral(": a duplicate entry"));
             return false;
         }
-        const auto children = elementChildren(e);
-        if (children.size() < 2) {
+        const EntryElements parts(e);
+        if (!parts.value) {
             skip(what + QStringLiteral(": no Key or Value"));
             return false;
         }
         std::string keyJoined, valueJoined;
-        const char* keyText = Xml::wholeText(children[0], keyJoined);
-        const char* valueText = Xml::wholeText(children[1], valueJoined);
+        const char* keyText = Xml::wholeText(parts.key, keyJoined);
+        const char* valueText = Xml::wholeText(parts.value, valueJoined);
         if (!keyText || !valueText) {
             skip(what + QStringLiteral(": a Key or Value that holds an element"));
             return false;
@@ -1031,6 +1214,8 @@ private:
             skip(what + QStringLiteral(": neither Key nor Value"));
             return false;
         }
+        for (const QString& rest : parts.rest)
+            skip(what + rest);
         seen.insert(n);
         return true;
     }

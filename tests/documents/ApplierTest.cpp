@@ -396,10 +396,10 @@ TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)
 
 TEST_F(Applier, EntriesWithEmptyKeysAreNamedOrReadBackAsWritten)
 {
-    // A word or bit that holds a text but no key names no parameter, so no
-    // view shows it: the open leaves it out and names it rather than keep it
-    // unseen. A bit key without a text is read back as written, and two
-    // monitor entries without a key are no clash.
+    // A word, bit or monitor entry that holds a text but no key names no
+    // parameter, so no view shows it and no poll reads it: the open leaves
+    // it out and names it rather than keep it unseen. A bit key without a
+    // text is read back as written.
     ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
     auto& a = Assemblies();
     const qint16 readLength = a.RDALength;
@@ -418,6 +418,8 @@ TEST_F(Applier, EntriesWithEmptyKeysAreNamedOrReadBackAsWritten)
     a.ReadWordValue[9] = "";
     a.WriteBitValue[707] = "";
     a.RDALength = readLength;
+    monitor.set(20, {"18_MonPar", LangText("DIAG54") + " 018"});
+    monitor.set(21, {"19_MonPar", LangText("DIAG54") + " 019"});
     const Snapshot before = snapshot();
 
     ResetProgramState();
@@ -432,6 +434,11 @@ TEST_F(Applier, EntriesWithEmptyKeysAreNamedOrReadBackAsWritten)
     EXPECT_TRUE(report.contains("write word 7 bit 07 \"a bit without a key\": it has no key, so it names no "
                                 "parameter; the bit is left free"))
         << report.toStdString();
+    for (const char* entry :
+         {"monitor entry \"19\" \"first without a key\"", "monitor entry \"20\" \"second without a key\""})
+        EXPECT_TRUE(
+            report.contains(QString(entry) + ": it has no key, so it names no parameter; the entry is left free"))
+            << report.toStdString();
     EXPECT_TRUE(Flags().ConfigurationModified);
     const Snapshot after = snapshot();
     EXPECT_EQ(after.assemblies, before.assemblies);

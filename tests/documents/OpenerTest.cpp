@@ -247,6 +247,13 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
          twoMonitorLists},
         {"a second data-assembly list", file().replace(assemblies, secondAssemblies + assemblies),
          Sel20 + "\r\nThe file has 2 data-assembly lists (DataAssemblies); a configuration has 1."},
+        {"a second read data assembly", file().replace("<WDA ", "<RDA Name=\"ReadDAssemblies\"/><WDA "),
+         Sel20 + "\r\nThe file has 2 read data assemblies (RDA) in its data-assembly list; a configuration has 1."},
+        {"a second monitor list in small letters",
+         file().replace(monitorList, monitorList + "<monitorparameters Name=\"GWBUS\"/>"),
+         Sel20
+             + "\r\nThe file has 2 monitor lists (MonitorParameters, one written <monitorparameters>); a "
+               "configuration has 1."},
         {"a second data-assembly list inside a slot element",
          file(slots9("<Module Name=\"TCM01\" ModName=\"Zone A\">" + secondAssemblies + "</Module>")),
          Sel20 + "\r\nThe file has 2 data-assembly lists (DataAssemblies); a configuration has 1."},
