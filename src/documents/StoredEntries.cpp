@@ -25,15 +25,34 @@ QString StoredEntryCheck::unfittedSlot(int s)
                                           : QStringLiteral(": it names slot %1; slots are 1 to 9").arg(s);
 }
 
+QString StoredEntryCheck::moduleInSlot(int s)
+{
+    return QStringLiteral(": slot %1 (%2, %3)")
+        .arg(s)
+        .arg(ModuleIdForReport(Slots().SlotModuleType[s]), Slots().SlotModuleName[s]);
+}
+
+std::optional<StoredEntryCheck::Verdict> StoredEntryCheck::slotLeftOut(int s) const
+{
+    Verdict v;
+    v.noModule = true;
+    if (!fitted(s))
+        v.problem = unfittedSlot(s);
+    else if (s == BusSlot)
+        // Nothing is ever read for it.
+        v.problem = QStringLiteral(": it names slot 9, the bus module's; only loop modules' parameters are read");
+    else
+        return std::nullopt;
+    return v;
+}
+
 StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& identifier, const QString& shown)
 {
     Verdict v;
     v.identifier = identifier;
     if (s < FirstSlot || s > LastLoopSlot || kept_.contains(s) || !loaded_.contains(s))
         return v;
-    const QString module = QStringLiteral(": slot %1 (%2, %3)")
-                               .arg(s)
-                               .arg(ModuleIdForReport(Slots().SlotModuleType[s]), Slots().SlotModuleName[s]);
+    const QString module = moduleInSlot(s);
     const EntryParameterCheck c = parameters_.check(s, Slots().SlotModuleType[s], identifier);
     switch (c.verdict) {
     case EntryParameterCheck::Verdict::Named:
@@ -74,17 +93,8 @@ StoredEntryCheck::Verdict StoredEntryCheck::monitorEntry(const QString& key, con
     }
     const std::optional<ParameterKeyParts> parts = ParseParameterKey(read->parameterKey);
     const std::optional<int> s = parts ? std::optional<int>(parts->slot) : read->slot;
-    if (!s || !fitted(*s)) {
-        v.problem = unfittedSlot(s.value_or(-1));
-        v.noModule = true;
-        return v;
-    }
-    if (*s == BusSlot) {
-        // Nothing is ever read for it.
-        v.problem = QStringLiteral(": it names slot 9, the bus module's; only loop modules' parameters are read");
-        v.noModule = true;
-        return v;
-    }
+    if (const std::optional<Verdict> slotOut = slotLeftOut(s.value_or(-1)))
+        return *slotOut;
     // The identifier as the key writes it, held as a data-assembly entry's
     // is (in another letter case too, where the key itself does not parse).
     v = parameter(*s, ParameterIdentifier(read->parameterKey), textBeforeValue(text));
@@ -97,6 +107,19 @@ StoredEntryCheck::Verdict StoredEntryCheck::monitorEntry(const QString& key, con
                        ? key
                        : MakeMonitorKey(read->position, QString::number(*s) + QStringLiteral("-Par-") + v.identifier);
     return v;
+}
+
+StoredEntryCheck::Verdict StoredEntryCheck::deviceMapEntry(int s, const std::optional<QString>& identifier,
+                                                           const QString& shown, const QString& address)
+{
+    if (const std::optional<Verdict> slotOut = slotLeftOut(s))
+        return *slotOut;
+    if (!identifier) {
+        Verdict v;
+        v.problem = moduleInSlot(s) + QStringLiteral(" has no parameter at %1").arg(address);
+        return v;
+    }
+    return parameter(s, *identifier, shown);
 }
 
 QString MonitorEntryLeftOutLine(const QString& name, const QString& text, const StoredEntryCheck::Verdict& verdict)

@@ -51,6 +51,15 @@ public:
     // no loop slot, are used as written.
     Verdict parameter(int s, const QString& identifier, const QString& shown);
 
+    // An entry of the data-assembly map a device holds, naming slot s at
+    // `address` ("class 2, instance 1, parameter 4"): `identifier` is the
+    // parameter the module read in that slot has there, none where it has
+    // none. Left out where the slot holds no module (or is no loop slot),
+    // where the module has nothing there, or where parameter() leaves the
+    // identifier out; used, `identifier` as the installation spells it.
+    Verdict deviceMapEntry(int s, const std::optional<QString>& identifier, const QString& shown,
+                           const QString& address);
+
     // A filled monitor entry by its key ("5_ReadParam-4-Par-44-Control-1#T-
     // Setpoint-RW", read in any letter case) and text: left out where its
     // key names no parameter, no loop slot's parameter, a slot that holds no
@@ -60,6 +69,13 @@ public:
     Verdict monitorEntry(const QString& key, const QString& text);
 
 private:
+    // An entry naming slot s is left out for its slot alone: s holds no
+    // module, or is the bus slot, whose parameters are never read.
+    std::optional<Verdict> slotLeftOut(int s) const;
+    // The module in loop slot s, for a report: ": slot 5 (TCMSGL100000,
+    // Furnace Zone 1)".
+    static QString moduleInSlot(int s);
+
     QSet<int> loaded_;
     QSet<int> kept_;
     // The modules' parameters, read once for all the entries of one check.

@@ -92,19 +92,44 @@ ReadFailed unknownModule(const QString& module, const QString& kind)
         ReadOutcome::UnknownModule, QStringLiteral("%1, for which no %2 driver is installed.").arg(module, kind), {}};
 }
 
+// The module slot s holds by its identity code: the name the driver lookup
+// gives that type as a module of the slot's kind, unless the installation
+// holds that name as a module of the other kind. Else the read stops and
+// says why: the lookup does not load, the type is a module of the other
+// kind (and which), or no driver of the slot's kind is installed for it. A
+// name the installation does not hold goes on to its driver files, which
+// then do not load.
+QString moduleOfIdentity(int s, quint16 code)
+{
+    const bool bus = s == BusSlot;
+    const ModuleKind other = bus ? ModuleKind::Loop : ModuleKind::Bus;
+    const QString id = GetModuleNameFromLookup(static_cast<qint16>(code), bus);
+    if (!isEmptySlot(id) && InstalledModuleKind(id) != other)
+        return id;
+    const QString module = bus ? QStringLiteral("The bus module is of type %1").arg(code)
+                               : QStringLiteral("Slot %1 holds a module of type %2").arg(s).arg(code);
+    const QString otherId = isEmptySlot(id) ? GetModuleNameFromLookup(static_cast<qint16>(code), !bus) : id;
+    if (!isEmptySlot(otherId) && InstalledModuleKind(otherId) == other)
+        throw ReadFailed {ReadOutcome::UnknownModule,
+                          bus ? QStringLiteral("%1, which is the loop module %2; a loop module goes in slots %3 to %4.")
+                                    .arg(module, ModuleIdForReport(otherId))
+                                    .arg(FirstSlot)
+                                    .arg(LastLoopSlot)
+                              : QStringLiteral("%1, which is the bus module %2; the bus module goes in slot %3.")
+                                    .arg(module, ModuleIdForReport(otherId))
+                                    .arg(BusSlot),
+                          {}};
+    throw unknownModule(module, bus ? QStringLiteral("bus-module") : QStringLiteral("loop-module"));
+}
+
 // The monitor list, which no device holds, stays across a read: it is held
 // against the modules read as the open holds a file's entries, and what it
 // keeps is labelled with their names (as the data-assembly entries are).
-QStringList holdMonitorList()
+QStringList holdMonitorList(StoredEntryCheck& check)
 {
     QStringList lines;
-    if (const auto& list = State().trvReadParams) {
-        StoredEntryCheck check;
-        for (int s = FirstSlot; s <= BusSlot; ++s)
-            if (!isEmptySlot(Slots().SlotModuleType[s]))
-                check.loaded(s);
+    if (const auto& list = State().trvReadParams)
         lines = HoldMonitorList(*list, check);
-    }
     RelabelEntries();
     return lines;
 }
@@ -128,11 +153,7 @@ public:
             const quint16 code = identity(BusAddress, s * 4096 + 0x0F09, s);
             if (code == 0)
                 continue;
-            // The lookup's name must be a loop module of the installation too.
-            const QString id = GetModuleNameFromLookup(static_cast<qint16>(code), false);
-            if (isEmptySlot(id) || InstalledModuleKind(id) == ModuleKind::Bus)
-                throw unknownModule(QStringLiteral("Slot %1 holds a module of type %2").arg(s).arg(code),
-                                    QStringLiteral("loop-module"));
+            const QString id = moduleOfIdentity(s, code);
             Slots().SlotModuleType[s] = id;
             Slots().SlotModuleName[s] = TransferText("MAIN44") + QLatin1Char(' ') + QString::number(s);
             Transfer().headers.HeaderParam9Table[s][0] = code;
@@ -149,9 +170,7 @@ public:
                                              "configuration to read.")
                                   .arg(BusSlot),
                               {}};
-        const QString busId = GetModuleNameFromLookup(static_cast<qint16>(bus), true);
-        if (isEmptySlot(busId) || InstalledModuleKind(busId) == ModuleKind::Loop)
-            throw unknownModule(QStringLiteral("The bus module is of type %1").arg(bus), QStringLiteral("bus-module"));
+        const QString busId = moduleOfIdentity(BusSlot, bus);
         Slots().SlotModuleType[BusSlot] = busId;
         Slots().SlotModuleName[BusSlot] = TransferText("WZ12");
         Transfer().headers.HeaderParam9Table[BusSlot][0] = bus;
@@ -181,11 +200,16 @@ public:
         }
     }
 
-    // The data-assembly tables from the maps held by the bus module.
+    // The data-assembly tables from the maps held by the bus module. An
+    // entry that names no parameter of the modules read (a slot whose module
+    // has gone, say) is left out and named, as the open leaves out a file's.
     void readAssemblies()
     {
         DataAssemblyTables& a = Assemblies();
         clearAssemblyTables(a);
+        for (int s = FirstSlot; s <= BusSlot; ++s)
+            if (!isEmptySlot(Slots().SlotModuleType[s]))
+                entries_.loaded(s);
         progress_.setStatus(TransferText("DIAG60"));
         log(CrLf + TransferText("DIAG42"));
         loadClassNames();
@@ -209,18 +233,12 @@ public:
                 wordEntry(readArea, k, w);
             progress_.addStep(1);
         }
-        if (!unmatched_.isEmpty()) {
-            const QString entries =
-                unmatched_.size() == 1
-                    ? QStringLiteral("One entry of the data-assembly map names")
-                    : QStringLiteral("%1 entries of the data-assembly map name").arg(unmatched_.size());
-            throw ReadFailed {ReadOutcome::Unmatched,
-                              entries + QStringLiteral(" no parameter of the modules read: %1").arg(unmatched_.first()),
-                              {}};
-        }
     }
 
-    const QStringList& unmatched() const { return unmatched_; }
+    // The entries of the modules read: the data-assembly map's were held
+    // against them, and the monitor list is held by the same check.
+    StoredEntryCheck& entryCheck() { return entries_; }
+    const QStringList& mapEntriesLeftOut() const { return mapEntriesLeftOut_; }
     const QStringList& defaulted() const { return defaulted_; }
     // The records that took their default: their line says all there is.
     const QSet<const clsDescriptor*>& defaultedRecords() const { return defaultedRecords_; }
@@ -568,7 +586,8 @@ private:
     }
 
     // The parameter identifier and display text of what a map word names;
-    // none (and the entry reported) when it names no parameter.
+    // none (and the entry named among those left out) where it names no
+    // parameter of the module read in its slot.
     struct Named {
         int slot = 0;
         QString identifier, display;
@@ -576,6 +595,11 @@ private:
     std::optional<Named> name(quint16 w, bool bit, const QString& where)
     {
         const int slot = w >> 12, cls = (w >> 8) & 0x0F, instance = (w >> 5) & 0x07, field = w & 0x1F;
+        QString address = QStringLiteral("class %1, instance %2, %3 %4")
+                              .arg(cls)
+                              .arg(instance)
+                              .arg(bit ? QStringLiteral("bit") : QStringLiteral("parameter"))
+                              .arg(bit ? field & 0x0F : field);
         const SlotIndex* idx = slotIndex(slot);
         DescriptorPtr d;
         if (idx) {
@@ -583,27 +607,36 @@ private:
                     : idx->words.value(wordKey(cls, instance, field));
         }
         const ParameterListDocument::Entry* e = d ? idx->texts->byValue(double(d->Record_number)) : nullptr;
-        if (!d || !e || !e->screenText) {
-            const QString line = QStringLiteral("%1: %2 (slot %3, class %4, instance %5, %6 %7)")
-                                     .arg(where, hex4(w))
-                                     .arg(slot)
-                                     .arg(cls)
-                                     .arg(instance)
-                                     .arg(bit ? QStringLiteral("bit") : QStringLiteral("parameter"))
-                                     .arg(bit ? field & 0x0F : field);
-            unmatched_ << line;
-            log(CrLf + QStringLiteral("Not matched: ") + line);
-            return std::nullopt;
-        }
-        const QString className = classNames_.value(cls, QString::number(cls));
-        const QString key = MakeParameterKey(slot, e->recordNumber, className, instance, IsBitDataType(d->data_type),
-                                             *e->screenText, d->data_assembly_access);
-        const auto parts = ParseParameterKey(key);
+        std::optional<QString> identifier;
         Named n;
         n.slot = slot;
-        n.identifier = ParameterIdentifier(key);
-        n.display = parts ? AssemblyDisplayText(*parts, Slots().SlotModuleName[slot]) : QString();
-        return n;
+        if (e && e->screenText) {
+            const QString className = classNames_.value(cls, QString::number(cls));
+            const QString key = MakeParameterKey(slot, e->recordNumber, className, instance,
+                                                 IsBitDataType(d->data_type), *e->screenText, d->data_assembly_access);
+            const auto parts = ParseParameterKey(key);
+            identifier = ParameterIdentifier(key);
+            n.display = parts ? AssemblyDisplayText(*parts, Slots().SlotModuleName[slot]) : QString();
+        } else if (d) {
+            address +=
+                QStringLiteral(" (record %1 there has no text in the module's parameter list)").arg(d->Record_number);
+        }
+        const StoredEntryCheck::Verdict v = entries_.deviceMapEntry(slot, identifier, n.display, address);
+        if (v.used()) {
+            n.identifier = v.identifier;
+            return n;
+        }
+        // Where the slot alone leaves the entry out, the line says what the
+        // entry names there.
+        const QString entry =
+            v.noModule ? QStringLiteral("%1, map entry %2 (slot %3, %4)").arg(where, hex4(w)).arg(slot).arg(address)
+                       : QStringLiteral("%1, map entry %2").arg(where, hex4(w));
+        const QString line =
+            entry + v.problem
+            + (bit ? QStringLiteral("; the bit is left free") : QStringLiteral("; the word is left free"));
+        mapEntriesLeftOut_ << line;
+        log(CrLf + QStringLiteral("Left out: ") + line);
+        return std::nullopt;
     }
 
     static QString three(int k) { return QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')); }
@@ -617,7 +650,10 @@ private:
         keys[k + 1] = key;
         sources[k + 1] = key;
         values[k + 1] = display;
-        (readArea ? a.RDALength : a.WDALength) += 1;
+        // The length follows the last word held: a word left out leaves its
+        // place free.
+        qint16& length = readArea ? a.RDALength : a.WDALength;
+        length = std::max(length, static_cast<qint16>(k + 1));
     }
 
     void wordEntry(bool readArea, int k, quint16 w)
@@ -628,36 +664,48 @@ private:
         storeWord(readArea, k, MakeWordKey(QString::number(n->slot), n->identifier, three(k)), n->display);
     }
 
+    // A bit-populated word. Its word holds bit 00's key, or the free-bit-00
+    // key where bit 00 is free or was left out; a word whose every bit that
+    // named a parameter was left out goes with them, as a delete of their
+    // module frees it.
     void bitWord(bool readArea, int k, int n)
     {
         DataAssemblyTables& a = Assemblies();
+        std::optional<std::pair<QString, QString>> zero; // bit 00's key and display text
+        bool bitHeld = false, leftOut = false;
         for (int b = 0; b < 16; ++b) {
             const quint16 w = word(mapEntry(0x0500 + 16 * n + b));
-            if (w == 0xFFFF) {
-                if (b == 0) // a bit-populated word whose bit 00 is free
-                    storeWord(readArea, k, FreeBitZeroKey(k + 1), QString());
+            if (w == 0xFFFF)
                 continue;
-            }
             const auto named =
                 name(w, true, QStringLiteral("%1 word %2 bit %3").arg(readArea ? "read" : "write").arg(k + 1).arg(b));
-            if (!named)
+            if (!named) {
+                leftOut = true;
                 continue;
+            }
             const QString key = MakeBitKey(three(k), QString::number(named->slot), named->identifier,
                                            three(k) + QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0')));
             if (b == 0) {
-                storeWord(readArea, k, key, named->display);
+                zero = {key, named->display};
             } else {
                 (readArea ? a.ReadBitKey : a.WriteBitKey)[(k + 1) * 100 + b] = key;
                 (readArea ? a.ReadBitValue : a.WriteBitValue)[(k + 1) * 100 + b] = named->display;
+                bitHeld = true;
             }
         }
+        if (zero)
+            storeWord(readArea, k, zero->first, zero->second);
+        else if (bitHeld || !leftOut)
+            storeWord(readArea, k, FreeBitZeroKey(k + 1), QString());
     }
 
     TransferProgress& progress_;
     const QString sep_;
     QHash<int, QString> classNames_;
     QHash<int, SlotIndex> index_;
-    QStringList unmatched_;
+    // The entries are held against the modules read by the open's rule.
+    StoredEntryCheck entries_;
+    QStringList mapEntriesLeftOut_;
     QStringList defaulted_;
     QSet<const clsDescriptor*> defaultedRecords_;
 };
@@ -691,7 +739,6 @@ const char* ReadOutcomeName(ReadOutcome outcome)
     case ReadOutcome::UnknownModule: return "UnknownModule";
     case ReadOutcome::NoBusModule: return "NoBusModule";
     case ReadOutcome::DriverFailed: return "DriverFailed";
-    case ReadOutcome::Unmatched: return "Unmatched";
     case ReadOutcome::Cancelled: return "Cancelled";
     }
     return "?";
@@ -761,12 +808,12 @@ ReadResult ReadDeviceRecipe(TransferProgress& progress)
         result.outcome = ReadOutcome::DriverFailed;
         result.detail = QString::fromUtf8(e.what());
     }
-    result.unmatched = read.unmatched();
-
     if (result.ok()) {
+        result.mapEntriesLeftOut = read.mapEntriesLeftOut();
+        result.report.add(ValuesReport::Kind::Skipped, result.mapEntriesLeftOut);
         result.defaulted = read.defaulted();
         result.report.add(ValuesReport::Kind::Defaulted, result.defaulted);
-        result.monitorEntriesLeftOut = holdMonitorList();
+        result.monitorEntriesLeftOut = holdMonitorList(read.entryCheck());
         result.report.add(ValuesReport::Kind::EntriesLeftOut, result.monitorEntriesLeftOut);
         for (qint16 s = FirstSlot; s <= BusSlot; ++s) {
             QStringList rounded;

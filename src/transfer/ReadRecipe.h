@@ -12,8 +12,8 @@
 // All or nothing: the slot tables, the live descriptors, the data-assembly
 // tables and the identities are taken over only when everything was read.
 // Any failure (no answer, an exception reply, a module type with no
-// installed driver, no bus module, a driver file that does not load, a map entry that
-// names no parameter of the module read, Cancel, a failure in a driver
+// installed driver or of the other kind than its slot takes, no bus module,
+// a driver file that does not load, Cancel, a failure in a driver
 // expression) sets UploadError, shows what went wrong in the status line
 // and leaves the configuration exactly as it was before the read. Once the
 // start-of-read command is answered, every way out writes the end-of-read
@@ -25,7 +25,9 @@
 // with its path in the status line, in no box of its own.
 //
 // A completed read sets ConfigurationModified and SystemChanged and
-// ReadCompleted, holds the monitor list (which no device keeps) against the
+// ReadCompleted, leaves out of the data-assembly tables and names each map
+// entry that names no parameter of the modules read (a slot whose module has
+// gone, say), as the open leaves out a file's, holds the monitor list (which no device keeps) against the
 // modules read, leaving out and naming each entry that names no parameter of
 // theirs, relabels the rest and names the bus module read at its top, and
 // names the values it kept that lie outside their limits
@@ -44,11 +46,11 @@ enum class ReadOutcome {
     Busy,           // another transfer runs: nothing sent
     LoopBackFailed, // the device did not echo the loop-back test
     NoAnswer,       // a request was not answered (or refused by the device)
-    UnknownModule,  // a slot reports a module type with no installed driver
+    UnknownModule,  // a slot reports a module type with no installed driver,
+                    // or one of the kind the other slots take
     NoBusModule,    // the device reports no bus module (identity 0)
     DriverFailed,   // a module's driver files do not load, or one of its
                     // records cannot be read or worked out
-    Unmatched,      // data-assembly entries that name no parameter
     Cancelled,      // the dialog's Cancel
 };
 
@@ -58,8 +60,10 @@ struct ReadResult {
     ModbusReply failedReply;
     // What went wrong, for the status line and the session log.
     QString detail;
-    // One line per data-assembly entry that could not be matched.
-    QStringList unmatched;
+    // A completed read: one line per entry of the device's data-assembly
+    // map left out because it names no parameter the module read in its
+    // slot has there (or an empty slot); its word or bit is left free.
+    QStringList mapEntriesLeftOut;
     // A completed read: one line per value read that would not reach the
     // device as it stands (outside its limits or its register); each is
     // kept as read.

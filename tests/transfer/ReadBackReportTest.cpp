@@ -1,9 +1,9 @@
 // The read-back's one report from a device that holds nothing but the
-// identities of the full sample's modules: every other register reads 0, so
-// that many list codes name no entry and many values lie outside their
-// limits. The box lists every line (it scrolls; nothing is counted away),
-// the session log holds the same lines, and a record that took a default
-// lying outside its limits is named once, on the line that says so.
+// identities of the full sample's modules and a data-assembly map of one
+// word that names empty slot 3: every other register reads 0, so that many
+// list codes name no entry and many values lie outside their limits. The box lists every line (it scrolls; nothing is
+// counted away), the session log holds the same lines, and a record that took a default lying outside its limits is
+// named once, on the line that says so.
 #include "app/Settings.h"
 #include "documents/DocumentCommands.h"
 #include "link/support/LineInMemory.h"
@@ -33,6 +33,8 @@ protected:
         device.setReg(0x60, 0x2F09, 18);
         device.setReg(0x60, 0x4F09, 19);
         device.setReg(0x60, 0xEF09, EtherNetIPCode);
+        device.setReg(0x60, 0xE4FF, 0x0101); // one word, in the read area
+        device.setReg(0x60, 0xE400, 0x3201);
     }
 };
 
@@ -76,6 +78,11 @@ TEST_F(ReadBackReport, EveryLineIsInTheBoxAndTheSessionLogAndEachRecordIsNamedOn
     // outside the limits the values read give (an output's cycle time of
     // "1 s", code 10, where the output type read takes 50 to 600), says both
     // on its one line.
+    // The map entry naming a slot the read left empty is left out.
+    EXPECT_EQ(report.lines(ValuesReport::Kind::Skipped),
+              QStringList({"read word 1, map entry 3201 (slot 3, class 2, instance 0, parameter 1): it names slot 3, "
+                           "which holds no module; the word is left free"}));
+    EXPECT_EQ(Assemblies().RDALength, 0);
     const QStringList outside = report.lines(ValuesReport::Kind::Defaulted).filter("which lies outside its limits");
     EXPECT_EQ(outside.size(), 8) << report.lines(ValuesReport::Kind::Defaulted).join("\n").toStdString();
     EXPECT_TRUE(outside.contains("Zone 1 (slot 1), record 41 Output Cycle Time: the device's code 0 is no entry of "

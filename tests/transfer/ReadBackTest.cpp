@@ -4,6 +4,7 @@
 // first); faults along the read, each leaving the configuration as it was
 // and the device's read phase ended; the decoding of values by control type.
 #include "assemblies/RegisterMaps.h"
+#include "drivers/EntryKey.h"
 #include "drivers/NumberText.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Points, ReadBackFaults,
                                            ReadFault {"BitMapEntry", 0x03, 0x0501, -1, ReadOutcome::NoAnswer, true}),
                          [](const ::testing::TestParamInfo<ReadFault>& info) { return std::string(info.param.name); });
 
-TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
+TEST_F(ReadBack, AModuleWithoutDriverOrOfTheOtherKindFailsTheRead)
 {
     sendFullSample();
     const Picture held = picture(false);
@@ -241,6 +242,31 @@ TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
     EXPECT_EQ(picture(false).values, held.values);
     EXPECT_EQ(device.commandWords().last(), EndReadCommand);
     device.setReg(0x60, 0x3F09, 0);
+
+    // A module of the kind the other slots take: the read says which module
+    // the type is, not that no driver is installed for it.
+    const struct {
+        const char* what;
+        quint16 identityRegister;
+        quint16 code;
+        const char* why;
+    } otherKind[] = {
+        {"a loop module in the bus slot", 0xEF09, SingleLoopCode,
+         "The bus module is of type 17, which is the loop module TCMSGL100000; a loop module goes in slots 1 to 8."},
+        {"the bus module in a loop slot", 0x3F09, EtherNetIPCode,
+         "Slot 3 holds a module of type 33, which is the bus module GWENETIP; the bus module goes in slot 9."},
+    };
+    for (const auto& c : otherKind) {
+        SCOPED_TRACE(c.what);
+        const quint16 before = device.reg(0x60, c.identityRegister);
+        device.setReg(0x60, c.identityRegister, c.code);
+        r = read();
+        EXPECT_EQ(r.outcome, ReadOutcome::UnknownModule) << ReadOutcomeName(r.outcome);
+        EXPECT_EQ(progress.status, lang("DIAG55") + " " + c.why);
+        EXPECT_EQ(picture(false).values, held.values);
+        EXPECT_EQ(device.commandWords().last(), EndReadCommand);
+        device.setReg(0x60, c.identityRegister, before);
+    }
 
     // The driver lookup that does not load: the read says so, not that no
     // driver is installed.
@@ -263,8 +289,8 @@ TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
     }
 
     // A driver lookup that gives a loop module's id for the bus module's
-    // type: the installation holds it as a loop module, so no bus-module
-    // driver is installed for that type, and nothing is read.
+    // type: the installation holds it as a loop module, so nothing is read,
+    // and the read says what the id is.
     {
         QFile lookup(DriverLookupFile());
         ASSERT_TRUE(lookup.open(QIODevice::ReadOnly));
@@ -277,8 +303,8 @@ TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
         lookup.close();
         r = read();
         EXPECT_EQ(r.outcome, ReadOutcome::UnknownModule);
-        EXPECT_TRUE(progress.status.contains("The bus module is of type 33, for which no bus-module driver is "
-                                             "installed."))
+        EXPECT_TRUE(progress.status.contains("The bus module is of type 33, which is the loop module TCMSGL100000; "
+                                             "a loop module goes in slots 1 to 8."))
             << progress.status.toStdString();
         EXPECT_EQ(picture(false).values, held.values);
         EXPECT_EQ(device.commandWords().last(), EndReadCommand);
@@ -286,27 +312,146 @@ TEST_F(ReadBack, AModuleWithoutDriverOrAnUnmatchedMapEntryFailsTheRead)
         lookup.write(intact);
         lookup.close();
     }
+}
 
-    // A word-map entry naming a parameter slot 1 does not have: reported,
-    // never filled with another entry's data.
-    device.setReg(0x60, 0xE402, 0x1F1F);
-    r = read();
-    EXPECT_EQ(r.outcome, ReadOutcome::Unmatched);
-    ASSERT_EQ(r.unmatched.size(), 1);
-    EXPECT_TRUE(r.unmatched.first().contains("1F1F")) << r.unmatched.first().toStdString();
-    EXPECT_TRUE(r.detail.startsWith("One entry of the data-assembly map names no parameter of the modules read: "))
-        << r.detail.toStdString();
-    EXPECT_EQ(picture(false).assemblies, held.assemblies);
-    EXPECT_EQ(device.commandWords().last(), EndReadCommand);
+// The data-assembly words of both areas, each by the slots its parameters
+// name: "R3 bits 00:1 01:4" (a bit-populated word whose bit 00 names slot 1
+// and bit 01 slot 4), "R3 bits 00:free 01:4", "W2 slot 4".
+QStringList mapBySlots()
+{
+    QStringList out;
+    const DataAssemblyTables& a = Assemblies();
+    const auto area = [&](const char* side, const auto& keys, const auto& bitKeys) {
+        for (int n = 1; n <= 255; ++n) {
+            const std::optional<AssemblyKeyParts> word = ReadAssemblyKey(keys[n]);
+            if (!word)
+                continue;
+            QString line = QStringLiteral("%1%2 ").arg(side).arg(n);
+            if (!word->bit) {
+                out << line + QStringLiteral("slot %1").arg(word->slotNumber());
+                continue;
+            }
+            line += word->takenBit() ? QStringLiteral("bits 00:%1").arg(word->slotNumber()) : "bits 00:free";
+            for (int b = 1; b <= 15; ++b)
+                if (const auto bit = ReadAssemblyKey(bitKeys[n * 100 + b]); bit && bit->takenBit())
+                    line += QStringLiteral(" %1:%2").arg(b, 2, 10, QLatin1Char('0')).arg(bit->slotNumber());
+            out << line;
+        }
+    };
+    area("R", a.ReadWordKey, a.ReadBitKey);
+    area("W", a.WriteWordKey, a.WriteBitKey);
+    return out;
+}
 
-    // Two such entries: counted, and the verb agrees.
-    device.setReg(0x60, 0xE401, 0x1F1E);
-    r = read();
-    EXPECT_EQ(r.outcome, ReadOutcome::Unmatched);
-    EXPECT_EQ(r.unmatched.size(), 2);
-    EXPECT_TRUE(r.detail.startsWith("2 entries of the data-assembly map name no parameter of the modules read: "))
-        << r.detail.toStdString();
-    EXPECT_EQ(picture(false).assemblies, held.assemblies);
+// A device whose map still names a module that is gone from its slot, or a
+// parameter the module in its slot lacks: the read completes, each such
+// entry is left out of the tables read and named on its own line in the
+// read's one report and in the session log, the entries that name the
+// modules read stay in their places, and the configuration is marked
+// modified. A bit-populated word keeps a free bit 00 where only bit 00 went,
+// and goes where every bit that named a parameter went. What the read holds
+// goes out and comes back as it is.
+TEST_F(ReadBack, MapEntriesNamingNoParameterOfTheModulesReadAreLeftOutAndNamed)
+{
+    const QString module1 = lang("MAIN44") + " 1";
+    // The entries of the full sample's map that name slot 1 and slot 4, as
+    // the report names them where the slot holds no module.
+    const auto gone = [](const char* entry, int slot) {
+        return QStringLiteral("%1: it names slot %2, which holds no module; the %3 is left free")
+            .arg(QString::fromLatin1(entry))
+            .arg(slot)
+            .arg(QString::fromLatin1(entry).contains(" bit ") ? "bit" : "word");
+    };
+    const QString read1 = gone("read word 1, map entry 1002 (slot 1, class 0, instance 0, parameter 2)", 1);
+    const QString read3bit0 = gone("read word 3 bit 0, map entry 1200 (slot 1, class 2, instance 0, bit 0)", 1);
+    const QString write1 = gone("write word 1, map entry 1201 (slot 1, class 2, instance 0, parameter 1)", 1);
+    const QString read3bit1 = gone("read word 3 bit 1, map entry 4200 (slot 4, class 2, instance 0, bit 0)", 4);
+    const QString read4 = gone("read word 4, map entry 4201 (slot 4, class 2, instance 0, parameter 1)", 4);
+    const QString write2 = gone("write word 2, map entry 4221 (slot 4, class 2, instance 1, parameter 1)", 4);
+    const struct {
+        const char* what;
+        std::vector<std::pair<quint16, quint16>> registers; // set on the device after the full sample's send
+        QStringList leftOut;
+        QStringList map; // mapBySlots() after the read
+        qint16 readLength, writeLength;
+    } cases[] = {
+        {"slot 4's module gone",
+         {{0x4F09, 0}},
+         {read3bit1, read4, write2},
+         {"R1 slot 1", "R2 slot 2", "R3 bits 00:1", "W1 slot 1"},
+         3,
+         1},
+        {"slot 1's module gone",
+         {{0x1F09, 0}},
+         {read1, read3bit0, write1},
+         {"R2 slot 2", "R3 bits 00:free 01:4", "R4 slot 4", "W2 slot 4"},
+         4,
+         2},
+        {"slots 1 and 4 emptied",
+         {{0x1F09, 0}, {0x4F09, 0}},
+         {read1, read3bit0, read3bit1, read4, write1, write2},
+         {"R2 slot 2"},
+         2,
+         0},
+        {"parameters slot 1's module lacks",
+         {{0xE401, 0x1F1E}, {0xE402, 0x1F1F}},
+         {"read word 2, map entry 1F1E: slot 1 (TCMSGL100000, " + module1
+              + ") has no parameter at class 15, instance 0, parameter 30; the word is left free",
+          "read word 3, map entry 1F1F: slot 1 (TCMSGL100000, " + module1
+              + ") has no parameter at class 15, instance 0, parameter 31; the word is left free"},
+         {"R1 slot 1", "R4 slot 4", "W1 slot 1", "W2 slot 4"},
+         4,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sendFullSample();
+        ASSERT_EQ(mapBySlots(),
+                  QStringList({"R1 slot 1", "R2 slot 2", "R3 bits 00:1 01:4", "R4 slot 4", "W1 slot 1", "W2 slot 4"}));
+        std::vector<std::pair<quint16, quint16>> restore;
+        for (const auto& [address, value] : c.registers) {
+            restore.emplace_back(address, device.reg(0x60, address));
+            device.setReg(0x60, address, value);
+        }
+        Flags().ConfigurationModified = false;
+        State().diagnosticsLog.clearSessionText();
+
+        const ReadResult r = read();
+        ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
+        EXPECT_TRUE(Flags().ConfigurationModified);
+        EXPECT_EQ(device.commandWords().last(), EndReadCommand);
+        EXPECT_EQ(r.mapEntriesLeftOut, c.leftOut);
+        const QStringList skipped = r.report.lines(ValuesReport::Kind::Skipped);
+        EXPECT_EQ(skipped, r.mapEntriesLeftOut);
+        EXPECT_FALSE(skipped.isEmpty());
+        const QString report = r.report.text();
+        const QString log = LinkTestSetup::logText();
+        for (const QString& line : skipped) {
+            EXPECT_TRUE(report.contains("- " + line)) << line.toStdString();
+            EXPECT_TRUE(log.contains(line)) << "the session log: " << line.toStdString();
+        }
+        EXPECT_EQ(mapBySlots(), c.map);
+        EXPECT_EQ(Assemblies().RDALength, c.readLength);
+        EXPECT_EQ(Assemblies().WDALength, c.writeLength);
+
+        // The maps the read holds go to the device and come back as they
+        // were, with nothing left out, and go out again frame for frame.
+        const Picture afterRead = picture(true);
+        device.clearRequests();
+        ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
+        const QStringList firstSend = withoutRetries(framesWithoutCrc());
+        const ReadResult again = read();
+        ASSERT_EQ(again.outcome, ReadOutcome::Completed) << again.detail.toStdString();
+        EXPECT_TRUE(again.mapEntriesLeftOut.isEmpty()) << again.mapEntriesLeftOut.join("\n").toStdString();
+        EXPECT_EQ(mapBySlots(), c.map);
+        EXPECT_EQ(picture(true).assemblies, afterRead.assemblies);
+        device.clearRequests();
+        ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
+        EXPECT_EQ(withoutRetries(framesWithoutCrc()), firstSend);
+
+        for (const auto& [address, value] : restore)
+            device.setReg(0x60, address, value);
+    }
 }
 
 TEST_F(ReadBack, CancelEndsTheReadPhaseAndKeepsTheConfiguration)

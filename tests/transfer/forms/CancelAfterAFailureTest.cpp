@@ -284,7 +284,7 @@ TEST_F(CancelAfterAFailure, CancelClosesTheReadDialogAfterEveryFailedRead)
         QFile f(driver);
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     };
-    const quint16 mapEntry = device.reg(0x60, 0xE402);
+    const quint16 busCode = device.reg(0x60, 0xEF09);
     EmptiedDevice emptied {*this};
     const auto fitNothing = [&](bool nothing) { emptied.empty(nothing); };
     TransferDialog* dialog = nullptr;
@@ -311,9 +311,9 @@ TEST_F(CancelAfterAFailure, CancelClosesTheReadDialogAfterEveryFailedRead)
         {"a module type with no installed driver", [&] { device.setReg(0x60, 0x3F09, 77); },
          [&] { device.setReg(0x60, 0x3F09, 0); }, nullptr,
          "Slot 3 holds a module of type 77, for which no loop-module driver is installed."},
-        {"a map entry that names no parameter", [&] { device.setReg(0x60, 0xE402, 0x1F1F); },
-         [&] { device.setReg(0x60, 0xE402, mapEntry); }, nullptr,
-         "One entry of the data-assembly map names no parameter of the modules read: "},
+        {"a loop module in the bus slot", [&] { device.setReg(0x60, 0xEF09, SingleLoopCode); },
+         [&] { device.setReg(0x60, 0xEF09, busCode); }, nullptr,
+         "The bus module is of type 17, which is the loop module TCMSGL100000; a loop module goes in slots 1 to 8."},
         {"a value not answered", nullptr, nullptr,
          [](const QByteArray& frame) {
              return ScriptedDevice::functionOf(frame) == 3 && ScriptedDevice::addressOf(frame) == 0x1101;
