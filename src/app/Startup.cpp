@@ -9,6 +9,7 @@
 #include "model/ErrorReporting.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
+#include "platform/FileScope.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 
@@ -82,8 +83,14 @@ void LoadDataFromAccess(const std::function<void(const QString&)>& status)
     try {
         const QDir drivers(Paths::appFile(QStringLiteral("\\data\\Drivers")));
         const QStringList folders = drivers.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& name : folders) {
-            if (DriverKindOf(name) == ModuleKind::Loop) {
+        // One parse of the driver lookup for the whole list.
+        const FileScope scope;
+        for (const QString& folder : folders) {
+            // Each module as the installation names it, which its folder's
+            // name may spell in another letter case.
+            const QString installed = InstalledModuleName(folder);
+            const QString& name = installed.isEmpty() ? folder : installed;
+            if (DriverKindOf(folder) == ModuleKind::Loop) {
                 if (app.LoopDriverScanCount < MaxLoopDrivers) {
                     ++app.LoopDriverScanCount;
                     app.LoopDriverList[app.LoopDriverScanCount] = name;

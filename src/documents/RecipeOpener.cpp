@@ -709,15 +709,15 @@ QString InstalledModuleId(const QString& id, int slot, const QStringList& loopDr
 {
     if (slot == BusSlot) {
         // A module of the other kind is no module of this slot.
-        const QString folder = InstalledDriverFolder(id);
-        const QString name = folder.isEmpty() ? QString() : QFileInfo(folder).fileName();
-        return !name.isEmpty() && DriverKindOf(name) == ModuleKind::Bus ? name : QString();
+        return InstalledModuleKind(id) == ModuleKind::Bus ? InstalledModuleName(id) : QString();
     }
+    // The installed loop driver's folder, then the module's id as the
+    // installation names it (which the folder's name may spell otherwise).
     if (loopDrivers.contains(id))
-        return id;
+        return InstalledModuleName(id);
     for (const QString& installed : loopDrivers)
         if (IsModuleName(id, installed))
-            return installed;
+            return InstalledModuleName(installed);
     return QString();
 }
 

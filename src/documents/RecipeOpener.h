@@ -92,10 +92,12 @@ bool IsInstalledDriver(const QString& id);
 
 // The installed spelling of a module id read from a file or from the device:
 // module names match without regard to letter case (IsModuleName). For a
-// loop slot (1 to 8) one of loopDrivers (InstalledLoopDrivers), the one
-// spelt exactly alike first; for the bus slot the driver folder the id names
-// (InstalledDriverFolder) when it holds a bus module (DriverKindOf). Empty
-// when no installed module of the slot's kind has the name in any case. The
+// loop slot (1 to 8) the module of one of loopDrivers (InstalledLoopDrivers),
+// the one spelt exactly alike first; for the bus slot the module of the
+// driver folder the id names (InstalledDriverFolder) when it holds a bus
+// module (DriverKindOf); either as the installation names the module
+// (InstalledModuleName), whatever the letter case of its folder. Empty when
+// no installed module of the slot's kind has the name in any case. The
 // open, its apply and the read-back store this spelling, so the save writes
 // it.
 QString InstalledModuleId(const QString& id, int slot, const QStringList& loopDrivers);

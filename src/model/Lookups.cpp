@@ -122,6 +122,26 @@ QString InstalledDriverFolder(const QString& moduleId)
     return inside ? path : QString();
 }
 
+QString InstalledModuleName(const QString& moduleId)
+{
+    const QString folder = InstalledDriverFolder(moduleId);
+    if (folder.isEmpty())
+        return QString();
+    const QString name = QFileInfo(folder).fileName();
+    const std::shared_ptr<XmlFileDocument> lookup = Xml::parsedFile(DriverLookupFile());
+    if (!lookup->loaded())
+        return name;
+    QString other;
+    for (const pugi::xml_node& record : Xml::elementsNamed(lookup->doc.document_element(), "driver_lookup")) {
+        const QString listed = Xml::childText(record, "Module_Name");
+        if (listed == name)
+            return name;
+        if (other.isEmpty() && listed.compare(name, Qt::CaseInsensitive) == 0)
+            other = listed;
+    }
+    return other.isEmpty() ? name : other;
+}
+
 ModuleKind DriverKindOf(QStringView folderName)
 {
     const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };

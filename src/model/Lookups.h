@@ -54,6 +54,16 @@ QString DriverVariantFile(const QString& moduleId, const QString& fileName);
 // no plain folder name or names no folder there.
 QString InstalledDriverFolder(const QString& moduleId);
 
+// The id of the installed module that the id names in any letter case
+// (InstalledDriverFolder): the one a slot holds, whatever the letter case of
+// its driver folder's name. The installation's driver files name the module
+// (their records' element names) as the driver lookup does, which may differ
+// from the folder's name in letter case: the lookup's Module_Name of that
+// folder is taken (one spelt as the folder first, else the first in another
+// letter case), the folder's name where the lookup has none or does not
+// load. Shows nothing. Empty when no installed driver folder has the name.
+QString InstalledModuleName(const QString& moduleId);
+
 // The kind of module a driver folder holds, told by its name: a loop
 // module's folder name ends in two ASCII digits, a bus module's does not.
 // The one rule: the installation's driver lists (those the system tree shows

@@ -134,12 +134,16 @@ void appendRecord(const pugi::xml_node& record, const QString& moduleId, int slo
 
 } // namespace
 
-bool FitModule(const QString& moduleId, int slot, DriverKind kind)
+bool FitModule(const QString& driverName, int slot, DriverKind kind)
 {
     if (slot < FirstSlot || slot > BusSlot)
         throw Failure::subscriptOutOfRange();
     // One parse of each file for the whole drop, the resolvers included.
     const FileScope scope;
+    // The module as the installation names it, whatever the letter case of
+    // the name given (its driver folder's, say).
+    const QString installed = InstalledModuleName(driverName);
+    const QString& moduleId = installed.isEmpty() ? driverName : installed;
     const auto driverFile = DriverDocument::open(moduleId);
     if (!driverFile->loaded())
         return false;

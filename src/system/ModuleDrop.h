@@ -34,7 +34,9 @@ enum class ReplaceAnswer {
 ReplaceAnswer AskReplace(const QString& moduleId, int slot, const QString& nodeText);
 
 // Appends one descriptor per record of the module's driver file to
-// LiveDescriptors as the new range of the slot, and names the slot (WZ12 for
+// LiveDescriptors as the new range of the slot, which holds the module as the
+// installation names it (InstalledModuleName: a driver folder's name in
+// another letter case is that module), and names the slot (WZ12 for
 // the bus slot, MAIN44 and the slot for a loop slot). Marks the configuration
 // modified and the system changed. A module of another type than the slot
 // held (or a module in an empty slot) frees the data-assembly words and bits
@@ -45,7 +47,7 @@ ReplaceAnswer AskReplace(const QString& moduleId, int slot, const QString& nodeT
 // changed, when the driver file or the value-list file does not load. Any
 // other failure is thrown; the live set, the slot's range, id and name and
 // the flags are then as they were before the call.
-bool FitModule(const QString& moduleId, int slot, DriverKind kind);
+bool FitModule(const QString& driverName, int slot, DriverKind kind);
 
 // One value field of a driver record worked out as a drop does it (the drop's
 // rules of the expression engine, leftovers to the field's resolver).

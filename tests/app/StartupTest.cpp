@@ -350,6 +350,33 @@ TEST_F(StartupFixture, DriverInventoryKindsByName)
     EXPECT_EQ(LiveDescriptors().Count(), 0);
 }
 
+// A driver folder in another letter case than the driver lookup names its
+// module lists the module as the installation names it: the id a drop of it
+// fits, whatever the folder's spelling. A folder the lookup does not name
+// lists as it is spelt.
+TEST_F(StartupFixture, DriverInventoryNamesEachModuleAsTheInstallationDoes)
+{
+    QDir drivers(inst.path("data/Drivers"));
+    ASSERT_TRUE(drivers.rename("TCMSGL100000", "tcmsgl100000"));
+    ASSERT_TRUE(drivers.rename("GWENETIP", "GwEnetIp"));
+    ASSERT_TRUE(drivers.mkpath("lcm2x01"));
+    loadTexts();
+    ScriptedPrompter prompts;
+    LoadDataFromAccess();
+    const auto& app = App();
+    QStringList loops, buses;
+    for (int i = 1; i <= app.LoopDriverCount; ++i)
+        loops << app.LoopDriverList[i];
+    for (int i = 1; i <= app.BusDriverCount; ++i)
+        buses << app.BusDriverList[i];
+    EXPECT_TRUE(loops.contains("TCMSGL100000")) << loops.join('|').toStdString();
+    EXPECT_TRUE(loops.contains("lcm2x01")) << loops.join('|').toStdString();
+    EXPECT_FALSE(loops.contains("tcmsgl100000", Qt::CaseSensitive));
+    EXPECT_TRUE(buses.contains("GWENETIP")) << buses.join('|').toStdString();
+    EXPECT_FALSE(buses.contains("GwEnetIp", Qt::CaseSensitive));
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
+}
+
 TEST_F(StartupFixture, DriverInventoryBeyondTheCapsTakesTheFirstByNameAndReportsOnce)
 {
     QDir(inst.path("data/Drivers")).removeRecursively();

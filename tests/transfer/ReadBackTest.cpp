@@ -15,6 +15,7 @@
 #include "transfer/support/TransferFixture.h"
 
 #include "model/Lookups.h"
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,38 @@ TEST_F(ReadBack, FullSampleComesBackAsItWasSent)
     device.clearRequests();
     ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
     EXPECT_EQ(withoutRetries(framesWithoutCrc()), firstSend);
+}
+
+// A module's driver folder installed in another letter case than the
+// installation names the module is that module: the configuration opened
+// goes out frame for frame as with the folder in its usual case, and the
+// read brings the module back as the installation names it, with every
+// record.
+TEST_F(ReadBack, AModuleFolderInAnotherCaseSendsAndComesBackWhole)
+{
+    sendFullSample();
+    const QStringList firstSend = withoutRetries(framesWithoutCrc());
+    const Picture sent = picture(true);
+    const Picture sentWhole = picture(false);
+    ASSERT_TRUE(QDir(inst.install.path("data/Drivers")).rename("TCMSGL100000", "tcmsgl100000"));
+
+    NewConfiguration();
+    device.clearRequests();
+    ASSERT_TRUE(inst.open(inst.install.path("data/full-system.qrv")));
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
+    EXPECT_EQ(withoutRetries(framesWithoutCrc()), firstSend);
+
+    NewConfiguration();
+    device.clearRequests();
+    const ReadResult r = read();
+    ASSERT_EQ(r.outcome, ReadOutcome::Completed) << progress.status.toStdString() << " " << r.detail.toStdString();
+    const Picture back = picture(true);
+    EXPECT_EQ(back.modules, sent.modules);
+    EXPECT_EQ(back.values, sent.values);
+    EXPECT_EQ(back.limits, sentWhole.limits);
+    EXPECT_EQ(back.assemblies, sent.assemblies);
+    EXPECT_EQ(back.wordMap, sent.wordMap);
+    EXPECT_EQ(back.bitMap, sent.bitMap);
 }
 
 // A fault at a point of the read: the read fails, the configuration is the
