@@ -313,10 +313,9 @@ NewResult New()
             // Every descriptor goes, all at once.
             LiveDescriptors().RemoveFrom(1);
         }
-        auto& file = State().file;
-        file.ConfigurationPath.clear();
-        file.CaptionFileSuffix.clear();
-        Documents().OwnFile = {};
+        // The window holds no file from here on, and its title says so at
+        // once, behind the start dialog and after a read from it that failed.
+        ForgetConfigurationFile();
         ReDeclareVars();
         const bool choiceMade = CallHook(host().showStartDialog, "showStartDialog");
         if (modified && !choiceMade) {

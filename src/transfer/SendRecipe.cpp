@@ -211,16 +211,32 @@ private:
             progress_.setStatus(status);
         return false;
     }
+    // Stopped part-way, once the device took the start of the send: what
+    // went out before is on the device, and its end never will be.
+    static QString partlyWritten()
+    {
+        return QStringLiteral("The device may now hold part of the new configuration; a full send puts it right.");
+    }
     bool failed(SendOutcome outcome, const ModbusReply& reply)
     {
         result_.failedReply = reply;
         if (!writing_)
             return end(outcome, TransferText("DIAG4"));
-        // Stopped part-way: what went out before is on the device.
-        const QString partly = QStringLiteral("The device may now hold part of the new configuration; a full send "
-                                              "puts it right.");
-        log(CrLf + CrLf + partly);
-        return end(outcome, TransferText("DIAG4") + QLatin1Char(' ') + partly);
+        log(CrLf + CrLf + partlyWritten());
+        return end(outcome, TransferText("DIAG4") + QLatin1Char(' ') + partlyWritten());
+    }
+    // The send ends as Cancelled, and the session log says so after the
+    // last frames it holds: before the start of the send nothing was
+    // written; after it, the device was told that a configuration comes and
+    // not that it is complete.
+    bool cancelled()
+    {
+        log(CrLf + CrLf
+            + (writing_ ? QStringLiteral("The send was cancelled after its start was signalled to the device, and its "
+                                         "end was not signalled. ")
+                              + partlyWritten()
+                        : QStringLiteral("The send was cancelled before anything was written to the device.")));
+        return end(SendOutcome::Cancelled, QString());
     }
     bool notPrepared(const QString& why)
     {
@@ -236,7 +252,7 @@ private:
         if (!session_.cancelled())
             return true;
         FlushPort();
-        return end(SendOutcome::Cancelled, QString());
+        return cancelled();
     }
 
     TransferProgress& progress_;
@@ -403,7 +419,7 @@ bool Send::sendModule(const SlotPlan& slot)
                 progress_.setStatus(loopStatus);
             const StepResult r = SendCurrentInstance(session_, s, c.classNumber, static_cast<qint16>(k));
             if (r.end == StepResult::End::Cancelled)
-                return end(SendOutcome::Cancelled, QString());
+                return cancelled();
             if (r.end == StepResult::End::Failed)
                 return failed(SendOutcome::NoAnswer, r.reply);
         }

@@ -12,7 +12,7 @@
 #include "link/support/ScriptedDevice.h"
 
 #include <QFile>
-#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -103,22 +103,17 @@ TEST(MonitorValueText, AnUnsignedWordByItsLimits)
     SetDecimalSeparator(".");
 }
 
-// The window whose timer drives the ticks, recorded.
+// The window whose timer drives the ticks, recorded. The device's thread
+// may leave the view (see TimerByViewAndOnlineState).
 struct FakeHost : MonitorPollHost {
     bool online = true;
-    bool shown = true;
+    std::atomic<bool> shown = true;
     bool running = false;
     int interval = 10;
     QString status;
-    std::function<void()> onStatus;
     bool workOnline() const override { return online; }
     bool monitorViewShown() const override { return shown; }
-    void setLinkStatus(const QString& text) override
-    {
-        status = text;
-        if (onStatus)
-            onStatus();
-    }
+    void setLinkStatus(const QString& text) override { status = text; }
     void stopTimer() override { running = false; }
     void startTimer() override { running = true; }
     void setTimerInterval(int ms) override { interval = ms; }
@@ -150,7 +145,15 @@ protected:
         SlotRecord(3, 44)->decimal_points = 2;
         device.setReg(0x61, 0x1005, 0x00EB);
         device.setReg(0x63, 0x3221, 0x04D2);
+        awaitAnswers();
     }
+    // A device that answers is waited for, however long a busy machine
+    // keeps its answer: a slow answer never makes the poll try a request
+    // again, and the requests a tick makes are the same on any machine.
+    static void awaitAnswers() { SerialLink().timing.readTotalMs = 60000; }
+    // A silent device is silent on any machine: each try ends after the
+    // short wait of the link's tests.
+    static void expectSilence() { SerialLink().timing.readTotalMs = 150; }
     void TearDown() override
     {
         ClosePort();
@@ -201,6 +204,7 @@ TEST_F(Polling, LinkLostAndBack)
     ASSERT_TRUE(slotText(4).contains("[ 23.5 ]"));
     ASSERT_TRUE(slotText(9).contains("[ 12.34 ]"));
     device.setAlways({DeviceFault::Silent});
+    expectSilence();
     EXPECT_EQ(tick(), QStringList({""}));
     EXPECT_EQ(host.status, LangText("SBAR3") + " (no answer)") << "still online: the poll keeps testing";
     EXPECT_EQ(slotText(4), "Zone 1 -> Input-1 -> Input Filter " + LangText("MOP3"));
@@ -213,6 +217,7 @@ TEST_F(Polling, LinkLostAndBack)
     EXPECT_TRUE(host.running);
 
     device.setAlways({});
+    awaitAnswers();
     EXPECT_EQ(tick(2), QStringList({"63:3221", ""}));
     EXPECT_EQ(host.status, LangText("SBAR3"));
     EXPECT_EQ(slotText(9), "Quench -> Control-2 -> Setpoint [ 12.34 ] ");
@@ -233,18 +238,19 @@ TEST_F(Polling, TimerByViewAndOnlineState)
     EXPECT_EQ(host.interval, MonitorIntervalShownMs);
 
     // Leaving the view while a read waits: the value is dropped, the slot is
-    // read first when the view is back.
-    // The answer comes 400 ms after the request, long after the view is left
-    // and well inside the read time, so a late timer or device on a busy
-    // machine cannot swap them.
-    SerialLink().timing.readTotalMs = 1000;
-    device.script({{}, {DeviceFault::Delay, 400}});
-    host.onStatus = [this] {
-        host.onStatus = nullptr;
-        QTimer::singleShot(15, [this] { host.shown = false; });
-    };
+    // read first when the view is back. The device leaves the view as it
+    // takes the read, before it answers, so that nothing but the order of
+    // the exchange decides, on any machine.
+    device.faultWhen(
+        [this](const QByteArray& frame) {
+            const bool read = quint8(frame.at(0)) == 0x63 && ScriptedDevice::functionOf(frame) == 3
+                              && ScriptedDevice::addressOf(frame) == 0x3221;
+            if (read)
+                host.shown = false;
+            return read;
+        },
+        {}, 1);
     EXPECT_EQ(tick(), QStringList({"63:3221"}));
-    SerialLink().timing.readTotalMs = 150;
     EXPECT_EQ(host.interval, MonitorIntervalHiddenMs);
     EXPECT_EQ(slotText(9), "Quench -> Control-2 -> Setpoint " + LangText("MOP3"));
     host.shown = true;

@@ -721,10 +721,12 @@ TEST_F(DocumentCommandsTest, DecisionTable)
         else
             EXPECT_FALSE(calls.contains("apply"));
         // A written file names the caption, except New's save, which is left
-        // behind; nothing else changes it.
+        // behind: a New that goes on to the start dialog names no file;
+        // nothing else changes it.
         const QString last = written.isEmpty() ? QString() : written.last();
         const bool saved = !last.isEmpty() && !last.endsWith(" failed") && r.command != Command::New;
-        EXPECT_EQ(caption, Title + (saved ? " - " + last : suffixBefore));
+        const bool leftTheFile = r.command == Command::New && r.startDialog;
+        EXPECT_EQ(caption, Title + (saved ? " - " + last : leftTheFile ? QString() : suffixBefore));
         if (r.command == Command::New && r.startDialog)
             EXPECT_TRUE(State().file.CaptionFileSuffix.isEmpty());
         else

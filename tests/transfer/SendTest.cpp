@@ -360,23 +360,50 @@ TEST_F(Send, AnotherBusModuleIsNotWritten)
     EXPECT_EQ(logCount(lang("DIAG9")), 1);
 }
 
-TEST_F(Send, CancelStopsBeforeTheNextRequest)
+// Cancel stops the send before its next request, and the session log ends
+// saying so: after the start of the send that the device holds part of the
+// new configuration (its start word written, no end word), before it that
+// nothing was written.
+TEST_F(Send, CancelStopsBeforeTheNextRequestAndTheLogSaysWhatTheDeviceHolds)
 {
-    smallConfiguration();
-    Transfer().SendCancelled = false;
-    int requestsAtCancel = -1;
-    progress.changed = [&] {
-        if (progress.status == lang("DIAG62") && requestsAtCancel < 0) {
-            Transfer().SendCancelled = true;
-            requestsAtCancel = device.requestCount();
-        }
+    const QString partly = "The send was cancelled after its start was signalled to the device, and its end was "
+                           "not signalled. The device may now hold part of the new configuration; a full send puts "
+                           "it right.";
+    const QString nothing = "The send was cancelled before anything was written to the device.";
+    const struct {
+        const char* what;
+        QString cancelAt; // the status at which Cancel is pressed; empty: before the send
+        QVector<quint16> commands;
+        QString said;
+    } cases[] = {
+        {"before the send", "", {}, nothing},
+        {"while the maps go out", lang("DIAG62"), {StartSendCommand}, partly},
+        {"while a loop module goes out", lang("DIAG63") + "1" + lang("DIAG59"), {StartSendCommand}, partly},
     };
-    const SendResult r = send();
-    EXPECT_EQ(r.outcome, SendOutcome::Cancelled);
-    EXPECT_EQ(device.requestCount(), requestsAtCancel) << "no request after Cancel";
-    EXPECT_EQ(device.commandWords(), QVector<quint16> {StartSendCommand});
-    EXPECT_TRUE(device.phases().sendOpen);
-    Transfer().SendCancelled = false;
+    smallConfiguration();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.clearRequests();
+        const qsizetype wordsBefore = device.commandWords().size();
+        State().diagnosticsLog.clearSessionText();
+        Transfer().SendCancelled = c.cancelAt.isEmpty();
+        int requestsAtCancel = c.cancelAt.isEmpty() ? 0 : -1;
+        progress.changed = [&] {
+            if (progress.status == c.cancelAt && requestsAtCancel < 0) {
+                Transfer().SendCancelled = true;
+                requestsAtCancel = device.requestCount();
+            }
+        };
+        const SendResult r = send();
+        progress.changed = nullptr;
+        Transfer().SendCancelled = false;
+        EXPECT_EQ(r.outcome, SendOutcome::Cancelled);
+        EXPECT_EQ(device.requestCount(), requestsAtCancel) << "no request after Cancel";
+        EXPECT_EQ(device.commandWords().mid(wordsBefore), c.commands);
+        EXPECT_EQ(device.phases().sendOpen, !c.commands.isEmpty()) << "the start word written, no end word";
+        EXPECT_TRUE(LinkTestSetup::logText().endsWith("\r\n\r\n" + c.said))
+            << LinkTestSetup::logText().right(400).toStdString();
+    }
 }
 
 TEST_F(Send, ParametersThatCannotBeSentAreNamedAndLeftOut)

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -46,11 +48,13 @@ protected:
 // a read-only text view, which scrolls, so the buttons stay on the screen and
 // every line can still be read (and copied). The view is as wide as the
 // lines need, up to the screen, so each line shows on one row, and as tall
-// as they need, up to the screen. It lays out only the lines it shows, so a
-// report of many thousand lines opens at once: a text that is plainly too
-// tall, told from its lines' lengths alone, is never laid out whole; one
-// that only turns out too tall once the box is sized for it goes into the
-// view too. The box's text stays the whole text.
+// as their rows need, up to the screen: a line longer than the screen is
+// wide counts with every row it wraps to. It lays out only the lines it
+// shows, so a report of many thousand lines opens at once: a text that is
+// plainly too tall, told from its lines' lengths alone, is never laid out
+// whole; one that only turns out too tall once the box is sized for it goes
+// into the view too; its rows are counted no further than the screen holds.
+// The box's text stays the whole text.
 //
 // The view takes the label's place as the box is shown, once its icon,
 // buttons and texts are set (setting an icon lays the box out anew, with
@@ -164,7 +168,7 @@ private:
     }
 
     // The box's size with the view as wide as its widest line and as tall as
-    // its lines, each up to what the screen leaves beside the rest of the box
+    // its rows, each up to what the screen leaves beside the rest of the box
     // and the window's frame (a line's height for the border at the sides).
     QSize fittedSize()
     {
@@ -185,15 +189,45 @@ private:
         const int heightLeft = limit(*shownOn) - rest.height();
         const int width =
             std::min(widestLine(metrics, widthLeft) + margins + frame.left() + frame.right() + scrollBar, widthLeft);
-        const qint64 lines = view_->document()->blockCount();
-        // The view scrolls unless its lines and margins, and a margin more,
+        // The rows at the width the view's text has beside its scroll bar,
+        // counted until they pass the height left.
+        const qint64 rows = wrappedRows(width - frame.left() - frame.right() - scrollBar - margins,
+                                        heightLeft / std::max(1, metrics.lineSpacing()) + 1);
+        // The view scrolls unless its rows and margins, and a margin more,
         // fit in it.
-        const qint64 height = lines * metrics.lineSpacing() + 3 * margins / 2 + 1 + frame.top() + frame.bottom();
+        const qint64 height = rows * metrics.lineSpacing() + 3 * margins / 2 + 1 + frame.top() + frame.bottom();
         view_->setFixedSize(std::max(width, 1),
                             int(std::max<qint64>(metrics.lineSpacing(), std::min<qint64>(height, heightLeft))));
         layout()->activate();
         const QSize needs = layout()->totalMinimumSize();
         return QSize(std::min(std::max(needs.width(), this->width()), available.width() - border), needs.height());
+    }
+
+    // The rows the view's lines take when its text is `width` pixels wide,
+    // counted no further than past `most`: each line is laid out as the view
+    // lays it out, wrapped at that width, until the count passes `most`, so
+    // that however many lines the text has, no more than the rows the
+    // screen holds are laid out.
+    qint64 wrappedRows(int width, qint64 most) const
+    {
+        const QTextOption option = view_->document()->defaultTextOption();
+        qint64 rows = 0;
+        for (const QStringView line : QStringView(lines_).tokenize(QLatin1Char('\n'))) {
+            QTextLayout layout(line.toString(), view_->font());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            int taken = 0;
+            for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+                row.setLeadingIncluded(true);
+                row.setLineWidth(std::max(1, width));
+                ++taken;
+            }
+            layout.endLayout();
+            rows += std::max(1, taken);
+            if (rows > most)
+                break;
+        }
+        return std::max<qint64>(1, rows);
     }
 
     // The width of the text's widest line, up to `most` pixels. Every

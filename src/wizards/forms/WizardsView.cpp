@@ -289,10 +289,33 @@ void WizardsView::trvWizards_DblClick()
                 ~BusyHook() { Wizards().setBusyPointer = nullptr; }
             } hook(host_);
             opener(host_, key);
+            keysBackTo(key);
         }
     } catch (const std::exception&) {
         report("ErrMaintrvWizardsdblClickHandler");
     }
+}
+
+void WizardsView::keysBackTo(const QString& key)
+{
+    // A wizard that rebuilt the tree (the clone's Finish) left its top node
+    // current; every other leaves the node as it was.
+    QTreeWidgetItem* current = trvWizards_->currentItem();
+    if (current && KeyOf(current) == key)
+        return;
+    QTreeWidgetItem* again = node(key);
+    if (!again)
+        return;
+    for (QTreeWidgetItem* p = again->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    {
+        const QSignalBlocker block(trvWizards_);
+        trvWizards_->setCurrentItem(again);
+    }
+    trvWizards_->scrollToItem(again);
+    trvWizards_Click();
+    if (trvWizards_->isVisible())
+        trvWizards_->setFocus(Qt::OtherFocusReason);
 }
 
 bool WizardsView::eventFilter(QObject* watched, QEvent* event)

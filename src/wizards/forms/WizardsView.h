@@ -51,6 +51,9 @@ private:
     void buildPage();
     void setTexts();
     void clearSummary();
+    // After a wizard: the node it was opened from is current and chosen,
+    // and has the keys.
+    void keysBackTo(const QString& key);
 
     ViewHost& host_;
     QTreeWidget* trvWizards_ = nullptr;

@@ -16,17 +16,20 @@
 #include "platform/forms/MainHooks.h"
 #include "reports/forms/InstallReports.h"
 #include "support/FakeClock.h"
+#include "support/ModalSteps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 #include "system/ModuleDrop.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "system/forms/SystemTreeImages.h"
+#include "system/forms/wizCloneModule.h"
 #include "wizards/forms/WizardsView.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -280,6 +283,55 @@ TEST_F(ViewKeys, TheExpertViewOpensAgainOnTheNodeItShowed)
     EXPECT_EQ(currentKey(tree), "Top");
     press(Qt::Key_Down);
     EXPECT_NE(currentKey(tree), "Top");
+}
+
+// A wizard opened with Return gives the keys back to the node it was opened
+// from, however it closes: the clone wizard's Cancel and Esc, and its
+// Finish, which rebuilds the tree with the clone in it; the next arrow key
+// moves on from that node.
+TEST_F(ViewKeys, AWizardGivesTheKeysBackToTheNodeItWasOpenedFrom)
+{
+    openFull();
+    menuKeys(Qt::Key_V, Qt::Key_W);
+    ASSERT_EQ(window->currentView(), ViewPage::ConfigurationWizards);
+    WizardsView& wizards = WizardsView::of(*window);
+    QTreeWidget* tree = wizards.tree();
+    const QString clone = "TCMTRI300000_WIZ_CLONE-4";
+    ASSERT_NE(wizards.node(clone), nullptr);
+    const struct {
+        const char* how;
+        std::function<void(wizCloneModule&)> close;
+        bool clones;
+    } cases[] = {
+        {"Cancel", [](wizCloneModule& w) { w.cmdCalibCancel->click(); }, false},
+        {"Esc", [](wizCloneModule& w) { QTest::keyClick(&w, Qt::Key_Escape); }, false},
+        {"Finish", [](wizCloneModule& w) { w.cmdCalibFinish->click(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        walkTo(tree, clone);
+        const QString emptySlot = Slots().SlotModuleType[3];
+        bool opened = false;
+        onEveryModal([&] { press(Qt::Key_Return); },
+                     [&](QWidget* modal) {
+                         auto* wizard = qobject_cast<wizCloneModule*>(modal);
+                         if (!wizard)
+                             return;
+                         opened = true;
+                         c.close(*wizard);
+                     });
+        QApplication::processEvents();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(Slots().SlotModuleType[3] != emptySlot, c.clones) << "slot 3 cloned into";
+        EXPECT_EQ(QApplication::focusWidget(), tree) << "the wizards tree has the keys";
+        EXPECT_EQ(currentKey(tree), clone);
+        EXPECT_TRUE(tree->currentItem() && tree->currentItem()->isSelected()) << "the node is chosen";
+        EXPECT_EQ(State().CurrentSlot, 4);
+        press(Qt::Key_Down);
+        EXPECT_NE(currentKey(tree), clone) << "Down moves on from the node";
+        press(Qt::Key_Up);
+        EXPECT_EQ(currentKey(tree), clone);
+    }
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 //   reportbox_probe [--shots FOLDER] --report FILE BOX...
 // FILE holds a report as a box shows it: its heading, then its lines, each
 // starting "- ". A BOX "whole" shows that report; a number N shows the
-// heading with N lines, the report's lines taken in turn as often as needed.
+// heading with N lines, the report's lines taken in turn as often as needed;
+// "NxK" the heading with N lines of K of the report's lines each, in turn.
 // The report-box test runs it on an X server of its own, with a window
 // manager; it prints one line per box:
 //   box=B lines=N available=x,y,w,h frame=x,y,w,h framed=0|1 scrolls=0|1
@@ -42,6 +43,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -63,9 +65,15 @@ QString boxText(const QString& report, const QString& box)
     for (const QString& row : rows)
         if (row.startsWith(QLatin1String("- ")))
             lines << row.mid(2);
+    const int count = box.section(QLatin1Char('x'), 0, 0).toInt();
+    const int each = std::max(1, box.section(QLatin1Char('x'), 1, 1).toInt());
     QStringList taken;
-    for (int i = 0; i < box.toInt() && !lines.isEmpty(); ++i)
-        taken << lines.at(i % lines.size());
+    for (int i = 0; i < count && !lines.isEmpty(); ++i) {
+        QStringList parts;
+        for (int k = 0; k < each; ++k)
+            parts << lines.at((i * each + k) % lines.size());
+        taken << parts.join(QLatin1Char(' '));
+    }
     return Prompt::listText(rows.value(0), taken);
 }
 

@@ -225,14 +225,18 @@ QString swappedModuleReport(QString* why)
 }
 
 // That report as the open shows it, and one, 600 and 10,000 of its lines
-// under its heading, on screens of 1024 x 768, 1280 x 1024 and 1920 x 1080:
+// under its heading, and 30 lines of two of its lines each (on two rows or
+// more), on screens of 1024 x 768, 1280 x 1024 and 1920 x 1080:
 // the box with its frame is on the screen, OK and the scroll bars it shows
 // are on the screen, in the box; the text is in the box, clear of the icon
 // and of OK, shows its lines whole, and as many of them as half the screen
 // holds at least; the longest line can be read to its end: its rows end
 // inside the text, or a scroll bar in the box brings its end into sight.
 // Where the lines fit the screen with room to spare, they show on one row
-// each, the view as wide as they need.
+// each, the view as wide as they need. The view is as tall as the rows of
+// its lines, a line that wraps counted with each of its rows: it shows
+// every line whole, or, where they take more rows than the screen holds,
+// it scrolls and takes the height the screen leaves.
 TEST(ReportBoxOnADisplay, EveryReportFitsTheScreenAndShowsItsLinesReadably)
 {
     QString why;
@@ -243,8 +247,8 @@ TEST(ReportBoxOnADisplay, EveryReportFitsTheScreenAndShowsItsLinesReadably)
     reportFile.write(report.toUtf8());
     reportFile.flush();
 
-    const QStringList boxes = {QStringLiteral("whole"), QStringLiteral("1"), QStringLiteral("600"),
-                               QStringLiteral("10000")};
+    const QStringList boxes = {QStringLiteral("whole"), QStringLiteral("1"), QStringLiteral("30x2"),
+                               QStringLiteral("600"), QStringLiteral("10000")};
     for (const char* screen : {"1024x768x24", "1280x1024x24", "1920x1080x24"}) {
         SCOPED_TRACE(screen);
         const Display display(QString::fromLatin1(screen));
@@ -284,6 +288,11 @@ TEST(ReportBoxOnADisplay, EveryReportFitsTheScreenAndShowsItsLinesReadably)
             // A line on two rows or more takes two at least.
             const int rows = whole + box.value(QStringLiteral("wrapped")).toInt();
             EXPECT_GE(rows, std::min(total, available.height() / 2 / row)) << "lines shown whole";
+            // Room is left for the window's title bar and border, a few rows.
+            if (!vbar.isEmpty())
+                EXPECT_GE(frame.height(), available.height() - 4 * row) << "a view that scrolls as tall as the screen";
+            else if (scrolls)
+                EXPECT_EQ(whole, total) << "a view that does not scroll shows every line whole";
             const int hmax = hbar.isEmpty() ? 0 : box.value(QStringLiteral("hmax")).toInt();
             EXPECT_LE(reach - hmax, text.width()) << "the longest line readable to its end";
             // Room for the icon, the margins, the scroll bar and the

@@ -449,6 +449,54 @@ TEST_F(CancelAfterAFailure, AReadOfNoBusModuleLeavesTheStartDialogOpen)
     EXPECT_TRUE(inst.prompter.boxTexts().isEmpty()) << inst.prompter.boxTexts().join('\n').toStdString();
 }
 
+// File > New answered Yes leaves the file that was open: the title names
+// none from then on, over the start dialog, after a read from it that
+// failed, and once the start dialog is closed, as at a start with a new
+// configuration.
+TEST_F(CancelAfterAFailure, NewTakesTheFileOutOfTheTitleThroughAFailedRead)
+{
+    ASSERT_TRUE(window->windowTitle().endsWith(" - full-system.qrv")) << window->windowTitle().toStdString();
+    ASSERT_EQ(fillDevice().outcome, SendOutcome::Sent) << progress.status.toStdString();
+    EmptiedDevice emptied {*this};
+    emptied.empty(true);
+    auto line = std::make_shared<MemoryLine>();
+    line->answer = [&](const QByteArray& frame) { return device.answerAtOnce(frame); };
+    SerialLink().standInLine = line;
+    const QString newTitle = LangText("MAIN45") + " " + LangText("ML2");
+
+    inst.prompter.answer(Prompt::Yes); // start a new configuration
+    QStringList titles;
+    bool readFailed = false;
+    onEveryModal([&] { window->mnuNew_Click(); },
+                 [&](QWidget* modal) {
+                     auto* start = qobject_cast<frmProjectWizard*>(modal);
+                     if (!start)
+                         return;
+                     titles << window->windowTitle();
+                     start->optConnectedDevice->setChecked(true);
+                     onEveryModal([&] { start->cmdGo_Click(); },
+                                  [&](QWidget* inner) {
+                                      auto* dlg = qobject_cast<TransferDialog*>(inner);
+                                      if (!dlg)
+                                          return;
+                                      FakeClock clock;
+                                      dlg->cmdNext->click();
+                                      readFailed = !Transfer().ReadCompleted;
+                                      titles << window->windowTitle();
+                                      dlg->done(QDialog::Rejected);
+                                  });
+                     titles << window->windowTitle();
+                     start->done(QDialog::Rejected);
+                 });
+    SerialLink().standInLine.reset();
+    emptied.empty(false);
+
+    EXPECT_TRUE(readFailed);
+    EXPECT_EQ(titles, QStringList({newTitle, newTitle, newTitle})) << "over the start dialog, the read, after it";
+    EXPECT_EQ(window->windowTitle(), newTitle);
+    EXPECT_TRUE(State().file.ConfigurationPath.isEmpty());
+}
+
 // A cancel while the device, silent from its ninth request, leaves that
 // request unanswered: the request is not tried again and nothing more goes
 // to the device, but the read's end command, once. Status bar panel 2 says
