@@ -7,19 +7,27 @@
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 
+#include <algorithm>
+
 namespace {
+
+// The slots whose entries a relabel walks: every slot, or those listed.
+struct SlotSet {
+    std::optional<std::vector<int>> only;
+    bool holds(int s) const { return !only || std::find(only->cbegin(), only->cend(), s) != only->cend(); }
+};
 
 // The text of the data-assembly entry with this key, naming its slot's
 // module by the slot's name now; none where the key names no parameter of a
-// loop slot (a free word or bit 00, a key of another form) or names another
-// slot than `slot`.
-std::optional<QString> assemblyText(const QString& key, std::optional<int> slot)
+// loop slot (a free word or bit 00, a key of another form) or names a slot
+// outside `among`.
+std::optional<QString> assemblyText(const QString& key, const SlotSet& among)
 {
     const std::optional<AssemblyKeyParts> read = ReadAssemblyKey(key);
     if (!read || (read->bit && !read->takenBit()) || read->identifier.isEmpty())
         return std::nullopt;
     const int s = read->slotNumber();
-    if (s < FirstSlot || s >= BusSlot || (slot && s != *slot))
+    if (s < FirstSlot || s >= BusSlot || !among.holds(s))
         return std::nullopt;
     const std::optional<ParameterKeyParts> parts =
         ParseParameterKey(QString::number(s) + QStringLiteral("-Par-") + read->identifier);
@@ -33,7 +41,7 @@ std::optional<QString> assemblyText(const QString& key, std::optional<int> slot)
 // as both. Only what the key tables hold is walked, through const views: a
 // non-const read would widen the span a later reset walks to the whole table.
 template <typename KeyTable, typename TextTable>
-void relabelTable(const KeyTable& keys, const KeyTable& sources, TextTable& texts, std::optional<int> slot)
+void relabelTable(const KeyTable& keys, const KeyTable& sources, TextTable& texts, const SlotSet& among)
 {
     const int first = std::max(std::min(keys.firstReached(), sources.firstReached()), KeyTable::lower);
     const int last = std::min(std::max(keys.lastReached(), sources.lastReached()), KeyTable::upper);
@@ -43,23 +51,22 @@ void relabelTable(const KeyTable& keys, const KeyTable& sources, TextTable& text
         // An empty text names no module: it stays as written.
         if (key.isEmpty() || read[n].isEmpty())
             continue;
-        if (const std::optional<QString> text = assemblyText(key, slot); text && *text != read[n])
+        if (const std::optional<QString> text = assemblyText(key, among); text && *text != read[n])
             texts[n] = *text;
     }
 }
 
-void relabelMonitorList(std::optional<int> slot)
+void relabelMonitorList(const SlotSet& among)
 {
     auto& p = State().trvReadParams;
     if (!p)
         return;
     MonitorList& l = *p;
     for (int i = 2; i < l.count(); ++i) {
+        // A free entry's key does not parse.
         const MonitorEntry node = l.nodes()[i];
-        if (IsFreeMonitorKey(node.key))
-            continue;
         const auto key = ParseMonitorKey(node.key);
-        if (!key || (slot && key->parameter.slot != *slot))
+        if (!key || !among.holds(key->parameter.slot))
             continue;
         const auto text = MonitorParameterText(node.text);
         if (!text)
@@ -67,6 +74,17 @@ void relabelMonitorList(std::optional<int> slot)
         if (const QString relabelled = MonitorSlotText(key->parameter, *text); relabelled != node.text)
             l.set(i, {node.key, relabelled});
     }
+}
+
+// One walk of every entry, relabelling those of the slots `among`.
+void relabel(const SlotSet& among)
+{
+    DataAssemblyTables& a = Assemblies();
+    relabelTable(a.ReadWordKey, a.ReadWordSource, a.ReadWordValue, among);
+    relabelTable(a.WriteWordKey, a.WriteWordSource, a.WriteWordValue, among);
+    relabelTable(a.ReadBitKey, a.ReadBitKey, a.ReadBitValue, among);
+    relabelTable(a.WriteBitKey, a.WriteBitKey, a.WriteBitValue, among);
+    relabelMonitorList(among);
 }
 
 } // namespace
@@ -117,12 +135,6 @@ std::optional<QString> MonitorParameterText(const QString& slotText)
     return rest.left(bracket - 1);
 }
 
-void RelabelEntries(std::optional<int> slot)
-{
-    DataAssemblyTables& a = Assemblies();
-    relabelTable(a.ReadWordKey, a.ReadWordSource, a.ReadWordValue, slot);
-    relabelTable(a.WriteWordKey, a.WriteWordSource, a.WriteWordValue, slot);
-    relabelTable(a.ReadBitKey, a.ReadBitKey, a.ReadBitValue, slot);
-    relabelTable(a.WriteBitKey, a.WriteBitKey, a.WriteBitValue, slot);
-    relabelMonitorList(slot);
-}
+void RelabelEntries(const std::vector<int>& among) { relabel(SlotSet {among}); }
+
+void RelabelEntries(std::optional<int> slot) { relabel(slot ? SlotSet {std::vector<int> {*slot}} : SlotSet {}); }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 struct MonitorKeyParts {
     int slotNumber = 0;   // n
@@ -34,3 +35,6 @@ std::optional<QString> MonitorParameterText(const QString& slotText);
 // whose text is empty, keeps its text; the configuration is not marked
 // modified.
 void RelabelEntries(std::optional<int> slot = std::nullopt);
+// The same for the entries that name any of the slots `among`, in one
+// walk of the entries.
+void RelabelEntries(const std::vector<int>& among);

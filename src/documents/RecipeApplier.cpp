@@ -463,9 +463,11 @@ public:
         unreadElements(root);
         // The entries take the names of the slots the file gives; a kept
         // module's stay as written.
+        std::vector<int> relabelled;
         for (int s = FirstSlot; s <= LastLoopSlot; ++s)
             if (!SlotModuleKept(s))
-                RelabelEntries(s);
+                relabelled.push_back(s);
+        RelabelEntries(relabelled);
     }
 
     void modules(const std::vector<pugi::xml_node>& elements)

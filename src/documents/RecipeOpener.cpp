@@ -364,13 +364,12 @@ bool isUtf16Text(const QByteArray& bytes)
            || (at(0) == 0 && ascii(at(1)) && at(2) == 0 && ascii(at(3)));
 }
 
-// The shared body of every open variant, once the file's bytes are in
-// `file`. `statusName` follows SBAR29 in the status bar.
-OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QString& path, const QString& statusName,
-                         const QByteArray* original, QString& why)
+// The checks of the bytes ahead of the parse: an empty file, UTF-16 text, a
+// NUL byte, no version line or an old one refuse it (the outcome, with the
+// reason in why). cutInVersionLine is why when the file ends in its version
+// line, or empty.
+std::optional<OpenOutcome> refusedBytes(const QByteArray& bytes, QString& cutInVersionLine, QString& why)
 {
-    QByteArray& bytes = file->bytes;
-
     if (bytes.isEmpty()) {
         why = QStringLiteral("the file is empty");
         return OpenOutcome::Failed;
@@ -401,7 +400,7 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     }
     // A file cut short in its version line: the version test or the parse
     // refuses it, and this is why.
-    const QString cutInVersionLine =
+    cutInVersionLine =
         endsInSecondLine(bytes)
             ? QStringLiteral("the file ends in its version line (the second line); the configuration follows that line")
             : QString();
@@ -410,53 +409,15 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
         showIncompatible(why);
         return OpenOutcome::Incompatible;
     }
+    return std::nullopt;
+}
 
-    if (Xml::ParseProblem problem;
-        !Xml::parseInPlace(file->doc, bytes.data(), size_t(bytes.size()), false, Xml::LoadOptions, &problem)) {
-        if (!cutInVersionLine.isEmpty()) {
-            why = cutInVersionLine;
-            return OpenOutcome::NotXml;
-        }
-        why = QStringLiteral("the file is ") + problem.message;
-        if (problem.offset >= 0) {
-            // The parse works in the bytes: the place is counted in the file's
-            // bytes as they were.
-            QByteArray asRead;
-            if (original)
-                asRead = *original;
-            else if (!WholeFile::read(Paths::resolve(path), asRead, LargestConfigurationFile))
-                asRead.clear();
-            if (!asRead.isEmpty())
-                why += placeIn(asRead, problem.offset);
-        }
-        return OpenOutcome::NotXml;
-    }
-    const std::shared_ptr<pugi::xml_document> doc(file, &file->doc);
-
-    // The status bar says what is loading; an open that fails from here on
-    // gives back what it said, as what is shown is what it was.
-    struct StatusBack {
-        QString shown = CallHook(Documents().host.statusText, "statusText");
-        bool opened = false;
-        ~StatusBack()
-        {
-            if (!opened)
-                setStatus(shown);
-        }
-    } statusBack;
-    const QString status = LangText(QStringLiteral("SBAR29")) + QLatin1Char(' ') + statusName;
-    setStatus(status);
-    Delay(3);
-
-    if (const std::optional<QString> problem = listsProblem(doc->document_element())) {
-        why = *problem;
-        return OpenOutcome::Failed;
-    }
-    std::array<SlotEntry, 9> read;
-    QStringList notices;
-    if (!readSlots(*doc, read, notices, why))
-        return OpenOutcome::Failed;
-
+// The slots take the modules read: only installed modules of the slot's
+// kind, in their installed spelling; what is left out is noted in notices
+// (or shown) and named in the documents' state, which now holds doc.
+void takeSlots(const std::array<SlotEntry, 9>& read, QStringList& notices,
+               const std::shared_ptr<pugi::xml_document>& doc)
+{
     // Only installed modules of the slot's kind are taken: a loop slot needs
     // one of the installed loop drivers, the bus slot a bus driver's folder
     // of its own name.
@@ -505,7 +466,12 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
         docs.OpenLeftOutModules.push_back(id);
     }
     docs.OpenNotices = notices;
+}
 
+// The views of the opened file are built, the status bar says status and the
+// caption names path.
+void buildViews(const QString& path, const QString& status)
+{
     const auto& host = Documents().host;
     {
         // Within an open the views are built again once the file is applied,
@@ -517,6 +483,67 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     CallHook(host.showSystemConfiguration, "showSystemConfiguration");
     setStatus(status);
     ShowFileInCaption(path);
+}
+
+// The shared body of every open variant, once the file's bytes are in
+// `file`. `statusName` follows SBAR29 in the status bar.
+OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QString& path, const QString& statusName,
+                         const QByteArray* original, QString& why)
+{
+    QByteArray& bytes = file->bytes;
+
+    QString cutInVersionLine;
+    if (const std::optional<OpenOutcome> refused = refusedBytes(bytes, cutInVersionLine, why))
+        return *refused;
+
+    if (Xml::ParseProblem problem;
+        !Xml::parseInPlace(file->doc, bytes.data(), size_t(bytes.size()), false, Xml::LoadOptions, &problem)) {
+        if (!cutInVersionLine.isEmpty()) {
+            why = cutInVersionLine;
+            return OpenOutcome::NotXml;
+        }
+        why = QStringLiteral("the file is ") + problem.message;
+        if (problem.offset >= 0) {
+            // The parse works in the bytes: the place is counted in the file's
+            // bytes as they were.
+            QByteArray asRead;
+            if (original)
+                asRead = *original;
+            else if (!WholeFile::read(Paths::resolve(path), asRead, LargestConfigurationFile))
+                asRead.clear();
+            if (!asRead.isEmpty())
+                why += placeIn(asRead, problem.offset);
+        }
+        return OpenOutcome::NotXml;
+    }
+    const std::shared_ptr<pugi::xml_document> doc(file, &file->doc);
+
+    // The status bar says what is loading; an open that fails from here on
+    // gives back what it said, as what is shown is what it was.
+    struct StatusBack {
+        QString shown = CallHook(Documents().host.statusText, "statusText");
+        bool opened = false;
+        ~StatusBack()
+        {
+            if (!opened)
+                setStatus(shown);
+        }
+    } statusBack;
+    const QString status = LangText(QStringLiteral("SBAR29")) + QLatin1Char(' ') + statusName;
+    setStatus(status);
+    Delay(3);
+
+    if (const std::optional<QString> problem = listsProblem(doc->document_element())) {
+        why = *problem;
+        return OpenOutcome::Failed;
+    }
+    std::array<SlotEntry, 9> read;
+    QStringList notices;
+    if (!readSlots(*doc, read, notices, why))
+        return OpenOutcome::Failed;
+
+    takeSlots(read, notices, doc);
+    buildViews(path, status);
     statusBack.opened = true;
     return OpenOutcome::Opened;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -158,11 +159,35 @@ std::optional<NonXmlReference> nonXmlCharacterReference(const char* data, size_t
     return std::nullopt;
 }
 
-// The first attribute of an element of doc that gives a name an earlier
-// attribute of the same element gave (the parser keeps both, and a reader
-// asking for the name takes the first), and its element; null when none
-// does. Elements are walked in document order; most have fewer than two
-// attributes.
+// The first attribute of an element that gives a name an earlier attribute
+// of the same element gave (the parser keeps both, and a reader asking for
+// the name takes the first); null when none does. Most elements have fewer
+// than two attributes.
+pugi::xml_attribute repeatedIn(const pugi::xml_node& n, std::unordered_set<std::string_view>& seen)
+{
+    const pugi::xml_attribute first = n.first_attribute();
+    if (!first || !first.next_attribute())
+        return {};
+    // A few attributes are compared pairwise, many through a set.
+    int count = 0;
+    for (pugi::xml_attribute a = first; a && count <= 8; a = a.next_attribute())
+        ++count;
+    if (count <= 8) {
+        for (pugi::xml_attribute a = first.next_attribute(); a; a = a.next_attribute())
+            for (pugi::xml_attribute b = first; b != a; b = b.next_attribute())
+                if (std::strcmp(a.name(), b.name()) == 0)
+                    return a;
+        return {};
+    }
+    seen.clear();
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+        if (!seen.insert(a.name()).second)
+            return a;
+    return {};
+}
+
+// The first repeated attribute of an element of doc (repeatedIn), and its
+// element; elements are walked in document order.
 struct RepeatedAttribute {
     pugi::xml_node element;
     pugi::xml_attribute attribute;
@@ -176,33 +201,79 @@ RepeatedAttribute repeatedAttribute(const pugi::xml_document& doc)
         std::unordered_set<std::string_view> seen;
         bool for_each(pugi::xml_node& n) override
         {
-            const pugi::xml_attribute first = n.first_attribute();
-            if (!first || !first.next_attribute())
-                return true;
-            // A few attributes are compared pairwise, many through a set.
-            int count = 0;
-            for (pugi::xml_attribute a = first; a && count <= 8; a = a.next_attribute())
-                ++count;
-            if (count <= 8) {
-                for (pugi::xml_attribute a = first.next_attribute(); a; a = a.next_attribute())
-                    for (pugi::xml_attribute b = first; b != a; b = b.next_attribute())
-                        if (std::strcmp(a.name(), b.name()) == 0) {
-                            found = {n, a};
-                            return false;
-                        }
-                return true;
+            if (const pugi::xml_attribute a = repeatedIn(n, seen)) {
+                found = {n, a};
+                return false;
             }
-            seen.clear();
-            for (pugi::xml_attribute a = first; a; a = a.next_attribute())
-                if (!seen.insert(a.name()).second) {
-                    found = {n, a};
-                    return false;
-                }
             return true;
         }
     } walker;
     const_cast<pugi::xml_document&>(doc).traverse(walker);
     return walker.found;
+}
+
+// The same for a document parsed in place from the bytes [begin, end), given
+// where those bytes held an equals sign before the parse (in order). Each
+// attribute has one between its name and its value, in the bytes of its
+// element's start tag: an element whose bytes up to the node that follows
+// it hold fewer than two holds no element of two attributes, and the walk
+// passes over it. Nodes whose texts do not lie in those bytes in document
+// order are walked into.
+RepeatedAttribute repeatedAttribute(const pugi::xml_document& doc, const char* begin, const char* end,
+                                    const std::vector<const char*>& equals)
+{
+    // Fewer than two in the whole document: no element has two attributes.
+    if (equals.size() < 2)
+        return {};
+    const auto signsIn = [&](const char* from, const char* to) {
+        return std::lower_bound(equals.cbegin(), equals.cend(), to)
+               - std::lower_bound(equals.cbegin(), equals.cend(), from);
+    };
+    std::unordered_set<std::string_view> seen;
+    // ends[d - 1]: where the node holding the nodes at depth d is followed by
+    // the next node (null when not known).
+    std::array<const char*, Xml::MaxDepth + 1> ends {};
+    ends[0] = end;
+    int depth = 1;
+    pugi::xml_node cur = doc.first_child();
+    while (cur) {
+        pugi::xml_node next = cur.next_sibling();
+        const char* s = startOf(cur, begin, end);
+        const char* e = next ? startOf(next, begin, end) : ends[size_t(depth - 1)];
+        const bool known = s && e && s < e;
+        if (!known || signsIn(s, e) >= 2) {
+            if (const pugi::xml_attribute a = repeatedIn(cur, seen))
+                return {cur, a};
+            // Within the bound the parse checked.
+            if (const pugi::xml_node child = cur.first_child(); child && depth < Xml::MaxDepth) {
+                ends[size_t(depth)] = known ? e : nullptr;
+                cur = child;
+                ++depth;
+                continue;
+            }
+        }
+        while (!next && depth > 1) {
+            cur = cur.parent();
+            --depth;
+            next = cur.next_sibling();
+        }
+        cur = next;
+    }
+    return {};
+}
+
+// Where the bytes [data, data + size) hold an equals sign, in order.
+std::vector<const char*> equalsSigns(const char* data, size_t size)
+{
+    std::vector<const char*> at;
+    const char* const end = data + size;
+    for (const char* p = data; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '=', size_t(end - p)));
+        if (!p)
+            break;
+        at.push_back(p);
+    }
+    return at;
 }
 
 } // namespace
@@ -306,6 +377,8 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
             pugi::get_memory_deallocation_function()(data);
         return refuse(nul->message, nul->offset);
     }
+    // Where the attributes' equals signs stand: the parse overwrites some.
+    const std::vector<const char*> equals = equalsSigns(data, size);
     const pugi::xml_parse_result result =
         owned ? doc.load_buffer_inplace_own(data, size, options) : doc.load_buffer_inplace(data, size, options);
     if (!result)
@@ -327,7 +400,9 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
     const bool inPlace = result.encoding == pugi::encoding_utf8;
     if (!(inPlace ? withinDepth(doc, data, data + size) : withinDepth(doc)))
         return refuse(QStringLiteral("a document whose elements nest more than %1 deep").arg(MaxDepth));
-    if (const RepeatedAttribute twice = repeatedAttribute(doc); twice.attribute) {
+    if (const RepeatedAttribute twice =
+            inPlace ? repeatedAttribute(doc, data, data + size, equals) : repeatedAttribute(doc);
+        twice.attribute) {
         // Where the second stands, when the names lie in the bytes parsed.
         const auto at = reinterpret_cast<std::uintptr_t>(twice.attribute.name());
         const auto begin = reinterpret_cast<std::uintptr_t>(data);

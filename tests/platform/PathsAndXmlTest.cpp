@@ -286,12 +286,19 @@ TEST(Xml, ReferencesToCharactersXmlForbidsAndASecondRootAreRefused)
         {"<r a=\"1\" a=\"2\"/>", false},
         {"<r><a x=\"1\" y=\"2\" x=\"1\"/></r>", false},
         {many(true), false},
+        // Deep in the document, behind elements of one attribute, equals
+        // signs in texts, values and comments, blanks around the sign.
+        {"<r><p n=\"1\"><t>a=b</t></p><p n=\"2\"><q><s x = \"1\" x=\"2\"/></q></p></r>", false},
+        {"<r><!-- = --><p n=\"1\">t&amp;=</p><p n=\"2\"/><p><q/><q><s x=\"=\" y='1' x=\"3\">z</s></q></p></r>", false},
+        {"<r><a><b><c><d x=\"1\" x=\"1\"/></c></b></a></r>", false},
+        {"<r>text<a x=\"1\" x=\"2\"></a>tail</r>", false},
         // What XML allows, and what is no reference.
         {"<r a=\"&#9;&#10;&#13;\"><a>&#x20;&#65;&#xE9;&#x10FFFF;&amp;</a></r>", true},
         {"<r><a>&#; &#x; &#0 &amp;#0;</a></r>", true},
         {"<r/>\r\n<!--c--><?pi x?>\r\n", true},
         {"<r a=\"1\" b=\"1\"><a a=\"1\"/><a a=\"2\" A=\"3\"/></r>", true},
         {many(false), true},
+        {"<r><p n=\"a=b\"><q m=\"1\"/></p>x=y<p n=\"=\" m=\"=\"/></r>", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.body.constData(), size_t(c.body.size())));
