@@ -750,7 +750,7 @@ private:
                     .arg(side(wordElement))
                     .arg(e / 100)
                     .arg(e % 100, 2, 10, QLatin1Char('0'))
-                    .arg(bitValuesRead[e]);
+                    .arg(QuotedForReport(bitValuesRead[e]));
             };
             if (bitKey.isEmpty()) {
                 // A text without a key names no parameter: no view shows it
@@ -779,13 +779,14 @@ private:
             if (key.isEmpty() && valuesRead[n].isEmpty())
                 continue;
             const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(wordElement)).arg(n);
+            const auto shown = [&] { return QuotedForReport(valuesRead[n]); };
             const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
             if (key.isEmpty()) {
-                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n]) + noKey()
+                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(shown()) + noKey()
                      + QStringLiteral("; the word is left free"));
             } else if (!parts) {
-                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n])
-                     + unreadable(key) + QStringLiteral("; the word is left free"));
+                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(shown()) + unreadable(key)
+                     + QStringLiteral("; the word is left free"));
             } else if (parts->bit) {
                 bool othersTaken = false;
                 for (int b = 1; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b)
@@ -797,8 +798,8 @@ private:
                 } else if (!fitted(parts->slotNumber())) {
                     skip(what + unfittedSlot(parts->slotNumber()));
                 } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
-                    skip(QStringLiteral("%1 word %2 bit 00 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n])
-                         + other + QStringLiteral("; the bit is left free"));
+                    skip(QStringLiteral("%1 word %2 bit 00 \"%3\"").arg(side(wordElement)).arg(n).arg(shown()) + other
+                         + QStringLiteral("; the bit is left free"));
                 } else {
                     continue;
                 }
@@ -818,7 +819,7 @@ private:
             } else if (!fitted(parts->slotNumber())) {
                 skip(what + unfittedSlot(parts->slotNumber()));
             } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
-                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(valuesRead[n]) + other
+                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(shown()) + other
                      + QStringLiteral("; the word is left free"));
             } else {
                 continue;

@@ -309,6 +309,16 @@ std::optional<LineSpan> secondLine(const QByteArray& bytes)
     return LineSpan {start2, end2 < 0 ? bytes.size() : end2, end2 >= 0};
 }
 
+// Where the version line ends for the version test: blanks (spaces and
+// tabs) at its end, as an editor may leave them, do not count.
+qsizetype versionLineEnd(const QString& line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && (line[end - 1] == QLatin1Char(' ') || line[end - 1] == QLatin1Char('\t')))
+        --end;
+    return end;
+}
+
 // Why the version test refuses bytes whose second line is line: what the
 // file holds where its version line stands, and what the test takes.
 QString versionRefusal(const QByteArray& bytes, const QString& line)
@@ -327,9 +337,24 @@ QString versionRefusal(const QByteArray& bytes, const QString& line)
                               "where a configuration has its version line, is \"%1\"; a configuration file begins "
                               "with its comment, whose second line is the version line (\"%2\")")
             .arg(QuotedForReport(line), own);
-    const QString holds = line.trimmed().isEmpty()
-                              ? (line.isEmpty() ? QStringLiteral("is empty") : QStringLiteral("is blank"))
-                              : QStringLiteral("is \"%1\"").arg(QuotedForReport(line));
+    const qsizetype end = versionLineEnd(line);
+    QString holds = end == 0 ? (line.isEmpty() ? QStringLiteral("is empty") : QStringLiteral("is blank"))
+                             : QStringLiteral("is \"%1\"").arg(QuotedForReport(line));
+    // A last character the quote shows as its code (a no-break space, which
+    // is no blank) is named: what stands where the digit should.
+    qsizetype at = end - 1; // where the last character begins
+    char32_t last = at >= 0 ? line[at].unicode() : U' ';
+    if (at > 0 && line[at].isLowSurrogate() && line[at - 1].isHighSurrogate()) {
+        last = QChar::surrogateToUcs4(line[at - 1], line[at]);
+        --at;
+    }
+    if (!IsPlainlyVisible(last)) {
+        holds += QStringLiteral(", which ends in ") + CharacterForReport(last);
+        if (at > 0 && line[at - 1] >= QLatin1Char('0') && line[at - 1] <= QLatin1Char('9'))
+            holds += QStringLiteral(" after its digit");
+        if (end < line.size())
+            holds += QStringLiteral(" and then blanks");
+    }
     return QStringLiteral("the version line (the second line) %1; this version opens a file whose version line ends "
                           "in a digit from 3 to 9, as \"%2\" does")
         .arg(holds, own);
@@ -387,7 +412,9 @@ std::optional<OpenOutcome> refusedBytes(const QByteArray& bytes, QString& cutInV
     // the lines it may cut.
     if (const std::optional<Xml::ParseProblem> nul = Xml::nulCharacter(bytes.constData(), size_t(bytes.size()))) {
         if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == '\0'; })) {
-            why = QStringLiteral("the file holds no text: its %1 bytes are all NUL bytes").arg(bytes.size());
+            why = bytes.size() == 1
+                      ? QStringLiteral("the file holds no text: its 1 byte is a NUL byte")
+                      : QStringLiteral("the file holds no text: its %1 bytes are all NUL bytes").arg(bytes.size());
             return OpenOutcome::Failed;
         }
         why = QStringLiteral("the file is ") + nul->message + placeIn(bytes, nul->offset);
@@ -627,10 +654,7 @@ std::optional<QString> SecondLine(const QByteArray& bytes)
 
 int VersionDigit(const QString& line)
 {
-    // Blanks after the version, as an editor may leave them, do not count.
-    qsizetype end = line.size();
-    while (end > 0 && (line[end - 1] == QLatin1Char(' ') || line[end - 1] == QLatin1Char('\t')))
-        --end;
+    const qsizetype end = versionLineEnd(line);
     if (end == 0)
         return 0;
     const QChar c = line[end - 1];

@@ -61,18 +61,22 @@ StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& iden
         return v;
     case EntryParameterCheck::Verdict::Unchecked: return v;
     case EntryParameterCheck::Verdict::NoRecord:
-        v.problem = module + QStringLiteral(" has no record %1").arg(c.record);
+        v.problem = module + QStringLiteral(" has no record %1").arg(QuotedForReport(c.record));
         return v;
     case EntryParameterCheck::Verdict::Other: {
         const std::optional<ParameterKeyParts> named = ParseParameterKey(QStringLiteral("1-Par-") + identifier);
-        v.problem = module + QStringLiteral(" has \"%1\" as record %2").arg(c.moduleHas, c.record);
-        if (named && named->screenText == c.moduleHas) {
-            // The same text in another class, instance, kind or access: the
-            // key the module gives it says which.
-            v.problem += QStringLiteral(", named \"%1\"").arg(c.moduleIdentifier);
-        } else if (named && !shown.contains(named->screenText)) {
+        v.problem =
+            module
+            + QStringLiteral(" has \"%1\" as record %2").arg(QuotedForReport(c.moduleHas), QuotedForReport(c.record));
+        if (named && named->screenText.compare(c.moduleHas, Qt::CaseInsensitive) == 0) {
+            // The same text (in any letter case, as the key is read) in
+            // another class, instance, kind or access: the key the module
+            // gives it says which.
+            v.problem += QStringLiteral(", named \"%1\"").arg(QuotedForReport(c.moduleIdentifier));
+        } else if (named && !shown.contains(named->screenText, Qt::CaseInsensitive)) {
             // The entry shows a text that is not its key's (the module's,
-            // say): the line would read as if they agreed.
+            // say), in any letter case: the line would read as if they
+            // agreed.
             v.problem += QStringLiteral("; the key names \"%1\"").arg(QuotedForReport(named->screenText));
         }
         return v;

@@ -2,6 +2,7 @@
 
 #include "drivers/ControlType.h"
 #include "drivers/NumberText.h"
+#include "model/Lookups.h" // QuotedForReport
 
 #include <algorithm>
 #include <limits>
@@ -296,6 +297,6 @@ QString RegisterFitProblem(QStringView text, const clsDescriptor& d, int scale, 
     if (scaled && span.holds(*scaled))
         return {};
     return QStringLiteral("the value \"%1\" does not fit its register (%2 to %3)")
-        .arg(TrimmedBlanks(text).toString(), ScaledNumberText(span.lowest, scale, separator),
+        .arg(QuotedForReport(TrimmedBlanks(text).toString()), ScaledNumberText(span.lowest, scale, separator),
              ScaledNumberText(span.highest, scale, separator));
 }

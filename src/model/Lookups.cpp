@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <pugixml.hpp>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -159,12 +160,87 @@ std::optional<ModuleKind> InstalledModuleKind(const QString& moduleId)
 
 ModuleKind SlotKind(int slot) { return slot == BusSlot ? ModuleKind::Bus : ModuleKind::Loop; }
 
+namespace {
+
+// A character a box shows as nothing, or as a blank like the plain one:
+// a control character, a space other than the plain one, a line or
+// paragraph separator, a format character (a zero-width space, a byte-order
+// mark), half of a broken surrogate pair.
+bool notPlainlyVisible(char32_t c)
+{
+    if (c == U' ')
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    default: return false;
+    }
+}
+
+QString hexDigits(char32_t c, int width) { return QString::number(c, 16).toUpper().rightJustified(width, u'0'); }
+
+// The text with each character that is not plainly visible written as its
+// code: \x01 in the ASCII range, \u00A0 beyond it.
+QString visible(const QString& text)
+{
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+        return text; // the common case: printable ASCII
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        if (!notPlainlyVisible(c))
+            out += pair ? text.mid(i, 2) : QString(text[i]);
+        else if (c < 0x80)
+            out += QStringLiteral("\\x") + hexDigits(c, 2);
+        else
+            out += QStringLiteral("\\u") + hexDigits(c, 4);
+        i += pair ? 1 : 0;
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsPlainlyVisible(char32_t c) { return !notPlainlyVisible(c); }
+
 QString QuotedForReport(const QString& text)
 {
     constexpr qsizetype shownAtMost = 80;
     if (text.size() <= shownAtMost)
-        return text;
-    return text.left(shownAtMost) + QStringLiteral("...");
+        return visible(text);
+    return visible(text.left(shownAtMost)) + QStringLiteral("...");
+}
+
+QString CharacterForReport(char32_t c)
+{
+    const QString code = QStringLiteral("(U+%1)").arg(hexDigits(c, 4));
+    if (!notPlainlyVisible(c))
+        return QStringLiteral("\"%1\" ").arg(QString::fromUcs4(&c, 1)) + code;
+    QString what;
+    switch (c) {
+    case 0x09: what = QStringLiteral("a tab"); break;
+    case 0xA0: what = QStringLiteral("a no-break space"); break;
+    case 0x202F: what = QStringLiteral("a narrow no-break space"); break;
+    case 0x200B: what = QStringLiteral("a zero-width space"); break;
+    case 0xFEFF: what = QStringLiteral("a zero-width no-break space"); break;
+    default:
+        switch (QChar::category(c)) {
+        case QChar::Other_Control: what = QStringLiteral("a control character"); break;
+        case QChar::Separator_Space: what = QStringLiteral("a space other than the plain one"); break;
+        case QChar::Separator_Line: what = QStringLiteral("a line separator"); break;
+        case QChar::Separator_Paragraph: what = QStringLiteral("a paragraph separator"); break;
+        default: what = QStringLiteral("an invisible character"); break;
+        }
+    }
+    return what + QLatin1Char(' ') + code;
 }
 
 QString ModuleIdForReport(const QString& id)

@@ -76,9 +76,21 @@ ModuleKind DriverKindOf(QStringView folderName);
 // The kind of the installed module the id names in any letter case
 // (InstalledDriverFolder); nothing when no installed module has the name.
 std::optional<ModuleKind> InstalledModuleKind(const QString& moduleId);
-// A text from a file as a report quotes it: a long one shortened to its start
-// and "...", so no box ever shows a huge text.
+// A text from a file or the device as a report quotes it: a long one
+// shortened to its start and "...", so no box ever shows a huge text, and
+// every character a box would show as nothing or as a plain blank written
+// visibly: a control character of the ASCII range as \x and two hex digits
+// ("Set\x01point"), any other (a no-break space, a zero-width space, a line
+// separator) as \u and its code point ("1.0.6\u00A0").
 QString QuotedForReport(const QString& text);
+
+// False for a character QuotedForReport writes as its code.
+bool IsPlainlyVisible(char32_t c);
+
+// One character as a report names it: what it is, where it is not plainly
+// visible, and its code point ("a no-break space (U+00A0)", "a control
+// character (U+0001)"); a visible one in double quotes ("\"a\" (U+0061)").
+QString CharacterForReport(char32_t c);
 
 // A module id from a file or the device as the reports and the views name it:
 // as QuotedForReport gives it, and in double quotes where spaces would not

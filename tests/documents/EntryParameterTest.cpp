@@ -207,6 +207,41 @@ TEST(EntryParameter, EntriesNamingTheFittedModulesParametersAreUsedSilently)
     }
 }
 
+// A text of the file that a line quotes shows every character a box would
+// show as nothing, or as a plain blank, by its code: a control character,
+// a no-break space.
+TEST(EntryParameter, ALineWritesTheCharactersABoxWouldHideByTheirCodes)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    const QByteArray every = SampleBytes("every-module.qrv");
+    const QByteArray word = "<Key>1_15-Control-0#T-Setpoint-RW_ChangedWord006</Key><Value>Setpoint&lt;Dryer";
+    ASSERT_TRUE(every.contains(word));
+    const QString end = "<Dryer,Control-1>\": slot 1 (TCMSGL100000, Dryer) has no record 999; the word is left free";
+    struct Case {
+        QByteArray text; // the word's text up to its module name, as the file writes it
+        QString line;
+    } cases[] = {
+        {"Set\x01\x07\x1B"
+         "point",
+         "read word 7 \"Set\\x01\\x07\\x1Bpoint" + end},
+        {"Setpoint\xC2\xA0", "read word 7 \"Setpoint\\u00A0" + end},
+        {"Setpoint\t&#10;", "read word 7 \"Setpoint\\x09\\x0A" + end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QByteArray file = every;
+        install.write("data/text.qrv",
+                      file.replace(word, "<Key>1_999-Control-0#T-Setpoint-RW_ChangedWord006</Key><Value>" + c.text
+                                             + "&lt;Dryer"));
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        const DocumentCommands::OpenResult opened = OpenSample(install, {"text.qrv", "."});
+        ASSERT_TRUE(opened.opened());
+        EXPECT_EQ(linesLeavingFree(opened.skipped), QStringList {c.line});
+    }
+}
+
 // How an entry's key is held against the module's parameter under its
 // number: to the letter, as a drop names it, in either number-format
 // variant's files; a key that differs anywhere is left out, and the line says
@@ -247,6 +282,18 @@ TEST(EntryParameter, AKeyIsTheOneADropOfTheRecordGivesInEitherVariant)
         {"1_015-Control-0#T-Setpoint-RW", ".",
          module + " has \"Setpoint\" as record 015, named \"15-Control-0#T-Setpoint-RW\"",
          "the number written otherwise than a drop writes it"},
+        {"1_15-Input-0#T-SETPOINT-RW", ".",
+         module + " has \"Setpoint\" as record 15, named \"15-Control-0#T-Setpoint-RW\"",
+         "another class, the text in another letter case, which the reader does not tell apart"},
+        {"1_15-control-1#t-setpoint-rw", ".",
+         module + " has \"Setpoint\" as record 15, named \"15-Control-0#T-Setpoint-RW\"",
+         "another instance, all in another letter case"},
+        {"1_15-control-1#t-setpoint-rw", ",", module + " has \"Sollwert\" as record 15",
+         "so in the other locale, whose name for it the word's text shows in another letter case"},
+        {"1_15-Control-0#T-Set\x01\x07\x1B"
+         "point-RW",
+         ".", module + " has \"Setpoint\" as record 15; the key names \"Set\\x01\\x07\\x1Bpoint\"",
+         "control characters in the key's text, shown by their codes"},
         {"1_999-Control-0#T-Setpoint-RW", ".", module + " has no record 999", "a record the module lacks"},
         {"1_x-Control-0#T-Setpoint-RW", ".", "it names no record of " + module, "no record number"},
     };
@@ -266,7 +313,8 @@ TEST(EntryParameter, AKeyIsTheOneADropOfTheRecordGivesInEitherVariant)
                                         : c.key;
             EXPECT_EQ(Assemblies().ReadWordKey[7], spelled + "_ChangedWord006");
         } else {
-            EXPECT_EQ(linesLeavingFree(opened.skipped), QStringList {line + c.left + "; the word is left free"});
+            EXPECT_EQ(linesLeavingFree(opened.skipped), QStringList {line + c.left + "; the word is left free"})
+                << linesLeavingFree(opened.skipped).join("\n").toStdString();
             EXPECT_TRUE(Assemblies().ReadWordKey[7].isEmpty());
         }
     }
@@ -305,6 +353,16 @@ TEST(EntryParameter, AMonitorEntryIsHeldByItsKeyAndNamedWithItsNameQuoted)
          "monitor entry \" 1 \" \"Tunnel Kiln -> Control-1 -> Setpoint\": " + kiln
              + " has \"Setpoint\" as record 45; the key names \"Bogus\"; the entry is left free",
          "", "a Name with blanks, and a key whose text the entry does not show"},
+        {"1", "0_ReadParam-5-Par-45-Input-0#T-SETPOINT-RW",
+         "monitor entry \"1\" \"Tunnel Kiln -> Control-1 -> Setpoint\": " + kiln
+             + " has \"Setpoint\" as record 45, named \"45-Control-0#T-Setpoint-RW\"; the entry is left free",
+         "", "another class, the text in another letter case, which the reader does not tell apart"},
+        {"1&#9;",
+         "0_ReadParam-5-Par-45-Control-0#T-Set\x01\x07\x1B"
+         "point-RW",
+         "monitor entry \"1\\x09\" \"Tunnel Kiln -> Control-1 -> Setpoint\": " + kiln
+             + " has \"Setpoint\" as record 45; the key names \"Set\\x01\\x07\\x1Bpoint\"; the entry is left free",
+         "", "control characters in the Name and the key, shown by their codes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + ": " + c.why);

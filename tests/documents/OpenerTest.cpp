@@ -100,6 +100,7 @@ TEST_F(Opener, VersionDigitAndSecondLine)
     EXPECT_EQ(VersionDigit("Ver: 1.0.x"), 0);
     EXPECT_EQ(VersionDigit("Ver: 1.0.6 "), 6);
     EXPECT_EQ(VersionDigit("Ver: 1.0.6\t  \t"), 6);
+    EXPECT_EQ(VersionDigit(QString::fromUtf16(u"Ver: 1.0.6\u00A0")), 0) << "a no-break space is no blank";
     EXPECT_EQ(VersionDigit("  "), 0);
     EXPECT_EQ(VersionDigit(""), 0);
     EXPECT_EQ(SecondLine("a\r\nb\r\nc"), QString("b"));
@@ -224,6 +225,15 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
         {"version not a digit", file().replace("Ver: 1.0.6", "Ver: 1.0.6a"), version("is \"Ver: 1.0.6a\"")},
         {"empty version line", file().replace("Ver: 1.0.6", ""), version("is empty")},
         {"blank version line", file().replace("Ver: 1.0.6", " \t "), version("is blank")},
+        {"a no-break space after the version digit", file().replace("Ver: 1.0.6", "Ver: 1.0.6\xC2\xA0"),
+         version("is \"Ver: 1.0.6\\u00A0\", which ends in a no-break space (U+00A0) after its digit")},
+        {"a no-break space and blanks after the version digit", file().replace("Ver: 1.0.6", "Ver: 1.0.6\xC2\xA0 \t"),
+         version("is \"Ver: 1.0.6\\u00A0 \\x09\", which ends in a no-break space (U+00A0) after its digit and then "
+                 "blanks")},
+        {"a control character after the version digit", file().replace("Ver: 1.0.6", "Ver: 1.0.6\x01"),
+         version("is \"Ver: 1.0.6\\x01\", which ends in a control character (U+0001) after its digit")},
+        {"a version line of no-break spaces", file().replace("Ver: 1.0.6", "\xC2\xA0\xC2\xA0"),
+         version("is \"\\u00A0\\u00A0\", which ends in a no-break space (U+00A0)")},
         {"XML declaration first", "<?xml version=\"1.0\"?>\r\n" + file(),
          Incompatible
              + "\r\nThe file begins with an XML declaration on a line of its own, so its second line, where a "
@@ -231,6 +241,8 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
                "comment, whose second line is the version line (\"Ver: 1.0.6\")."},
         {"4,096 NUL bytes", QByteArray(4096, '\0'),
          Sel20 + "\r\nThe file holds no text: its 4096 bytes are all NUL bytes."},
+        {"2 NUL bytes", QByteArray(2, '\0'), Sel20 + "\r\nThe file holds no text: its 2 bytes are all NUL bytes."},
+        {"1 NUL byte", QByteArray(1, '\0'), Sel20 + "\r\nThe file holds no text: its 1 byte is a NUL byte."},
         {"a NUL byte in a module name", file(slots9(QByteArray("<Module Name=\"TCM01\" ModName=\"Zone\0A\"/>", 40))),
          notXml + "a NUL byte, which XML does not allow (line 5, column 44)."},
         {"a NUL byte in the version line", file().replace("Ver: 1.0.6", QByteArray("Ver: 1.0.6\0", 11)),

@@ -219,7 +219,7 @@ TEST(ModuleIdForReport, QuotesWhatASpaceWouldHide)
         {"   ", "\"   \""},
         {"GWPROFIB ", "\"GWPROFIB \""},
         {" GWPROFIB", "\" GWPROFIB\""},
-        {"GWPROFIB\t", "\"GWPROFIB\t\""},
+        {"GWPROFIB\t", "\"GWPROFIB\\x09\""},
         {long90, long90.left(80) + "..."},
         {" " + long90, "\" " + long90.left(79) + "...\""},
     };
@@ -227,6 +227,53 @@ TEST(ModuleIdForReport, QuotesWhatASpaceWouldHide)
         SCOPED_TRACE(r.id.toStdString());
         EXPECT_EQ(ModuleIdForReport(r.id), r.shown);
     }
+}
+
+// A text from a file or the device as a report quotes it: each character a
+// box would show as nothing, or as a plain blank, by its code (\x and two
+// hex digits in the ASCII range, \u and four beyond it); every other
+// character, a plain space included, as it is; a long text cut to its start.
+TEST(QuotedForReport, WritesWhatABoxWouldHideByItsCode)
+{
+    const QString long90 = QString(90, QLatin1Char('a'));
+    const struct {
+        QString text, shown;
+    } rows[] = {
+        {"Setpoint", "Setpoint"},
+        {" Set point ", " Set point "},
+        {"Set\x01\x07\x1B"
+         "point",
+         "Set\\x01\\x07\\x1Bpoint"},
+        {"a\tb\r\nc\x7F", "a\\x09b\\x0D\\x0Ac\\x7F"},
+        {QString::fromUtf16(u"1.0.6\u00A0"), "1.0.6\\u00A0"},
+        {QString::fromUtf16(u"a\u200Bb\u2028c\uFEFF\u0085"), "a\\u200Bb\\u2028c\\uFEFF\\u0085"},
+        {QString::fromUtf16(u"Temp\u00E9rature \u00B0C \u20AC \U0001F525"),
+         QString::fromUtf16(u"Temp\u00E9rature \u00B0C \u20AC \U0001F525")},
+        {long90, long90.left(80) + "..."},
+        {"\x01" + long90, "\\x01" + long90.left(79) + "..."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shown.toStdString());
+        EXPECT_EQ(QuotedForReport(r.text), r.shown);
+    }
+}
+
+// One character as a report names it: what it is and its code point.
+TEST(CharacterForReport, NamesWhatItIsAndItsCodePoint)
+{
+    const struct {
+        char32_t c;
+        const char* named;
+    } rows[] = {
+        {0xA0, "a no-break space (U+00A0)"},
+        {0x01, "a control character (U+0001)"},
+        {0x09, "a tab (U+0009)"},
+        {0x2003, "a space other than the plain one (U+2003)"},
+        {0x200B, "a zero-width space (U+200B)"},
+        {U'x', "\"x\" (U+0078)"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(CharacterForReport(r.c), r.named);
 }
 
 } // namespace

@@ -150,6 +150,27 @@ TEST_P(ReadBackMonitorList, AnEntryNamingAnotherParameterOfTheModuleReadIsLeftOu
     EXPECT_TRUE(bytes.contains("<MonitorParameters Name=\"GWPROFIB\""));
 }
 
+// The read's line quotes the entry's text as the open's lines do: a
+// character a box would hide (a control character in the module name the
+// text carries) shows by its code.
+TEST_P(ReadBackMonitorList, TheLineShowsTheCharactersABoxWouldHideByTheirCodes)
+{
+    deviceHolds("every-module.qrv");
+    QFile sample(inst.install.path("data/" + fullSample()));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray bytes = sample.readAll();
+    ASSERT_EQ(bytes.count("ModName=\"Quench Tank\""), 1);
+    inst.install.write("data/hidden.qrv", bytes.replace("ModName=\"Quench Tank\"", "ModName=\"Quench\x01Tank\""));
+    ASSERT_TRUE(open("hidden.qrv"));
+
+    const ReadResult r = read();
+    ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
+    EXPECT_EQ(r.monitorEntriesLeftOut,
+              QStringList {"monitor entry \"6\" \"Quench\\x01Tank -> Control-2 -> Setpoint\": slot 4 (TCMUNT100001, "
+                           + Slots().SlotModuleName[4]
+                           + ") has \"Output Alarms Loop 1\" as record 44; the entry is left free"});
+}
+
 // The other way round: the device holds the full sample (slots 3 and 5
 // empty, slot 4 the Quench Tank), the sample with every module is open.
 // Entries naming the slots the read left empty go, and every entry kept
