@@ -17,6 +17,7 @@
 #include "system/ModuleCommands.h"
 #include "system/ModuleDrop.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace DocumentFixtures;
@@ -182,6 +183,36 @@ TEST_F(FreeTextName, AReadKeepsTheMonitorListWhateverTheNamesHold)
         << lines[0].toStdString();
     EXPECT_TRUE(IsFreeMonitorKey(monitor.nodes()[other - 1].key));
     EXPECT_EQ(lists(save("read.qrv")).toStdString(), original.toStdString());
+}
+
+// A loop module whose driver files do not load is kept as the file stores
+// it, and so are the entries naming its slot, with their texts as written (a
+// monitor entry's value too): at the open, and at every relabel after it
+// (the one Work Online's switch makes).
+TEST_F(FreeTextName, AKeptLoopModulesEntriesKeepTheirTexts)
+{
+    QByteArray source = SampleBytes("full-system.qrv");
+    const struct {
+        const char* stored;
+        const char* written;
+    } changes[] = {
+        {"<Value>Range High&lt;Furnace Zone 1,Input-1&gt;</Value>",
+         "<Value>Range High&lt;Zone [1],Input-1&gt;</Value>"},
+        {"<Value>Furnace Zone 1 -&gt; Input-1 -&gt; Range High [ No Value ]</Value>",
+         "<Value>Zone -&gt; 1 -&gt; Input-1 -&gt; Range High [ 760 ] </Value>"},
+    };
+    for (const auto& c : changes) {
+        ASSERT_EQ(source.count(c.stored), 1) << c.stored;
+        source.replace(c.stored, c.written);
+    }
+    install.write("data/kept-loop.qrv", source);
+    ASSERT_TRUE(QFile::remove(install.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml")));
+    ResetProgramState();
+    ASSERT_TRUE(OpenSample(install, {"kept-loop.qrv", "."}).opened());
+    ASSERT_TRUE(SlotModuleKept(1));
+    EXPECT_EQ(lists(save("kept-loop-saved.qrv")).toStdString(), lists(source).toStdString());
+    RelabelMonitorList();
+    EXPECT_EQ(lists(save("kept-loop-saved.qrv")).toStdString(), lists(source).toStdString());
 }
 
 // A bus module the installation does not hold keeps its lists as the file
