@@ -73,10 +73,8 @@ void showSlot(const Target& t, const std::optional<QString>& value)
     MonitorList& l = *State().trvReadParams;
     if (t.position > l.count() || l.nodes()[t.position - 1].key != t.key)
         return;
-    const auto text = MonitorParameterText(l.nodes()[t.position - 1].text);
-    if (!text)
-        return;
-    l.set(t.position - 1, {t.key, MonitorSlotText(t.parts.parameter, *text, value)});
+    if (const std::optional<QString> text = MonitorEntryText(t.key, value))
+        l.set(t.position - 1, {t.key, *text});
 }
 
 QString withSeparator(QString number) { return number.replace(QLatin1Char('.'), State().locale.DecimalSeparator); }

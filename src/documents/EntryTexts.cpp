@@ -19,21 +19,15 @@ struct SlotSet {
 
 // The text of the data-assembly entry with this key, naming its slot's
 // module by the slot's name now; none where the key names no parameter of a
-// loop slot (a free word or bit 00, a key of another form) or names a slot
-// outside `among`.
+// loop slot (a free word or bit 00, a key of another form), names a slot
+// outside `among`, or names a slot whose module is kept as the file stores
+// it.
 std::optional<QString> assemblyText(const QString& key, const SlotSet& among)
 {
-    const std::optional<AssemblyKeyParts> read = ReadAssemblyKey(key);
-    if (!read || (read->bit && !read->takenBit()) || read->identifier.isEmpty())
+    const std::optional<ParameterKeyParts> parts = AssemblyEntryParameter(key);
+    if (!parts || !among.holds(parts->slot) || SlotModuleKept(parts->slot))
         return std::nullopt;
-    const int s = read->slotNumber();
-    if (s < FirstSlot || s >= BusSlot || !among.holds(s))
-        return std::nullopt;
-    const std::optional<ParameterKeyParts> parts =
-        ParseParameterKey(QString::number(s) + QStringLiteral("-Par-") + read->identifier);
-    if (!parts)
-        return std::nullopt;
-    return AssemblyDisplayText(*parts, Slots().SlotModuleName[s]);
+    return AssemblyDisplayText(*parts, Slots().SlotModuleName[parts->slot]);
 }
 
 // Relabels one table of texts by the keys beside it: a word's key is in
@@ -66,13 +60,10 @@ void relabelMonitorList(const SlotSet& among)
         // A free entry's key does not parse.
         const MonitorEntry node = l.nodes()[i];
         const auto key = ParseMonitorKey(node.key);
-        if (!key || !among.holds(key->parameter.slot))
+        if (!key || !among.holds(key->parameter.slot) || SlotModuleKept(key->parameter.slot))
             continue;
-        const auto text = MonitorParameterText(node.text);
-        if (!text)
-            continue;
-        if (const QString relabelled = MonitorSlotText(key->parameter, *text); relabelled != node.text)
-            l.set(i, {node.key, relabelled});
+        if (const std::optional<QString> text = MonitorEntryText(node.key); text && *text != node.text)
+            l.set(i, {node.key, *text});
     }
 }
 
@@ -107,32 +98,60 @@ std::optional<MonitorKeyParts> ParseMonitorKey(const QString& key)
     return m;
 }
 
+namespace {
+
+// What follows the module name in a filled monitor slot's text, up to its
+// value: " -> " class "-" i + 1 " -> " parameter text.
+QString monitorTail(const ParameterKeyParts& parameter, const QString& parameterText)
+{
+    return QStringLiteral(" -> ") + parameter.className + QLatin1Char('-') + QString::number(parameter.instance + 1)
+           + QStringLiteral(" -> ") + parameterText;
+}
+
+} // namespace
+
 QString MonitorSlotText(const ParameterKeyParts& parameter, const QString& parameterText,
                         const std::optional<QString>& value)
 {
-    const QString head = Slots().SlotModuleName[parameter.slot] + QStringLiteral(" -> ") + parameter.className
-                         + QLatin1Char('-') + QString::number(parameter.instance + 1) + QStringLiteral(" -> ")
-                         + parameterText;
+    const QString head = Slots().SlotModuleName[parameter.slot] + monitorTail(parameter, parameterText);
     if (value)
         return head + QStringLiteral(" [ ") + *value + QStringLiteral(" ] ");
     return head + QLatin1Char(' ') + LangText(QStringLiteral("MOP3"));
 }
 
-std::optional<QString> MonitorParameterText(const QString& slotText)
+std::optional<QString> MonitorEntryText(const QString& key, const std::optional<QString>& value)
 {
-    const QString arrow = QStringLiteral("-> ");
-    int a = slotText.indexOf(arrow);
-    if (a < 0)
+    const std::optional<MonitorKeyParts> parts = ParseMonitorKey(key);
+    if (!parts)
         return std::nullopt;
-    QString rest = slotText.mid(a + arrow.size());
-    a = rest.indexOf(arrow);
-    if (a < 0)
+    return MonitorSlotText(parts->parameter, parts->parameter.screenText, value);
+}
+
+QString MonitorTextBeforeValue(const QString& key, const QString& text)
+{
+    const QString none = QLatin1Char(' ') + LangText(QStringLiteral("MOP3"));
+    if (const std::optional<MonitorKeyParts> parts = ParseMonitorKey(key)) {
+        // The text ends with what the key gives and its value: the module
+        // name before it, whatever it holds, is never read.
+        const QString tail = monitorTail(parts->parameter, parts->parameter.screenText);
+        if (text.endsWith(tail + none))
+            return text.chopped(none.size());
+        if (const qsizetype at = text.lastIndexOf(tail + QStringLiteral(" [ "));
+            at >= 0 && text.endsWith(QStringLiteral(" ] ")))
+            return text.left(at + tail.size());
+    }
+    return (text.endsWith(none) ? text.chopped(none.size()) : text).trimmed();
+}
+
+std::optional<ParameterKeyParts> AssemblyEntryParameter(const QString& key)
+{
+    const std::optional<AssemblyKeyParts> read = ReadAssemblyKey(key);
+    if (!read || (read->bit && !read->takenBit()) || read->identifier.isEmpty())
         return std::nullopt;
-    rest = rest.mid(a + arrow.size());
-    const int bracket = rest.indexOf(QLatin1Char('['));
-    if (bracket < 1)
+    const int s = read->slotNumber();
+    if (s < FirstSlot || s >= BusSlot)
         return std::nullopt;
-    return rest.left(bracket - 1);
+    return ParseParameterKey(QString::number(s) + QStringLiteral("-Par-") + read->identifier);
 }
 
 void RelabelEntries(const std::vector<int>& among) { relabel(SlotSet {among}); }

@@ -462,12 +462,14 @@ public:
         monitorList(root);
         unreadElements(root);
         // The entries take the names of the slots the file gives; a kept
-        // module's stay as written.
-        std::vector<int> relabelled;
-        for (int s = FirstSlot; s <= LastLoopSlot; ++s)
-            if (!SlotModuleKept(s))
-                relabelled.push_back(s);
-        RelabelEntries(relabelled);
+        // module's stay as written, and so do the lists of a kept bus module.
+        if (!SlotModuleKept(BusSlot)) {
+            std::vector<int> relabelled;
+            for (int s = FirstSlot; s <= LastLoopSlot; ++s)
+                if (!SlotModuleKept(s))
+                    relabelled.push_back(s);
+            RelabelEntries(relabelled);
+        }
     }
 
     void modules(const std::vector<pugi::xml_node>& elements)
@@ -617,8 +619,12 @@ public:
             }
             QString key = Xml::text(parts.key);
             const QString t = Xml::text(parts.value);
+            // An entry whose key names a parameter is read by its key; any
+            // other (an empty Key is read back as the writer wrote it) by
+            // its text up to its value.
+            const bool byKey = ReadMonitorKey(key).has_value();
             const int p = t.indexOf(QLatin1Char('[')) + 1;
-            if (p < 2) {
+            if (!byKey && p < 2) {
                 skip(what + QStringLiteral(": a text without a parameter name and \"[\""));
                 continue;
             }
@@ -627,13 +633,13 @@ public:
             if (key.isEmpty()) {
                 StoredEntryCheck::Verdict none;
                 none.problem = noKey();
-                skip(MonitorEntryLeftOutLine(nameOf(m), t, none));
+                skip(MonitorEntryLeftOutLine(nameOf(m), key, t, none));
                 continue;
             }
             if (!IsFreeMonitorKey(key)) {
                 const StoredEntryCheck::Verdict v = entries_.monitorEntry(key, t);
                 if (!v.used()) {
-                    skip(MonitorEntryLeftOutLine(nameOf(m), t, v));
+                    skip(MonitorEntryLeftOutLine(nameOf(m), key, t, v));
                     continue;
                 }
                 // The installation's spelling, which the save writes.
@@ -662,7 +668,7 @@ public:
             used.insert(k);
             count(own, -1);
             count(key, +1);
-            list.set(k - 1, MonitorEntry {key, t.left(p - 2) + QLatin1Char(' ') + mop3});
+            list.set(k - 1, MonitorEntry {key, byKey ? monitorText(key, t) : t.left(p - 2) + QLatin1Char(' ') + mop3});
         }
     }
 
@@ -673,6 +679,19 @@ private:
     // The slots whose module this apply loaded, and those whose module is
     // kept as the file stored it (keep): what the entries are held against.
     StoredEntryCheck entries_;
+
+    // The text of a monitor entry whose key names a parameter: the text a
+    // drop of it gives, naming the slot's module by the name the file gives
+    // it (a module name is free text: "Zone [1]", "Zone -> X"; the stored
+    // text is never searched for the marks it is built with). An entry that
+    // stays as the file wrote it keeps its text whole, its value too.
+    QString monitorText(const QString& key, const QString& stored) const
+    {
+        const std::optional<MonitorKeyParts> parts = ParseMonitorKey(key);
+        if (!parts || entries_.asWritten(parts->parameter.slot))
+            return stored;
+        return MonitorEntryText(key).value_or(stored);
+    }
 
     void skip(const QString& what) { note(ValuesReport::Kind::Skipped, what); }
     // A line of what the open did not apply as the file gives it.
@@ -693,14 +712,15 @@ private:
     // used. A key used takes the program's spelling of its fixed words and
     // the installation's of its parameter (a key in another letter case names
     // the same parameter), as does the source that holds the same key; a
-    // kept module's keys stay as the file wrote them.
+    // kept module's keys, and all those of a kept bus module's lists, stay as
+    // the file wrote them.
     QString held(const AssemblyKeyParts& parts, QString& key, const QString& shown, QString* source = nullptr)
     {
         const int s = parts.slotNumber();
         const StoredEntryCheck::Verdict v = entries_.parameter(s, parts.identifier, shown);
         if (!v.used())
             return v.problem;
-        if (SlotModuleKept(s))
+        if (entries_.asWritten(s))
             return {};
         AssemblyKeyParts spelledParts = parts;
         spelledParts.identifier = v.identifier;

@@ -1,21 +1,10 @@
 #include "documents/StoredEntries.h"
 
+#include "documents/EntryTexts.h"
 #include "drivers/EntryKey.h"
 #include "drivers/ParameterKey.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
-
-namespace {
-
-// The text of an entry up to its value: "Quench Tank -> Control-2 ->
-// Setpoint" of "Quench Tank -> Control-2 -> Setpoint [ No Value ]".
-QString textBeforeValue(const QString& text)
-{
-    const qsizetype bracket = text.indexOf(QLatin1Char('['));
-    return (bracket > 0 ? text.left(bracket) : text).trimmed();
-}
-
-} // namespace
 
 QString StoredEntryCheck::unfittedSlot(int s)
 {
@@ -45,6 +34,8 @@ std::optional<StoredEntryCheck::Verdict> StoredEntryCheck::slotLeftOut(int s) co
         return std::nullopt;
     return v;
 }
+
+bool StoredEntryCheck::asWritten(int s) const { return kept_.contains(s) || kept_.contains(BusSlot); }
 
 StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& identifier, const QString& shown)
 {
@@ -101,13 +92,13 @@ StoredEntryCheck::Verdict StoredEntryCheck::monitorEntry(const QString& key, con
         return *slotOut;
     // The identifier as the key writes it, held as a data-assembly entry's
     // is (in another letter case too, where the key itself does not parse).
-    v = parameter(*s, ParameterIdentifier(read->parameterKey), textBeforeValue(text));
+    v = parameter(*s, ParameterIdentifier(read->parameterKey), MonitorTextBeforeValue(key, text));
     if (!v.used())
         return v;
-    // A kept module's entry stays as the file wrote it; any other takes the
-    // program's spelling of the fixed words and the installation's of its
-    // parameter.
-    v.identifier = kept_.contains(*s)
+    // A kept module's entry, and every entry of a kept bus module's list,
+    // stays as the file wrote it; any other takes the program's spelling of
+    // the fixed words and the installation's of its parameter.
+    v.identifier = asWritten(*s)
                        ? key
                        : MakeMonitorKey(read->position, QString::number(*s) + QStringLiteral("-Par-") + v.identifier);
     return v;
@@ -126,12 +117,13 @@ StoredEntryCheck::Verdict StoredEntryCheck::deviceMapEntry(int s, const std::opt
     return parameter(s, *identifier, shown);
 }
 
-QString MonitorEntryLeftOutLine(const QString& name, const QString& text, const StoredEntryCheck::Verdict& verdict)
+QString MonitorEntryLeftOutLine(const QString& name, const QString& key, const QString& text,
+                                const StoredEntryCheck::Verdict& verdict)
 {
     const QString what = QStringLiteral("monitor entry \"%1\"").arg(QuotedForReport(name));
     if (verdict.noModule)
         return what + verdict.problem;
-    return what + QStringLiteral(" \"%1\"").arg(QuotedForReport(textBeforeValue(text))) + verdict.problem
+    return what + QStringLiteral(" \"%1\"").arg(QuotedForReport(MonitorTextBeforeValue(key, text))) + verdict.problem
            + QStringLiteral("; the entry is left free");
 }
 
@@ -157,7 +149,7 @@ QStringList HoldMonitorList(MonitorList& list, StoredEntryCheck& check)
             continue;
         }
         const int n = i - 2; // the entry's number, counted from 0 as its key counts
-        lines << MonitorEntryLeftOutLine(QString::number(n + 1), entry.text, v);
+        lines << MonitorEntryLeftOutLine(QString::number(n + 1), entry.key, entry.text, v);
         list.set(i, {QString::number(n) + QStringLiteral("_MonPar"),
                      free + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'))});
     }

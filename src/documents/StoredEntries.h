@@ -24,6 +24,10 @@ public:
     void kept(int s) { kept_.insert(s); }
     // A slot whose entries may stay: its module loaded or is kept.
     bool fitted(int s) const { return loaded_.contains(s) || kept_.contains(s); }
+    // An entry naming slot s that is used stays as the file wrote it, its
+    // key and its text: the module in its slot is kept as the file stores
+    // it, or the bus module is, whose lists these are.
+    bool asWritten(int s) const;
 
     // Why an entry naming slot s, which holds no module (or is no slot), is
     // left out: ": it names slot 3, which holds no module".
@@ -64,8 +68,8 @@ public:
     // Setpoint-RW", read in any letter case) and text: left out where its
     // key names no parameter, no loop slot's parameter, a slot that holds no
     // module, or what parameter() leaves out. Used: `identifier` is the whole
-    // key as the program and the installation spell it (a kept module's as
-    // written).
+    // key as the program and the installation spell it (as written where
+    // asWritten()).
     Verdict monitorEntry(const QString& key, const QString& text);
 
 private:
@@ -85,9 +89,10 @@ private:
 // The line that names a monitor entry left out, in the open's and the read's
 // reports: the entry's number as the file or the list gives it, quoted, and,
 // where it names a parameter the module lacks, its text up to its value
-// ("monitor entry "6" "Quench Tank -> Control-2 -> Setpoint": slot 4 (...)
-// has ...; the entry is left free").
-QString MonitorEntryLeftOutLine(const QString& name, const QString& text, const StoredEntryCheck::Verdict& verdict);
+// (MonitorTextBeforeValue: "monitor entry "6" "Quench Tank -> Control-2 ->
+// Setpoint": slot 4 (...) has ...; the entry is left free").
+QString MonitorEntryLeftOutLine(const QString& name, const QString& key, const QString& text,
+                                const StoredEntryCheck::Verdict& verdict);
 
 // The monitor list's top node text: the bus module in slot 9.
 QString MonitorListTopText();

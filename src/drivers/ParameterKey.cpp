@@ -50,6 +50,11 @@ bool IsReadOnlyParameterKey(const QString& key) { return !AccessGrantsWrite(QStr
 
 QString AssemblyDisplayText(const ParameterKeyParts& parts, const QString& moduleName)
 {
-    return parts.screenText + QLatin1Char('<') + moduleName + QLatin1Char(',') + parts.className + QLatin1Char('-')
+    return parts.screenText + AssemblyDisplayTrailer(parts, moduleName);
+}
+
+QString AssemblyDisplayTrailer(const ParameterKeyParts& parts, const QString& moduleName)
+{
+    return QLatin1Char('<') + moduleName + QLatin1Char(',') + parts.className + QLatin1Char('-')
            + QString::number(parts.instance + 1) + QLatin1Char('>');
 }

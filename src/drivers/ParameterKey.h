@@ -45,3 +45,6 @@ bool IsReadOnlyParameterKey(const QString& key);
 // screen text "<" module name "," class "-" instance + 1 ">",
 // e.g. "Setpoint<Zone 1,Loop-1>".
 QString AssemblyDisplayText(const ParameterKeyParts& parts, const QString& moduleName);
+// What follows the screen text in that text: "<" module name "," class "-"
+// instance + 1 ">" ("<Zone 1,Loop-1>").
+QString AssemblyDisplayTrailer(const ParameterKeyParts& parts, const QString& moduleName);

@@ -1,6 +1,8 @@
 #include "reports/Summary.h"
 
+#include "documents/EntryTexts.h"
 #include "drivers/EntryKey.h"
+#include "drivers/ParameterKey.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/WholeFile.h"
@@ -67,9 +69,9 @@ std::array<QVector<BitRow>, WordOffsets> bitsByWord(const Keys& keys, const Valu
     return out;
 }
 
-QString row(const QString& wordCell, const QString& displayText, int reg)
+QString row(const QString& wordCell, const QString& displayText, const QString& key, int reg)
 {
-    const SummaryCells c = SummaryCellsOf(displayText);
+    const SummaryCells c = SummaryCellsOf(displayText, key);
     const QString cell = QStringLiteral("<td bgcolor=\"#CCCCCC\"><div align=\"center\">");
     return QStringLiteral("<tr class=\"style21\">") + cell + QLatin1Char('+') + SummaryEscape(wordCell)
            + QStringLiteral("</div></td>") + QStringLiteral("<td bgcolor=\"#CCCCCC\">") + SummaryEscape(c.parameter)
@@ -94,16 +96,16 @@ QString areaRows(const WordKeys& wordKeys, const WordValues& wordValues, const B
         const QString& key = wordKeys[k];
         const QString word = QString::number(n);
         if (const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key); parts && !parts->bit) {
-            out += row(word, value, base + n);
+            out += row(word, value, key, base + n);
             continue;
         }
-        out += row(word + separator + QLatin1Char('0'), value, base + n);
+        out += row(word + separator + QLatin1Char('0'), value, key, base + n);
         for (const BitRow& b : bits[size_t(n)]) {
             // Bit 00 is the word's own entry: the same entry kept in the bit
             // tables as well is not listed twice.
             if (b.number == QLatin1String("0") && bitKeys[b.index] == key)
                 continue;
-            out += row(word + separator + b.number, bitValues[b.index], base + n);
+            out += row(word + separator + b.number, bitValues[b.index], bitKeys[b.index], base + n);
         }
     }
     return out;
@@ -187,11 +189,21 @@ QString SummaryEscape(const QString& text)
     return out;
 }
 
-SummaryCells SummaryCellsOf(const QString& displayText)
+SummaryCells SummaryCellsOf(const QString& displayText, const QString& key)
 {
     SummaryCells c;
     if (displayText.size() >= 2 && displayText.endsWith(QLatin1Char('>')))
         c.loop = displayText.mid(displayText.size() - 2, 1);
+    // The text the entry's key and its slot's name give: read by them, a
+    // module name is free text whatever marks it holds.
+    if (const std::optional<ParameterKeyParts> parts = AssemblyEntryParameter(key)) {
+        const QString trailer = AssemblyDisplayTrailer(*parts, Slots().SlotModuleName[parts->slot]);
+        if (displayText.endsWith(trailer)) {
+            c.parameter = displayText.chopped(trailer.size());
+            c.module = QString::number(parts->slot);
+            return c;
+        }
+    }
     // The module part "<" name "," of a fitted slot's name: the latest one
     // is the trailer, and the parameter text before it may hold "<" itself.
     qsizetype at = -1;

@@ -31,7 +31,11 @@ inline QString buildSummaryHtml(const QDateTime& when) { return buildSummaryHtml
 QByteArray SummaryFileBytes(const QString& page);
 
 // The cells one row takes from a display text
-// ("text<module name,class-instance>"): the module character is the number
+// ("text<module name,class-instance>") and the entry's key: where the key
+// names a loop slot's parameter and the text ends as the slot's name now
+// gives it ("<" name "," class "-" instance ">"), the module character is
+// that slot's number and the parameter text all before that end, whatever
+// the name holds. Otherwise the module character is the number
 // of the fitted slot whose name the text holds as "<" name ",", and the
 // parameter text is everything before that "<" (so it may hold "<"); when
 // no slot's name is there, the parameter text is everything before the
@@ -41,7 +45,7 @@ QByteArray SummaryFileBytes(const QString& page);
 struct SummaryCells {
     QString parameter, module, loop;
 };
-SummaryCells SummaryCellsOf(const QString& displayText);
+SummaryCells SummaryCellsOf(const QString& displayText, const QString& key = QString());
 
 // HTML-escaped text for the page: & < > " escaped, characters beyond
 // Latin-1 as numeric references; other texts unchanged.

@@ -130,10 +130,24 @@ TEST_F(MonitorListTest, TextsAndRelabelling)
     const auto parts = ParseParameterKey(setpoint2);
     ASSERT_TRUE(parts);
     EXPECT_EQ(MonitorSlotText(*parts, "Setpoint", QString("23.5")), "Quench -> Control-2 -> Setpoint [ 23.5 ] ");
-    EXPECT_EQ(MonitorParameterText("Quench -> Control-2 -> Setpoint [ 23.5 ] "), "Setpoint");
-    EXPECT_EQ(MonitorParameterText("Quench -> Control-2 -> Set -> point [ No Value ]"), "Set -> point");
-    EXPECT_FALSE(MonitorParameterText("no arrows [ x ]"));
-    EXPECT_FALSE(MonitorParameterText("a -> b -> no bracket"));
+    // Made from the key and the slot's name now, never read out of a text.
+    EXPECT_EQ(MonitorEntryText("5_ReadParam-" + setpoint2, QString("23.5")),
+              "Quench -> Control-2 -> Setpoint [ 23.5 ] ");
+    EXPECT_EQ(MonitorEntryText("5_ReadParam-" + setpoint2), "Quench -> Control-2 -> Setpoint " + LangText("MOP3"));
+    EXPECT_FALSE(MonitorEntryText("5_MonPar"));
+    EXPECT_FALSE(MonitorEntryText("7_ReadParam-broken"));
+    // A stored text up to its value, by the end its key gives, whatever
+    // module name it begins with; otherwise less its MOP3.
+    const QString entryKey = "5_ReadParam-" + setpoint2;
+    EXPECT_EQ(MonitorTextBeforeValue(entryKey, "Quench -> Control-2 -> Setpoint [ 23.5 ] "),
+              "Quench -> Control-2 -> Setpoint");
+    EXPECT_EQ(MonitorTextBeforeValue(entryKey, "Q [1] -> Control-2 -> Setpoint [ 2 ] -> Control-2 -> Setpoint [ 1 ] "),
+              "Q [1] -> Control-2 -> Setpoint [ 2 ] -> Control-2 -> Setpoint");
+    EXPECT_EQ(MonitorTextBeforeValue(entryKey, "[Old] -> Control-2 -> Setpoint " + LangText("MOP3")),
+              "[Old] -> Control-2 -> Setpoint");
+    EXPECT_EQ(MonitorTextBeforeValue(entryKey, "Old -> Control-2 -> Set point " + LangText("MOP3")),
+              "Old -> Control-2 -> Set point");
+    EXPECT_EQ(MonitorTextBeforeValue("k1", "no arrows [ x ]"), "no arrows [ x ]");
 
     const auto key = ParseMonitorKey("5_ReadParam-" + setpoint2);
     ASSERT_TRUE(key);

@@ -97,6 +97,42 @@ TEST(SummaryPage, CellsOfADisplayText)
     }
 }
 
+// A row is read by its entry's key and the name of the slot it names: a
+// module name is free text, and another slot's name inside it ("b" in
+// "a<b") or marks of the text's form ("<", ",", ">") do not move the cells.
+// A text that does not end as the key's slot's name gives it is read as
+// before.
+TEST(SummaryPage, RowsAreReadByTheirKeysWhateverTheNamesHold)
+{
+    ResetProgramState();
+    emptyConfiguration();
+    Slots().SlotModuleType[2] = QStringLiteral("TCMSGL100000");
+    Slots().SlotModuleName[2] = QStringLiteral("b");
+    Slots().SlotModuleType[4] = QStringLiteral("TCMTRI300000");
+    Slots().SlotModuleName[4] = QStringLiteral("a<b");
+    Slots().SlotModuleType[1] = QStringLiteral("TCMSGL100000");
+    Slots().SlotModuleName[1] = QStringLiteral("Zone,<1>,Input-1>");
+    auto& a = Assemblies();
+    a.ReadWordKey[1] = QStringLiteral("4_35-Control-0#T-Setpoint-RW_ChangedWord000");
+    a.ReadWordValue[1] = QStringLiteral("Setpoint<a<b,Control-1>");
+    a.ReadWordKey[2] = QStringLiteral("1_6-Input-0#T-Range High-RW_ChangedWord001");
+    a.ReadWordValue[2] = QStringLiteral("Range High<Zone,<1>,Input-1>,Input-1>");
+    a.ReadWordKey[3] = QStringLiteral("002_4_42-Control-1#F-Autotune Request-RW_ChangedBit_00200");
+    a.ReadWordValue[3] = QStringLiteral("Autotune Request<a<b,Control-2>");
+    a.ReadBitKey[301] = QStringLiteral("002_2_22-Control-0#F-Autotune Request-RW_ChangedBit_00201");
+    a.ReadBitValue[301] = QStringLiteral("Autotune Request<b,Control-1>");
+    // Written under another name: read as a text without a key is.
+    a.WriteWordKey[1] = QStringLiteral("4_44-Control-1#T-Setpoint-RW_ChangedWord000");
+    a.WriteWordValue[1] = QStringLiteral("Setpoint<Quench Tank,Control-2>");
+    a.RDALength = 3;
+    a.WDALength = 1;
+    const QString page = buildSummaryHtml(SummaryStamp {});
+    EXPECT_EQ(rowsOf(page, "ReadDA"),
+              QStringList({"+0|Setpoint|4|1|0x0600|1536", "+1|Range High|1|1|0x0601|1537",
+                           "+2.0|Autotune Request|4|2|0x0602|1538", "+2.1|Autotune Request|2|1|0x0602|1538"}));
+    EXPECT_EQ(rowsOf(page, "WriteDA"), QStringList({"+0|Setpoint|k|2|0x0700|1792"}));
+}
+
 TEST(SummaryPage, TheWalkCoversAll256WordsWhateverDAWordSlotsHolds)
 {
     for (qint16 wordSlots : {qint16(0), qint16(255)}) {
