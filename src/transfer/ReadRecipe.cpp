@@ -633,15 +633,20 @@ private:
         DataAssemblyTables& a = Assemblies();
         for (int b = 0; b < 16; ++b) {
             const quint16 w = word(mapEntry(0x0500 + 16 * n + b));
-            if (w == 0xFFFF) {
-                if (b == 0) // a bit-populated word whose bit 00 is free
+            // A bit that names no parameter is named among the unmatched
+            // entries. Bit 00 is one bit of the word: free or unmatched, the
+            // word stays bit-populated with bit 00 free, and holds its other
+            // bits.
+            const auto named =
+                w == 0xFFFF
+                    ? std::nullopt
+                    : name(w, true,
+                           QStringLiteral("%1 word %2 bit %3").arg(readArea ? "read" : "write").arg(k + 1).arg(b));
+            if (!named) {
+                if (b == 0)
                     storeWord(readArea, k, FreeBitZeroKey(k + 1), QString());
                 continue;
             }
-            const auto named =
-                name(w, true, QStringLiteral("%1 word %2 bit %3").arg(readArea ? "read" : "write").arg(k + 1).arg(b));
-            if (!named)
-                continue;
             const QString key = MakeBitKey(three(k), QString::number(named->slot), named->identifier,
                                            three(k) + QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0')));
             if (b == 0) {
