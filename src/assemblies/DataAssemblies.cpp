@@ -5,6 +5,8 @@
 #include "model/ProgramState.h"
 #include "system/ModuleCommands.h"
 
+static_assert(AssemblyTree::WordSlots == AssemblyWords);
+
 namespace {
 
 template <typename WordTable, typename BitTable>
@@ -18,7 +20,8 @@ void fillTree(AssemblyTree& tree, WordTable& keys, WordTable& values, WordTable&
         case WordEntry::BitWord: {
             QVector<BitNode> bits(AssemblyTree::BitsPerWord);
             const QString zeroKey = keys[n];
-            if (zeroKey == FreeBitZeroKey(n))
+            const std::optional<AssemblyKeyParts> zero = ReadAssemblyKey(zeroKey);
+            if (zero && zero->freeBitZero())
                 bits[0] = {QStringLiteral("FreshBit") + nnn + QStringLiteral(" 00"), QStringLiteral("BitParameter 00"),
                            AssemblyImages::Bit, false};
             else
@@ -70,7 +73,7 @@ WordEntry ClassifyWordKey(const QString& key)
         return WordEntry::Free;
     if (const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key))
         return parts->bit ? WordEntry::BitWord : WordEntry::Word;
-    if (key.startsWith(QLatin1String("FreshWord")))
+    if (IsFreeWordKey(key))
         return WordEntry::Free;
     return WordEntry::Unknown;
 }

@@ -2,10 +2,13 @@
 
 #include "assemblies/AssemblyTree.h"
 #include "assemblies/DataAssemblies.h"
+#include "drivers/EntryKey.h"
 #include "model/Conversions.h"
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +56,35 @@ void refuseUnreadableWords(const WordTable& sources, const WordTable& values, co
                                                      .arg(QLatin1String(name))
                                                      .arg(n)
                                                      .arg(values[n], sources[n]));
+}
+
+// A bit the tables hold where no tree shows it (a bit of a word that holds
+// no bits, or no bit 00 to 15 of a word 1 to 255) would not go out: the
+// build refuses it rather than send a map without it.
+template <typename WordTable, typename BitTable>
+void refuseUnplacedBits(const WordTable& sources, const BitTable& keys, const BitTable& values, const char* name)
+{
+    const int first = std::max(BitTable::lower, std::min(keys.firstReached(), values.firstReached()));
+    const int last = std::min(BitTable::upper, std::max(keys.lastReached(), values.lastReached()));
+    for (int e = first; e <= last; ++e) {
+        if (keys[e].isEmpty() && values[e].isEmpty())
+            continue;
+        if (!IsShownBitPlace(e))
+            throw Failure(Failure::SubscriptOutOfRange,
+                          QStringLiteral("%1 bit entry %2 \"%3\" is no bit from 00 to 15 of a word from 1 to %4")
+                              .arg(QLatin1String(name))
+                              .arg(e)
+                              .arg(values[e])
+                              .arg(AssemblyWords));
+        if (ClassifyWordKey(sources[e / 100]) != WordEntry::BitWord)
+            throw Failure(Failure::TypeMismatch,
+                          QStringLiteral("%1 word %2 bit %3 \"%4\" stands in a word that holds no "
+                                         "bits")
+                              .arg(QLatin1String(name))
+                              .arg(e / 100)
+                              .arg(e % 100, 2, 10, QLatin1Char('0'))
+                              .arg(values[e]));
+    }
 }
 
 class MapBuild {
@@ -179,6 +211,8 @@ RegisterMapResult SaveDataAssemblies()
         const DataAssemblyTables& tables = a;
         refuseUnreadableWords(tables.ReadWordSource, tables.ReadWordValue, "read");
         refuseUnreadableWords(tables.WriteWordSource, tables.WriteWordValue, "write");
+        refuseUnplacedBits(tables.ReadWordSource, tables.ReadBitKey, tables.ReadBitValue, "read");
+        refuseUnplacedBits(tables.WriteWordSource, tables.WriteBitKey, tables.WriteBitValue, "write");
         // The trees as the tables hold them now, apart from the view's.
         AssemblyTree read(Area::Read), write(Area::Write);
         LoadReadWriteTree(read, write);

@@ -44,7 +44,8 @@ void TraverseAssemblyTrees();
 // (a module deleted, a configuration opened or read back) is in them. Two
 // builds of unchanged tables give the same entries; entries 256 to 518 are
 // never written. A failure (a word whose key is no word's or bit-populated
-// word's, a key that names no slot from 1 to 9, a slot
+// word's, a bit that no tree shows: of a word that holds no bits, or outside
+// bits 00 to 15 of words 1 to 255; a key that names no slot from 1 to 9, a slot
 // that holds no module, a record that leads to no descriptor of its slot, an
 // address that overflows, more bits than the map holds) is reported with
 // "ErrMainSaveAssembliesHandler" and returned, naming the word ("read word

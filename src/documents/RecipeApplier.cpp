@@ -745,7 +745,13 @@ private:
     // slot outside 1 to 9) go as a delete of that module frees them: a word
     // parameter's word, a bit parameter's bit, and a bit-populated word once
     // none of its bits holds a parameter (while others do, a freed bit 00
-    // leaves the word's free-bit-00 key).
+    // leaves the word's free-bit-00 key). Bit 00 is one bit of its word: where
+    // it names no parameter (no key, a key that is none, no word element at
+    // all) while other bits of the word are taken, that bit alone is left out
+    // and the word stays bit-populated. A bit that no word shows (one of a
+    // word that holds a word parameter, or outside bits 00 to 15 of words 1
+    // to 255) is left out and named: nothing stays that no view shows and no
+    // send writes.
     template <typename WordTable, typename SourceTable, typename BitKeyTable, typename BitValueTable>
     void dropUnfitted(const char* wordElement, const char* bitElement, WordTable& keys, WordTable& values,
                       SourceTable& sources, BitKeyTable& bitKeys, BitValueTable& bitValues, qint16& length)
@@ -757,75 +763,126 @@ private:
         const WordTable& keysRead = keys;
         const WordTable& valuesRead = values;
         const BitValueTable& bitValuesRead = bitValues;
-        bool dropped = false;
+        bool changed = false;
         QSet<int> bitsDropped; // the words some of whose bits went
-        for (int e = std::max(BitKeyTable::lower, bitKeys.firstReached());
-             e <= std::min(BitKeyTable::upper, bitKeys.lastReached()); ++e) {
+        const int firstBit = std::max(BitKeyTable::lower, std::min(bitKeys.firstReached(), bitValues.firstReached()));
+        const int lastBit = std::min(BitKeyTable::upper, std::max(bitKeys.lastReached(), bitValues.lastReached()));
+        const auto bitWhere = [&](int e) {
+            return QStringLiteral("%1 word %2 bit %3 \"%4\"")
+                .arg(side(wordElement))
+                .arg(e / 100)
+                .arg(e % 100, 2, 10, QLatin1Char('0'))
+                .arg(QuotedForReport(bitValuesRead[e]));
+        };
+        const auto dropBit = [&](int e) {
+            bitsDropped.insert(e / 100);
+            bitKeys[e].clear();
+            bitValues[e].clear();
+        };
+        for (int e = firstBit; e <= lastBit; ++e) {
             const QString& bitKey = bitKeysRead[e];
             if (bitKey.isEmpty() && bitValuesRead[e].isEmpty())
                 continue;
             const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(bitKey);
-            const auto where = [&] {
-                return QStringLiteral("%1 word %2 bit %3 \"%4\"")
-                    .arg(side(wordElement))
-                    .arg(e / 100)
-                    .arg(e % 100, 2, 10, QLatin1Char('0'))
-                    .arg(QuotedForReport(bitValuesRead[e]));
-            };
-            if (bitKey.isEmpty()) {
+            if (!IsShownBitPlace(e)) {
+                skip(QStringLiteral("%1 \"%2\": it names no bit from 00 to 15 of a word from 1 to %3; the bit is left "
+                                    "free")
+                         .arg(QString::fromUtf8(bitElement))
+                         .arg(e)
+                         .arg(AssemblyWords));
+            } else if (bitKey.isEmpty()) {
                 // A text without a key names no parameter: no view shows it
                 // and no map sends it, so it is not kept unseen.
-                skip(where() + noKey() + QStringLiteral("; the bit is left free"));
-            } else if (!parts || !parts->bit) {
-                skip(where() + unreadable(bitKey) + QStringLiteral("; the bit is left free"));
-            } else if (!parts->takenBit()) {
-                continue;
+                skip(bitWhere(e) + noKey() + QStringLiteral("; the bit is left free"));
+            } else if (!parts || !parts->takenBit()) {
+                // A free bit 00's key names no parameter of a bit either.
+                skip(bitWhere(e) + unreadable(bitKey) + QStringLiteral("; the bit is left free"));
             } else if (!fitted(parts->slotNumber())) {
                 skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(bitElement)).arg(e)
                      + unfittedSlot(parts->slotNumber()));
             } else if (const QString other = held(*parts, bitKeys[e], bitValuesRead[e]); !other.isEmpty()) {
-                skip(where() + other + QStringLiteral("; the bit is left free"));
+                skip(bitWhere(e) + other + QStringLiteral("; the bit is left free"));
             } else {
                 continue;
             }
-            bitsDropped.insert(e / 100);
-            bitKeys[e].clear();
-            bitValues[e].clear();
+            dropBit(e);
         }
+        // Whether bits 01 to 15 of word n hold a parameter: what is left in
+        // the bit table is taken.
+        const auto bitsTaken = [&](int n) {
+            for (int b = 1; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b)
+                if (IsTakenBitKey(bitKeysRead[n * 100 + b]))
+                    return true;
+            return false;
+        };
         DataAssemblyTables& a = Assemblies();
-        for (int n = std::max(WordTable::lower, keys.firstReached());
-             n <= std::min(WordTable::upper, keys.lastReached()); ++n) {
+        // Word n stays bit-populated with bit 00 free.
+        const auto freeBitZero = [&](int n) {
+            keys[n] = sources[n] = FreeBitZeroKey(n);
+            values[n] = QStringLiteral("BitParameter 00");
+        };
+        const auto wordWhere = [&](int n) {
+            return QStringLiteral("%1 word %2 \"%3\"")
+                .arg(side(wordElement))
+                .arg(n)
+                .arg(QuotedForReport(valuesRead[n]));
+        };
+        const auto bitZeroWhere = [&](int n) {
+            return QStringLiteral("%1 word %2 bit 00 \"%3\"")
+                .arg(side(wordElement))
+                .arg(n)
+                .arg(QuotedForReport(valuesRead[n]));
+        };
+        // The words the file gives, and those whose bits it gives without
+        // them.
+        const int firstWord = std::max(WordTable::lower, std::min(keys.firstReached(), firstBit / 100));
+        const int lastWord = std::min(WordTable::upper, std::max(keys.lastReached(), lastBit / 100));
+        for (int n = firstWord; n <= lastWord; ++n) {
             const QString key = keysRead[n];
-            if (key.isEmpty() && valuesRead[n].isEmpty())
+            const bool othersTaken = n <= AssemblyWords && bitsTaken(n);
+            if (key.isEmpty() && valuesRead[n].isEmpty()) {
+                if (!othersTaken)
+                    continue;
+                skip(QStringLiteral("%1 word %2 bit 00: the file has no %3 \"%2\"; the bit is left free")
+                         .arg(side(wordElement))
+                         .arg(n)
+                         .arg(QString::fromUtf8(wordElement)));
+                freeBitZero(n);
+                ++a.DABitWordCount;
+                changed = true;
                 continue;
+            }
             const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(wordElement)).arg(n);
-            const auto shown = [&] { return QuotedForReport(valuesRead[n]); };
             const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
-            if (key.isEmpty()) {
-                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(shown()) + noKey()
-                     + QStringLiteral("; the word is left free"));
-            } else if (!parts) {
-                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(shown()) + unreadable(key)
-                     + QStringLiteral("; the word is left free"));
+            if (key.isEmpty() || !parts) {
+                const QString why = key.isEmpty() ? noKey() : unreadable(key);
+                if (othersTaken) {
+                    // Bit 00 of a bit-populated word: that bit goes, and
+                    // the word with its other bits stays.
+                    skip(bitZeroWhere(n) + why + QStringLiteral("; the bit is left free"));
+                    freeBitZero(n);
+                    ++a.DABitWordCount;
+                    continue;
+                }
+                skip(wordWhere(n) + why + QStringLiteral("; the word is left free"));
             } else if (parts->bit) {
-                bool othersTaken = false;
-                for (int b = 1; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b)
-                    othersTaken = othersTaken || IsTakenBitKey(bitKeysRead[n * 100 + b]);
                 if (!parts->takenBit()) {
                     // A free bit 00: the word goes with its last parameter.
-                    if (othersTaken || !bitsDropped.contains(n))
+                    if (othersTaken || !bitsDropped.contains(n)) {
+                        // Its key as the program spells it.
+                        if (const QString spelled = AssemblyKeyText(*parts); spelled != key)
+                            keys[n] = sources[n] = spelled;
                         continue;
+                    }
                 } else if (!fitted(parts->slotNumber())) {
                     skip(what + unfittedSlot(parts->slotNumber()));
                 } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
-                    skip(QStringLiteral("%1 word %2 bit 00 \"%3\"").arg(side(wordElement)).arg(n).arg(shown()) + other
-                         + QStringLiteral("; the bit is left free"));
+                    skip(bitZeroWhere(n) + other + QStringLiteral("; the bit is left free"));
                 } else {
                     continue;
                 }
                 if (parts->takenBit() && othersTaken) {
-                    keys[n] = sources[n] = FreeBitZeroKey(n);
-                    values[n] = QStringLiteral("BitParameter 00");
+                    freeBitZero(n);
                     continue;
                 }
                 for (int b = 0; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b) {
@@ -839,17 +896,27 @@ private:
             } else if (!fitted(parts->slotNumber())) {
                 skip(what + unfittedSlot(parts->slotNumber()));
             } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
-                skip(QStringLiteral("%1 word %2 \"%3\"").arg(side(wordElement)).arg(n).arg(shown()) + other
-                     + QStringLiteral("; the word is left free"));
+                skip(wordWhere(n) + other + QStringLiteral("; the word is left free"));
             } else {
                 continue;
             }
             keys[n].clear();
             values[n].clear();
             sources[n].clear();
-            dropped = true;
+            changed = true;
         }
-        if (!dropped)
+        // A bit whose word holds no bits (a word parameter, or a word left
+        // free above) is shown by no view.
+        for (int e = firstBit; e <= lastBit; ++e) {
+            if (bitKeysRead[e].isEmpty() && bitValuesRead[e].isEmpty())
+                continue;
+            const std::optional<AssemblyKeyParts> word = ReadAssemblyKey(keysRead[e / 100]);
+            if (word && word->bit)
+                continue;
+            skip(bitWhere(e) + QStringLiteral(": word %1 holds no bits; the bit is left free").arg(e / 100));
+            dropBit(e);
+        }
+        if (!changed)
             return;
         // The length follows the last word still held.
         length = 0;

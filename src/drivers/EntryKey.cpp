@@ -7,6 +7,7 @@ const QString ChangedBit = QStringLiteral("_ChangedBit_");
 const QString ReadParam = QStringLiteral("_ReadParam-");
 const QString MonPar = QStringLiteral("MonPar");
 const QString FreshBit = QStringLiteral("FreshBit");
+const QString FreshWord = QStringLiteral("FreshWord");
 
 // True when key ends in `fixed` (any letter case) and `digits` ASCII digits.
 bool endsIn(const QString& key, const QString& fixed, int digits)
@@ -83,6 +84,8 @@ bool IsTakenBitKey(const QString& key)
     const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
     return parts && parts->takenBit();
 }
+
+bool IsFreeWordKey(const QString& key) { return key.startsWith(FreshWord, Qt::CaseInsensitive); }
 
 QString MakeWordKey(const QString& slot, const QString& identifier, const QString& nnn, bool turnedBack)
 {

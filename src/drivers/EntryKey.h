@@ -11,6 +11,7 @@
 //                    bit-populated word turned back into a word)
 //   bit parameter    NNN "_" s "_" P "_ChangedBit_" NNN BB
 //   free bit 00      NNN "_0_FreshBit_ChangedBit_" NNN "00" (FreeBitZeroKey)
+//   free word        "FreshWord" NNN
 //   monitor entry    m "_ReadParam-" parameter key (drivers/ParameterKey.h)
 //   free monitor     m "_MonPar"
 //
@@ -19,6 +20,14 @@
 // two, m the monitor entry counted from 0.
 #include <QString>
 #include <optional>
+
+// The words of each data area that the views show and the send maps: 1 to
+// AssemblyWords. Word tables are indexed by word n, bit tables by n * 100 + b.
+constexpr int AssemblyWords = 255;
+// Whether bit-table entry e is the place of a bit the views show and the
+// send maps: bit 00 to 15 of word 1 to AssemblyWords (bit 00 is held in the
+// word tables too, which the views and the send read).
+constexpr bool IsShownBitPlace(int e) { return e / 100 >= 1 && e / 100 <= AssemblyWords && e % 100 <= 15; }
 
 struct AssemblyKeyParts {
     bool bit = false;        // a bit key ("_ChangedBit_" NNN BB)
@@ -45,6 +54,9 @@ std::optional<AssemblyKeyParts> ReadAssemblyKey(const QString& key);
 
 // A bit key that holds a parameter (not a free bit 00).
 bool IsTakenBitKey(const QString& key);
+
+// A free word's key ("FreshWord" NNN, in any letter case).
+bool IsFreeWordKey(const QString& key);
 
 // The key of those parts with the fixed words as the program spells them.
 QString AssemblyKeyText(const AssemblyKeyParts& parts);

@@ -407,7 +407,7 @@ TEST_F(Applier, EntriesWithEmptyKeysAreNamedOrReadBackAsWritten)
     a.ReadWordSource[9] = "";
     a.ReadWordValue[9] = "a word without a key";
     a.WriteBitValue[707] = "a bit without a key";
-    a.ReadBitKey[1501] = "014_1_22-Control-0#F-Autotune Request-RW_ChangedBit_01401"; // a bit without a value
+    a.ReadBitKey[302] = "002_1_22-Control-0#F-Autotune Request-RW_ChangedBit_00202"; // a bit without a value
     a.RDALength = 9;
     MonitorList& monitor = *State().trvReadParams;
     monitor.set(20, {"", "first without a key " + LangText("MOP3")});

@@ -240,4 +240,130 @@ TEST(EntryKeyCase, AKeyThatNamesNoParameterIsLeftOutAndNamed)
     }
 }
 
+// Read word 3 of the sample is a bit-populated word: its bit 00 (Autotune
+// Request of slot 5) in the word tables, bits 01 and 02 (slots 4 and 3) in
+// the bit tables.
+const QByteArray bitZeroWord = "<ReadWord Name=\"3\"><Key>002_5_72-Control-1#F-Autotune Request-RW_ChangedBit_00200"
+                               "</Key><Value>Autotune Request&lt;Tunnel Kiln,Control-2&gt;</Value></ReadWord>";
+
+// The sample with read word 3's bit 00 free, its key spelled `key`.
+QByteArray withFreeBitZero(const QByteArray& key)
+{
+    QByteArray every = SampleBytes("every-module.qrv");
+    EXPECT_TRUE(every.contains(bitZeroWord));
+    return every.replace(bitZeroWord,
+                         "<ReadWord Name=\"3\"><Key>" + key + "</Key><Value>BitParameter 00</Value></ReadWord>");
+}
+
+// A free bit 00's key in another letter case is the program's free bit 00,
+// in both locales: taken silently, shown, counted and mapped as the
+// program's spelling is (word 3 a bit-populated word, its bit 00 free and
+// its two coils mapped), and saved in that spelling.
+TEST(EntryKeyCase, AFreeBitZerosKeyInAnyLetterCaseIsTheFreeBitZero)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    install.write("data/free.qrv", withFreeBitZero("002_0_FreshBit_ChangedBit_00200"));
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
+        SCOPED_TRACE(separator.toStdString());
+        const Taken free = openAndTake(install, "free.qrv", separator);
+        ASSERT_TRUE(free.skipped.isEmpty());
+        ASSERT_EQ(free.bitWords, 1);
+        ASSERT_EQ(free.wordMap[2], 0xAA00);
+        ASSERT_EQ(free.bitMap[0], 0xFFFF);
+        ASSERT_NE(free.bitMap[1], 0xFFFF);
+        ASSERT_NE(free.bitMap[2], 0xFFFF);
+        for (const QByteArray key : {"002_0_FRESHBIT_CHANGEDBIT_00200", "002_0_freshbit_changedbit_00200",
+                                     "002_0_FreshBIT_ChangedBit_00200"}) {
+            SCOPED_TRACE(key.constData());
+            install.write("data/spelled.qrv", withFreeBitZero(key));
+            EXPECT_EQ(openAndTake(install, "spelled.qrv", separator), free);
+        }
+    }
+}
+
+// Bit 00 of a bit-populated word without a key that names a parameter (no
+// key, a key that is none, no word element at all) is that one bit left
+// out and named, in both locales: the word stays bit-populated with bit 00
+// free, its other bits stay, and the views, the maps and the save are those
+// of the word with a free bit 00.
+TEST(EntryKeyCase, ABitZeroThatNamesNoParameterIsLeftOutAloneAndTheWordStays)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    install.write("data/free.qrv", withFreeBitZero("002_0_FreshBit_ChangedBit_00200"));
+    const QByteArray every = SampleBytes("every-module.qrv");
+    const QByteArray value = "<Value>Autotune Request&lt;Tunnel Kiln,Control-2&gt;</Value>";
+    const QString bit00 = "read word 3 bit 00 \"Autotune Request<Tunnel Kiln,Control-2>\"";
+    struct Case {
+        QByteArray word; // what stands for read word 3
+        QString line;
+    } cases[] = {
+        {"<ReadWord Name=\"3\"><Key></Key>" + value + "</ReadWord>",
+         bit00 + ": it has no key, so it names no parameter; the bit is left free"},
+        {"<ReadWord Name=\"3\"><Key/>" + value + "</ReadWord>",
+         bit00 + ": it has no key, so it names no parameter; the bit is left free"},
+        {"<ReadWord Name=\"3\"><Key> </Key>" + value + "</ReadWord>",
+         bit00 + ": its key names no parameter (\" \"); the bit is left free"},
+        {"<ReadWord Name=\"3\"><Key>002_5_72-Control-1#F-Autotune Request-RW_Bit_00200</Key>" + value + "</ReadWord>",
+         bit00
+             + ": its key names no parameter (\"002_5_72-Control-1#F-Autotune Request-RW_Bit_00200\"); the bit is "
+               "left free"},
+        {"", "read word 3 bit 00: the file has no ReadWord \"3\"; the bit is left free"},
+    };
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
+        SCOPED_TRACE(separator.toStdString());
+        const Taken free = openAndTake(install, "free.qrv", separator);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.line.toStdString());
+            install.write("data/bit00.qrv", QByteArray(every).replace(bitZeroWord, c.word));
+            Taken taken = openAndTake(install, "bit00.qrv", separator);
+            EXPECT_EQ(taken.skipped, QStringList {c.line});
+            EXPECT_TRUE(taken.modified);
+            taken.skipped.clear();
+            taken.modified = false;
+            EXPECT_EQ(taken, free);
+        }
+    }
+}
+
+// A bit that no view would show (one of a word that holds a word
+// parameter, or no bit 00 to 15 of a word) is left out and named, not kept
+// unseen: the save no longer writes it and the maps are the sample's.
+TEST(EntryKeyCase, ABitNoViewShowsIsLeftOutAndNamed)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    const QByteArray every = SampleBytes("every-module.qrv");
+    const auto bit = [](int e, int word, int b) {
+        const QByteArray nnn = QByteArray::number(word - 1).rightJustified(3, '0');
+        return "<ReadBit Name=\"" + QByteArray::number(e) + "\"><Key>" + nnn
+               + "_4_23-Control-0#F-Autotune Request-RW_ChangedBit_" + nnn
+               + QByteArray::number(b).rightJustified(2, '0') + "</Key><Value>Stray</Value></ReadBit>";
+    };
+    struct Case {
+        QByteArray bit;
+        QString line;
+    } cases[] = {
+        {bit(101, 1, 1), "read word 1 bit 01 \"Stray\": word 1 holds no bits; the bit is left free"},
+        {bit(415, 4, 15), "read word 4 bit 15 \"Stray\": word 4 holds no bits; the bit is left free"},
+        {bit(100, 1, 0), "read word 1 bit 00 \"Stray\": word 1 holds no bits; the bit is left free"},
+        {bit(316, 3, 16),
+         "ReadBit \"316\": it names no bit from 00 to 15 of a word from 1 to 255; the bit is left free"},
+        {bit(25601, 256, 1),
+         "ReadBit \"25601\": it names no bit from 00 to 15 of a word from 1 to 255; the bit is left free"},
+    };
+    const Taken sample = openAndTake(install, "every-module.qrv", ".");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        install.write("data/stray.qrv", QByteArray(every).replace("</RDA>", c.bit + "</RDA>"));
+        Taken taken = openAndTake(install, "stray.qrv", ".");
+        EXPECT_EQ(taken.skipped, QStringList {c.line});
+        EXPECT_TRUE(taken.modified);
+        taken.skipped.clear();
+        taken.modified = false;
+        EXPECT_EQ(taken, sample);
+    }
+}
+
 } // namespace

@@ -225,4 +225,79 @@ TEST_F(SendMap, KeysInCapitalsMapAsTheSamplesOwnSpellingDoes)
     }
 }
 
+// A bit-populated word's free bit 00 whose key is spelled in another letter
+// case is the free bit 00, on every path to the send: from the tables (a
+// read-back, an edit) and from an opened file, where a bit 00 without a key
+// that names a parameter is left out alone. The word goes out as a
+// bit-populated word with bit 00 free and its other bits mapped.
+TEST_F(SendMap, AFreeOrUnreadableBitZeroSendsTheWordWithItsOtherBits)
+{
+    smallConfiguration();
+    DataAssemblyTables& a = Assemblies();
+    a.ReadWordKey[2] = a.ReadWordSource[2] = "001_0_FRESHBIT_CHANGEDBIT_00100";
+    a.ReadWordValue[2] = "BitParameter 00";
+    a.ReadBitKey[203] = "001_1_22-Control-0#F-Autotune Request-RW_ChangedBit_00103";
+    a.ReadBitValue[203] = "Autotune Request<Zone 1,Control-1>";
+    SendResult r = send();
+    ASSERT_EQ(r.outcome, SendOutcome::Sent) << progress.status.toStdString();
+    EXPECT_EQ(deviceMap(device, 0xE400), mapRegisters({0x1201, 0xAA00, 0x1002}, 0x0203));
+    EXPECT_EQ(deviceMap(device, 0xE500), mapRegisters({0xFFFF, 0xFFFF, 0xFFFF, 0x1200}, 0x0000));
+
+    // Read word 3 of the sample of every module type, its bit 00 free, and
+    // without a key.
+    QFile file(inst.install.path("data/every-module.qrv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray every = file.readAll();
+    const QByteArray bit00 = "<Key>002_5_72-Control-1#F-Autotune Request-RW_ChangedBit_00200</Key>";
+    ASSERT_TRUE(every.contains(bit00));
+    const QString free = inst.install.write(
+        "data/free.qrv", QByteArray(every).replace(bit00, "<Key>002_0_FreshBit_ChangedBit_00200</Key>"));
+    const QString noKey = inst.install.write("data/no key.qrv", QByteArray(every).replace(bit00, "<Key></Key>"));
+    const auto sent = [&](const QString& path, bool overPty) -> std::pair<QVector<quint16>, QVector<quint16>> {
+        EXPECT_TRUE(DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path)).opened());
+        device.setReg(0x60, 0xEF09, LiveRecord(BusSlot, "1")->default_value.toUShort());
+        for (quint16 reg = 0xE400; reg < 0xE600; ++reg)
+            device.setReg(0x60, reg, 0);
+        const SendResult result = overPty ? send() : fillDevice();
+        EXPECT_EQ(result.outcome, SendOutcome::Sent) << progress.status.toStdString();
+        return {deviceMap(device, 0xE400), deviceMap(device, 0xE500)};
+    };
+    const auto original = sent(free, false);
+    EXPECT_EQ(original.first[2], 0xAA00);
+    EXPECT_EQ(original.second[0], 0xFFFF);
+    EXPECT_NE(original.second[1], 0xFFFF);
+    EXPECT_NE(original.second[2], 0xFFFF);
+    EXPECT_EQ(sent(noKey, true), original);
+}
+
+// A bit the tables hold where no view shows it (in a word that holds no
+// bits, or in no bit 00 to 15 of a word) stops the send before its first
+// write, named, rather than go out as a map without it.
+TEST_F(SendMap, ABitNoViewShowsFailsTheSend)
+{
+    smallConfiguration();
+    struct Case {
+        int e;
+        QString says;
+    } cases[] = {
+        {105, "read word 1 bit 05 \"Stray\" stands in a word that holds no bits"},
+        {305, "read word 3 bit 05 \"Stray\" stands in a word that holds no bits"},
+        {299, "read bit entry 299 \"Stray\" is no bit from 00 to 15 of a word from 1 to 255"},
+        {216, "read bit entry 216 \"Stray\" is no bit from 00 to 15 of a word from 1 to 255"},
+    };
+    DataAssemblyTables& a = Assemblies();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says.toStdString());
+        device.clearRequests();
+        a.ReadBitKey[c.e] = "001_1_22-Control-0#F-Autotune Request-RW_ChangedBit_00105";
+        a.ReadBitValue[c.e] = "Stray";
+        const SendResult r = send();
+        EXPECT_EQ(r.outcome, SendOutcome::NotPrepared);
+        EXPECT_TRUE(r.detail.contains(c.says)) << r.detail.toStdString();
+        EXPECT_EQ(framesWithoutCrc(), QStringList {Request(0x08, 0, 0)}) << "the loop-back test only";
+        a.ReadBitKey[c.e].clear();
+        a.ReadBitValue[c.e].clear();
+    }
+}
+
 } // namespace
