@@ -82,7 +82,7 @@ TEST_F(BlockWrites, ValuesGoOutAsTheirLow16Bits)
 TEST_F(BlockWrites, CountZeroIsANineByteFrame)
 {
     SendModBusString(10, 60, 0xE400, 0, "temp");
-    ASSERT_GE(device.requestCount(), 1);
+    ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_EQ(device.requests().at(0).size(), 9);
     EXPECT_EQ(sentBytes().size(), 9);
     // The device refuses a quantity of 0 with an exception: no answer.
@@ -125,8 +125,10 @@ TEST_F(BlockWrites, FaultsNeverDecodeAReply)
         State().diagnosticsLog.clearSessionText();
         statuses.clear();
         link().CommsFailed = false;
+        device.clearRequests();
         SendModBusString(10, 60, 0xE400, 1, "temp");
-        device.waitIdle(500);
+        // Every try reached the device and was answered before the next case.
+        EXPECT_TRUE(device.waitForRequestsAnswered(c.tries));
         EXPECT_TRUE(link().CommsFailed);
         EXPECT_EQ(logCount("\r\nNo response from the device"), c.tries);
         EXPECT_EQ(logCount("Received:"), 0);

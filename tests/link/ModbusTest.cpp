@@ -109,10 +109,11 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         K kind; // of the request, the block write and the loop-back alike
         quint8 exceptionCode;
         ReadTimes times = {};
-        int tries = 5; // silence gets one more after the port was opened again
+        int tries = 5;     // silence gets one more after the port was opened again
+        int onceTries = 1; // of the single loop-back, alike
     };
     const Case cases[] = {
-        {"silence", {DeviceFault::Silent, 0}, K::NoAnswer, 0, {}, 6},
+        {"silence", {DeviceFault::Silent, 0}, K::NoAnswer, 0, {}, 6, 2},
         {"other id", {DeviceFault::WrongId, 0x61}, K::NoAnswer, 0},
         {"exception", {DeviceFault::Exception, 2}, K::Exception, 2},
         {"bad crc", {DeviceFault::BadCrc, 0}, K::NoAnswer, 0},
@@ -133,7 +134,10 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         link().ResponseBytes[9] = "kept";
         link().ProgressBarCounter = 0;
         const ModbusReply reply = ModbusRequest(60, 3, 0x0D00, 1);
-        device.waitIdle(500);
+        // The exchange is over when the program gives up its last try; the
+        // device may take that try later on a busy machine.
+        const bool answers = c.kind == K::Answer;
+        EXPECT_TRUE(device.waitForRequestsAnswered(answers ? 1 : c.tries));
         EXPECT_EQ(reply.kind, c.kind);
         EXPECT_EQ(reply.exceptionCode, c.exceptionCode);
         EXPECT_EQ(link().CommsFailed, !reply.ok());
@@ -158,14 +162,16 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
         }
 
         link().BlockWriteValues[1] = 5;
+        device.clearRequests();
         const ModbusReply block = SendModBusString(10, 60, 0x0D10, 1, "temp");
-        device.waitIdle(500);
+        EXPECT_TRUE(device.waitForRequestsAnswered(answers ? 1 : c.tries)) << "block write";
         EXPECT_EQ(block.kind, c.kind) << "block write";
         EXPECT_EQ(block.exceptionCode, c.exceptionCode) << "block write";
         EXPECT_EQ(link().CommsFailed, !block.ok());
 
+        device.clearRequests();
         const ModbusReply loopBack = LoopBack(LoopBackForm::Once);
-        device.waitIdle(500);
+        EXPECT_TRUE(device.waitForRequestsAnswered(answers ? 1 : c.onceTries)) << "loop-back";
         EXPECT_EQ(loopBack.kind, c.kind) << "loop-back";
         EXPECT_EQ(loopBack.exceptionCode, c.exceptionCode) << "loop-back";
     }
@@ -248,16 +254,21 @@ TEST_F(LinkOnDevice, LateRepliesOfAnEarlierRequestAreNeverTaken)
 {
     device.setReg(0x60, 1, 11);
     device.setReg(0x60, 2, 22);
-    // Well after the five tries (about 0.8 s) have ended, however slowly.
-    device.setAlways({DeviceFault::Delay, 1600});
+    // The answers come after the last try has ended, however slowly.
+    device.setAlways({DeviceFault::Held});
     link().LastReadValue = 0;
     SendModbusGeneral(60, 3, 1, 1, 1, "x");
     EXPECT_TRUE(link().CommsFailed);
     EXPECT_EQ(link().LastReadValue, 0);
-    // The five late answers arrive and wait in the port's input.
+    // The late answers of all six tries (the last after the port was opened
+    // again) arrive and wait in the port's input.
+    const int tries = logCount(Diag4);
+    EXPECT_EQ(tries, 6);
+    ASSERT_TRUE(device.waitForRequests(tries));
     device.setAlways({});
-    device.waitIdle(5000);
-    Delay(50);
+    device.release();
+    const int answerBytes = 7;
+    ASSERT_TRUE(device.waitForPortInput(tries * answerBytes));
     SendModbusGeneral(60, 3, 2, 1, 1, "x");
     EXPECT_FALSE(link().CommsFailed);
     EXPECT_EQ(link().LastReadValue, 22);
@@ -278,15 +289,20 @@ TEST_F(LinkOnDevice, ARequestThatCannotBeBuiltWritesNothing)
     EXPECT_FALSE(WritePort("60GG"));
     EXPECT_FALSE(WritePort(QString("00").repeated(257)));
     EXPECT_TRUE(WritePort(QString("00").repeated(256)));
-    device.waitForRequests(1, 300);
-    ASSERT_EQ(device.requestCount(), 1);
-    EXPECT_EQ(device.requests().at(0).size(), 258);
+    // The device ends a frame it does not own at a pause in the bytes: on a
+    // busy machine a pause may fall inside the 258 bytes.
+    ASSERT_TRUE(device.waitForBytes(258));
+    QByteArray wire;
+    for (const QByteArray& frame : device.requests())
+        wire += frame;
+    EXPECT_EQ(wire.size(), 258);
+    EXPECT_EQ(CRCgen(wire), 0);
 }
 
 TEST_F(LinkOnDevice, AFinalOddDigitIsDropped)
 {
     EXPECT_TRUE(WritePort("600800000000F"));
-    ASSERT_TRUE(device.waitForRequests(1, 500));
+    ASSERT_TRUE(device.waitForRequests(1));
     EXPECT_EQ(BytesToHex(device.requests().at(0)), "600800000000E87A");
 }
 
@@ -301,20 +317,24 @@ TEST_F(LinkOnDevice, ReadIntervalFollowsTheBaudRate)
     t.readIntervalSlowMs = 1000;
     const int pauseMs = 400;
     device.setReg(0x60, 4, 44);
-    // A pause inside the reply ends a read at 57600 baud ...
-    device.script({{DeviceFault::Split, pauseMs}});
-    SendModbusGeneral(60, 3, 4, 1, 1, "x");
-    // (On a busy machine the late half may also spoil the second try.)
-    EXPECT_GE(logCount(Diag4), 1);
-    EXPECT_FALSE(link().CommsFailed);
-    // ... but not below 4800 baud.
-    device.waitIdle(3000); // the first reply's late half is gone first
-    Delay(30);
-    State().diagnosticsLog.clearSessionText();
+    // A pause inside the reply does not end a read below 4800 baud ...
+    link().LastReadValue = 0;
     State().comm.BaudRate = 2400;
     device.script({{DeviceFault::Split, pauseMs}});
     SendModbusGeneral(60, 3, 4, 1, 1, "x");
     EXPECT_EQ(logCount(Diag4), 0);
+    EXPECT_EQ(link().LastReadValue, 44);
+    // ... but does at 57600 baud. (Last: the late half of the first try's
+    // reply comes when it comes, and no exchange follows that it could
+    // spoil; on a busy machine it may spoil the second try.)
+    ASSERT_TRUE(device.waitForRequestsAnswered(1));
+    State().diagnosticsLog.clearSessionText();
+    link().LastReadValue = 0;
+    State().comm.BaudRate = 57600;
+    device.script({{DeviceFault::Split, pauseMs}});
+    SendModbusGeneral(60, 3, 4, 1, 1, "x");
+    EXPECT_GE(logCount(Diag4), 1);
+    EXPECT_FALSE(link().CommsFailed);
     EXPECT_EQ(link().LastReadValue, 44);
 }
 
@@ -427,8 +447,10 @@ TEST_F(LinkOnDevice, LoopBackFaults)
         device.setAlways(c.fault);
         State().diagnosticsLog.clearSessionText();
         link().ProgressBarCounter = 25;
+        device.clearRequests();
         EXPECT_EQ(LoopBackTest(), c.answered);
-        device.waitIdle(500);
+        // Every try reached the device and was answered before the next case.
+        EXPECT_TRUE(device.waitForRequestsAnswered(c.answered ? 1 : c.tries));
         EXPECT_EQ(logCount(" Loopback Test   "), c.answered ? 1 : c.tries);
         EXPECT_EQ(logCount(" Loopback Response   "), c.answered ? 1 : c.tries);
         EXPECT_EQ(link().ProgressBarCounter, c.answered ? 25 : 25 + 10 * c.tries);

@@ -42,6 +42,12 @@ protected:
     {
         ClosePort();
         unmapAllPorts();
+        // The stand-ins for the system's listing see the test's locals: none
+        // may outlive the test, nor a listing still under way with one.
+        auto& l = SerialLink();
+        l.listingUnderWay = {}; // waits for its worker
+        l.listSystemPorts = {};
+        l.portsListed = false;
     }
     TempInstallation install;
 };
@@ -149,11 +155,12 @@ TEST_F(PortSettings, ThePortsOfferedAreListedAfreshEachTime)
     unmapAllPorts();
     FakeClock clock(1000);
     QStringList system {"/dev/ttyS0"};
-    int listings = 0;
-    SerialLink().listSystemPorts = [&] {
+    std::atomic<int> listings = 0;
+    const auto listSystem = [&] {
         ++listings;
         return system;
     };
+    SerialLink().listSystemPorts = listSystem;
     StartPortListing(); // as the start-up does
     EXPECT_EQ(PortExists(1), 1);
     EXPECT_EQ(PortExists(5), 0);
@@ -163,8 +170,15 @@ TEST_F(PortSettings, ThePortsOfferedAreListedAfreshEachTime)
     EXPECT_EQ(PortExists(5), 1); // and serves the checks that follow
 
     // A background listing that began before the refresh never replaces it.
+    // It runs on a worker thread at any time until it is awaited: it lists
+    // from a copy of its own, never from the list the test changes.
     system = {"/dev/ttyS0"};
+    SerialLink().listSystemPorts = [&listings, before = system] {
+        ++listings;
+        return before;
+    };
     StartPortListing();
+    SerialLink().listSystemPorts = listSystem;
     system << "/dev/ttyACM0";
     EXPECT_EQ(AvailablePortEntries(), QStringList({"Com1", "Com8"}));
     EXPECT_EQ(PortExists(8), 1);

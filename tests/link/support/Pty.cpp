@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,6 +32,12 @@ PtyPair::~PtyPair()
         ::close(master_);
     if (slave_ >= 0)
         ::close(slave_);
+}
+
+int PtyPair::slaveInput() const
+{
+    int n = 0;
+    return slave_ >= 0 && ioctl(slave_, TIOCINQ, &n) == 0 ? n : 0;
 }
 
 PtyBridge::PtyBridge()

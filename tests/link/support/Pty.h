@@ -16,6 +16,9 @@ public:
     int master() const { return master_; }
     // The path the program opens ("/dev/pts/N").
     const QString& slavePath() const { return slavePath_; }
+    // The bytes written on the master side that wait to be read on the
+    // slave side: they have passed the kernel's hand-over between the two.
+    int slaveInput() const;
 
 private:
     int master_ = -1;

@@ -300,28 +300,58 @@ void ScriptedDevice::clearRequests()
     requests_.clear();
 }
 
-bool ScriptedDevice::waitForRequests(int n, int ms) const
+bool ScriptedDevice::waitFor(int ms, const std::function<bool()>& reached) const
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        if (requestCount() >= n)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return requestCount() >= n;
-}
-
-void ScriptedDevice::waitIdle(int ms) const
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
+    for (;;) {
         {
             std::lock_guard lock(mutex_);
-            if (pending_.empty())
-                return;
+            if (reached())
+                return true;
         }
+        if (Clock::now() >= end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void ScriptedDevice::release()
+{
+    std::lock_guard lock(mutex_);
+    for (const QByteArray& answer : std::as_const(held_))
+        schedule({Clock::now(), answer, {}, 0});
+    held_.clear();
+}
+
+bool ScriptedDevice::waitForPortInput(int n, int ms) const
+{
+    return waitFor(ms, [&] { return pty_.slaveInput() >= n; });
+}
+
+bool ScriptedDevice::waitForRequests(int n, int ms) const
+{
+    return waitFor(ms, [&] { return requests_.size() >= n; });
+}
+
+bool ScriptedDevice::waitForBytes(int n, int ms) const
+{
+    return waitFor(ms, [&] {
+        qsizetype bytes = 0;
+        for (const QByteArray& frame : requests_)
+            bytes += frame.size();
+        return bytes >= n;
+    });
+}
+
+bool ScriptedDevice::waitIdle(int ms) const
+{
+    return waitFor(ms, [&] { return pending_.empty(); });
+}
+
+bool ScriptedDevice::waitForRequestsAnswered(int n, int ms) const
+{
+    // An answer is scheduled as its request is taken, under the same lock.
+    return waitFor(ms, [&] { return requests_.size() >= n && pending_.empty(); });
 }
 
 void ScriptedDevice::writeNow(const QByteArray& bytes)
@@ -401,6 +431,7 @@ void ScriptedDevice::handle(const QByteArray& frame)
         break;
     }
     case DeviceFault::Delay: schedule(reply, fault.param); break;
+    case DeviceFault::Held: held_.append(reply); break;
     case DeviceFault::Altered: {
         QByteArray r = reply.left(reply.size() - 2);
         r[r.size() - 1] = char(r.at(r.size() - 1) ^ 0x01);

@@ -43,6 +43,7 @@ struct DeviceFault {
         Garbage,   // `param` stray bytes before the answer (0: 3 bytes)
         Delay,     // the answer `param` ms late
         Altered,   // the answer with its last data byte changed (CRC made anew)
+        Held,      // the answer waits until release() writes it
     };
     Kind kind = Normal;
     int param = 0;
@@ -136,10 +137,27 @@ public:
     QVector<QByteArray> requests() const;
     int requestCount() const;
     void clearRequests();
+    // How long the waits below give the device at most: only a hang runs
+    // it out, as they end once their state is reached. The device thread
+    // and the kernel's passing of bytes through the pseudo-terminal may run
+    // long after the program has written a request on a busy machine.
+    static constexpr int PatienceMs = 20000;
     // Waits (sleeping) until n requests have come or ms have passed.
-    bool waitForRequests(int n, int ms) const;
-    // Waits until every scheduled answer has been written.
-    void waitIdle(int ms) const;
+    bool waitForRequests(int n, int ms = PatienceMs) const;
+    // Writes the answers held back (DeviceFault::Held), in order.
+    void release();
+    // Waits until n bytes the device wrote wait in the program's port, not
+    // read yet: a late answer has reached it and cannot come any later.
+    bool waitForPortInput(int n, int ms = PatienceMs) const;
+    // Waits until n bytes have come in all, in whatever frames.
+    bool waitForBytes(int n, int ms = PatienceMs) const;
+    // Waits until every scheduled answer has been written. A request the
+    // device has not taken yet has no answer scheduled: wait for it first.
+    bool waitIdle(int ms = PatienceMs) const;
+    // Waits until n requests have come and every answer to them has been
+    // written: the device's side of an exchange of n tries is over, and
+    // nothing of it reaches the next one.
+    bool waitForRequestsAnswered(int n, int ms = PatienceMs) const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -151,6 +169,9 @@ private:
         QByteArray then;
         int thenMs = 0;
     };
+    // Waits (sleeping) until `reached`, asked with the lock held, is true
+    // or ms have passed.
+    bool waitFor(int ms, const std::function<bool()>& reached) const;
     void schedule(Pending p);
     void run();
     void takeFrames(bool gapPassed);
@@ -170,6 +191,7 @@ private:
     std::vector<Trigger> triggers_;
     QVector<QByteArray> requests_;
     std::deque<Pending> pending_;
+    QVector<QByteArray> held_;
     QByteArray input_;
     Clock::time_point lastByte_;
     std::atomic<bool> stop_ {false};
