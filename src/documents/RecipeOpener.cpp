@@ -460,6 +460,9 @@ void takeSlots(const std::array<SlotEntry, 9>& read, QStringList& notices,
     docs.OpenedDocument = doc;
     docs.OpenedLoopDrivers = loopDrivers;
     docs.OpenLeftOutModules.clear();
+    // The installation's look-up file and folders are read once for all the
+    // slots, not once a slot.
+    const FileScope scope;
     for (int s = FirstSlot; s <= BusSlot; ++s) {
         const QString id = t.SlotModuleType[s];
         if (id == Null)

@@ -123,7 +123,9 @@ QString InstalledDriverFolder(const QString& moduleId)
     return inside ? path : QString();
 }
 
-QString InstalledModuleName(const QString& moduleId)
+namespace {
+
+QString installedModuleName(const QString& moduleId)
 {
     const QString folder = InstalledDriverFolder(moduleId);
     if (folder.isEmpty())
@@ -141,6 +143,20 @@ QString InstalledModuleName(const QString& moduleId)
             other = listed;
     }
     return other.isEmpty() ? name : other;
+}
+
+} // namespace
+
+QString InstalledModuleName(const QString& moduleId)
+{
+    // Asked for every slot of an open, and again by its checks: the folder
+    // and the look-up file are read once within the operation.
+    struct Named {
+        QString name;
+    };
+    return FileScope::shared<Named>(moduleId + QLatin1Char('\n') + folder(),
+                                    [&] { return std::make_shared<Named>(Named {installedModuleName(moduleId)}); })
+        ->name;
 }
 
 ModuleKind DriverKindOf(QStringView folderName)

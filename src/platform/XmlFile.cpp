@@ -225,9 +225,11 @@ RepeatedAttribute repeatedAttribute(const pugi::xml_document& doc, const char* b
     // Fewer than two in the whole document: no element has two attributes.
     if (equals.size() < 2)
         return {};
-    const auto signsIn = [&](const char* from, const char* to) {
-        return std::lower_bound(equals.cbegin(), equals.cend(), to)
-               - std::lower_bound(equals.cbegin(), equals.cend(), from);
+    // Whether [from, to) holds two: one search for the first, and the one
+    // after it is the second.
+    const auto twoSignsIn = [&](const char* from, const char* to) {
+        const auto first = std::lower_bound(equals.cbegin(), equals.cend(), from);
+        return first != equals.cend() && first + 1 != equals.cend() && *(first + 1) < to;
     };
     std::unordered_set<std::string_view> seen;
     // ends[d - 1]: where the node holding the nodes at depth d is followed by
@@ -241,7 +243,7 @@ RepeatedAttribute repeatedAttribute(const pugi::xml_document& doc, const char* b
         const char* s = startOf(cur, begin, end);
         const char* e = next ? startOf(next, begin, end) : ends[size_t(depth - 1)];
         const bool known = s && e && s < e;
-        if (!known || signsIn(s, e) >= 2) {
+        if (!known || twoSignsIn(s, e)) {
             if (const pugi::xml_attribute a = repeatedIn(cur, seen))
                 return {cur, a};
             // Within the bound the parse checked.
