@@ -172,6 +172,7 @@ class HeaderWrites : public BlockWrites {};
 
 TEST_F(HeaderWrites, LoopSlotRowsInOrder)
 {
+    LinkTestSetup::awaitAnswers();
     RecipeHeaderTables t;
     t.HeaderParam9Table[2] = {0x2F09, 1234};
     t.HeaderParam10Table[2] = {0x2F0A, 5};

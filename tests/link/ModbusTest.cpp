@@ -343,6 +343,7 @@ TEST_F(LinkOnDevice, ReadIntervalFollowsTheBaudRate)
 TEST_F(LinkOnDevice, AnExchangeStartedDuringAnExchangeIsRefused)
 {
     using K = ModbusReply::Kind;
+    LinkTestSetup::awaitAnswers();
     device.setReg(0x60, 1, 10);
     device.setReg(0x60, 2, 20);
     RecipeHeaderTables header;

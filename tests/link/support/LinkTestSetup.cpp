@@ -31,6 +31,8 @@ void shortenTimings()
     t.propertiesOkPauseMs = 0;
 }
 
+void awaitAnswers() { SerialLink().timing.readTotalMs = 60000; }
+
 void mapPort(int n, const QString& path)
 {
     const QByteArray name = QStringLiteral("CONFIGURATOR_COM%1").arg(n).toLatin1();

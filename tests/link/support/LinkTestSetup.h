@@ -16,6 +16,10 @@ void installLanguageTexts();
 // Timings short enough for tests but with the program's proportions: the
 // read interval well above the scheduling noise of a busy machine.
 void shortenTimings();
+// For a test whose device answers every request: a read time no busy machine
+// outlasts, so the program never gives up on an answer and tries again (a
+// read still ends at the silence after the answer, so it costs no time).
+void awaitAnswers();
 
 // Maps port n to path (CONFIGURATOR_COM<n>); an empty path removes it.
 void mapPort(int n, const QString& path);
