@@ -5,6 +5,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/FileScope.h"
+#include "platform/KeptParse.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/XmlFile.h"
@@ -69,8 +70,9 @@ bool DriverDocument::load(const QString& moduleId, bool report)
 {
     moduleId_ = moduleId;
     loaded_ = false;
-    // Within an operation, the operation's parse of the file.
-    file_ = Paths::isPlainName(moduleId) ? Xml::parsedFile(DriverFile(moduleId)) : std::make_shared<XmlFileDocument>();
+    // Within an operation, the operation's parse of the file, kept for the
+    // run while the file stands unchanged (every open reads it).
+    file_ = Paths::isPlainName(moduleId) ? Xml::keptParse(DriverFile(moduleId)) : std::make_shared<XmlFileDocument>();
     // The document lives inside the file holder.
     doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
     records_.clear();

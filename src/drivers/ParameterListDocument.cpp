@@ -4,6 +4,7 @@
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/FileScope.h"
+#include "platform/KeptParse.h"
 #include "platform/Paths.h"
 #include "platform/XmlFile.h"
 
@@ -57,9 +58,10 @@ QString ParameterListRecordName(const QString& moduleId)
 namespace {
 
 // The module's parameter-list file parsed (within an open FileScope, the
-// operation's one parse); null when it does not load. Whether it loads needs
-// no more than this: its records are read only where a view or a report
-// names a parameter.
+// operation's one parse, kept for the run while the file stands unchanged:
+// every open asks whether it loads); null when it does not load. Whether it
+// loads needs no more than this: its records are read only where a view or a
+// report names a parameter.
 std::shared_ptr<XmlFileDocument> parsedList(const QString& moduleId)
 {
     if (!Paths::isPlainName(moduleId))
@@ -70,7 +72,7 @@ std::shared_ptr<XmlFileDocument> parsedList(const QString& moduleId)
         std::shared_ptr<XmlFileDocument> file;
     };
     const auto parse = FileScope::shared<Parse>(moduleId + QLatin1Char('\n') + variant(), [&] {
-        return std::make_shared<Parse>(Parse {Xml::parsedFile(ParameterListFile(moduleId))});
+        return std::make_shared<Parse>(Parse {Xml::keptParse(ParameterListFile(moduleId))});
     });
     return parse->file && parse->file->loaded() ? parse->file : nullptr;
 }

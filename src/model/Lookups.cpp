@@ -5,6 +5,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/FileScope.h"
+#include "platform/KeptParse.h"
 #include "platform/Paths.h"
 #include "platform/XmlFile.h"
 
@@ -408,7 +409,7 @@ std::shared_ptr<const ValueListRecords> ValueListRecords::open(const QString& mo
     return FileScope::shared<ValueListRecords>(moduleId + QLatin1Char('\n') + folder(), [&] {
         std::shared_ptr<XmlFileDocument> file;
         if (Paths::isPlainName(moduleId))
-            file = Xml::parsedFile(ValueListFile(moduleId));
+            file = Xml::keptParse(ValueListFile(moduleId)); // read by every open
         if (!file || !file->loaded())
             return std::make_shared<ValueListRecords>();
         // The document lives inside the file holder.

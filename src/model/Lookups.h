@@ -166,8 +166,9 @@ private:
     QHash<QString, V> byText_;
 };
 
-// A module's value-list file parsed and indexed once for every reader of it:
-// within an open FileScope one per module and variant, shared by the
+// A module's value-list file parsed (its parse kept for the run while the
+// file stands unchanged, Xml::keptParse) and indexed once for every reader of
+// it: within an open FileScope one per module and variant, shared by the
 // loader's device codes, an open's stored list values, the read-back's texts
 // and the wizards; made afresh outside one. Its records are found through
 // maps built at the first look-up, never by a walk over the file; each
