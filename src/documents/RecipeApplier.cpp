@@ -579,7 +579,7 @@ private:
         const std::optional<MonitorKeyParts> parts = ParseMonitorKey(key);
         if (!parts || entries_.asWritten(parts->parameter.slot))
             return stored;
-        return MonitorEntryText(key).value_or(stored);
+        return MonitorEntryText(*parts);
     }
 
     void skip(const QString& what) { note(ValuesReport::Kind::Skipped, what); }
