@@ -1265,29 +1265,34 @@ void EnsureMonitorList()
     MonitorList& list = *listPtr;
     if (list.count() >= 2)
         return;
+    const QString top = MonitorListTopText();
     const QString diag53 = LangText(QStringLiteral("DIAG53"));
     const QString slotText = LangText(QStringLiteral("DIAG54")) + QLatin1Char(' ');
-    constexpr int monitorSlots = 128;
-    // Slot n's key, "n_MonPar" (no leading zeros), never changes: made once
-    // and shared by every list made since.
-    static const std::array<QString, monitorSlots> keys = [] {
-        std::array<QString, monitorSlots> k;
-        for (int n = 0; n < monitorSlots; ++n)
-            k[size_t(n)] = QString::number(n) + QStringLiteral("_MonPar");
-        return k;
-    }();
-    QVector<MonitorEntry> nodes;
-    nodes.reserve(2 + monitorSlots);
-    nodes.push_back({QStringLiteral("Top"), MonitorListTopText()});
-    nodes.push_back({QStringLiteral("MonPar"), diag53});
-    // Slot n: its key, text DIAG54 and n in three digits.
-    for (int n = 0; n < monitorSlots; ++n) {
-        const char digits[] = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
-        QString text;
-        text.reserve(slotText.size() + 3);
-        text += slotText;
-        text += QLatin1String(digits, 3);
-        nodes.push_back({keys[size_t(n)], std::move(text)});
+    // The nodes are made once for the texts they are made of and shared by
+    // every list made since with the same texts (a list copies them as it
+    // changes).
+    struct Made {
+        QString top, diag53, slotText;
+        QVector<MonitorEntry> nodes;
+    };
+    static Made made;
+    if (made.nodes.isEmpty() || made.top != top || made.diag53 != diag53 || made.slotText != slotText) {
+        constexpr int monitorSlots = 128;
+        QVector<MonitorEntry> nodes;
+        nodes.reserve(2 + monitorSlots);
+        nodes.push_back({QStringLiteral("Top"), top});
+        nodes.push_back({QStringLiteral("MonPar"), diag53});
+        // Slot n: its key "n_MonPar" (no leading zeros), text DIAG54 and n in
+        // three digits.
+        for (int n = 0; n < monitorSlots; ++n) {
+            const char digits[] = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+            QString text;
+            text.reserve(slotText.size() + 3);
+            text += slotText;
+            text += QLatin1String(digits, 3);
+            nodes.push_back({QString::number(n) + QStringLiteral("_MonPar"), std::move(text)});
+        }
+        made = {top, diag53, slotText, std::move(nodes)};
     }
-    list.assign(std::move(nodes));
+    list.assign(made.nodes);
 }
