@@ -90,16 +90,20 @@ public:
             out_.parameters.emplace_back();
         const bool asked = first == 'P' || first == 'D' || first == 'M';
         const bool named = asked && n.attribute("Name");
+        // Whether it is a parameter, asked once for what the apply reads and
+        // for its place.
+        const bool parameter = first == 'P' && Xml::isNamed(name, "Parameter");
         if (asked)
-            collect(n, name, at, named);
+            collect(n, name, at, named, parameter);
 
         // Where the element stands, for the elements the open does not read.
         if (size_t(at) >= places_.size())
             places_.resize(size_t(at) + 16);
         const Place in = at == 0 ? Place::Root : places_[size_t(at - 1)];
         // Most elements are a parameter's own.
-        places_[size_t(at)] =
-            in == Place::Within ? Place::Within : placeOf(n, name, named, int(out_.parameters.size()) - 1, in);
+        places_[size_t(at)] = in == Place::Within
+                                  ? Place::Within
+                                  : placeOf(n, name, named, parameter, int(out_.parameters.size()) - 1, in);
         return true;
     }
 
@@ -137,9 +141,9 @@ private:
 
     // The Parameter elements (with a Name) below each element child of the
     // root, and the first lists with a Name.
-    void collect(const pugi::xml_node& n, const char* name, int at, bool named)
+    void collect(const pugi::xml_node& n, const char* name, int at, bool named, bool parameter)
     {
-        if (at > 0 && Xml::isNamed(name, "Parameter")) {
+        if (at > 0 && parameter) {
             if (named)
                 out_.parameters.back().push_back(n);
         } else if (!out_.dataAssemblies && Xml::isNamed(name, "DataAssemblies")) {
@@ -153,8 +157,9 @@ private:
 
     // The place of an element in `in` (not within what is read), below the
     // root's element child rootChild; named: it has a Name attribute (asked
-    // only of the names that begin with P, D or M).
-    Place placeOf(const pugi::xml_node& e, const char* name, bool named, int rootChild, Place in)
+    // only of the names that begin with P, D or M); parameter: it is a
+    // Parameter element.
+    Place placeOf(const pugi::xml_node& e, const char* name, bool named, bool parameter, int rootChild, Place in)
     {
         // The lists are read wherever they stand (one each at most); one
         // without a Name is not, and the apply says it has none.
@@ -170,7 +175,7 @@ private:
         case Place::Root: return rootChild < BusSlot ? Place::Slot : unread();
         case Place::Slot:
             // A Parameter without a Name is unread as well.
-            if (Xml::isNamed(name, "Parameter") && named)
+            if (parameter && named)
                 return Place::Within;
             return unread();
         case Place::Assemblies:
