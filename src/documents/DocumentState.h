@@ -16,6 +16,7 @@
 namespace pugi {
 class xml_document;
 } // namespace pugi
+struct ConfigurationWalk;
 
 // What an open of a configuration file came to.
 enum class OpenOutcome {
@@ -113,6 +114,10 @@ struct DocumentState {
     // them; the apply of that document takes them (TakeOpenedLoopDrivers).
     std::weak_ptr<pugi::xml_document> OpenedDocument;
     QStringList OpenedLoopDrivers;
+    // The walk the open that made WalkedDocument made of it; the apply of
+    // that document takes it (TakeOpenedWalk).
+    std::weak_ptr<pugi::xml_document> WalkedDocument;
+    std::shared_ptr<const ConfigurationWalk> OpenedWalk;
     bool OpenSucceeded = false;
     // Why the latest open of the opener routines succeeded or not.
     OpenOutcome LastOpenOutcome = OpenOutcome::Cancelled;

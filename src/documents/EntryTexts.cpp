@@ -58,12 +58,12 @@ void relabelMonitorList(const SlotSet& among)
     MonitorList& l = *p;
     for (int i = 2; i < l.count(); ++i) {
         // A free entry's key does not parse.
-        const MonitorEntry node = l.nodes()[i];
+        const MonitorEntry& node = l.nodes()[i];
         const auto key = ParseMonitorKey(node.key);
         if (!key || !among.holds(key->parameter.slot) || SlotModuleKept(key->parameter.slot))
             continue;
-        if (const std::optional<QString> text = MonitorEntryText(node.key); text && *text != node.text)
-            l.set(i, {node.key, *text});
+        if (QString text = MonitorEntryText(*key); text != node.text)
+            l.set(i, {node.key, std::move(text)});
     }
 }
 
@@ -124,7 +124,12 @@ std::optional<QString> MonitorEntryText(const QString& key, const std::optional<
     const std::optional<MonitorKeyParts> parts = ParseMonitorKey(key);
     if (!parts)
         return std::nullopt;
-    return MonitorSlotText(parts->parameter, parts->parameter.screenText, value);
+    return MonitorEntryText(*parts, value);
+}
+
+QString MonitorEntryText(const MonitorKeyParts& parts, const std::optional<QString>& value)
+{
+    return MonitorSlotText(parts.parameter, parts.parameter.screenText, value);
 }
 
 QString MonitorTextBeforeValue(const QString& key, const QString& text)

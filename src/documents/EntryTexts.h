@@ -28,6 +28,8 @@ QString MonitorSlotText(const ParameterKeyParts& parameter, const QString& param
 // name is free text ("Zone [1]", "Zone -> X"): the entry's text is never
 // searched for the marks it is built with, it is made again.
 std::optional<QString> MonitorEntryText(const QString& key, const std::optional<QString>& value = std::nullopt);
+// The same for a key already read.
+QString MonitorEntryText(const MonitorKeyParts& parts, const std::optional<QString>& value = std::nullopt);
 // A stored monitor entry's text up to its value ("Quench Tank -> Control-2
 // -> Setpoint" of "Quench Tank -> Control-2 -> Setpoint [ 23.5 ] "), read by
 // its key: where the text ends with the class, instance and parameter text

@@ -1,6 +1,7 @@
 #include "documents/RecipeApplier.h"
 #include "documents/DocumentState.h"
 
+#include "documents/ConfigurationWalk.h"
 #include "documents/EntryTexts.h"
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
@@ -147,87 +148,6 @@ struct EntryElements {
             if (c != key && c != value && !held)
                 rest << unreadElementLine(QString(), c);
         }
-    }
-};
-
-// Where in a configuration each element stands that the open does not
-// read, found in the apply's one walk of the document. The open reads the
-// slot elements (the root's first nine element children) and the Parameter
-// elements with a Name below them, the data-assembly list (DataAssemblies)
-// and the monitor list (MonitorParameters) wherever they stand, the read and
-// write data assembly (RDA, WDA) in the first, their words and bits
-// (ReadWord, ReadBit; WriteWord, WriteBit) and the monitor entries
-// (MonParams); a parameter's and an entry's own elements are read with them.
-// Any other element is unread, and so is what it holds but for the
-// parameters the open finds wherever they stand: it alone is named.
-class UnreadElements {
-public:
-    enum class Place : quint8 {
-        Root, // after the slot elements
-        Slot,
-        Assemblies,
-        ReadArea,
-        WriteArea,
-        Monitor,
-        Within, // inside what is read with its element, or inside an unread element
-    };
-    struct Found {
-        Place place;
-        int rootChild; // the element child of the root it stands in, counted from 0
-        pugi::xml_node element;
-    };
-    std::vector<Found> found;
-
-    // An element at depth `at` (0: a child of the root) below the root's
-    // element child rootChild.
-    void element(const pugi::xml_node& e, int at, int rootChild)
-    {
-        if (size_t(at) >= places_.size())
-            places_.resize(size_t(at) + 16);
-        const Place in = at == 0 ? Place::Root : places_[size_t(at - 1)];
-        places_[size_t(at)] = placeOf(e, rootChild, in);
-    }
-
-private:
-    std::vector<Place> places_;
-
-    Place placeOf(const pugi::xml_node& e, int rootChild, Place in)
-    {
-        // Most elements are a parameter's own.
-        if (in == Place::Within)
-            return Place::Within;
-        const char* name = e.name();
-        // The lists are read wherever they stand (one each at most); one
-        // without a Name is not, and the apply says it has none.
-        if (Xml::isNamed(name, "DataAssemblies"))
-            return e.attribute("Name") ? Place::Assemblies : Place::Within;
-        if (Xml::isNamed(name, "MonitorParameters"))
-            return e.attribute("Name") ? Place::Monitor : Place::Within;
-        const auto unread = [&] {
-            found.push_back({in, rootChild, e});
-            return Place::Within;
-        };
-        switch (in) {
-        case Place::Root: return rootChild < BusSlot ? Place::Slot : unread();
-        case Place::Slot:
-            // A Parameter without a Name is unread as well.
-            if (Xml::isNamed(name, "Parameter") && e.attribute("Name"))
-                return Place::Within;
-            return unread();
-        case Place::Assemblies:
-            if (Xml::isNamed(name, "RDA"))
-                return Place::ReadArea;
-            if (Xml::isNamed(name, "WDA"))
-                return Place::WriteArea;
-            return unread();
-        case Place::ReadArea:
-            return Xml::isNamed(name, "ReadWord") || Xml::isNamed(name, "ReadBit") ? Place::Within : unread();
-        case Place::WriteArea:
-            return Xml::isNamed(name, "WriteWord") || Xml::isNamed(name, "WriteBit") ? Place::Within : unread();
-        case Place::Monitor: return Xml::isNamed(name, "MonParams") ? Place::Within : unread();
-        case Place::Within: break;
-        }
-        return Place::Within;
     }
 };
 
@@ -398,40 +318,6 @@ private:
     Prompt::Prompter& outer_;
 };
 
-// One walk of the whole configuration document, in document order, for
-// what the open looks for below the root: the Parameter elements (with a Name
-// attribute) below each element child of the root, and the first
-// DataAssemblies and MonitorParameters elements with a Name attribute.
-struct DocumentWalk : pugi::xml_tree_walker {
-    // By element child of the root, in document order.
-    std::vector<QVector<pugi::xml_node>> parameters;
-    pugi::xml_node dataAssemblies, monitorParameters;
-    UnreadElements unread;
-
-    void walk(const pugi::xml_node& root) { pugi::xml_node(root).traverse(*this); }
-
-    bool for_each(pugi::xml_node& n) override
-    {
-        if (n.type() != pugi::node_element)
-            return true;
-        if (depth() == 0)
-            parameters.emplace_back();
-        unread.element(n, depth(), int(parameters.size()) - 1);
-        const char* name = n.name();
-        if (depth() > 0 && Xml::isNamed(name, "Parameter")) {
-            if (n.attribute("Name"))
-                parameters.back().push_back(n);
-        } else if (!dataAssemblies && Xml::isNamed(name, "DataAssemblies")) {
-            if (n.attribute("Name"))
-                dataAssemblies = n;
-        } else if (!monitorParameters && Xml::isNamed(name, "MonitorParameters")) {
-            if (n.attribute("Name"))
-                monitorParameters = n;
-        }
-        return true;
-    }
-};
-
 class Applier {
 public:
     QStringList skipped;
@@ -446,8 +332,9 @@ public:
     // loopDrivers: the installed loop drivers the open listed, when it
     // listed them for this document.
     // notices: what the open changed or left out of the file.
-    Applier(std::optional<QStringList> loopDrivers, QStringList notices)
-        : skipped(std::move(notices)), loopDrivers_(std::move(loopDrivers))
+    // walk: the open's walk of this document, when it walked it.
+    Applier(std::optional<QStringList> loopDrivers, QStringList notices, std::shared_ptr<const ConfigurationWalk> walk)
+        : skipped(std::move(notices)), walk_(std::move(walk)), loopDrivers_(std::move(loopDrivers))
     {
         report.add(ValuesReport::Kind::Skipped, skipped);
     }
@@ -456,7 +343,8 @@ public:
     void apply(const pugi::xml_node& root)
     {
         root_ = root;
-        walk_.walk(root);
+        if (!walk_)
+            walk_ = std::make_shared<const ConfigurationWalk>(WalkConfiguration(root));
         modules(elementChildren(root));
         dataAssemblies(root);
         monitorList(root);
@@ -490,7 +378,7 @@ public:
             if (id == main26 || IsNoModuleWord(id)) {
                 // An empty slot's element that holds values: the slot opens
                 // empty, and what it leaves out is named.
-                if (const qsizetype values = walk_.parameters[size_t(s - 1)].size(); values > 0)
+                if (const qsizetype values = walk_->parameters[size_t(s - 1)].size(); values > 0)
                     skip(QStringLiteral("slot %1 is empty (no module); ").arg(s)
                          + (values == 1 ? QStringLiteral("its 1 stored value is left out")
                                         : QStringLiteral("its %1 stored values are left out").arg(values)));
@@ -498,7 +386,7 @@ public:
             }
             if (type == Null)
                 continue;
-            slot(s, id, e, walk_.parameters[size_t(s - 1)]);
+            slot(s, id, e, walk_->parameters[size_t(s - 1)]);
         }
     }
 
@@ -506,11 +394,11 @@ public:
     // module's element is saved as the file holds it, whole.
     void unreadElements(const pugi::xml_node& root)
     {
-        using Place = UnreadElements::Place;
-        if (walk_.unread.found.empty())
+        using Place = UnreadElement::Place;
+        if (walk_->unread.empty())
             return;
         const std::vector<pugi::xml_node> children = elementChildren(root);
-        for (const UnreadElements::Found& f : walk_.unread.found) {
+        for (const UnreadElement& f : walk_->unread) {
             QString where;
             switch (f.place) {
             case Place::Root: where = QStringLiteral("the configuration"); break;
@@ -674,7 +562,8 @@ public:
 
 private:
     pugi::xml_node root_;
-    DocumentWalk walk_;
+    // The one walk of the document: the open's, or the apply's own.
+    std::shared_ptr<const ConfigurationWalk> walk_;
     std::optional<QStringList> loopDrivers_;
     // The slots whose module this apply loaded, and those whose module is
     // kept as the file stored it (keep): what the entries are held against.
@@ -690,7 +579,7 @@ private:
         const std::optional<MonitorKeyParts> parts = ParseMonitorKey(key);
         if (!parts || entries_.asWritten(parts->parameter.slot))
             return stored;
-        return MonitorEntryText(key).value_or(stored);
+        return MonitorEntryText(*parts);
     }
 
     void skip(const QString& what) { note(ValuesReport::Kind::Skipped, what); }
@@ -932,9 +821,9 @@ private:
     {
         if (node == root_ && !nameValue) {
             if (std::strcmp(name, "DataAssemblies") == 0)
-                return walk_.dataAssemblies;
+                return walk_->dataAssemblies;
             if (std::strcmp(name, "MonitorParameters") == 0)
-                return walk_.monitorParameters;
+                return walk_->monitorParameters;
         }
         return ::firstDescendant(node, name, nameValue);
     }
@@ -965,8 +854,8 @@ private:
                 const pugi::xml_attribute name = list.attribute("Name");
                 return name ? std::optional<QString>(QString::fromUtf8(name.value())) : std::nullopt;
             };
-            Slots().KeptAssembliesName = listName(walk_.dataAssemblies);
-            Slots().KeptMonitorListName = listName(walk_.monitorParameters);
+            Slots().KeptAssembliesName = listName(walk_->dataAssemblies);
+            Slots().KeptMonitorListName = listName(walk_->monitorParameters);
         }
         entries_.kept(s);
     }
@@ -1332,7 +1221,7 @@ AppliedRecipe ApplyXMLRecipe()
     const QStringList files = lookupFilesNamed();
     const auto doc = Documents().ConfigurationDocument;
     QStringList notices = TakeOpenNotices(doc);
-    Applier applier(TakeOpenedLoopDrivers(doc), std::move(notices));
+    Applier applier(TakeOpenedLoopDrivers(doc), std::move(notices), TakeOpenedWalk(doc));
     try {
         if (!doc || !doc->document_element())
             throw Failure::objectRequired();
@@ -1376,29 +1265,34 @@ void EnsureMonitorList()
     MonitorList& list = *listPtr;
     if (list.count() >= 2)
         return;
+    const QString top = MonitorListTopText();
     const QString diag53 = LangText(QStringLiteral("DIAG53"));
     const QString slotText = LangText(QStringLiteral("DIAG54")) + QLatin1Char(' ');
-    constexpr int monitorSlots = 128;
-    // Slot n's key, "n_MonPar" (no leading zeros), never changes: made once
-    // and shared by every list made since.
-    static const std::array<QString, monitorSlots> keys = [] {
-        std::array<QString, monitorSlots> k;
-        for (int n = 0; n < monitorSlots; ++n)
-            k[size_t(n)] = QString::number(n) + QStringLiteral("_MonPar");
-        return k;
-    }();
-    QVector<MonitorEntry> nodes;
-    nodes.reserve(2 + monitorSlots);
-    nodes.push_back({QStringLiteral("Top"), MonitorListTopText()});
-    nodes.push_back({QStringLiteral("MonPar"), diag53});
-    // Slot n: its key, text DIAG54 and n in three digits.
-    for (int n = 0; n < monitorSlots; ++n) {
-        const char digits[] = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
-        QString text;
-        text.reserve(slotText.size() + 3);
-        text += slotText;
-        text += QLatin1String(digits, 3);
-        nodes.push_back({keys[size_t(n)], std::move(text)});
+    // The nodes are made once for the texts they are made of and shared by
+    // every list made since with the same texts (a list copies them as it
+    // changes).
+    struct Made {
+        QString top, diag53, slotText;
+        QVector<MonitorEntry> nodes;
+    };
+    static Made made;
+    if (made.nodes.isEmpty() || made.top != top || made.diag53 != diag53 || made.slotText != slotText) {
+        constexpr int monitorSlots = 128;
+        QVector<MonitorEntry> nodes;
+        nodes.reserve(2 + monitorSlots);
+        nodes.push_back({QStringLiteral("Top"), top});
+        nodes.push_back({QStringLiteral("MonPar"), diag53});
+        // Slot n: its key "n_MonPar" (no leading zeros), text DIAG54 and n in
+        // three digits.
+        for (int n = 0; n < monitorSlots; ++n) {
+            const char digits[] = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+            QString text;
+            text.reserve(slotText.size() + 3);
+            text += slotText;
+            text += QLatin1String(digits, 3);
+            nodes.push_back({QString::number(n) + QStringLiteral("_MonPar"), std::move(text)});
+        }
+        made = {top, diag53, slotText, std::move(nodes)};
     }
-    list.assign(std::move(nodes));
+    list.assign(made.nodes);
 }

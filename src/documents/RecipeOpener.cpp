@@ -1,5 +1,6 @@
 #include "documents/RecipeOpener.h"
 #include "documents/DocumentState.h"
+#include "documents/ConfigurationWalk.h"
 #include "documents/RecipeWriter.h"
 #include "drivers/ControlType.h"
 #include "model/ErrorReporting.h"
@@ -24,7 +25,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <pugixml.hpp>
-#include <strings.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -125,102 +125,6 @@ std::optional<QString> slotElementsProblem(const std::vector<pugi::xml_node>& el
                               "configuration has %2 loop-module elements and then the bus module's")
             .arg(modules)
             .arg(loops);
-    return std::nullopt;
-}
-
-// True when a node's name (pugixml's name(): "" for none) is `name` in any
-// letter case; a node without a name is named nothing. As Xml::isNamed, the
-// first characters are compared before the rest (the names asked about
-// begin with a letter).
-bool namedInAnyCase(const char* own, const char* name)
-{
-    return (own[0] | 0x20) == (name[0] | 0x20) && own[0] != '\0' && ::strcasecmp(own + 1, name + 1) == 0;
-}
-
-// A part of a configuration that it holds once: how often the document
-// holds it, in any letter case (a list written <monitorparameters> beside
-// <MonitorParameters> is one of them as much as the other), and a spelling
-// other than the program's.
-struct HeldOnce {
-    const char* name;
-    int count = 0;
-    int otherlySpelled = 0;
-    const char* otherSpelling = nullptr;
-
-    // Counts an element named own when it is this part.
-    bool take(const char* own)
-    {
-        if (!namedInAnyCase(own, name))
-            return false;
-        ++count;
-        if (std::strcmp(own, name) != 0 && otherlySpelled++ == 0)
-            otherSpelling = own;
-        return true;
-    }
-
-    // Why the document holding it more than once is not a configuration
-    // ("the file has 2 monitor lists (MonitorParameters)"), or nothing.
-    std::optional<QString> problem(const QString& what, const QString& inside = QString()) const
-    {
-        if (count <= 1)
-            return std::nullopt;
-        QString spelled;
-        if (otherlySpelled == 1)
-            spelled = QStringLiteral(", one written <%1>").arg(QuotedForReport(QString::fromUtf8(otherSpelling)));
-        else if (otherlySpelled > 1)
-            spelled = QStringLiteral(", %1 written in another letter case, as <%2>")
-                          .arg(otherlySpelled)
-                          .arg(QuotedForReport(QString::fromUtf8(otherSpelling)));
-        return QStringLiteral("the file has %1 %2 (%3%4)%5; a configuration has 1")
-            .arg(count)
-            .arg(what, QString::fromUtf8(name), spelled, inside);
-    }
-};
-
-// Why the lists of the document below root are not those of a
-// configuration, or nothing: it holds one data-assembly list
-// (DataAssemblies) and one monitor list (MonitorParameters) at most,
-// wherever they stand, and its data-assembly list one read and one write
-// data assembly (RDA, WDA) at most; the apply takes the one it finds. A
-// second one, empty or not, in whatever letter case, would be left out
-// unseen, and the save would not write it; which of them is meant cannot be
-// told.
-std::optional<QString> listsProblem(const pugi::xml_node& root)
-{
-    // pugixml's own walk: cheaper per node than a walk through the node
-    // accessors.
-    struct Counter : pugi::xml_tree_walker {
-        HeldOnce assemblies {"DataAssemblies"};
-        HeldOnce monitors {"MonitorParameters"};
-        HeldOnce reads {"RDA"};
-        HeldOnce writes {"WDA"};
-        // The depth of the data-assembly list the walk is in; -1 outside.
-        int inAssemblies = -1;
-        bool for_each(pugi::xml_node& n) override
-        {
-            // Most nodes are texts or elements of another name.
-            if (n.type() != pugi::node_element)
-                return true;
-            const int at = depth();
-            if (at <= inAssemblies)
-                inAssemblies = -1;
-            const char* name = n.name();
-            if (assemblies.take(name))
-                inAssemblies = at;
-            else if (!monitors.take(name) && inAssemblies >= 0 && !reads.take(name))
-                writes.take(name);
-            return true;
-        }
-    } counter;
-    pugi::xml_node(root).traverse(counter);
-    const QString inList = QStringLiteral(" in its data-assembly list");
-    for (const std::optional<QString>& problem :
-         {counter.assemblies.problem(QStringLiteral("data-assembly lists")),
-          counter.monitors.problem(QStringLiteral("monitor lists")),
-          counter.reads.problem(QStringLiteral("read data assemblies"), inList),
-          counter.writes.problem(QStringLiteral("write data assemblies"), inList)})
-        if (problem)
-            return problem;
     return std::nullopt;
 }
 
@@ -563,8 +467,11 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
     setStatus(status);
     Delay(3);
 
-    if (const std::optional<QString> problem = listsProblem(doc->document_element())) {
-        why = *problem;
+    // The document is walked once, for the test of its lists here and for
+    // what its apply reads.
+    auto walk = std::make_shared<const ConfigurationWalk>(WalkConfiguration(doc->document_element()));
+    if (walk->listsProblem) {
+        why = *walk->listsProblem;
         return OpenOutcome::Failed;
     }
     std::array<SlotEntry, 9> read;
@@ -573,6 +480,8 @@ OpenOutcome openDocument(const std::shared_ptr<XmlFileDocument>& file, const QSt
         return OpenOutcome::Failed;
 
     takeSlots(read, notices, doc);
+    Documents().WalkedDocument = doc;
+    Documents().OpenedWalk = std::move(walk);
     buildViews(path, status);
     statusBack.opened = true;
     return OpenOutcome::Opened;
@@ -753,6 +662,15 @@ std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml
         return std::nullopt;
     docs.OpenedDocument.reset();
     return std::exchange(docs.OpenedLoopDrivers, {});
+}
+
+std::shared_ptr<const ConfigurationWalk> TakeOpenedWalk(const std::shared_ptr<pugi::xml_document>& doc)
+{
+    auto& docs = Documents();
+    if (!doc || docs.WalkedDocument.lock() != doc)
+        return nullptr;
+    docs.WalkedDocument.reset();
+    return std::exchange(docs.OpenedWalk, nullptr);
 }
 
 bool IsNoModuleWord(QStringView id) { return IsModuleName(id, NoModule); }

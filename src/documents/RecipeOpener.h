@@ -19,6 +19,7 @@
 namespace pugi {
 class xml_document;
 } // namespace pugi
+struct ConfigurationWalk;
 
 // The second text line of a file's bytes (lines end in CR LF, LF or CR), or
 // nothing when the bytes hold fewer than two lines.
@@ -81,6 +82,12 @@ QStringList InstalledLoopDrivers();
 // once; nothing when doc is not the document of the latest open or the list
 // was taken already.
 std::optional<QStringList> TakeOpenedLoopDrivers(const std::shared_ptr<pugi::xml_document>& doc);
+
+// The walk the open of doc made of it (its lists tested, what the apply
+// reads found), handed once to the apply of the same document, so that one
+// open walks the document once; nothing when doc is not the document of the
+// latest open or the walk was taken already.
+std::shared_ptr<const ConfigurationWalk> TakeOpenedWalk(const std::shared_ptr<pugi::xml_document>& doc);
 
 // True when a slot element's module id is the word of an empty slot, "No
 // Module", in any letter case (as module names are matched).

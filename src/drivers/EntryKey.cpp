@@ -107,7 +107,10 @@ QString AssemblyKeyText(const AssemblyKeyParts& parts)
 std::optional<MonitorEntryKey> ReadMonitorKey(const QString& key)
 {
     const qsizetype u = key.indexOf(QLatin1Char('_'));
-    if (u < 1 || QStringView(key).mid(u, ReadParam.size()).compare(ReadParam, Qt::CaseInsensitive) != 0)
+    // A key too short to hold the fixed word after its "_" (a free entry's
+    // "5_MonPar") is none, without a comparison.
+    if (u < 1 || key.size() - u < ReadParam.size()
+        || QStringView(key).mid(u, ReadParam.size()).compare(ReadParam, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     MonitorEntryKey m;
     m.position = key.left(u);

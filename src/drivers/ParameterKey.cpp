@@ -1,7 +1,8 @@
 #include "drivers/ParameterKey.h"
 
 #include "drivers/ControlType.h"
-#include <QStringList>
+#include <QStringView>
+#include <array>
 
 QString MakeParameterKey(int slot, const QString& recordNumber, const QString& className, int instance, bool bit,
                          const QString& screenText, const QString& access)
@@ -13,36 +14,51 @@ QString MakeParameterKey(int slot, const QString& recordNumber, const QString& c
 
 std::optional<ParameterKeyParts> ParseParameterKey(const QString& key)
 {
-    const int hash = key.indexOf(QLatin1Char('#'));
+    // Read in place: only the parts kept are copied.
+    const QStringView k(key);
+    const qsizetype hash = k.indexOf(QLatin1Char('#'));
     if (hash < 0)
         return std::nullopt;
-    const QStringList head = key.left(hash).split(QLatin1Char('-'));
-    if (head.size() != 5 || head[1].compare(QLatin1String("Par"), Qt::CaseInsensitive) != 0)
+    // Five pieces before the "#", four dashes apart.
+    const QStringView before = k.first(hash);
+    std::array<QStringView, 5> head;
+    qsizetype from = 0;
+    for (size_t i = 0; i + 1 < head.size(); ++i) {
+        const qsizetype dash = before.indexOf(QLatin1Char('-'), from);
+        if (dash < 0)
+            return std::nullopt;
+        head[i] = before.sliced(from, dash - from);
+        from = dash + 1;
+    }
+    if (before.indexOf(QLatin1Char('-'), from) >= 0)
+        return std::nullopt;
+    head[4] = before.sliced(from);
+    if (head[1].compare(QLatin1String("Par"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     ParameterKeyParts p;
     bool ok = false;
     p.slot = head[0].toInt(&ok);
     if (!ok || head[0].size() != 1 || p.slot < 1 || p.slot > 8)
         return std::nullopt;
-    p.recordNumber = head[2];
-    p.className = head[3];
-    p.instanceText = head[4];
+    p.recordNumber = head[2].toString();
+    p.className = head[3].toString();
+    p.instanceText = head[4].toString();
     p.instance = head[4].trimmed().toInt(&ok);
     if (!ok)
         p.instance = 0;
-    const QString tail = key.mid(hash + 1);
+    const QStringView tail = k.sliced(hash + 1);
     if (tail.size() < 2 || tail[1] != QLatin1Char('-'))
         return std::nullopt;
     const QChar kind = tail[0].toUpper();
     p.bit = kind == QLatin1Char('F');
     if (!p.bit && kind != QLatin1Char('T'))
         return std::nullopt;
-    const QString rest = tail.mid(2);
-    const int dash = rest.lastIndexOf(QLatin1Char('-'));
+    const QStringView rest = tail.sliced(2);
+    const qsizetype dash = rest.lastIndexOf(QLatin1Char('-'));
     if (dash < 0)
         return std::nullopt;
-    p.screenText = rest.left(dash);
-    p.access = rest.mid(dash + 1);
+    p.screenText = rest.first(dash).toString();
+    p.access = rest.sliced(dash + 1).toString();
     return p;
 }
 

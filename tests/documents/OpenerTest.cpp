@@ -2,6 +2,7 @@
 // slot tables by position, the installed-module test, and what a file that
 // cannot be opened leaves behind.
 #include "documents/RecipeOpener.h"
+#include "documents/ConfigurationWalk.h"
 #include "documents/DocumentState.h"
 #include "documents/RecipeWriter.h"
 #include "model/ProgramState.h"
@@ -536,6 +537,42 @@ TEST_F(Opener, TheApplyTakesTheOpensListOfDriversOnce)
     EXPECT_EQ(TakeOpenedLoopDrivers(doc), (QStringList {"TCM01", "TCM02"}));
     EXPECT_EQ(TakeOpenedLoopDrivers(doc), std::nullopt);
     EXPECT_EQ(TakeOpenedLoopDrivers(nullptr), std::nullopt);
+}
+
+// The open walks the document once: the apply of the same document takes
+// that walk, once, and it is the walk the apply would make itself. Any other
+// document is walked afresh.
+TEST_F(Opener, TheApplyTakesTheOpensWalkOnce)
+{
+    State().file.CommandLineFile =
+        put("c.qrv", file(slots9("<Module Name=\"TCM01\" ModName=\"Zone A\"><Parameter Name=\"0-1\"/><Note/>"
+                                 "<Parameter/></Module>"))
+                         .replace("</QRV6827>", "<Extra/></QRV6827>"));
+    OpenRecipe();
+    ASSERT_TRUE(Documents().OpenSucceeded);
+    const auto doc = Documents().ConfigurationDocument;
+    EXPECT_EQ(TakeOpenedWalk(std::make_shared<pugi::xml_document>()), nullptr);
+    const std::shared_ptr<const ConfigurationWalk> walk = TakeOpenedWalk(doc);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(TakeOpenedWalk(doc), nullptr);
+    EXPECT_EQ(TakeOpenedWalk(nullptr), nullptr);
+
+    const ConfigurationWalk own = WalkConfiguration(doc->document_element());
+    EXPECT_EQ(walk->listsProblem, std::nullopt);
+    EXPECT_EQ(walk->parameters, own.parameters);
+    ASSERT_EQ(walk->parameters.size(), size_t(12));
+    EXPECT_EQ(walk->parameters[0].size(), 1);
+    EXPECT_EQ(walk->dataAssemblies, own.dataAssemblies);
+    EXPECT_EQ(walk->monitorParameters, own.monitorParameters);
+    EXPECT_EQ(QString(walk->dataAssemblies.name()), "DataAssemblies");
+    EXPECT_EQ(QString(walk->monitorParameters.name()), "MonitorParameters");
+    QStringList unread, ownUnread;
+    for (const UnreadElement& u : walk->unread)
+        unread << QString("%1 %2 %3").arg(int(u.place)).arg(u.rootChild).arg(u.element.name());
+    for (const UnreadElement& u : own.unread)
+        ownUnread << QString("%1 %2 %3").arg(int(u.place)).arg(u.rootChild).arg(u.element.name());
+    EXPECT_EQ(unread, (QStringList {"1 0 Note", "1 0 Parameter", "0 11 Extra"}));
+    EXPECT_EQ(unread, ownUnread);
 }
 
 TEST_F(Opener, InstalledDrivers)
