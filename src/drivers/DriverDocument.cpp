@@ -79,6 +79,7 @@ bool DriverDocument::load(const QString& moduleId, bool report)
     numbers_.clear();
     numbered_.clear();
     byText_.clear();
+    children_.clear();
     indexed_ = false;
     if (!file_->loaded()) {
         if (report)
@@ -104,6 +105,7 @@ void DriverDocument::index()
     numbers_.clear();
     numbered_.clear();
     byText_.clear();
+    children_.clear();
     indexed_ = false;
 }
 
@@ -148,4 +150,15 @@ DriverRecords DriverDocument::recordsNumbered(QStringView r) const
     }
     const auto it = byText_.constFind(r.toString());
     return it == byText_.cend() ? DriverRecords() : DriverRecords(it->constData(), it->size());
+}
+
+pugi::xml_node DriverDocument::childOf(const pugi::xml_node& record, const QByteArray& name) const
+{
+    const std::pair<const void*, QByteArray> key(record.internal_object(), name);
+    if (const auto it = children_.constFind(key); it != children_.cend())
+        return it.value();
+    const pugi::xml_node child = Xml::child(record, name.constData());
+    if (child)
+        children_.insert(key, child);
+    return child;
 }

@@ -74,6 +74,12 @@ public:
     // is a failure.
     DriverRecords recordsNumbered(QStringView r) const;
 
+    // The first child of one of the document's records named `name`
+    // (Xml::child; null where there is none), found once per record and name
+    // for the document's life: the "=" tests of a load's expressions test a
+    // few fields of a few records again and again.
+    pugi::xml_node childOf(const pugi::xml_node& record, const QByteArray& name) const;
+
 private:
     void index();
     std::shared_ptr<pugi::xml_document> doc_;
@@ -90,4 +96,6 @@ private:
     mutable std::vector<qint64> numbers_;
     mutable std::vector<pugi::xml_node> numbered_;
     mutable QHash<QString, QVector<pugi::xml_node>> byText_;
+    // The children childOf found, by record and name.
+    mutable QHash<std::pair<const void*, QByteArray>, pugi::xml_node> children_;
 };

@@ -358,6 +358,36 @@ using expressions::Op;
 using expressions::ResultName;
 using expressions::Test;
 
+// The working value before the reference and chain steps (rules.start);
+// parsed: the text read, for a text that holds "#" (null otherwise).
+QString startValue(const EvaluationRules& rules, const QString& text, const Expression* parsed)
+{
+    using S = EvaluationRules::Start;
+    switch (rules.start) {
+    case S::Text: return text;
+    case S::EmptyIfReference: return text.startsWith(QLatin1Char('#')) ? QString() : text;
+    case S::NumberOnly: {
+        bool number = false;
+        if (!parsed)
+            number = IsNumber(text);
+        else {
+            if (!parsed->isNumber)
+                parsed->isNumber = IsNumber(text);
+            number = *parsed->isNumber;
+        }
+        return number ? text : QString();
+    }
+    case S::UpperText:
+        if (!parsed)
+            return text.toUpper();
+        if (!parsed->upper)
+            parsed->upper = text.toUpper();
+        return *parsed->upper;
+    case S::Empty: return QString();
+    }
+    return QString();
+}
+
 class Evaluation {
 public:
     // parsed: the text read, for a text that holds "#" (null otherwise).
@@ -386,36 +416,7 @@ private:
             ctx_.onValue(v);
     }
 
-    void start()
-    {
-        using S = EvaluationRules::Start;
-        switch (rules_.start) {
-        case S::Text: out_.value = text_; break;
-        case S::EmptyIfReference: out_.value = text_.startsWith(QLatin1Char('#')) ? QString() : text_; break;
-        case S::NumberOnly: {
-            bool number = false;
-            if (!parsed_)
-                number = IsNumber(text_);
-            else {
-                if (!parsed_->isNumber)
-                    parsed_->isNumber = IsNumber(text_);
-                number = *parsed_->isNumber;
-            }
-            out_.value = number ? text_ : QString();
-            break;
-        }
-        case S::UpperText:
-            if (!parsed_)
-                out_.value = text_.toUpper();
-            else {
-                if (!parsed_->upper)
-                    parsed_->upper = text_.toUpper();
-                out_.value = *parsed_->upper;
-            }
-            break;
-        case S::Empty: out_.value.clear(); break;
-        }
-    }
+    void start() { out_.value = startValue(rules_, text_, parsed_); }
 
     // A value of a live descriptor, told to the caller that watches reads.
     QString read(const DescriptorPtr& d, DescriptorProperty p) const
@@ -654,7 +655,7 @@ private:
     pugi::xml_node testedElement(const pugi::xml_node& record, const QByteArray& name) const
     {
         if (record != lastElementRecord_ || name != lastElementName_) {
-            lastElement_ = Xml::child(record, name.constData());
+            lastElement_ = driver().childOf(record, name);
             if (!lastElement_)
                 RequiredChild(record, name.constData()); // the failure for the missing element
             lastElementRecord_ = record;
@@ -821,9 +822,12 @@ EvaluationOutcome EvaluateExpression(DriverField field, const QString& text, con
                                      const EvaluationContext& context)
 {
     // A text without "#" is a plain value: nothing to read in it (nor any
-    // separator to look for).
-    if (!text.contains(QLatin1Char('#')))
-        return Evaluation(field, text, nullptr, rules.separator, rules, context).run();
+    // separator to look for), and nothing but its start to work out.
+    if (!text.contains(QLatin1Char('#'))) {
+        EvaluationOutcome out;
+        out.value = startValue(rules, text, nullptr);
+        return out;
+    }
     const QString& sep = rules.separator.isEmpty() ? LocaleSeparator() : rules.separator;
     const expressions::Running running;
     return Evaluation(field, text, &expressions::read(text, sep), sep, rules, context).run();

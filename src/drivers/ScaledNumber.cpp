@@ -184,10 +184,9 @@ void keepWithin(QString& limit, const RegisterSpan& span, int decimals, const QS
 
 namespace {
 
-std::optional<ValueSpan> valueSpan(const clsDescriptor& d, bool withTexts)
+std::optional<ValueSpan> valueSpan(const clsDescriptor& d, const RegisterSpan& span, bool withTexts)
 {
     const QString& separator = LocaleSeparator();
-    const RegisterSpan span = RegisterSpanOf(d);
     const int decimals = ValueDecimalPlaces(d.control_type, d.decimal_points);
     const auto end = [&](const QString& limit, qint64 registerEnd, double& value, QString& text) {
         // Every record of an open passes here: the reading skips the blanks
@@ -218,9 +217,14 @@ std::optional<ValueSpan> valueSpan(const clsDescriptor& d, bool withTexts)
 
 } // namespace
 
-std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d) { return valueSpan(d, true); }
+std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d) { return valueSpan(d, RegisterSpanOf(d), true); }
 
-std::optional<ValueSpan> ValueSpanNumbersOf(const clsDescriptor& d) { return valueSpan(d, false); }
+std::optional<ValueSpan> ValueSpanNumbersOf(const clsDescriptor& d) { return valueSpan(d, RegisterSpanOf(d), false); }
+
+std::optional<ValueSpan> ValueSpanNumbersOf(const clsDescriptor& d, const RegisterSpan& registerSpan)
+{
+    return valueSpan(d, registerSpan, false);
+}
 
 void KeepLimitsInRegister(clsDescriptor& d)
 {
@@ -293,7 +297,12 @@ QString RegisterFitProblem(QStringView text, const clsDescriptor& d, int scale, 
 QString RegisterFitProblem(QStringView text, const clsDescriptor& d, int scale, const QString& separator,
                            std::optional<qint64> scaled)
 {
-    const RegisterSpan span = RegisterSpanOf(d);
+    return RegisterFitProblem(text, RegisterSpanOf(d), scale, separator, scaled);
+}
+
+QString RegisterFitProblem(QStringView text, const RegisterSpan& span, int scale, const QString& separator,
+                           std::optional<qint64> scaled)
+{
     if (scaled && span.holds(*scaled))
         return {};
     return QStringLiteral("the value \"%1\" does not fit its register (%2 to %3)")

@@ -86,8 +86,10 @@ struct ValueSpan {
 };
 std::optional<ValueSpan> ValueSpanOf(const clsDescriptor& d);
 // The same limits as numbers alone (the texts left empty), for a reader that
-// only compares a value with them.
+// only compares a value with them. With registerSpan, the record's
+// RegisterSpanOf as the caller read it already.
 std::optional<ValueSpan> ValueSpanNumbersOf(const clsDescriptor& d);
+std::optional<ValueSpan> ValueSpanNumbersOf(const clsDescriptor& d, const RegisterSpan& registerSpan);
 
 // Keeps a number record's limits within what its register carries at its
 // decimal places (RegisterSpanOf, decided on the limits as the driver gives
@@ -127,4 +129,7 @@ QString RegisterFitProblem(QStringView text, const clsDescriptor& d, int scale, 
 // The same for the text already scaled: scaled is ScaledWholeNumber's result
 // for it, none where that found no such number.
 QString RegisterFitProblem(QStringView text, const clsDescriptor& d, int scale, const QString& separator,
+                           std::optional<qint64> scaled);
+// The same against the record's RegisterSpanOf as the caller read it already.
+QString RegisterFitProblem(QStringView text, const RegisterSpan& span, int scale, const QString& separator,
                            std::optional<qint64> scaled);

@@ -52,7 +52,10 @@ StoredValueReading ReadValueAgainstLimits(const clsDescriptor& d, QStringView te
         r.outcome = StoredValueReading::NotANumber;
         return r;
     }
-    r.span = ValueSpanNumbersOf(d);
+    // The register's span is read once: the limits and a report's test of
+    // the register both go by it.
+    r.registerSpan = RegisterSpanOf(d);
+    r.span = ValueSpanNumbersOf(d, r.registerSpan);
     r.outcome = r.span && !r.span->holds(r.value) ? StoredValueReading::Outside : StoredValueReading::Inside;
     return r;
 }
@@ -101,7 +104,8 @@ QString StoredValueProblem(const clsDescriptor& d, bool* sentRounded)
     qint64 sent = 0;
     bool rounded = false;
     const bool whole = ScaledWholeNumber(t, separator, scale, &sent, &rounded);
-    if (QString fit = RegisterFitProblem(t, d, scale, separator, whole ? std::optional<qint64>(sent) : std::nullopt);
+    if (QString fit =
+            RegisterFitProblem(t, r.registerSpan, scale, separator, whole ? std::optional<qint64>(sent) : std::nullopt);
         !fit.isEmpty())
         return fit;
     if (whole && placesTheRecordLacks(d.decimal_points, scale))

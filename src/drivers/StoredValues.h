@@ -50,6 +50,7 @@ struct StoredValueReading {
     QStringView text;              // the value as stored (a list's code); valid while the descriptor is
     double value = 0;              // read as a number (NotANumber: 0)
     std::optional<ValueSpan> span; // the limits as numbers (ValueSpanNumbersOf)
+    RegisterSpan registerSpan;     // the record's RegisterSpanOf, read with the limits (Outside, Inside)
 };
 StoredValueReading ReadStoredValue(const clsDescriptor& d);
 // The same reading of a value about to be stored: `text` (a list record's
