@@ -232,34 +232,43 @@ struct TreeFaults {
 };
 
 // Both checks for a document parsed in place from the bytes [begin, end),
-// given where those bytes held an equals sign before the parse (in order),
-// in one walk that passes over what neither needs:
+// given where those bytes held an attribute followed by another
+// (attributePairs, in order), in one walk that passes over what neither
+// needs:
 // - An element at depth d that holds a node at depth D holds D - d - 1
 //   elements nested one in the other, each with children, so each with a
 //   start and an end tag ("<a>" and "</a>" at the least: 7 bytes), all
 //   after its name and before the node that follows it in the document.
 //   Fewer bytes than 7 * (MaxDepth - d) there, and nothing inside it lies
 //   deeper than MaxDepth.
-// - Each attribute has an equals sign between its name and its value, in
-//   the bytes of its element's start tag: where an element's bytes up to
-//   the node that follows it hold fewer than two, it holds no element of two
-//   attributes; where its children's bytes hold fewer than two, they hold
-//   none.
+// - An element or a declaration of two attributes has such a place in its
+//   start tag, after its name and before its first child: where an
+//   element's bytes up to the node that follows it hold none, it holds no
+//   element of two attributes; where its children's bytes hold none, they
+//   hold none.
 // Nodes whose texts do not lie in those bytes in document order are walked
 // into.
 TreeFaults checkTree(const pugi::xml_document& doc, const char* begin, const char* end,
-                     const std::vector<const char*>& equals)
+                     const std::vector<const char*>& pairs)
 {
     constexpr std::ptrdiff_t tagBytes = 7;
     TreeFaults faults;
-    // Fewer than two signs in the whole document: no element has two
-    // attributes. Once one repeats, only the depth is left to check.
-    bool repeats = equals.size() >= 2;
-    // Whether [from, to) holds two: one search for the first, and the one
-    // after it is the second.
-    const auto twoSignsIn = [&](const char* from, const char* to) {
-        const auto first = std::lower_bound(equals.cbegin(), equals.cend(), from);
-        return first != equals.cend() && first + 1 != equals.cend() && *(first + 1) < to;
+    // None in the whole document: no element has two attributes. Once one
+    // repeats, only the depth is left to check.
+    bool repeats = !pairs.empty();
+    // Whether [from, to) holds a place. The walk asks from places further on
+    // in the bytes as it goes: the first place at or after `from` is sought
+    // on from the last one found, and afresh for a place further back.
+    auto first = pairs.cbegin();
+    const char* firstFrom = nullptr;
+    const auto pairIn = [&](const char* from, const char* to) {
+        if (from < firstFrom)
+            first = std::lower_bound(pairs.cbegin(), pairs.cend(), from);
+        else
+            while (first != pairs.cend() && *first < from)
+                ++first;
+        firstFrom = from;
+        return first != pairs.cend() && *first < to;
     };
     std::unordered_set<std::string_view> seen;
     // ends[d - 1]: where the element holding the nodes at depth d is followed
@@ -275,7 +284,7 @@ TreeFaults checkTree(const pugi::xml_document& doc, const char* begin, const cha
         const bool known = s && e && s < e;
         // Elements and declarations hold attributes, and elements children.
         const bool holder = cur.type == pugi::node_element || cur.type == pugi::node_declaration;
-        const bool signs = holder && repeats && (!known || twoSignsIn(s, e));
+        const bool signs = holder && repeats && (!known || pairIn(s, e));
         if (signs) {
             if (const pugi::xml_attribute a = repeatedIn(cur.node, seen)) {
                 faults.repeated = {cur.node, a};
@@ -291,7 +300,7 @@ TreeFaults checkTree(const pugi::xml_document& doc, const char* begin, const cha
                         faults.tooDeep = true; // the child lies past the bound
                         return faults;
                     }
-                    if (deep || !known || !child.start || twoSignsIn(child.start, e)) {
+                    if (deep || !known || !child.start || pairIn(child.start, e)) {
                         ends[size_t(depth)] = known ? e : nullptr;
                         cur = child;
                         ++depth;
@@ -310,17 +319,43 @@ TreeFaults checkTree(const pugi::xml_document& doc, const char* begin, const cha
     return faults;
 }
 
-// Where the bytes [data, data + size) hold an equals sign, in order.
-std::vector<const char*> equalsSigns(const char* data, size_t size)
+// Where the bytes [data, data + size) may hold an attribute followed by
+// another in the same tag, in order: the closing quote of each quoted value
+// that follows an equals sign (past blanks) and is followed, past blanks, by
+// something other than the end of a tag. The parser takes an attribute as a
+// name, an equals sign, blanks, and a value in quotes that holds no quote of
+// its kind, and the next attribute after blanks: every element or
+// declaration of two attributes has such a place in its start tag. An
+// equals sign in a text, a value, a comment, a CDATA section or an
+// instruction may give a place where no attribute is, which only makes the
+// walk look where it need not. Found before the parse, which overwrites
+// some of these bytes.
+std::vector<const char*> attributePairs(const char* data, size_t size)
 {
     std::vector<const char*> at;
     const char* const end = data + size;
+    const auto pastBlanks = [end](const char* p) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        return p;
+    };
     for (const char* p = data; p < end; ++p) {
         p = static_cast<const char*>(std::memchr(p, '=', size_t(end - p)));
         if (!p)
             break;
-        at.push_back(p);
+        const char* open = pastBlanks(p + 1);
+        if (open == end || (*open != '"' && *open != '\''))
+            continue;
+        const auto* close = static_cast<const char*>(std::memchr(open + 1, *open, size_t(end - open - 1)));
+        if (!close)
+            continue;
+        const char* after = pastBlanks(close + 1);
+        if (after < end && *after != '>' && *after != '/' && *after != '?')
+            at.push_back(close);
     }
+    // A quote that a sign in a text opens may close past later places.
+    if (!std::is_sorted(at.cbegin(), at.cend()))
+        std::sort(at.begin(), at.end());
     return at;
 }
 
@@ -385,8 +420,8 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
             pugi::get_memory_deallocation_function()(data);
         return refuse(nul->message, nul->offset);
     }
-    // Where the attributes' equals signs stand: the parse overwrites some.
-    const std::vector<const char*> equals = equalsSigns(data, size);
+    // Where attributes may stand in pairs: the parse overwrites some bytes.
+    const std::vector<const char*> pairs = attributePairs(data, size);
     const pugi::xml_parse_result result =
         owned ? doc.load_buffer_inplace_own(data, size, options) : doc.load_buffer_inplace(data, size, options);
     if (!result)
@@ -409,7 +444,7 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
     const bool inPlace = result.encoding == pugi::encoding_utf8;
     TreeFaults faults;
     if (inPlace)
-        faults = checkTree(doc, data, data + size, equals);
+        faults = checkTree(doc, data, data + size, pairs);
     else if (!withinDepth(doc))
         faults.tooDeep = true;
     else
