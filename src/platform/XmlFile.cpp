@@ -30,7 +30,7 @@ struct Placed {
     pugi::xml_node_type type;
     const char* start;
 };
-Placed place(const pugi::xml_node& n, const char* begin, const char* end)
+[[gnu::always_inline]] inline Placed place(const pugi::xml_node& n, const char* begin, const char* end)
 {
     const pugi::xml_node_type type = n.type();
     if (type == pugi::node_null)
