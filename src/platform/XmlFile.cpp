@@ -20,14 +20,25 @@
 
 namespace {
 
-// Where a node stands in the bytes it was parsed from (its name for an
-// element, its text for the others); null when that is not within [begin,
-// end).
-const char* startOf(const pugi::xml_node& n, const char* begin, const char* end)
+// A node as a walk over a document parsed in place meets it: the node, its
+// type (node_null for none) and where it stands in the bytes it was parsed
+// from (its name for an element, its text for the others; null when that
+// is not within [begin, end)). Each accessor is a call into the library:
+// a walk asks each node once.
+struct Placed {
+    pugi::xml_node node;
+    pugi::xml_node_type type;
+    const char* start;
+};
+[[gnu::always_inline]] inline Placed place(const pugi::xml_node& n, const char* begin, const char* end)
 {
-    const char* p = n.type() == pugi::node_element ? n.name() : n.value();
+    const pugi::xml_node_type type = n.type();
+    if (type == pugi::node_null)
+        return {n, type, nullptr};
+    const char* p = type == pugi::node_element ? n.name() : n.value();
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    return at >= reinterpret_cast<std::uintptr_t>(begin) && at < reinterpret_cast<std::uintptr_t>(end) ? p : nullptr;
+    const bool within = at >= reinterpret_cast<std::uintptr_t>(begin) && at < reinterpret_cast<std::uintptr_t>(end);
+    return {n, type, within ? p : nullptr};
 }
 
 // The regular file at path (resolved) read whole into a buffer of
@@ -212,69 +223,139 @@ RepeatedAttribute repeatedAttribute(const pugi::xml_document& doc)
     return walker.found;
 }
 
-// The same for a document parsed in place from the bytes [begin, end), given
-// where those bytes held an equals sign before the parse (in order). Each
-// attribute has one between its name and its value, in the bytes of its
-// element's start tag: an element whose bytes up to the node that follows
-// it hold fewer than two holds no element of two attributes, and the walk
-// passes over it. Nodes whose texts do not lie in those bytes in document
-// order are walked into.
-RepeatedAttribute repeatedAttribute(const pugi::xml_document& doc, const char* begin, const char* end,
-                                    const std::vector<const char*>& equals)
+// What the walk over a document parsed in place finds: whether a node lies
+// deeper than MaxDepth below the document (Xml::withinDepth), and else the
+// first repeated attribute (repeatedAttribute).
+struct TreeFaults {
+    bool tooDeep = false;
+    RepeatedAttribute repeated;
+};
+
+// Both checks for a document parsed in place from the bytes [begin, end),
+// given where those bytes held an attribute followed by another
+// (attributePairs, in order), in one walk that passes over what neither
+// needs:
+// - An element at depth d that holds a node at depth D holds D - d - 1
+//   elements nested one in the other, each with children, so each with a
+//   start and an end tag ("<a>" and "</a>" at the least: 7 bytes), all
+//   after its name and before the node that follows it in the document.
+//   Fewer bytes than 7 * (MaxDepth - d) there, and nothing inside it lies
+//   deeper than MaxDepth.
+// - An element or a declaration of two attributes has such a place in its
+//   start tag, after its name and before its first child: where an
+//   element's bytes up to the node that follows it hold none, it holds no
+//   element of two attributes; where its children's bytes hold none, they
+//   hold none.
+// Nodes whose texts do not lie in those bytes in document order are walked
+// into.
+TreeFaults checkTree(const pugi::xml_document& doc, const char* begin, const char* end,
+                     const std::vector<const char*>& pairs)
 {
-    // Fewer than two in the whole document: no element has two attributes.
-    if (equals.size() < 2)
-        return {};
-    // Whether [from, to) holds two: one search for the first, and the one
-    // after it is the second.
-    const auto twoSignsIn = [&](const char* from, const char* to) {
-        const auto first = std::lower_bound(equals.cbegin(), equals.cend(), from);
-        return first != equals.cend() && first + 1 != equals.cend() && *(first + 1) < to;
+    constexpr std::ptrdiff_t tagBytes = 7;
+    TreeFaults faults;
+    // None in the whole document: no element has two attributes. Once one
+    // repeats, only the depth is left to check.
+    bool repeats = !pairs.empty();
+    // Whether [from, to) holds a place. The walk asks from places further on
+    // in the bytes as it goes: the first place at or after `from` is sought
+    // on from the last one found, and afresh for a place further back.
+    auto first = pairs.cbegin();
+    const char* firstFrom = nullptr;
+    const auto pairIn = [&](const char* from, const char* to) {
+        if (from < firstFrom)
+            first = std::lower_bound(pairs.cbegin(), pairs.cend(), from);
+        else
+            while (first != pairs.cend() && *first < from)
+                ++first;
+        firstFrom = from;
+        return first != pairs.cend() && *first < to;
     };
     std::unordered_set<std::string_view> seen;
-    // ends[d - 1]: where the node holding the nodes at depth d is followed by
-    // the next node (null when not known).
-    std::array<const char*, Xml::MaxDepth + 1> ends {};
+    // ends[d - 1]: where the element holding the nodes at depth d is followed
+    // by the next node (null when not known); set before it is read.
+    std::array<const char*, Xml::MaxDepth + 1> ends;
     ends[0] = end;
     int depth = 1;
-    pugi::xml_node cur = doc.first_child();
-    while (cur) {
-        pugi::xml_node next = cur.next_sibling();
-        const char* s = startOf(cur, begin, end);
-        const char* e = next ? startOf(next, begin, end) : ends[size_t(depth - 1)];
+    Placed cur = place(doc.first_child(), begin, end);
+    while (cur.type != pugi::node_null) {
+        Placed next = place(cur.node.next_sibling(), begin, end);
+        const char* s = cur.start;
+        const char* e = next.type != pugi::node_null ? next.start : ends[size_t(depth - 1)];
         const bool known = s && e && s < e;
-        if (!known || twoSignsIn(s, e)) {
-            if (const pugi::xml_attribute a = repeatedIn(cur, seen))
-                return {cur, a};
-            // Within the bound the parse checked.
-            if (const pugi::xml_node child = cur.first_child(); child && depth < Xml::MaxDepth) {
-                ends[size_t(depth)] = known ? e : nullptr;
-                cur = child;
-                ++depth;
-                continue;
+        // Elements and declarations hold attributes, and elements children.
+        const bool holder = cur.type == pugi::node_element || cur.type == pugi::node_declaration;
+        const bool signs = holder && repeats && (!known || pairIn(s, e));
+        if (signs) {
+            if (const pugi::xml_attribute a = repeatedIn(cur.node, seen)) {
+                faults.repeated = {cur.node, a};
+                repeats = false;
             }
         }
-        while (!next && depth > 1) {
-            cur = cur.parent();
+        if (cur.type == pugi::node_element) {
+            const bool deep = !(known && e - s < tagBytes * (Xml::MaxDepth - depth));
+            if (deep || (signs && repeats)) {
+                const Placed child = place(cur.node.first_child(), begin, end);
+                if (child.type != pugi::node_null) {
+                    if (depth >= Xml::MaxDepth) {
+                        faults.tooDeep = true; // the child lies past the bound
+                        return faults;
+                    }
+                    if (deep || !known || !child.start || pairIn(child.start, e)) {
+                        ends[size_t(depth)] = known ? e : nullptr;
+                        cur = child;
+                        ++depth;
+                        continue;
+                    }
+                }
+            }
+        }
+        while (next.type == pugi::node_null && depth > 1) {
+            cur.node = cur.node.parent();
             --depth;
-            next = cur.next_sibling();
+            next = place(cur.node.next_sibling(), begin, end);
         }
         cur = next;
     }
-    return {};
+    return faults;
 }
 
-// Where the bytes [data, data + size) hold an equals sign, in order.
-std::vector<const char*> equalsSigns(const char* data, size_t size)
+// Where the bytes [data, data + size) may hold an attribute followed by
+// another in the same tag, in order: the closing quote of each quoted value
+// that follows an equals sign (past blanks) and is followed, past blanks, by
+// something other than the end of a tag. The parser takes an attribute as a
+// name, an equals sign, blanks, and a value in quotes that holds no quote of
+// its kind, and the next attribute after blanks: every element or
+// declaration of two attributes has such a place in its start tag. An
+// equals sign in a text, a value, a comment, a CDATA section or an
+// instruction may give a place where no attribute is, which only makes the
+// walk look where it need not. Found before the parse, which overwrites
+// some of these bytes.
+std::vector<const char*> attributePairs(const char* data, size_t size)
 {
     std::vector<const char*> at;
     const char* const end = data + size;
+    const auto pastBlanks = [end](const char* p) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        return p;
+    };
     for (const char* p = data; p < end; ++p) {
         p = static_cast<const char*>(std::memchr(p, '=', size_t(end - p)));
         if (!p)
             break;
-        at.push_back(p);
+        const char* open = pastBlanks(p + 1);
+        if (open == end || (*open != '"' && *open != '\''))
+            continue;
+        const auto* close = static_cast<const char*>(std::memchr(open + 1, *open, size_t(end - open - 1)));
+        if (!close)
+            continue;
+        const char* after = pastBlanks(close + 1);
+        if (after < end && *after != '>' && *after != '/' && *after != '?')
+            at.push_back(close);
     }
+    // A quote that a sign in a text opens may close past later places.
+    if (!std::is_sorted(at.cbegin(), at.cend()))
+        std::sort(at.begin(), at.end());
     return at;
 }
 
@@ -313,46 +394,6 @@ bool withinDepth(const pugi::xml_document& doc)
     return const_cast<pugi::xml_document&>(doc).traverse(walker);
 }
 
-bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* end)
-{
-    // An element at depth d that holds a node at depth D holds D - d - 1
-    // elements nested one in the other, each with children, so each with a
-    // start and an end tag ("<a>" and "</a>" at the least: 7 bytes), all
-    // after its name and before the node that follows it in the document.
-    // Fewer bytes than 7 * (MaxDepth - d) there, and nothing inside it lies
-    // deeper than MaxDepth: the walk passes over it.
-    constexpr std::ptrdiff_t tagBytes = 7;
-    // ends[d - 1]: where the element holding the nodes at depth d is
-    // followed by the next node (null when not known).
-    std::array<const char*, MaxDepth + 1> ends {};
-    ends[0] = end;
-    int depth = 1;
-    pugi::xml_node cur = doc.first_child();
-    while (cur) {
-        pugi::xml_node next = cur.next_sibling();
-        if (const pugi::xml_node child = cur.first_child()) {
-            if (depth >= MaxDepth)
-                return false; // the child lies past the bound
-            const char* s = startOf(cur, begin, end);
-            const char* e = next ? startOf(next, begin, end) : ends[size_t(depth - 1)];
-            const bool known = s && e && s < e;
-            if (!(known && cur.type() == pugi::node_element && e - s < tagBytes * (MaxDepth - depth))) {
-                ends[size_t(depth)] = known ? e : nullptr;
-                cur = child;
-                ++depth;
-                continue;
-            }
-        }
-        while (!next && depth > 1) {
-            cur = cur.parent();
-            --depth;
-            next = cur.next_sibling();
-        }
-        cur = next;
-    }
-    return true;
-}
-
 bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options, ParseProblem* problem)
 {
     const auto refuse = [&](const QString& message, qint64 offset = -1) {
@@ -379,8 +420,8 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
             pugi::get_memory_deallocation_function()(data);
         return refuse(nul->message, nul->offset);
     }
-    // Where the attributes' equals signs stand: the parse overwrites some.
-    const std::vector<const char*> equals = equalsSigns(data, size);
+    // Where attributes may stand in pairs: the parse overwrites some bytes.
+    const std::vector<const char*> pairs = attributePairs(data, size);
     const pugi::xml_parse_result result =
         owned ? doc.load_buffer_inplace_own(data, size, options) : doc.load_buffer_inplace(data, size, options);
     if (!result)
@@ -398,13 +439,19 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
     }
     if (elements == 0)
         return refuse(QStringLiteral("not well-formed XML: no document element"));
-    // Unconverted UTF-8 is parsed where it lies: the bytes bound the depth.
+    // Unconverted UTF-8 is parsed where it lies: the bytes bound where the
+    // checks need to look.
     const bool inPlace = result.encoding == pugi::encoding_utf8;
-    if (!(inPlace ? withinDepth(doc, data, data + size) : withinDepth(doc)))
+    TreeFaults faults;
+    if (inPlace)
+        faults = checkTree(doc, data, data + size, pairs);
+    else if (!withinDepth(doc))
+        faults.tooDeep = true;
+    else
+        faults.repeated = repeatedAttribute(doc);
+    if (faults.tooDeep)
         return refuse(QStringLiteral("a document whose elements nest more than %1 deep").arg(MaxDepth));
-    if (const RepeatedAttribute twice =
-            inPlace ? repeatedAttribute(doc, data, data + size, equals) : repeatedAttribute(doc);
-        twice.attribute) {
+    if (const RepeatedAttribute twice = faults.repeated; twice.attribute) {
         // Where the second stands, when the names lie in the bytes parsed.
         const auto at = reinterpret_cast<std::uintptr_t>(twice.attribute.name());
         const auto begin = reinterpret_cast<std::uintptr_t>(data);

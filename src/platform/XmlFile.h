@@ -42,11 +42,6 @@ constexpr int MaxDepth = 256;
 
 // True when no node of doc lies deeper than MaxDepth below the document.
 bool withinDepth(const pugi::xml_document& doc);
-// The same for a document parsed in place from the bytes [begin, end): an
-// element whose bytes are too few to hold elements nested down to the bound
-// is not walked into. Nodes whose texts do not lie in those bytes in
-// document order are walked as the plain check walks them.
-bool withinDepth(const pugi::xml_document& doc, const char* begin, const char* end);
 
 // Parses the bytes [data, data + size) where they lie into doc (with
 // `owned`, doc takes the buffer and frees it with pugixml's deallocation

@@ -312,6 +312,74 @@ TEST(Xml, ReferencesToCharactersXmlForbidsAndASecondRootAreRefused)
     }
 }
 
+// An attribute given twice is found in any tag, whatever quotes, equals
+// signs and tag ends the values, texts, comments, sections and
+// instructions around it hold, and the refusal names the first element of
+// the document that gives one twice, at its second one; the same in UTF-16
+// (converted before the parse, so without a place).
+TEST(Xml, RepeatedAttributesAreFoundWhateverStandsAroundThem)
+{
+    const QByteArray longText(5000, 'x');
+    struct Case {
+        const char* why;
+        QByteArray body;
+        // Where the refused attribute stands (the first such bytes), and its
+        // element's name and its own; null when the file loads.
+        const char* second;
+        const char* element;
+        const char* attribute;
+    };
+    const Case cases[] = {
+        {"a tag end in the first value", "<r><a x=\">\" x=\"1\"/></r>", "x=\"1\"", "a", "x"},
+        {"a tag end and a sign in a value between", "<r><a x=\"a>b=\" y='2' x=\"3\"/></r>", "x=\"3\"", "a", "x"},
+        {"quotes of the other kind in the values", "<r><a x=\"'\" x='\"'/></r>", "x='", "a", "x"},
+        {"an escaped quote in the first value", "<r><a x=\"&quot;\" x=\"1\"/></r>", "x=\"1\"", "a", "x"},
+        {"blanks and line ends around the signs", "<r><a x = '1'\r\n\tx\n=\n\"2\"/></r>", "x\n=", "a", "x"},
+        {"after a long text holding signs and quotes",
+         "<r><t>" + longText + "a=\"b\" c=\"d\"" + longText + "</t><a x=\"1\" x=\"2\"/></r>", "x=\"2\"", "a", "x"},
+        {"after a quote that one text opens and a later one closes",
+         "<r><t>a='</t><e x=\"1\" y=\"2\" x=\"3\"/><t>'</t></r>", "x=\"3\"", "e", "x"},
+        {"after signs in a comment, a section and an instruction",
+         "<r><!-- a=\"1\" b=\"2\" --><![CDATA[a=\"1\" a=\"2\"]]><?pi a=\"1\" a=\"2\"?><a x=\"1\" x=\"2\"/></r>",
+         "x=\"2\"", "a", "x"},
+        {"the first of two such elements", "<r><a x=\"1\" y=\"1\"/><b k=\"1\" k=\"2\"/><c k=\"1\" k=\"2\"/></r>",
+         "k=\"2\"/><c", "b", "k"},
+        {"below elements of one attribute", "<r n=\"1\"><p n=\"1\"><q n=\"2\"><s n=\"3\" m=\"1\" n=\"4\"/></q></p></r>",
+         "n=\"4\"", "s", "n"},
+        {"in a start tag with children", "<r><p a=\"1\" a=\"2\"><q/>t</p></r>", "a=\"2\"", "p", "a"},
+        {"the document element after a declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\" a=\"2\"/>",
+         "a=\"2\"", "r", "a"},
+        {"signs in a comment, a section and an instruction",
+         "<r><!-- a=\"1\" a=\"2\" --><![CDATA[a=\"1\" a=\"2\"]]><?pi a=\"1\" a=\"2\"?><a x=\"1\"/></r>", nullptr,
+         nullptr, nullptr},
+        {"signs and quotes in texts", "<r><t>a=\"1\" a=\"2\"</t>a='1' a='2'<t a=\"1\" b='x=\"y\" x=\"z\"'/></r>",
+         nullptr, nullptr, nullptr},
+        {"a sign and a tag end in a value", "<r><a x=\"a=b> x='1'\"/><b x='1' y=\"x\"/></r>", nullptr, nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QByteArray bytes = c.body;
+        pugi::xml_document doc;
+        Xml::ParseProblem problem;
+        const bool loads = !c.second;
+        EXPECT_EQ(Xml::parseInPlace(doc, bytes.data(), size_t(bytes.size()), false, Xml::LoadOptions, &problem), loads);
+        const QString refusal =
+            loads ? QString()
+                  : QStringLiteral("not well-formed XML: the element <%1> gives its attribute %2 twice")
+                        .arg(c.element, c.attribute);
+        EXPECT_EQ(problem.message, refusal);
+        EXPECT_EQ(problem.offset, loads ? -1 : c.body.indexOf(c.second));
+        const QString text = QString::fromUtf8(c.body);
+        QByteArray utf16("\xFF\xFE", 2);
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        Xml::ParseProblem wide;
+        EXPECT_EQ(Xml::parseInPlace(doc, utf16.data(), size_t(utf16.size()), false, Xml::LoadOptions, &wide), loads);
+        EXPECT_EQ(wide.message, refusal);
+        EXPECT_EQ(wide.offset, -1);
+    }
+}
+
 TEST(Xml, WholeTextJoinsWhatCommentsSplitAndRefusesElements)
 {
     pugi::xml_document doc;
