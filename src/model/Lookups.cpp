@@ -12,6 +12,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <pugixml.hpp>
 #include <algorithm>
 #include <climits>
@@ -125,38 +127,66 @@ QString InstalledDriverFolder(const QString& moduleId)
 
 namespace {
 
-QString installedModuleName(const QString& moduleId)
-{
-    const QString folder = InstalledDriverFolder(moduleId);
-    if (folder.isEmpty())
-        return QString();
-    const QString name = QFileInfo(folder).fileName();
-    const std::shared_ptr<XmlFileDocument> lookup = Xml::parsedFile(DriverLookupFile());
-    if (!lookup->loaded())
+// The installed modules' names as an operation sees them: each module's
+// name as the installation spells it, from its driver folder and the names
+// the driver look-up file lists (its records' Module_Name), which is read
+// once, when a folder is first found.
+class InstalledNames {
+public:
+    QString of(const QString& moduleId)
+    {
+        if (const auto it = answers_.constFind(moduleId); it != answers_.constEnd())
+            return it.value();
+        const QString folder = InstalledDriverFolder(moduleId);
+        const QString name = folder.isEmpty() ? QString() : spellingOf(QFileInfo(folder).fileName());
+        answers_.insert(moduleId, name);
         return name;
-    QString other;
-    for (const pugi::xml_node& record : Xml::elementsNamed(lookup->doc.document_element(), "driver_lookup")) {
-        const QString listed = Xml::childText(record, "Module_Name");
-        if (listed == name)
-            return name;
-        if (other.isEmpty() && listed.compare(name, Qt::CaseInsensitive) == 0)
-            other = listed;
     }
-    return other.isEmpty() ? name : other;
-}
+
+private:
+    // The spelling the look-up gives a folder's name: the name where it is
+    // listed as it is spelt, else the first listed in another letter case,
+    // else the name itself (and so where the file does not load).
+    QString spellingOf(const QString& name)
+    {
+        if (!read_)
+            read();
+        if (!loaded_ || listed_.contains(name))
+            return name;
+        for (const QString& other : inOrder_)
+            if (other.compare(name, Qt::CaseInsensitive) == 0)
+                return other;
+        return name;
+    }
+
+    void read()
+    {
+        read_ = true;
+        const std::shared_ptr<XmlFileDocument> lookup = Xml::parsedFile(DriverLookupFile());
+        loaded_ = lookup->loaded();
+        if (!loaded_)
+            return;
+        for (const pugi::xml_node& record : Xml::elementsNamed(lookup->doc.document_element(), "driver_lookup")) {
+            inOrder_.push_back(Xml::childText(record, "Module_Name"));
+            listed_.insert(inOrder_.back());
+        }
+    }
+
+    bool read_ = false;
+    bool loaded_ = false;
+    QStringList inOrder_; // as the file lists them
+    QSet<QString> listed_;
+    QHash<QString, QString> answers_; // by module id
+};
 
 } // namespace
 
 QString InstalledModuleName(const QString& moduleId)
 {
-    // Asked for every slot of an open, and again by its checks: the folder
-    // and the look-up file are read once within the operation.
-    struct Named {
-        QString name;
-    };
-    return FileScope::shared<Named>(moduleId + QLatin1Char('\n') + folder(),
-                                    [&] { return std::make_shared<Named>(Named {installedModuleName(moduleId)}); })
-        ->name;
+    // Asked for every slot of an open, and again by its checks: within the
+    // operation each module's folder is looked for, and the locale variant's
+    // look-up file read, once.
+    return FileScope::shared<InstalledNames>(folder(), [] { return std::make_shared<InstalledNames>(); })->of(moduleId);
 }
 
 ModuleKind DriverKindOf(QStringView folderName)
