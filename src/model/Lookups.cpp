@@ -102,27 +102,61 @@ QString DriverVariantFile(const QString& moduleId, const QString& fileName)
                                moduleId);
 }
 
-QString InstalledDriverFolder(const QString& moduleId)
+namespace {
+
+// The drivers folder's real path (a link may lead anywhere), asked of the
+// system once within the operation; empty where it has none.
+QByteArray realDriversFolder()
+{
+    struct Real {
+        QByteArray path;
+    };
+    return FileScope::shared<Real>(QString(),
+                                   [] {
+                                       auto made = std::make_shared<Real>();
+                                       const QString drivers = Paths::appFile(QStringLiteral("\\data\\Drivers"));
+                                       char real[PATH_MAX];
+                                       if (::realpath(QFile::encodeName(drivers).constData(), real))
+                                           made->path = real;
+                                       return made;
+                                   })
+        ->path;
+}
+
+QString installedDriverFolder(const QString& moduleId)
 {
     if (!Paths::isPlainName(moduleId) || moduleId.contains(QLatin1Char(':')))
         return QString();
-    const QString drivers = Paths::appFile(QStringLiteral("\\data\\Drivers"));
     const QString path = DriverFolder(moduleId);
     // The folder as resolved without regard to case; its real path (a link
-    // may lead anywhere) and the drivers folder's are asked of the system
-    // once each.
+    // may lead anywhere) is asked of the system once.
     struct stat st {};
     const QByteArray encoded = QFile::encodeName(path);
     if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return QString();
-    char real[PATH_MAX], realFolder[PATH_MAX];
-    if (!::realpath(encoded.constData(), real) || !::realpath(QFile::encodeName(drivers).constData(), realFolder))
+    char real[PATH_MAX];
+    const QByteArray realFolder = realDriversFolder();
+    if (realFolder.isEmpty() || !::realpath(encoded.constData(), real))
         return QString();
-    const size_t length = std::strlen(realFolder);
+    const size_t length = size_t(realFolder.size());
     const bool root = length == 1 && realFolder[0] == '/';
-    const bool inside = std::strncmp(real, realFolder, length) == 0
+    const bool inside = std::strncmp(real, realFolder.constData(), length) == 0
                         && (root ? real[1] != '\0' : real[length] == '/' && real[length + 1] != '\0');
     return inside ? path : QString();
+}
+
+} // namespace
+
+QString InstalledDriverFolder(const QString& moduleId)
+{
+    // Asked for each slot's module by the open, its checks and the views:
+    // the folder is looked for once within the operation.
+    struct Found {
+        QString path;
+    };
+    return FileScope::shared<Found>(moduleId,
+                                    [&] { return std::make_shared<Found>(Found {installedDriverFolder(moduleId)}); })
+        ->path;
 }
 
 namespace {
