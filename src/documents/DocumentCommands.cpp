@@ -349,6 +349,11 @@ OpenResult OpenConfiguration(const OpenSource& source)
         NoticesInReport() { Documents().NoticesInReport = true; }
         ~NoticesInReport() { Documents().NoticesInReport = false; }
     } noticesInReport;
+    // The whole open is one operation: the slot pass, the size check, the
+    // apply and the views share one read of each installation file, and a
+    // file that does not load is reported once. The open dialog comes
+    // before anything is read, so nothing read before it is kept.
+    const FileScope operation;
     switch (source.kind) {
     case OpenSource::Kind::ChosenByUser: DocumentOps::openExistingRecipeFile(); break;
     case OpenSource::Kind::CommandLine: DocumentOps::openRecipe(); break;
@@ -370,9 +375,6 @@ OpenResult OpenConfiguration(const OpenSource& source)
     result.outcome = Outcome::Opened;
     result.path = State().file.ConfigurationPath;
     result.leftOutModules = docs.OpenLeftOutModules;
-    // One operation: the driver files the size check reads are those the
-    // load reads.
-    const FileScope operation;
     // The opened modules' descriptors go behind those held, whose positions
     // no slot names any more. The slot tables keep positions in 16 bits:
     // when the new ones would run past that, the held ones go first, or

@@ -70,7 +70,9 @@ struct OpenResult {
 // modified only when the open left something of the file out or put a
 // default in place of a value; a module kept as the file stores it counts
 // as the file's. Nothing after the first half runs when that
-// fails; the configuration in memory then stays as it was.
+// fails; the configuration in memory then stays as it was. The whole open
+// is one operation (FileScope): each installation file is read once for
+// it, and one that does not load is reported once.
 OpenResult OpenConfiguration(const OpenSource& source);
 
 struct SaveResult {

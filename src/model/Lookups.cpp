@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <pugixml.hpp>
 #include <algorithm>
 #include <climits>
@@ -101,63 +103,125 @@ QString DriverVariantFile(const QString& moduleId, const QString& fileName)
                                moduleId);
 }
 
-QString InstalledDriverFolder(const QString& moduleId)
+namespace {
+
+// The drivers folder's real path (a link may lead anywhere), asked of the
+// system once within the operation; empty where it has none.
+QByteArray realDriversFolder()
+{
+    struct Real {
+        QByteArray path;
+    };
+    return FileScope::shared<Real>(QString(),
+                                   [] {
+                                       auto made = std::make_shared<Real>();
+                                       const QString drivers = Paths::appFile(QStringLiteral("\\data\\Drivers"));
+                                       char real[PATH_MAX];
+                                       if (::realpath(QFile::encodeName(drivers).constData(), real))
+                                           made->path = real;
+                                       return made;
+                                   })
+        ->path;
+}
+
+QString installedDriverFolder(const QString& moduleId)
 {
     if (!Paths::isPlainName(moduleId) || moduleId.contains(QLatin1Char(':')))
         return QString();
-    const QString drivers = Paths::appFile(QStringLiteral("\\data\\Drivers"));
     const QString path = DriverFolder(moduleId);
     // The folder as resolved without regard to case; its real path (a link
-    // may lead anywhere) and the drivers folder's are asked of the system
-    // once each.
+    // may lead anywhere) is asked of the system once.
     struct stat st {};
     const QByteArray encoded = QFile::encodeName(path);
     if (::stat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return QString();
-    char real[PATH_MAX], realFolder[PATH_MAX];
-    if (!::realpath(encoded.constData(), real) || !::realpath(QFile::encodeName(drivers).constData(), realFolder))
+    char real[PATH_MAX];
+    const QByteArray realFolder = realDriversFolder();
+    if (realFolder.isEmpty() || !::realpath(encoded.constData(), real))
         return QString();
-    const size_t length = std::strlen(realFolder);
+    const size_t length = size_t(realFolder.size());
     const bool root = length == 1 && realFolder[0] == '/';
-    const bool inside = std::strncmp(real, realFolder, length) == 0
+    const bool inside = std::strncmp(real, realFolder.constData(), length) == 0
                         && (root ? real[1] != '\0' : real[length] == '/' && real[length + 1] != '\0');
     return inside ? path : QString();
 }
 
+} // namespace
+
+QString InstalledDriverFolder(const QString& moduleId)
+{
+    // Asked for each slot's module by the open, its checks and the views:
+    // the folder is looked for once within the operation.
+    struct Found {
+        QString path;
+    };
+    return FileScope::shared<Found>(moduleId,
+                                    [&] { return std::make_shared<Found>(Found {installedDriverFolder(moduleId)}); })
+        ->path;
+}
+
 namespace {
 
-QString installedModuleName(const QString& moduleId)
-{
-    const QString folder = InstalledDriverFolder(moduleId);
-    if (folder.isEmpty())
-        return QString();
-    const QString name = QFileInfo(folder).fileName();
-    const std::shared_ptr<XmlFileDocument> lookup = Xml::parsedFile(DriverLookupFile());
-    if (!lookup->loaded())
+// The installed modules' names as an operation sees them: each module's
+// name as the installation spells it, from its driver folder and the names
+// the driver look-up file lists (its records' Module_Name), which is read
+// once, when a folder is first found.
+class InstalledNames {
+public:
+    QString of(const QString& moduleId)
+    {
+        if (const auto it = answers_.constFind(moduleId); it != answers_.constEnd())
+            return it.value();
+        const QString folder = InstalledDriverFolder(moduleId);
+        const QString name = folder.isEmpty() ? QString() : spellingOf(QFileInfo(folder).fileName());
+        answers_.insert(moduleId, name);
         return name;
-    QString other;
-    for (const pugi::xml_node& record : Xml::elementsNamed(lookup->doc.document_element(), "driver_lookup")) {
-        const QString listed = Xml::childText(record, "Module_Name");
-        if (listed == name)
-            return name;
-        if (other.isEmpty() && listed.compare(name, Qt::CaseInsensitive) == 0)
-            other = listed;
     }
-    return other.isEmpty() ? name : other;
-}
+
+private:
+    // The spelling the look-up gives a folder's name: the name where it is
+    // listed as it is spelt, else the first listed in another letter case,
+    // else the name itself (and so where the file does not load).
+    QString spellingOf(const QString& name)
+    {
+        if (!read_)
+            read();
+        if (!loaded_ || listed_.contains(name))
+            return name;
+        for (const QString& other : inOrder_)
+            if (other.compare(name, Qt::CaseInsensitive) == 0)
+                return other;
+        return name;
+    }
+
+    void read()
+    {
+        read_ = true;
+        const std::shared_ptr<XmlFileDocument> lookup = Xml::parsedFile(DriverLookupFile());
+        loaded_ = lookup->loaded();
+        if (!loaded_)
+            return;
+        for (const pugi::xml_node& record : Xml::elementsNamed(lookup->doc.document_element(), "driver_lookup")) {
+            inOrder_.push_back(Xml::childText(record, "Module_Name"));
+            listed_.insert(inOrder_.back());
+        }
+    }
+
+    bool read_ = false;
+    bool loaded_ = false;
+    QStringList inOrder_; // as the file lists them
+    QSet<QString> listed_;
+    QHash<QString, QString> answers_; // by module id
+};
 
 } // namespace
 
 QString InstalledModuleName(const QString& moduleId)
 {
-    // Asked for every slot of an open, and again by its checks: the folder
-    // and the look-up file are read once within the operation.
-    struct Named {
-        QString name;
-    };
-    return FileScope::shared<Named>(moduleId + QLatin1Char('\n') + folder(),
-                                    [&] { return std::make_shared<Named>(Named {installedModuleName(moduleId)}); })
-        ->name;
+    // Asked for every slot of an open, and again by its checks: within the
+    // operation each module's folder is looked for, and the locale variant's
+    // look-up file read, once.
+    return FileScope::shared<InstalledNames>(folder(), [] { return std::make_shared<InstalledNames>(); })->of(moduleId);
 }
 
 ModuleKind DriverKindOf(QStringView folderName)

@@ -6,6 +6,7 @@
 #include "documents/DocumentState.h"
 #include "documents/RecipeWriter.h"
 #include "model/ProgramState.h"
+#include "platform/FileScope.h"
 #include "documents/support/DocumentFixtures.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
@@ -599,17 +600,31 @@ TEST_F(Opener, InstalledDrivers)
     EXPECT_TRUE(listed.contains("link12"));
     EXPECT_FALSE(listed.contains("dead13"));
     EXPECT_EQ(InstalledLoopDrivers(), listed.mid(0, 15));
-    EXPECT_TRUE(IsInstalledDriver("GWBUS"));
-    EXPECT_TRUE(IsInstalledDriver("A_BUS"));
-    // A name in other letter case is the folder's; a link counts where it
-    // leads inside the drivers folder, never outside it.
-    EXPECT_TRUE(IsInstalledDriver("gwbus"));
-    EXPECT_TRUE(IsInstalledDriver("link12"));
     ASSERT_TRUE(QFile::link(install.path("data"), drivers + "/OUTBUS"));
-    EXPECT_FALSE(IsInstalledDriver("OUTBUS"));
-    EXPECT_FALSE(IsInstalledDriver("dead13"));
-    for (const char* id : {"", ".", "..", "../Drivers/GWBUS", "GWBUS/En", "NOBUS", "file07", "/etc"})
-        EXPECT_FALSE(IsInstalledDriver(id)) << id;
+    const auto check = [] {
+        EXPECT_TRUE(IsInstalledDriver("GWBUS"));
+        EXPECT_TRUE(IsInstalledDriver("A_BUS"));
+        // A name in other letter case is the folder's; a link counts where it
+        // leads inside the drivers folder, never outside it.
+        EXPECT_TRUE(IsInstalledDriver("gwbus"));
+        EXPECT_TRUE(IsInstalledDriver("link12"));
+        EXPECT_FALSE(IsInstalledDriver("OUTBUS"));
+        EXPECT_FALSE(IsInstalledDriver("dead13"));
+        for (const char* id : {"", ".", "..", "../Drivers/GWBUS", "GWBUS/En", "NOBUS", "file07", "/etc"})
+            EXPECT_FALSE(IsInstalledDriver(id)) << id;
+    };
+    check();
+    {
+        // Within an operation each folder is looked for once: the same
+        // answers, asked again.
+        const FileScope operation;
+        check();
+        check();
+    }
+    // The next operation sees a folder installed since.
+    install.write("data/Drivers/NOBUS/x", "x");
+    const FileScope next;
+    EXPECT_TRUE(IsInstalledDriver("NOBUS"));
 }
 
 } // namespace

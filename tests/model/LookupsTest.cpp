@@ -1,6 +1,7 @@
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/FileScope.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
@@ -132,6 +133,67 @@ TEST_F(Lookups, MissingOrBrokenFilesShowTheLoadMessageEveryCall)
     EXPECT_EQ(Load_Driver_Lookup("BUSPB", "File_Type"), "");
     EXPECT_EQ(GetModuleNameFromLookup(7, false), "NULL");
     EXPECT_TRUE(prompts.boxTexts().isEmpty()) << prompts.boxTexts().join('|').toStdString();
+}
+
+// A driver folder's module as the installation names it: the look-up's
+// Module_Name spelt as the folder is, else the first in another letter case,
+// else the folder's own name; nothing where no folder has the name.
+TEST_F(Lookups, InstalledModuleNameIsTheLookupsSpellingOfTheFolder)
+{
+    for (const char* folder : {"LM1101", "lm1102", "LM1103", "\xC3\x84Q1104", "LM1105"})
+        install.write(QStringLiteral("data/Drivers/%1/En/x.xml").arg(QString::fromUtf8(folder)), "<d/>");
+    writeLookup(lookupRecord("1", "Loop Module", "lm1101") + lookupRecord("2", "Loop Module", "LM1101")
+                + lookupRecord("3", "Loop Module", "LM1102") + lookupRecord("4", "Loop Module", "Lm1102")
+                + lookupRecord("5", "Loop Module", "LM110") + lookupRecord("6", "Loop Module", "\xC3\xA4q1104")
+                + "<driver_lookup><DatabaseID>7</DatabaseID></driver_lookup><group>"
+                + lookupRecord("8", "Loop Module", "lm1105") + "</group>");
+    const struct {
+        const char* asked;
+        const char* named;
+    } rows[] = {
+        {"LM1101", "LM1101"}, // spelt as the folder, after one in another case
+        {"lm1101", "LM1101"}, // the folder found in another case
+        {"lm1102", "LM1102"}, // the first of two in another case
+        {"LM1102", "LM1102"},
+        {"LM1103", "LM1103"},               // not listed: the folder's name
+        {"\xC3\xA4Q1104", "\xC3\xA4q1104"}, // beyond ASCII
+        {"LM1105", "lm1105"},               // a record below another element counts
+        {"LM1106", ""},                     // no such folder
+        {"../Drivers/LM1101", ""},
+    };
+    const auto check = [&](const char* when) {
+        for (const auto& r : rows)
+            EXPECT_EQ(InstalledModuleName(QString::fromUtf8(r.asked)), QString::fromUtf8(r.named))
+                << when << ": " << r.asked;
+    };
+    check("outside an operation");
+    {
+        const FileScope operation;
+        check("within an operation");
+        check("asked again within it");
+    }
+    // A look-up file that does not load gives each folder its own name.
+    install.write("data/core/En/driver_lookup.xml", "<root><driver_lookup>");
+    EXPECT_EQ(InstalledModuleName("lm1101"), "LM1101");
+    EXPECT_EQ(InstalledModuleName("LM1105"), "LM1105");
+    EXPECT_TRUE(prompts.shown.isEmpty());
+}
+
+// Within an operation the look-up file is read once; the next operation
+// reads it again.
+TEST_F(Lookups, InstalledModuleNameReadsTheLookupAnewEachOperation)
+{
+    install.write("data/Drivers/LM1101/En/x.xml", "<d/>");
+    writeLookup(lookupRecord("1", "Loop Module", "lm1101"));
+    {
+        const FileScope operation;
+        EXPECT_EQ(InstalledModuleName("LM1101"), "lm1101");
+        writeLookup(lookupRecord("1", "Loop Module", "Lm1101"));
+        EXPECT_EQ(InstalledModuleName("LM1101"), "lm1101");
+    }
+    EXPECT_EQ(InstalledModuleName("LM1101"), "Lm1101");
+    const FileScope next;
+    EXPECT_EQ(InstalledModuleName("LM1101"), "Lm1101");
 }
 
 TEST_F(Lookups, ValueListWalks)
