@@ -43,14 +43,19 @@ StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& iden
     v.identifier = identifier;
     if (s < FirstSlot || s > LastLoopSlot || kept_.contains(s) || !loaded_.contains(s))
         return v;
-    const QString module = moduleInSlot(s);
     const EntryParameterCheck c = parameters_.check(s, Slots().SlotModuleType[s], identifier);
-    switch (c.verdict) {
-    case EntryParameterCheck::Verdict::Named:
+    if (c.verdict == EntryParameterCheck::Verdict::Named) {
         if (!c.moduleIdentifier.isEmpty())
             v.identifier = c.moduleIdentifier;
         return v;
-    case EntryParameterCheck::Verdict::Unchecked: return v;
+    }
+    if (c.verdict == EntryParameterCheck::Verdict::Unchecked)
+        return v;
+    // Left out: the report names the module.
+    const QString module = moduleInSlot(s);
+    switch (c.verdict) {
+    case EntryParameterCheck::Verdict::Named:
+    case EntryParameterCheck::Verdict::Unchecked: break; // taken above
     case EntryParameterCheck::Verdict::NoRecord:
         v.problem = module + QStringLiteral(" has no record %1").arg(QuotedForReport(c.record));
         return v;
