@@ -34,6 +34,13 @@ QString DriverFile(const QString& moduleId)
     return DriverVariantFile(moduleId, moduleId + QStringLiteral("_drv_") + variant() + QStringLiteral(".xml"));
 }
 
+QString DriverFileRead(const QString& moduleId)
+{
+    const std::shared_ptr<DriverDocument> read =
+        FileScope::made<DriverDocument>(moduleId + QLatin1Char('\n') + variant());
+    return read && !read->path().isEmpty() ? read->path() : DriverFile(moduleId);
+}
+
 QString DriverRecordName(const QString& moduleId) { return moduleId + QStringLiteral("_drv_") + variant().toLower(); }
 
 double RecordNumberOf(const pugi::xml_node& record)
@@ -70,7 +77,8 @@ bool DriverDocument::load(const QString& moduleId, bool report)
     moduleId_ = moduleId;
     loaded_ = false;
     // Within an operation, the operation's parse of the file.
-    file_ = Paths::isPlainName(moduleId) ? Xml::parsedFile(DriverFile(moduleId)) : std::make_shared<XmlFileDocument>();
+    path_ = Paths::isPlainName(moduleId) ? DriverFile(moduleId) : QString();
+    file_ = path_.isEmpty() ? std::make_shared<XmlFileDocument>() : Xml::parsedFile(path_);
     // The document lives inside the file holder.
     doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
     records_.clear();
@@ -91,6 +99,7 @@ bool DriverDocument::load(const QString& moduleId, bool report)
 void DriverDocument::adopt(std::shared_ptr<pugi::xml_document> doc, const QString& moduleId)
 {
     moduleId_ = moduleId;
+    path_.clear();
     doc_ = std::move(doc);
     loaded_ = doc_ != nullptr;
     index();
