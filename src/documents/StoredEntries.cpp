@@ -39,18 +39,29 @@ bool StoredEntryCheck::asWritten(int s) const { return kept_.contains(s) || kept
 
 StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& identifier, const QString& shown)
 {
+    return parameter(s, identifier, [&] { return shown; });
+}
+
+StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& identifier,
+                                                      const std::function<QString()>& shown)
+{
     Verdict v;
     v.identifier = identifier;
     if (s < FirstSlot || s > LastLoopSlot || kept_.contains(s) || !loaded_.contains(s))
         return v;
-    const QString module = moduleInSlot(s);
     const EntryParameterCheck c = parameters_.check(s, Slots().SlotModuleType[s], identifier);
-    switch (c.verdict) {
-    case EntryParameterCheck::Verdict::Named:
+    if (c.verdict == EntryParameterCheck::Verdict::Named) {
         if (!c.moduleIdentifier.isEmpty())
             v.identifier = c.moduleIdentifier;
         return v;
-    case EntryParameterCheck::Verdict::Unchecked: return v;
+    }
+    if (c.verdict == EntryParameterCheck::Verdict::Unchecked)
+        return v;
+    // Left out: the report names the module.
+    const QString module = moduleInSlot(s);
+    switch (c.verdict) {
+    case EntryParameterCheck::Verdict::Named:
+    case EntryParameterCheck::Verdict::Unchecked: break; // taken above
     case EntryParameterCheck::Verdict::NoRecord:
         v.problem = module + QStringLiteral(" has no record %1").arg(QuotedForReport(c.record));
         return v;
@@ -64,7 +75,7 @@ StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& iden
             // another class, instance, kind or access: the key the module
             // gives it says which.
             v.problem += QStringLiteral(", named \"%1\"").arg(QuotedForReport(c.moduleIdentifier));
-        } else if (named && !shown.contains(named->screenText, Qt::CaseInsensitive)) {
+        } else if (named && !shown().contains(named->screenText, Qt::CaseInsensitive)) {
             // The entry shows a text that is not its key's (the module's,
             // say), in any letter case: the line would read as if they
             // agreed.
@@ -92,7 +103,7 @@ StoredEntryCheck::Verdict StoredEntryCheck::monitorEntry(const QString& key, con
         return *slotOut;
     // The identifier as the key writes it, held as a data-assembly entry's
     // is (in another letter case too, where the key itself does not parse).
-    v = parameter(*s, ParameterIdentifier(read->parameterKey), MonitorTextBeforeValue(key, text));
+    v = parameter(*s, ParameterIdentifier(read->parameterKey), [&] { return MonitorTextBeforeValue(key, text); });
     if (!v.used())
         return v;
     // A kept module's entry, and every entry of a kept bus module's list,

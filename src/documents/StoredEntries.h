@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class StoredEntryCheck {
@@ -73,6 +74,8 @@ public:
     Verdict monitorEntry(const QString& key, const QString& text);
 
 private:
+    // parameter(), with the shown text made only where a report needs it.
+    Verdict parameter(int s, const QString& identifier, const std::function<QString()>& shown);
     // An entry naming slot s is left out for its slot alone: s holds no
     // module, or is the bus slot, whose parameters are never read.
     std::optional<Verdict> slotLeftOut(int s) const;

@@ -35,6 +35,13 @@ QString DriverFile(const QString& moduleId)
     return DriverVariantFile(moduleId, moduleId + QStringLiteral("_drv_") + variant() + QStringLiteral(".xml"));
 }
 
+QString DriverFileRead(const QString& moduleId)
+{
+    const std::shared_ptr<DriverDocument> read =
+        FileScope::made<DriverDocument>(moduleId + QLatin1Char('\n') + variant());
+    return read && !read->path().isEmpty() ? read->path() : DriverFile(moduleId);
+}
+
 QString DriverRecordName(const QString& moduleId) { return moduleId + QStringLiteral("_drv_") + variant().toLower(); }
 
 double RecordNumberOf(const pugi::xml_node& record)
@@ -72,7 +79,8 @@ bool DriverDocument::load(const QString& moduleId, bool report)
     loaded_ = false;
     // Within an operation, the operation's parse of the file, kept for the
     // run while the file stands unchanged (every open reads it).
-    file_ = Paths::isPlainName(moduleId) ? Xml::keptParse(DriverFile(moduleId)) : std::make_shared<XmlFileDocument>();
+    path_ = Paths::isPlainName(moduleId) ? DriverFile(moduleId) : QString();
+    file_ = path_.isEmpty() ? std::make_shared<XmlFileDocument>() : Xml::keptParse(path_);
     // The document lives inside the file holder.
     doc_ = std::shared_ptr<pugi::xml_document>(file_, &file_->doc);
     records_.clear();
@@ -94,6 +102,7 @@ bool DriverDocument::load(const QString& moduleId, bool report)
 void DriverDocument::adopt(std::shared_ptr<pugi::xml_document> doc, const QString& moduleId)
 {
     moduleId_ = moduleId;
+    path_.clear();
     doc_ = std::move(doc);
     loaded_ = doc_ != nullptr;
     index();

@@ -16,6 +16,10 @@
 // <app>\data\drivers\<id>\<En|Eu>\<id>_drv_<en|eu>.xml (the value-list file
 // is ValueListFile of model/Lookups.h).
 QString DriverFile(const QString& moduleId);
+// DriverFile(moduleId) as the running operation resolved it to read the
+// file: the path its driver document was read from, where the open
+// FileScope holds one; else resolved now.
+QString DriverFileRead(const QString& moduleId);
 // <id>_drv_<en|eu>: the name of the record elements of the driver file.
 QString DriverRecordName(const QString& moduleId);
 
@@ -64,6 +68,9 @@ public:
     void adopt(std::shared_ptr<pugi::xml_document> doc, const QString& moduleId);
 
     const QString& moduleId() const { return moduleId_; }
+    // The path load read the file from (DriverFile); empty where it names
+    // no installed file, and for an adopted document.
+    const QString& path() const { return path_; }
     const pugi::xml_document& document() const { return *doc_; }
     // The record elements in document order.
     const QVector<pugi::xml_node>& records() const { return records_; }
@@ -85,6 +92,7 @@ private:
     std::shared_ptr<pugi::xml_document> doc_;
     std::shared_ptr<XmlFileDocument> file_;
     QString moduleId_;
+    QString path_;
     bool loaded_ = false;
     QVector<pugi::xml_node> records_;
     void indexNumbers() const;

@@ -3,6 +3,7 @@
 namespace {
 
 const QString ChangedWord = QStringLiteral("_ChangedWord");
+const QString ChangedWordTurnedBack = QStringLiteral("_ChangedWord_");
 const QString ChangedBit = QStringLiteral("_ChangedBit_");
 const QString ReadParam = QStringLiteral("_ReadParam-");
 const QString MonPar = QStringLiteral("MonPar");
@@ -60,7 +61,7 @@ std::optional<AssemblyKeyParts> ReadAssemblyKey(const QString& key)
     if (endsIn(key, ChangedBit, 5)) {
         p.bit = true;
         fixedAt = key.size() - 5 - ChangedBit.size();
-    } else if (endsIn(key, ChangedWord + QLatin1Char('_'), 3)) {
+    } else if (endsIn(key, ChangedWordTurnedBack, 3)) {
         p.turnedBack = true;
         fixedAt = key.size() - 3 - ChangedWord.size() - 1;
     } else if (endsIn(key, ChangedWord, 3)) {
@@ -81,8 +82,19 @@ std::optional<AssemblyKeyParts> ReadAssemblyKey(const QString& key)
 
 bool IsTakenBitKey(const QString& key)
 {
-    const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
-    return parts && parts->takenBit();
+    // As ReadAssemblyKey reads it, without making texts of its parts: NNN
+    // "_" s "_" P before the fixed word, and no free bit 00.
+    if (!endsIn(key, ChangedBit, 5))
+        return false;
+    const QStringView head = QStringView(key).left(key.size() - 5 - ChangedBit.size());
+    const qsizetype first = head.indexOf(QLatin1Char('_'));
+    if (first < 0)
+        return false;
+    const QStringView rest = head.mid(first + 1);
+    const qsizetype second = rest.indexOf(QLatin1Char('_'));
+    if (second < 0)
+        return false;
+    return rest.left(second) != QLatin1String("0") || rest.mid(second + 1).compare(FreshBit, Qt::CaseInsensitive) != 0;
 }
 
 bool IsFreeWordKey(const QString& key) { return key.startsWith(FreshWord, Qt::CaseInsensitive); }

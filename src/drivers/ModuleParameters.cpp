@@ -2,6 +2,7 @@
 
 #include "drivers/ControlType.h"
 #include "drivers/ParameterKey.h"
+#include "model/Conversions.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
@@ -24,18 +25,23 @@ int digitFromRight(const QString& id, int place)
     return c.isDigit() && c.unicode() < 128 ? c.unicode() - '0' : -1;
 }
 
+// A text read as a number, as QString::toDouble reads it trimmed (plain
+// digits without making a text of them); none where it reads none.
+std::optional<double> numberIn(const QString& text)
+{
+    if (qint64 v = 0; ReadPlainDigits(text, v))
+        return double(v);
+    bool ok = false;
+    const double x = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(x) : std::nullopt;
+}
+
 // A Class text as a record query compares it with a class number: as
 // numbers where both read as one, else as texts.
 struct ClassText {
     QString text;
     std::optional<double> number;
-    explicit ClassText(QString t) : text(std::move(t))
-    {
-        bool ok = false;
-        const double x = text.trimmed().toDouble(&ok);
-        if (ok)
-            number = x;
-    }
+    explicit ClassText(QString t) : text(std::move(t)), number(numberIn(text)) {}
     bool operator==(const ClassText& other) const
     {
         return number && other.number ? *number == *other.number : text == other.text;
@@ -49,9 +55,9 @@ struct ClassedRecord {
     ClassText cls;
 };
 
-bool accessShown(const pugi::xml_node& r)
+// Whether a record's data-assembly access shows it.
+bool accessShown(const QString& access)
 {
-    const QString access = RequiredChild(r, "Data_Assembly_Access");
     return AccessGrantsWrite(access) || AccessGrantsRead(access) || !IsNoAccess(access);
 }
 
@@ -64,12 +70,15 @@ public:
     // The parameter of record r in instance n of class c, when it is shown.
     void leaf(const LoopModuleClass& c, const ClassedRecord& r, int n)
     {
-        if (inClass(r, c) && accessShown(r.node))
-            shown(c, r.node, n);
+        if (!inClass(r, c))
+            return;
+        if (const QString access = RequiredChild(r.node, "Data_Assembly_Access"); accessShown(access))
+            shown(c, r.node, access, n);
     }
 
-    // The same for a record known to be in the class and shown.
-    void shown(const LoopModuleClass& c, const pugi::xml_node& r, int n)
+    // The same for a record known to be in the class and shown, with its
+    // access.
+    void shown(const LoopModuleClass& c, const pugi::xml_node& r, const QString& access, int n)
     {
         const QString number = RequiredChild(r, "Record_Number");
         const ParameterListDocument::Entry* e = texts_.byValue(number);
@@ -78,8 +87,7 @@ public:
         if (e->recordNumber != number)
             return;
         const bool bit = IsBitDataType(RequiredChild(r, "Data_Type"));
-        const QString key = MakeParameterKey(slot_, e->recordNumber, c.name, n, bit, *e->screenText,
-                                             RequiredChild(r, "Data_Assembly_Access"));
+        const QString key = MakeParameterKey(slot_, e->recordNumber, c.name, n, bit, *e->screenText, access);
         if (keys_.contains(key))
             throw Failure(Failure::InvalidArgument, QStringLiteral("Key is not unique in collection"));
         keys_.insert(key);
@@ -119,15 +127,18 @@ private:
 };
 
 // The record number an identifier names ("45" of "45-Control-0#T-..."),
-// read as the map build reads it; none when it reads no number.
-std::optional<qint64> identifierRecord(const QString& identifier, QString& text)
+// read as the map build reads it; none when it reads no number. text, where
+// given, gets the number as the identifier writes it.
+std::optional<qint64> identifierRecord(const QString& identifier, QString* text = nullptr)
 {
     const qsizetype dash = identifier.indexOf(QLatin1Char('-'));
     if (dash <= 0)
         return std::nullopt;
-    text = identifier.left(dash);
+    const QStringView written = QStringView(identifier).left(dash);
+    if (text)
+        *text = written.toString();
     bool ok = false;
-    const int r = text.trimmed().toInt(&ok);
+    const int r = written.trimmed().toInt(&ok);
     return ok ? std::optional<qint64>(r) : std::nullopt;
 }
 
@@ -186,7 +197,12 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
     std::vector<const ClassedRecord*> records;
     // The records of a class shown in it, with their instance, in the
     // driver's order.
-    std::vector<std::pair<pugi::xml_node, double>> placed;
+    struct Placed {
+        pugi::xml_node node;
+        QString access;
+        double instance;
+    };
+    std::vector<Placed> placed;
     for (const LoopModuleClass& c : classes) {
         const ClassText number(c.number);
         records.clear();
@@ -225,21 +241,23 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
         walk.beginInstance(0);
         placed.clear();
         for (const ClassedRecord* r : records) {
-            if (!Collector::inClass(*r, c) || !accessShown(r->node))
+            if (!Collector::inClass(*r, c))
                 continue;
-            bool ok = false;
-            const double i = RequiredChild(r->node, "Instance").trimmed().toDouble(&ok);
-            if (!ok)
+            QString access = RequiredChild(r->node, "Data_Assembly_Access");
+            if (!accessShown(access))
+                continue;
+            const std::optional<double> i = numberIn(RequiredChild(r->node, "Instance"));
+            if (!i)
                 throw Failure::typeMismatch();
-            placed.push_back({r->node, i});
-            if (i == 0)
-                collect.shown(c, r->node, 0);
+            placed.push_back({r->node, std::move(access), *i});
+            if (*i == 0)
+                collect.shown(c, r->node, placed.back().access, 0);
         }
         for (int n = 1; n < instances; ++n) {
             walk.beginInstance(n);
-            for (const auto& [r, i] : placed)
-                if (i == n)
-                    collect.shown(c, r, n);
+            for (const Placed& p : placed)
+                if (p.instance == n)
+                    collect.shown(c, p.node, p.access, n);
         }
     }
 }
@@ -267,11 +285,12 @@ struct ModuleParameterIndex {
 namespace {
 
 // The files a module type's parameters are walked from, in the running
-// variant: the class lookup, the driver and the parameter list (as the
-// readers name them).
-std::array<QString, 3> walkedFiles(const QString& moduleId)
+// variant: the class lookup (classLookup, ClassLookupFile), the driver and
+// the parameter list, as the readers name them: resolved once within an
+// operation, which read them already.
+std::array<QString, 3> walkedFiles(const QString& moduleId, const QString& classLookup)
 {
-    return {ClassLookupFile(), DriverFile(moduleId), ParameterListFile(moduleId)};
+    return {classLookup, DriverFileRead(moduleId), ParameterListFileRead(moduleId)};
 }
 
 // The walk of a module type in the running variant, indexed by record
@@ -284,15 +303,22 @@ std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId)
         const std::shared_ptr<const DriverDocument> driver = DriverDocument::open(moduleId, false);
         const std::shared_ptr<const ParameterListDocument> texts = ParameterListDocument::open(moduleId);
         if (classes && driver->loaded() && texts->loaded()) {
+            // Each parameter as the walk hands it over, in its order: a
+            // later one of a record number takes its place.
+            struct Index : ModuleParameterWalk {
+                ModuleParameterIndex& made;
+                explicit Index(ModuleParameterIndex& m) : made(m) {}
+                void beginClass(const LoopModuleClass&, bool) override {}
+                void beginInstance(int) override {}
+                void parameter(const ModuleParameter& p) override
+                {
+                    QString identifier = ParameterIdentifier(p.key);
+                    if (const std::optional<qint64> r = identifierRecord(identifier))
+                        made.byRecord.insert(*r, {std::move(identifier), p.screenText});
+                }
+            } index(*made);
             // The identifier leaves the slot out: any slot gives the same.
-            for (const ModuleParameterClass& c : ModuleParameters(1, moduleId, *classes, *driver, *texts))
-                for (const ModuleParameterInstance& i : c.instances)
-                    for (const ModuleParameter& p : i.parameters) {
-                        QString text;
-                        const QString identifier = ParameterIdentifier(p.key);
-                        if (const std::optional<qint64> r = identifierRecord(identifier, text))
-                            made->byRecord.insert(*r, {identifier, p.screenText});
-                    }
+            WalkModuleParameters(1, moduleId, *classes, *driver, *texts, index);
             made->loaded = true;
         }
     } catch (const std::exception&) {
@@ -361,7 +387,10 @@ const ModuleParameterIndex& ModuleParameterCheck::index(const QString& moduleId,
         found = std::make_shared<ModuleParameterIndex>(); // names no installed file
     } else {
         KeptWalk& kept = keptWalks()[Paths::appPath() + QLatin1Char('\n') + key];
-        std::array<QString, 3> files = walkedFiles(moduleId);
+        auto lookup = classLookupFiles_.constFind(variant);
+        if (lookup == classLookupFiles_.cend())
+            lookup = classLookupFiles_.insert(variant, ClassLookupFile());
+        std::array<QString, 3> files = walkedFiles(moduleId, *lookup);
         if (!kept.index || !kept.holds(files)) {
             // One parse of each file for the walk and its sources, in the
             // running operation or in a scope of its own.
@@ -384,7 +413,7 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
     EntryParameterCheck result;
     if (slot < 1 || slot > LastLoopSlot)
         return result;
-    const std::optional<qint64> record = identifierRecord(identifier, result.record);
+    const std::optional<qint64> record = identifierRecord(identifier, &result.record);
     const QString own = State().locale.NumberFormatFolder;
     const ModuleParameterIndex& mine = index(moduleId, own);
     if (!mine.loaded)

@@ -127,4 +127,7 @@ private:
     // By module id and variant ("En", "Eu"), for the entries of one check
     // (an open).
     QHash<QString, std::shared_ptr<const ModuleParameterIndex>> indices_;
+    // The class lookup's path by variant, resolved once for all the
+    // modules of one check.
+    QHash<QString, QString> classLookupFiles_;
 };

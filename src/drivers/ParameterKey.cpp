@@ -7,9 +7,26 @@
 QString MakeParameterKey(int slot, const QString& recordNumber, const QString& className, int instance, bool bit,
                          const QString& screenText, const QString& access)
 {
-    return QString::number(slot) + QStringLiteral("-Par-") + recordNumber + QLatin1Char('-') + className
-           + QLatin1Char('-') + QString::number(instance) + QLatin1Char('#') + QLatin1Char(bit ? 'F' : 'T')
-           + QLatin1Char('-') + screenText + QLatin1Char('-') + access.toUpper();
+    // Made in one text: a walk of a module's parameters makes one for each.
+    const QString slotText = QString::number(slot);
+    const QString instanceText = QString::number(instance);
+    QString key;
+    key.reserve(slotText.size() + 5 + recordNumber.size() + 1 + className.size() + 1 + instanceText.size() + 3
+                + screenText.size() + 1 + access.size());
+    key += slotText;
+    key += QLatin1String("-Par-");
+    key += recordNumber;
+    key += QLatin1Char('-');
+    key += className;
+    key += QLatin1Char('-');
+    key += instanceText;
+    key += QLatin1Char('#');
+    key += QLatin1Char(bit ? 'F' : 'T');
+    key += QLatin1Char('-');
+    key += screenText;
+    key += QLatin1Char('-');
+    key += access.toUpper();
+    return key;
 }
 
 std::optional<ParameterKeyParts> ParseParameterKey(const QString& key)

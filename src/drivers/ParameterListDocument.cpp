@@ -57,6 +57,15 @@ QString ParameterListRecordName(const QString& moduleId)
 
 namespace {
 
+// A parse of the module's parameter-list file with the path it was read
+// from.
+struct ListParse {
+    QString path;
+    std::shared_ptr<XmlFileDocument> file;
+};
+
+QString listKey(const QString& moduleId) { return moduleId + QLatin1Char('\n') + variant(); }
+
 // The module's parameter-list file parsed (within an open FileScope, the
 // operation's one parse, kept for the run while the file stands unchanged:
 // every open asks whether it loads); null when it does not load. Whether it
@@ -68,16 +77,21 @@ std::shared_ptr<XmlFileDocument> parsedList(const QString& moduleId)
         return nullptr;
     // Asked for every module of an open: the file's path is resolved once
     // within the operation too.
-    struct Parse {
-        std::shared_ptr<XmlFileDocument> file;
-    };
-    const auto parse = FileScope::shared<Parse>(moduleId + QLatin1Char('\n') + variant(), [&] {
-        return std::make_shared<Parse>(Parse {Xml::keptParse(ParameterListFile(moduleId))});
+    const auto parse = FileScope::shared<ListParse>(listKey(moduleId), [&] {
+        QString path = ParameterListFile(moduleId);
+        auto file = Xml::keptParse(path);
+        return std::make_shared<ListParse>(ListParse {std::move(path), std::move(file)});
     });
     return parse->file && parse->file->loaded() ? parse->file : nullptr;
 }
 
 } // namespace
+
+QString ParameterListFileRead(const QString& moduleId)
+{
+    const std::shared_ptr<ListParse> read = FileScope::made<ListParse>(listKey(moduleId));
+    return read ? read->path : ParameterListFile(moduleId);
+}
 
 QString ModuleFileThatDoesNotLoad(const QString& moduleId)
 {

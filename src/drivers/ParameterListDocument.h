@@ -20,6 +20,9 @@
 #include <vector>
 
 QString ParameterListFile(const QString& moduleId);
+// ParameterListFile(moduleId) as the running operation resolved it to read
+// the file, where it read it within the open FileScope; else resolved now.
+QString ParameterListFileRead(const QString& moduleId);
 QString ParameterListRecordName(const QString& moduleId);
 
 // The first of the module's files that does not load, in the order the

@@ -61,6 +61,14 @@ public:
         return made;
     }
 
+    // The T made for `key` within the open scope, or null where none was
+    // made (or no scope is open). Makes nothing.
+    template <class T>
+    static std::shared_ptr<T> made(const QString& key)
+    {
+        return std::static_pointer_cast<T>(find(typeSlot<T>(), key));
+    }
+
     // Puts what was made elsewhere into the open scope (key -> a T), as if
     // the scope had made it: the operation's later requests share it. The
     // table is shared with the caller's, not copied. Nothing outside a
