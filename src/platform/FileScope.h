@@ -5,8 +5,9 @@
 // driver document with its record look-ups, a value-list file with its
 // lists) is made at the first request and shared by every later request of
 // the operation. The outermost scope owns what was made and lets it go when
-// it closes, so the next operation reads every file afresh and sees a file
-// changed on disk in between. Outside any scope every request makes its own.
+// it closes, so the next operation sees a file changed on disk in between (a
+// parse kept for the run, Xml::keptParse, serves only a file unchanged since
+// it was read). Outside any scope every request makes its own.
 //
 // The program runs its operations on one thread; scopes are not shared
 // between threads.
