@@ -4,6 +4,7 @@
 #include "model/ProgramState.h"
 #include "platform/XmlFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -28,15 +29,12 @@ struct HeldOnce {
     int otherlySpelled = 0;
     const char* otherSpelling = nullptr;
 
-    // Counts an element named own when it is this part.
-    bool take(const char* own)
+    // Counts an element named own, which is this part.
+    void take(const char* own)
     {
-        if (!namedInAnyCase(own, name))
-            return false;
         ++count;
         if (std::strcmp(own, name) != 0 && otherlySpelled++ == 0)
             otherSpelling = own;
-        return true;
     }
 
     // Why the document holding it more than once is not a configuration
@@ -59,6 +57,20 @@ struct HeldOnce {
 };
 
 using Place = UnreadElement::Place;
+using List = ConfigurationList;
+
+// The place of what a list holds.
+Place placeInside(List list)
+{
+    switch (list) {
+    case List::DataAssemblies: return Place::Assemblies;
+    case List::ReadAssembly: return Place::ReadArea;
+    case List::WriteAssembly: return Place::WriteArea;
+    case List::Monitor: return Place::Monitor;
+    case List::None: break;
+    }
+    return Place::Within;
+}
 
 // pugixml's own walk: cheaper per node than a walk through the node
 // accessors. Each element is looked at once for all the walk finds: its type,
@@ -78,32 +90,48 @@ public:
         const char first = name[0];
         const char lower = char(first | 0x20);
 
-        // The lists, in any letter case.
+        // The lists, in any letter case, and the entries of the list the
+        // element stands in.
         if (at <= inAssemblies_)
             inAssemblies_ = -1;
+        while (!around_.empty() && around_.back().first >= at)
+            around_.pop_back();
+        List list = List::None;
         if (lower == 'd' || lower == 'm' || (inAssemblies_ >= 0 && (lower == 'r' || lower == 'w')))
-            countList(name, at);
+            list = ListNamed(name, inAssemblies_ >= 0);
+        if (list != List::None)
+            findList(n, list, at);
+        else if (!around_.empty())
+            collectEntry(n, name, around_.back().second);
 
-        // What the apply reads: only names that begin with one of these
-        // letters are asked about with their Name attribute.
+        // What the apply reads: only a name that begins with P is asked
+        // about with its Name attribute.
         if (at == 0)
             out_.parameters.emplace_back();
-        const bool asked = first == 'P' || first == 'D' || first == 'M';
-        const bool named = asked && n.attribute("Name");
         // Whether it is a parameter, asked once for what the apply reads and
         // for its place.
         const bool parameter = first == 'P' && Xml::isNamed(name, "Parameter");
-        if (asked)
-            collect(n, name, at, named, parameter);
+        const bool named = parameter && n.attribute("Name");
+        if (at > 0 && named)
+            out_.parameters.back().push_back(n);
 
         // Where the element stands, for the elements the open does not read.
         if (size_t(at) >= places_.size())
             places_.resize(size_t(at) + 16);
         const Place in = at == 0 ? Place::Root : places_[size_t(at - 1)];
+        const int rootChild = int(out_.parameters.size()) - 1;
+        if (list != List::None) {
+            // A list is read wherever it stands; one out of its place is
+            // named where it stands.
+            const bool inItsPlace =
+                list == List::DataAssemblies || list == List::Monitor ? in == Place::Root : in == Place::Assemblies;
+            if (!inItsPlace)
+                out_.listsOutOfPlace.push_back({placedAround(at), rootChild, n});
+            places_[size_t(at)] = placeInside(list);
+            return true;
+        }
         // Most elements are a parameter's own.
-        places_[size_t(at)] = in == Place::Within
-                                  ? Place::Within
-                                  : placeOf(n, name, named, parameter, int(out_.parameters.size()) - 1, in);
+        places_[size_t(at)] = in == Place::Within ? Place::Within : placeOf(n, name, named, parameter, rootChild, in);
         return true;
     }
 
@@ -128,45 +156,81 @@ private:
     HeldOnce writes_ {"WDA"};
     // The depth of the data-assembly list the walk is in; -1 outside.
     int inAssemblies_ = -1;
+    // The lists the walk is in, the nearest last, with their depth.
+    std::vector<std::pair<int, List>> around_;
     // The place of the element the walk is in at each depth.
     std::vector<Place> places_;
 
-    void countList(const char* name, int at)
+    // Counts a list and takes the first of its kind.
+    void findList(const pugi::xml_node& n, List list, int at)
     {
-        if (assemblies_.take(name))
+        const auto first = [&n](pugi::xml_node& found) {
+            if (!found)
+                found = n;
+        };
+        switch (list) {
+        case List::DataAssemblies:
+            assemblies_.take(n.name());
             inAssemblies_ = at;
-        else if (!monitors_.take(name) && inAssemblies_ >= 0 && !reads_.take(name))
-            writes_.take(name);
+            first(out_.dataAssemblies);
+            break;
+        case List::ReadAssembly:
+            reads_.take(n.name());
+            first(out_.readAssembly);
+            break;
+        case List::WriteAssembly:
+            writes_.take(n.name());
+            first(out_.writeAssembly);
+            break;
+        case List::Monitor:
+            monitors_.take(n.name());
+            first(out_.monitorParameters);
+            break;
+        case List::None: return;
+        }
+        around_.emplace_back(at, list);
     }
 
-    // The Parameter elements (with a Name) below each element child of the
-    // root, and the first lists with a Name.
-    void collect(const pugi::xml_node& n, const char* name, int at, bool named, bool parameter)
+    // Takes an element named as an entry of the list nearest around it.
+    void collectEntry(const pugi::xml_node& n, const char* name, List list)
     {
-        if (at > 0 && parameter) {
-            if (named)
-                out_.parameters.back().push_back(n);
-        } else if (!out_.dataAssemblies && Xml::isNamed(name, "DataAssemblies")) {
-            if (named)
-                out_.dataAssemblies = n;
-        } else if (!out_.monitorParameters && Xml::isNamed(name, "MonitorParameters")) {
-            if (named)
-                out_.monitorParameters = n;
+        const auto entry = [&](const char* entryName, std::vector<pugi::xml_node>& to) {
+            if (!Xml::isNamed(name, entryName))
+                return false;
+            to.push_back(n);
+            return true;
+        };
+        switch (list) {
+        case List::ReadAssembly:
+            if (!entry("ReadWord", out_.readWords))
+                entry("ReadBit", out_.readBits);
+            break;
+        case List::WriteAssembly:
+            if (!entry("WriteWord", out_.writeWords))
+                entry("WriteBit", out_.writeBits);
+            break;
+        case List::Monitor: entry("MonParams", out_.monitorEntries); break;
+        case List::DataAssemblies:
+        case List::None: break;
         }
     }
 
+    // The place of the element nearest around depth `at` that the walk
+    // placed (not within what is read with its element, or within an
+    // unread element).
+    Place placedAround(int at) const
+    {
+        for (int d = at - 1; d >= 0; --d)
+            if (places_[size_t(d)] != Place::Within)
+                return places_[size_t(d)];
+        return Place::Root;
+    }
+
     // The place of an element in `in` (not within what is read), below the
-    // root's element child rootChild; named: it has a Name attribute (asked
-    // only of the names that begin with P, D or M); parameter: it is a
-    // Parameter element.
+    // root's element child rootChild, that is no list; parameter: it is a
+    // Parameter element; named: a Parameter element with a Name attribute.
     Place placeOf(const pugi::xml_node& e, const char* name, bool named, bool parameter, int rootChild, Place in)
     {
-        // The lists are read wherever they stand (one each at most); one
-        // without a Name is not, and the apply says it has none.
-        if (Xml::isNamed(name, "DataAssemblies"))
-            return named ? Place::Assemblies : Place::Within;
-        if (Xml::isNamed(name, "MonitorParameters"))
-            return named ? Place::Monitor : Place::Within;
         const auto unread = [&] {
             out_.unread.push_back({in, rootChild, e});
             return Place::Within;
@@ -178,12 +242,7 @@ private:
             if (parameter && named)
                 return Place::Within;
             return unread();
-        case Place::Assemblies:
-            if (Xml::isNamed(name, "RDA"))
-                return Place::ReadArea;
-            if (Xml::isNamed(name, "WDA"))
-                return Place::WriteArea;
-            return unread();
+        case Place::Assemblies: return unread();
         case Place::ReadArea:
             return Xml::isNamed(name, "ReadWord") || Xml::isNamed(name, "ReadBit") ? Place::Within : unread();
         case Place::WriteArea:
@@ -196,6 +255,23 @@ private:
 };
 
 } // namespace
+
+ConfigurationList ListNamed(const char* name, bool insideDataAssemblies)
+{
+    switch (name[0] | 0x20) {
+    case 'd': return namedInAnyCase(name, "DataAssemblies") ? List::DataAssemblies : List::None;
+    case 'm': return namedInAnyCase(name, "MonitorParameters") ? List::Monitor : List::None;
+    case 'r': return insideDataAssemblies && namedInAnyCase(name, "RDA") ? List::ReadAssembly : List::None;
+    case 'w': return insideDataAssemblies && namedInAnyCase(name, "WDA") ? List::WriteAssembly : List::None;
+    default: return List::None;
+    }
+}
+
+bool ConfigurationWalk::outOfPlace(const pugi::xml_node& element) const
+{
+    return std::any_of(listsOutOfPlace.begin(), listsOutOfPlace.end(),
+                       [&element](const UnreadElement& l) { return l.element == element; });
+}
 
 ConfigurationWalk WalkConfiguration(const pugi::xml_node& root)
 {

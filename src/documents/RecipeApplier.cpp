@@ -40,6 +40,7 @@
 #include <cmath>
 #include <optional>
 #include <pugixml.hpp>
+#include <strings.h>
 
 namespace {
 
@@ -53,27 +54,6 @@ std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& node)
         if (c.type() == pugi::node_element)
             out.push_back(c);
     return out;
-}
-
-// Every element of that name below node (not node itself), in document
-// order.
-QVector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* name)
-{
-    return Xml::elementsNamed(node, name);
-}
-
-// The first of them (whose Name is nameValue when given); the walk stops
-// there.
-pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name, const char* nameValue = nullptr)
-{
-    // The name first: most nodes passed over are texts (no name) or
-    // elements of another name.
-    return node.find_node([&](const pugi::xml_node& e) {
-        if (!Xml::isNamed(e.name(), name) || e.type() != pugi::node_element)
-            return false;
-        const pugi::xml_attribute a = e.attribute("Name");
-        return a && (!nameValue || std::strcmp(a.value(), nameValue) == 0);
-    });
 }
 
 // The first element child of a node, and the element after one.
@@ -109,16 +89,19 @@ QString unreadElementLine(const QString& where, const pugi::xml_node& e)
 // either, its first two elements, whatever their names. Every other element
 // is named in `rest` (the end of a line that names the entry): a second Key
 // or Value as held twice, the first taken, any other as not read; the save
-// writes none of them.
+// writes none of them. A list it holds is none of its elements: the open
+// reads it as that list and names it where it stands.
 struct EntryElements {
     pugi::xml_node key, value;
     QStringList rest;
 
-    explicit EntryElements(const pugi::xml_node& entry)
+    EntryElements(const pugi::xml_node& entry, const ConfigurationWalk& walk)
     {
         pugi::xml_node first, second;
         int keys = 0, values = 0;
         for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
+            if (walk.outOfPlace(c))
+                continue;
             if (!first)
                 first = c;
             else if (!second)
@@ -145,11 +128,24 @@ struct EntryElements {
         }
         for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
             const bool held = byName && (Xml::isNamed(c.name(), "Key") || Xml::isNamed(c.name(), "Value"));
-            if (c != key && c != value && !held)
+            if (c != key && c != value && !held && !walk.outOfPlace(c))
                 rest << unreadElementLine(QString(), c);
         }
     }
 };
+
+// What a list is, for a report line.
+QString listWhat(ConfigurationList list)
+{
+    switch (list) {
+    case ConfigurationList::DataAssemblies: return QStringLiteral("data-assembly list");
+    case ConfigurationList::ReadAssembly: return QStringLiteral("read data assembly");
+    case ConfigurationList::WriteAssembly: return QStringLiteral("write data assembly");
+    case ConfigurationList::Monitor: return QStringLiteral("monitor list");
+    case ConfigurationList::None: break;
+    }
+    return QString();
+}
 
 // A whole number written in decimal, blanks around allowed.
 std::optional<qint64> wholeNumber(const QString& text)
@@ -342,12 +338,11 @@ public:
     // Applies the document whose root element is root.
     void apply(const pugi::xml_node& root)
     {
-        root_ = root;
         if (!walk_)
             walk_ = std::make_shared<const ConfigurationWalk>(WalkConfiguration(root));
         modules(elementChildren(root));
-        dataAssemblies(root);
-        monitorList(root);
+        dataAssemblies();
+        monitorList();
         unreadElements(root);
         // The entries take the names of the slots the file gives; a kept
         // module's stay as written, and so do the lists of a kept bus module.
@@ -391,40 +386,52 @@ public:
     }
 
     // Names each element the open does not read, where it stands; a kept
-    // module's element is saved as the file holds it, whole.
+    // module's element is saved as the file holds it, whole. Names each list
+    // that stands out of its place, read where it stands.
     void unreadElements(const pugi::xml_node& root)
     {
-        using Place = UnreadElement::Place;
-        if (walk_->unread.empty())
+        if (walk_->unread.empty() && walk_->listsOutOfPlace.empty())
             return;
         const std::vector<pugi::xml_node> children = elementChildren(root);
-        for (const UnreadElement& f : walk_->unread) {
-            QString where;
-            switch (f.place) {
-            case Place::Root: where = QStringLiteral("the configuration"); break;
-            case Place::Slot: {
-                const int s = f.rootChild + 1;
-                if (SlotModuleKept(s))
-                    continue;
-                const QString id = nameOf(children[size_t(f.rootChild)]);
-                where = IsNoModuleWord(id) ? QStringLiteral("slot %1").arg(s)
-                                           : QStringLiteral("slot %1 (%2)").arg(s).arg(ModuleIdForReport(id));
-                break;
-            }
-            case Place::Assemblies: where = QStringLiteral("the data assemblies"); break;
-            case Place::ReadArea: where = QStringLiteral("the read data assembly"); break;
-            case Place::WriteArea: where = QStringLiteral("the write data assembly"); break;
-            case Place::Monitor: where = QStringLiteral("the monitor list"); break;
-            case Place::Within: break;
-            }
-            skip(unreadElementLine(where, f.element));
+        for (const UnreadElement& f : walk_->unread)
+            if (const std::optional<QString> where = placeName(f, children))
+                skip(unreadElementLine(*where, f.element));
+        for (const UnreadElement& f : walk_->listsOutOfPlace) {
+            const char* name = f.element.name();
+            skip(placeName(f, children, true).value_or(QString())
+                 + QStringLiteral(", element <%1>: it is read as the %2, and the save writes it in its own place")
+                       .arg(QuotedForReport(QString::fromUtf8(name)), listWhat(ListNamed(name, true))));
         }
     }
 
-    void dataAssemblies(const pugi::xml_node& root)
+    // Where an element stands ("the monitor list", "slot 1 (TCMSGL100000)");
+    // nothing for a kept module's slot, unless evenKept.
+    std::optional<QString> placeName(const UnreadElement& f, const std::vector<pugi::xml_node>& children,
+                                     bool evenKept = false) const
     {
-        const pugi::xml_node da = firstDescendant(root, "DataAssemblies");
-        if (!da) {
+        using Place = UnreadElement::Place;
+        switch (f.place) {
+        case Place::Root: return QStringLiteral("the configuration");
+        case Place::Slot: {
+            const int s = f.rootChild + 1;
+            if (SlotModuleKept(s) && !evenKept)
+                return std::nullopt;
+            const QString id = nameOf(children[size_t(f.rootChild)]);
+            return IsNoModuleWord(id) ? QStringLiteral("slot %1").arg(s)
+                                      : QStringLiteral("slot %1 (%2)").arg(s).arg(ModuleIdForReport(id));
+        }
+        case Place::Assemblies: return QStringLiteral("the data assemblies");
+        case Place::ReadArea: return QStringLiteral("the read data assembly");
+        case Place::WriteArea: return QStringLiteral("the write data assembly");
+        case Place::Monitor: return QStringLiteral("the monitor list");
+        case Place::Within: break;
+        }
+        return QString();
+    }
+
+    void dataAssemblies()
+    {
+        if (!walk_->dataAssemblies) {
             skip(QStringLiteral("the data assemblies: no DataAssemblies element"));
             return;
         }
@@ -434,19 +441,21 @@ public:
         a.RDALength = a.WDALength = a.RDAHighWater = a.WDAHighWater = 0;
         a.DAWordsUsed = a.DABitWordCount = 0;
         a.CurrentDAGReadWord = a.CurrentDAGWriteWord = a.CurrentDAGReadBit = a.CurrentDAGWriteBit = 0;
-        const pugi::xml_node rda = firstDescendant(da, "RDA", "ReadDAssemblies");
+        const pugi::xml_node rda = walk_->readAssembly;
         if (!rda) {
             skip(QStringLiteral("the read data assembly: no RDA element"));
         } else {
-            words(rda, "ReadWord", a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, a.RDALength);
-            bits(rda, "ReadBit", a.ReadBitKey, a.ReadBitValue);
+            assemblyName(QStringLiteral("read"), rda, "ReadDAssemblies");
+            words(walk_->readWords, "ReadWord", a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, a.RDALength);
+            bits(walk_->readBits, "ReadBit", a.ReadBitKey, a.ReadBitValue);
         }
-        const pugi::xml_node wda = firstDescendant(da, "WDA", "WriteDAssemblies");
+        const pugi::xml_node wda = walk_->writeAssembly;
         if (!wda) {
             skip(QStringLiteral("the write data assembly: no WDA element"));
         } else {
-            words(wda, "WriteWord", a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, a.WDALength);
-            bits(wda, "WriteBit", a.WriteBitKey, a.WriteBitValue);
+            assemblyName(QStringLiteral("write"), wda, "WriteDAssemblies");
+            words(walk_->writeWords, "WriteWord", a.WriteWordKey, a.WriteWordValue, a.WriteWordSource, a.WDALength);
+            bits(walk_->writeBits, "WriteBit", a.WriteBitKey, a.WriteBitValue);
         }
         if (rda)
             dropUnfitted("ReadWord", "ReadBit", a.ReadWordKey, a.ReadWordValue, a.ReadWordSource, a.ReadBitKey,
@@ -456,14 +465,29 @@ public:
                          a.WriteBitValue, a.WDALength);
     }
 
-    void monitorList(const pugi::xml_node& root)
+    // A read or write data assembly is found by its element name (RDA,
+    // WDA); its Name attribute decides nothing. A Name in another letter
+    // case, or none, is the usual one spelled otherwise; a Name that is
+    // another (the other data assembly's) is named, as the save writes the
+    // usual one.
+    void assemblyName(const QString& kind, const pugi::xml_node& area, const char* usual)
     {
-        const pugi::xml_node mp = firstDescendant(root, "MonitorParameters");
-        if (!mp) {
+        const pugi::xml_attribute name = area.attribute("Name");
+        if (!name || ::strcasecmp(name.value(), usual) == 0)
+            return;
+        skip(QStringLiteral("the %1 data assembly, element <%2>: its Name is \"%3\"; it is read as the %1 data "
+                            "assembly, as its element name says, and the save writes its Name as \"%4\"")
+                 .arg(kind, QuotedForReport(QString::fromUtf8(area.name())),
+                      QuotedForReport(QString::fromUtf8(name.value())), QLatin1String(usual)));
+    }
+
+    void monitorList()
+    {
+        if (!walk_->monitorParameters) {
             skip(QStringLiteral("the monitor list: no MonitorParameters element"));
             return;
         }
-        const auto entries = descendants(mp, "MonParams");
+        const std::vector<pugi::xml_node>& entries = walk_->monitorEntries;
         EnsureMonitorList();
         CallHook(Documents().host.rebuildMonitorParameterTree, "rebuildMonitorParameterTree");
         MonitorList& list = *State().trvReadParams;
@@ -475,7 +499,7 @@ public:
         // are counted (a handful, not every node's).
         QHash<QString, int> holders;
         for (const pugi::xml_node& m : entries)
-            if (const EntryElements parts(m); parts.value)
+            if (const EntryElements parts(m, *walk_); parts.value)
                 if (const QString key = Xml::text(parts.key); !key.isEmpty())
                     holders.insert(key, 0);
         if (!holders.isEmpty())
@@ -496,7 +520,7 @@ public:
                 continue;
             }
             const int k = int(*number + 2);
-            const EntryElements parts(m);
+            const EntryElements parts(m, *walk_);
             if (!parts.value) {
                 skip(what + QStringLiteral(": no Key or Value"));
                 continue;
@@ -561,7 +585,6 @@ public:
     }
 
 private:
-    pugi::xml_node root_;
     // The one walk of the document: the open's, or the apply's own.
     std::shared_ptr<const ConfigurationWalk> walk_;
     std::optional<QStringList> loopDrivers_;
@@ -815,19 +838,6 @@ private:
                 length = qint16(n);
     }
 
-    // The first element of that name below node (with that Name when
-    // nameValue is given); below the root, from the one walk of the document.
-    pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name, const char* nameValue = nullptr) const
-    {
-        if (node == root_ && !nameValue) {
-            if (std::strcmp(name, "DataAssemblies") == 0)
-                return walk_->dataAssemblies;
-            if (std::strcmp(name, "MonitorParameters") == 0)
-                return walk_->monitorParameters;
-        }
-        return ::firstDescendant(node, name, nameValue);
-    }
-
     // An empty range at the end of LiveDescriptors: first one past the last
     // descriptor, last the last one.
     void emptyRange(int s)
@@ -844,7 +854,7 @@ private:
     void keep(int s, const pugi::xml_node& element, int storedValues, KeptModuleReason why)
     {
         auto copy = std::make_shared<pugi::xml_document>();
-        copy->append_copy(element);
+        withoutListsReadElsewhere(element, copy->append_copy(element));
         Slots().SlotKeptModule[s] = std::move(copy);
         Slots().SlotKeptValueCount[s] = storedValues;
         Slots().SlotKeptReason[s] = why;
@@ -858,6 +868,41 @@ private:
             Slots().KeptMonitorListName = listName(walk_->monitorParameters);
         }
         entries_.kept(s);
+    }
+
+    // A list inside a kept module's element is read as that list, and the
+    // save writes it in its own place: the copy the save writes for the
+    // element leaves it out (the outermost only; what it holds goes with it).
+    void withoutListsReadElsewhere(const pugi::xml_node& element, pugi::xml_node copy) const
+    {
+        std::vector<pugi::xml_node> gone;
+        for (const UnreadElement& l : walk_->listsOutOfPlace) {
+            bool outermost = true, inside = false;
+            for (pugi::xml_node p = l.element.parent(); p && !inside; p = p.parent()) {
+                inside = p == element;
+                outermost = outermost && !walk_->outOfPlace(p);
+            }
+            if (!inside || !outermost)
+                continue;
+            // The same place in the copy: by the index of each node among
+            // its parent's children.
+            std::vector<int> path;
+            for (pugi::xml_node n = l.element; n != element; n = n.parent()) {
+                int i = 0;
+                for (pugi::xml_node q = n.previous_sibling(); q; q = q.previous_sibling())
+                    ++i;
+                path.push_back(i);
+            }
+            pugi::xml_node c = copy;
+            for (auto i = path.rbegin(); i != path.rend(); ++i) {
+                c = c.first_child();
+                for (int k = 0; k < *i; ++k)
+                    c = c.next_sibling();
+            }
+            gone.push_back(c);
+        }
+        for (const pugi::xml_node& c : gone)
+            c.parent().remove_child(c);
     }
 
     static QString keptLine(const QString& where, const QString& why)
@@ -1123,11 +1168,11 @@ private:
     }
 
     template <typename KeyTable, typename ValueTable, typename SourceTable>
-    void words(const pugi::xml_node& area, const char* element, KeyTable& keys, ValueTable& values,
+    void words(const std::vector<pugi::xml_node>& entries, const char* element, KeyTable& keys, ValueTable& values,
                SourceTable& sources, qint16& length)
     {
         QSet<int> seen;
-        for (const pugi::xml_node& w : descendants(area, element)) {
+        for (const pugi::xml_node& w : entries) {
             int n = 0;
             QString key, value;
             if (!entry(w, element, KeyTable::lower, KeyTable::upper, seen, n, key, value))
@@ -1142,10 +1187,10 @@ private:
     }
 
     template <typename KeyTable, typename ValueTable>
-    void bits(const pugi::xml_node& area, const char* element, KeyTable& keys, ValueTable& values)
+    void bits(const std::vector<pugi::xml_node>& entries, const char* element, KeyTable& keys, ValueTable& values)
     {
         QSet<int> seen;
-        for (const pugi::xml_node& b : descendants(area, element)) {
+        for (const pugi::xml_node& b : entries) {
             int n = 0;
             QString key, value;
             if (!entry(b, element, KeyTable::lower, KeyTable::upper, seen, n, key, value))
@@ -1169,7 +1214,7 @@ private:
             skip(what + QStringLiteral(": a duplicate entry"));
             return false;
         }
-        const EntryElements parts(e);
+        const EntryElements parts(e, *walk_);
         if (!parts.value) {
             skip(what + QStringLiteral(": no Key or Value"));
             return false;

@@ -129,7 +129,7 @@ std::optional<QString> slotElementsProblem(const std::vector<pugi::xml_node>& el
 }
 
 // The slot elements: the root's element children ahead of its first list
-// (DataAssemblies or MonitorParameters). Exactly nine, each a Module element,
+// (DataAssemblies or MonitorParameters, in any letter case). Exactly nine, each a Module element,
 // the ninth a Module or a BCM-Module; their first attribute is the module id,
 // the second the display name. A name that is not valid UTF-8 or longer than
 // the rename box takes is noted; a long one is cut. False, with the reason
@@ -141,7 +141,7 @@ bool readSlots(const pugi::xml_document& doc, std::array<SlotEntry, 9>& entries,
     for (pugi::xml_node e = root.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
-        if (named(e, "DataAssemblies") || named(e, "MonitorParameters"))
+        if (ListNamed(e.name(), false) != ConfigurationList::None)
             break;
         elements.push_back(e);
     }

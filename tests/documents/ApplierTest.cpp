@@ -582,7 +582,8 @@ TEST_F(Applier, MissingListsAreReportedAndTheOthersApplied)
 
     prompter.clear();
     newConfiguration();
-    ASSERT_TRUE(openAndApply(variant("<MonitorParameters Name=\"GWENETIP\"", "<MonitorParameters Nom=\"GWENETIP\"")));
+    const QString noMp = install.write("data/no-mp.qrv", bytes.left(mp) + bytes.mid(bytes.indexOf("</QRV6827>")));
+    ASSERT_TRUE(openAndApply(noMp));
     ASSERT_EQ(prompter.boxTexts().size(), 1);
     EXPECT_TRUE(prompter.boxTexts()[0].contains("no MonitorParameters element"));
     EXPECT_EQ(Assemblies().RDALength, 4);

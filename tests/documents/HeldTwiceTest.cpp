@@ -15,6 +15,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace DocumentFixtures;
 
 namespace {
@@ -35,12 +38,12 @@ class HeldTwice : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(install.ok()); }
 
-    DocumentCommands::OpenResult open(const QByteArray& bytes)
+    DocumentCommands::OpenResult open(const QByteArray& bytes, const QString& separator = ".")
     {
         install.write("data/variant.qrv", bytes);
         ResetProgramState();
         prompter.clear();
-        return OpenSample(install, {"variant.qrv", "."});
+        return OpenSample(install, {"variant.qrv", separator});
     }
 
     QByteArray save()
@@ -70,8 +73,6 @@ TEST_F(HeldTwice, EachPartIsRefusedWithItsReasonOrNamedAndTheSaveWritesWhatTheOp
     const QByteArray entries =
         every.mid(every.indexOf(monitorList) + monitorList.size(),
                   every.indexOf("</MonitorParameters>") - every.indexOf(monitorList) - monitorList.size());
-    const QByteArray savedMonitorList =
-        own.mid(own.indexOf(monitorList), own.indexOf("</QRV6827>") - own.indexOf(monitorList));
     const qsizetype entry1At = own.indexOf("<MonParams Name=\"1\">");
     const QByteArray savedEntry1 = own.mid(entry1At, own.indexOf("</MonParams>", entry1At) + 12 - entry1At);
     const Variant variants[] = {
@@ -149,13 +150,12 @@ TEST_F(HeldTwice, EachPartIsRefusedWithItsReasonOrNamedAndTheSaveWritesWhatTheOp
          "<Module Name=\"No Module\"><Note/></Module>",
          {},
          {"slot 6, element <Note>" + NotRead}},
+        // A lone list in another letter case is the list.
         {"the only monitor list in small letters",
          monitorList + entries + "</MonitorParameters>",
          "<monitorparameters Name=\"GWPROFIB\" ModName=\"MonParameters\">" + entries + "</monitorparameters>",
          {},
-         {"the monitor list: no MonitorParameters element", "the configuration, element <monitorparameters>" + NotRead},
-         savedMonitorList,
-         monitorList.left(monitorList.size() - 1) + "/>"},
+         {}},
         // A monitor text without a key is never polled: left out and named.
         {"a monitor entry without a key",
          monitor1,
@@ -203,6 +203,207 @@ TEST_F(HeldTwice, AKeptModulesElementIsSavedWholeAndNotNamed)
     ASSERT_TRUE(SlotModuleKept(1));
     EXPECT_TRUE(opened.skipped.isEmpty()) << opened.skipped.join('\n').toStdString();
     EXPECT_TRUE(save().contains("ModName=\"Dryer\">" + note + from));
+}
+
+// A list of the configuration file (the data-assembly list, its read and
+// write data assembly, the monitor list) is found by its element name in any
+// letter case, whatever its Name attribute says or whether it has one, by the
+// one rule the open's finder, its count of each list and its test of the slot
+// elements share. A list that stands inside another is read where it stands
+// and named as read; the save writes every list in its own place, in the
+// program's spelling, as it saves the sample.
+
+using Replacements = std::vector<std::pair<QByteArray, QByteArray>>;
+
+struct Case {
+    const char* name;
+    Replacements changes; // made in every-module.qrv, each of its first occurrence
+    QStringList lines;    // the open's report, line by line
+    QString refusal = {}; // or the reason's line of a refused open
+};
+
+const QString ReadInPlace = ": it is read as the %1, and the save writes it in its own place";
+
+// The lists found by the one rule, in files changed in several places.
+class ListFinding : public HeldTwice {
+protected:
+    static QByteArray changed(QByteArray bytes, const Replacements& changes)
+    {
+        for (const auto& [from, to] : changes) {
+            const qsizetype at = bytes.indexOf(from);
+            EXPECT_GE(at, 0) << from.toStdString();
+            if (at >= 0)
+                bytes.replace(at, from.size(), to);
+        }
+        return bytes;
+    }
+};
+
+// The sample's lists, spelled otherwise or moved inside one another: each
+// opens with every entry (7 read words, 2 read bits, 3 write words, 3
+// monitor entries), its report says what the open did, and the save is the
+// sample's own, in both number-format variants.
+TEST_F(ListFinding, AListIsFoundByItsElementNameInAnyLetterCaseWhateverItsName)
+{
+    const QByteArray every = SampleBytes("every-module.qrv");
+    const QByteArray rdaOpen = "<RDA Name=\"ReadDAssemblies\">";
+    const QByteArray wdaOpen = "<WDA Name=\"WriteDAssemblies\">";
+    const QByteArray daOpen = "<DataAssemblies Name=\"GWPROFIB\" ModName=\"DAssemblies\">";
+    const QByteArray mpOpen = "<MonitorParameters Name=\"GWPROFIB\" ModName=\"MonParameters\">";
+    const qsizetype rdaAt = every.indexOf(rdaOpen);
+    const QByteArray rda = every.mid(rdaAt, every.indexOf("</RDA>") + 6 - rdaAt);
+    const QByteArray rdaInside = rda.mid(rdaOpen.size(), rda.size() - rdaOpen.size() - 6);
+    const qsizetype wdaAt = every.indexOf(wdaOpen);
+    const QByteArray wda = every.mid(wdaAt, every.indexOf("</WDA>") + 6 - wdaAt);
+    const qsizetype mpAt = every.indexOf(mpOpen);
+    const QByteArray mp = every.mid(mpAt, every.indexOf("</MonitorParameters>") + 20 - mpAt);
+    const QByteArray word7End = "Setpoint&lt;Dryer,Control-1&gt;</Value>";
+    ASSERT_FALSE(rda.isEmpty());
+    ASSERT_FALSE(wda.isEmpty());
+    ASSERT_FALSE(mp.isEmpty());
+
+    const Case cases[] = {
+        // A Name in another letter case, or none.
+        {"the read data assembly's Name in another letter case", {{rdaOpen, "<RDA Name=\"readDAssemblies\">"}}, {}},
+        {"the write data assembly's Name in capitals", {{wdaOpen, "<WDA Name=\"WRITEDASSEMBLIES\">"}}, {}},
+        {"a read data assembly without a Name", {{rdaOpen, "<RDA>"}}, {}},
+        {"a write data assembly without a Name", {{wdaOpen, "<WDA>"}}, {}},
+        {"a data-assembly list without a Name", {{daOpen, "<DataAssemblies ModName=\"DAssemblies\">"}}, {}},
+        {"a monitor list without a Name", {{mpOpen, "<MonitorParameters>"}}, {}},
+        // The element names in another letter case.
+        {"<Rda>", {{rdaOpen, "<Rda Name=\"ReadDAssemblies\">"}, {"</RDA>", "</Rda>"}}, {}},
+        {"<wDa> without a Name", {{wdaOpen, "<wDa>"}, {"</WDA>", "</wDa>"}}, {}},
+        {"<dataAssemblies>",
+         {{"<DataAssemblies ", "<dataAssemblies "}, {"</DataAssemblies>", "</dataAssemblies>"}},
+         {}},
+        {"<monitorParameters>",
+         {{"<MonitorParameters ", "<monitorParameters "}, {"</MonitorParameters>", "</monitorParameters>"}},
+         {}},
+        {"every list in capitals without a Name",
+         {{daOpen, "<DATAASSEMBLIES>"},
+          {rdaOpen, "<RDA>"},
+          {wdaOpen, "<WDA>"},
+          {"</DataAssemblies>", "</DATAASSEMBLIES>"},
+          {mpOpen, "<MONITORPARAMETERS>"},
+          {"</MonitorParameters>", "</MONITORPARAMETERS>"}},
+         {}},
+        // The element name decides, not the Name: the save writes the usual
+        // Name, and says so.
+        {"a read data assembly named as the write data assembly",
+         {{rdaOpen, "<RDA Name=\"WriteDAssemblies\">"}},
+         {"the read data assembly, element <RDA>: its Name is \"WriteDAssemblies\"; it is read as the read data "
+          "assembly, as its element name says, and the save writes its Name as \"ReadDAssemblies\""}},
+        {"the two data assemblies' Names crossed, in small letters",
+         {{rdaOpen, "<rda Name=\"writedassemblies\">"},
+          {"</RDA>", "</rda>"},
+          {wdaOpen, "<WDA Name=\"ReadDAssemblies\">"}},
+         {"the read data assembly, element <rda>: its Name is \"writedassemblies\"; it is read as the read data "
+          "assembly, as its element name says, and the save writes its Name as \"ReadDAssemblies\"",
+          "the write data assembly, element <WDA>: its Name is \"ReadDAssemblies\"; it is read as the write data "
+          "assembly, as its element name says, and the save writes its Name as \"WriteDAssemblies\""}},
+        // A list inside another is read where it stands, and named so.
+        {"the read data assembly inside the write data assembly",
+         {{rda, ""}, {"</WDA>", rda + "</WDA>"}},
+         {"the write data assembly, element <RDA>" + ReadInPlace.arg("read data assembly")}},
+        {"the write data assembly inside the read data assembly",
+         {{wda, ""}, {"</RDA>", wda + "</RDA>"}},
+         {"the read data assembly, element <WDA>" + ReadInPlace.arg("write data assembly")}},
+        {"a nameless <rda> inside the write data assembly",
+         {{rda, ""}, {"</WDA>", "<rda>" + rdaInside + "</rda></WDA>"}},
+         {"the write data assembly, element <rda>" + ReadInPlace.arg("read data assembly")}},
+        {"the write data assembly inside a read word",
+         {{wda, ""}, {word7End, word7End + wda}},
+         {"the read data assembly, element <WDA>" + ReadInPlace.arg("write data assembly")}},
+        {"the monitor list inside the data-assembly list",
+         {{mp, ""}, {"</DataAssemblies>", mp + "</DataAssemblies>"}},
+         {"the data assemblies, element <MonitorParameters>" + ReadInPlace.arg("monitor list")}},
+        {"the monitor list inside an element the program does not read",
+         {{mp, "<Extra>" + mp + "</Extra>"}},
+         {"the configuration, element <Extra>: the program does not read it; the save leaves it out",
+          "the configuration, element <MonitorParameters>" + ReadInPlace.arg("monitor list")}},
+        // A nested second list is as much a list as the first.
+        {"a second read data assembly inside the write data assembly",
+         {{"</WDA>", "<rda/></WDA>"}},
+         {},
+         "The file has 2 read data assemblies (RDA, one written <rda>) in its data-assembly list; a configuration "
+         "has 1."},
+    };
+    for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
+        ASSERT_TRUE(open(every, separator).whole());
+        const QByteArray own = save();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in \"" + separator.toStdString() + "\"");
+            const DocumentCommands::OpenResult opened = open(changed(every, c.changes), separator);
+            if (!c.refusal.isEmpty()) {
+                EXPECT_FALSE(opened.opened());
+                EXPECT_EQ(prompter.boxTexts().join('|').toStdString(), (Sel20 + "\r\n" + c.refusal).toStdString());
+                continue;
+            }
+            ASSERT_TRUE(opened.opened()) << prompter.boxTexts().join('|').toStdString();
+            EXPECT_EQ(opened.skipped.join('\n').toStdString(), c.lines.join('\n').toStdString());
+            EXPECT_EQ(Flags().ConfigurationModified, !c.lines.isEmpty());
+            EXPECT_EQ(save(), own);
+        }
+    }
+}
+
+// The start dialog, File > Open and the command line share the open: a
+// data-assembly list in another letter case ends the slot elements on each,
+// and a list inside another is named the same way.
+TEST_F(ListFinding, EveryWayIntoTheOpenFindsTheListsAlike)
+{
+    const QByteArray every = SampleBytes("every-module.qrv");
+    ASSERT_TRUE(open(every, ".").whole());
+    const QByteArray own = save();
+    const qsizetype rdaAt = every.indexOf("<RDA ");
+    const QByteArray rda = every.mid(rdaAt, every.indexOf("</RDA>") + 6 - rdaAt);
+    const QByteArray file = changed(every, {{"<DataAssemblies ", "<dataAssemblies "},
+                                            {"</DataAssemblies>", "</dataAssemblies>"},
+                                            {rda, ""},
+                                            {"</WDA>", rda + "</WDA>"}});
+    const QString path = install.write("data/variant.qrv", file);
+    using Source = DocumentCommands::OpenSource;
+    for (const Source& source : {Source::file(path), Source::commandLine(), Source::chosenByUser()}) {
+        SCOPED_TRACE(int(source.kind));
+        ResetProgramState();
+        prompter.clear();
+        State().file.CommandLineFile = path;
+        prompter.answerFile(path);
+        SetDecimalSeparator(".");
+        Flags().ShowErrorMessages = 1;
+        LoadSecondaryConfiguratorDriver();
+        ReDeclareVars();
+        const DocumentCommands::OpenResult opened = DocumentCommands::OpenConfiguration(source);
+        ASSERT_TRUE(opened.opened()) << prompter.boxTexts().join('|').toStdString();
+        EXPECT_EQ(opened.skipped.join('\n').toStdString(),
+                  ("the write data assembly, element <RDA>" + ReadInPlace.arg("read data assembly")).toStdString());
+        EXPECT_EQ(save(), own);
+    }
+}
+
+// A list inside the element of a module kept as the file stores it is read
+// as that list; the element is saved as read but for the list, which the
+// save writes once, in its own place: the saved file opens again.
+TEST_F(ListFinding, AListInsideAKeptModulesElementIsSavedOnceInItsOwnPlace)
+{
+    ASSERT_TRUE(QFile::remove(install.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml")));
+    const QByteArray every = SampleBytes("every-module.qrv");
+    ASSERT_TRUE(open(every, ".").opened());
+    ASSERT_TRUE(SlotModuleKept(1));
+    const QByteArray own = save();
+    const QByteArray mpOpen = "<MonitorParameters ";
+    const qsizetype mpAt = every.indexOf(mpOpen);
+    const QByteArray mp = every.mid(mpAt, every.indexOf("</MonitorParameters>") + 20 - mpAt);
+    const QByteArray from = "<Parameter Name=\"0-1\">";
+
+    const DocumentCommands::OpenResult opened = open(changed(every, {{mp, ""}, {from, mp + from}}), ".");
+    ASSERT_TRUE(opened.opened()) << prompter.boxTexts().join('|').toStdString();
+    EXPECT_TRUE(
+        opened.skipped.contains("slot 1 (TCMSGL100000), element <MonitorParameters>" + ReadInPlace.arg("monitor list")))
+        << opened.skipped.join('\n').toStdString();
+    const QByteArray saved = save();
+    EXPECT_EQ(saved, own);
+    EXPECT_TRUE(open(saved, ".").opened()) << prompter.boxTexts().join('|').toStdString();
 }
 
 } // namespace
