@@ -17,6 +17,7 @@
 #include "support/SampleOpenings.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
+#include "support/TimesOnlyFileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -538,6 +539,51 @@ TEST(EntryParameter, AnOpenHoldsEntriesAgainstTheFilesTheNamesFindNow)
         const OpenOutcome fresh = openEveryModule(later, c.separator);
         home(install);
         EXPECT_EQ(after, fresh) << "as a program started now takes it";
+    }
+}
+
+// Where the file system keeps no change time of its own, an update that
+// writes a module's file again in place under its old size and modification
+// time (as cp -p or rsync -t do), in both variants, looks unchanged by all a
+// stat tells; an open after it holds the entries against what the file
+// holds now.
+TEST(EntryParameter, AnOpenHoldsEntriesAgainstWhatTheFilesHoldNow)
+{
+    const QString line = "read word 7 \"Setpoint<Dryer,Control-1>\": slot 1 (TCMSGL100000, Dryer) has ";
+    const struct Case {
+        const char* file; // below data/, "<v>" for the variant
+        QByteArray after, from, to;
+        QString line;
+        const char* why;
+    } cases[] = {
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "<Record_Number>15</Record_Number>",
+         "<Data_Assembly_Access>RW<", "<Data_Assembly_Access>NA<", line + "no record 15; the word is left free",
+         "the driver: record 15 no longer in the data assemblies"},
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_pl_<v>.xml", "", "<Param_Screen_Text>Setpoint<",
+         "<Param_Screen_Text>Sollwert<", line + "\"Sollwert\" as record 15; the word is left free",
+         "the parameter list: record 15 called otherwise"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempInstallation install;
+        ASSERT_TRUE(install.ok());
+        std::vector<std::pair<QString, QByteArray>> update;
+        for (const QString v : {"En", "Eu"}) {
+            const QString file = install.path("data/" + QString(c.file).replace("<v>", v));
+            QByteArray changed = readFile(file);
+            const qsizetype at = changed.indexOf(c.from, changed.indexOf(c.after));
+            ASSERT_GT(at, 0) << file.toStdString();
+            update.push_back({file, changed.replace(at, c.from.size(), c.to)});
+            ASSERT_TRUE(TimesOnlyFileSystem::ageFile(file));
+        }
+        const TimesOnlyFileSystem timesOnly;
+
+        EXPECT_FALSE(openEveryModule(install, ".").readWord7.isEmpty()) << "the installed files take it";
+        for (const auto& [path, bytes] : update)
+            ASSERT_TRUE(TimesOnlyFileSystem::rewriteKeepingTimes(path, bytes));
+        const OpenOutcome after = openEveryModule(install, ".");
+        EXPECT_EQ(after.leftFree.filter("read word 7 ").join('\n').toStdString(), c.line.toStdString());
+        EXPECT_TRUE(after.readWord7.isEmpty());
     }
 }
 

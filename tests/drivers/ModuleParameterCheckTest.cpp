@@ -220,8 +220,7 @@ TEST(ModuleParameterCheck, AKeptWalkFollowsTheFileANameResolvesToNow)
         for (const auto& [change, how] : changes) {
             SCOPED_TRACE(file.relative.toStdString() + ", " + how);
             // An installation of the files a check reads, in both variants:
-            // all stand unchanged long enough for a stamp; the one changed
-            // is found in another letter case.
+            // the one changed is found in another letter case.
             const TempInstallation install(false);
             ASSERT_TRUE(install.ok());
             SetDecimalSeparator(".");

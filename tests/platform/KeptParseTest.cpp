@@ -150,7 +150,7 @@ TEST(KeptParse, AFileIsKeptOnceWhateverNamesItAndHoweverOftenItIsReplaced)
     ASSERT_TRUE(first->loaded());
     QString name = install.path("data/b.xml");
     for (int n = 0; n < 40; ++n) {
-        EXPECT_EQ(inAnOperation(name), first) << name.toStdString();
+        EXPECT_TRUE(inAnOperation(name) == first) << name.toStdString();
         name = install.path("data/" + QString("./").repeated(n) + "a.xml");
     }
     EXPECT_LE(Xml::keptParseCount(), before + 1);
