@@ -8,7 +8,7 @@
 #include "platform/Failure.h"
 #include "platform/FileScope.h"
 #include "platform/Paths.h"
-#include "platform/WholeFile.h"
+#include "platform/KeptParse.h"
 #include "platform/XmlFile.h"
 
 #include <QSet>
@@ -164,7 +164,7 @@ LoopCounts LoopCountsOf(const QString& moduleId)
 std::optional<std::vector<LoopModuleClass>> LoopModuleClasses(bool report)
 {
     const QString path = ClassLookupFile();
-    const std::shared_ptr<XmlFileDocument> file = Xml::parsedFile(path);
+    const std::shared_ptr<XmlFileDocument> file = Xml::keptParse(path);
     if (!file->loaded()) {
         if (report) {
             pugi::xml_document doc;
@@ -330,37 +330,26 @@ std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId)
 }
 
 // A walk kept for the program's run, with what it was made from: the path
-// each file's name resolved to, its parse, and its stamp where the read gave
-// one.
+// each file's name resolved to, and its parse.
 struct KeptWalk {
-    struct Source {
-        std::weak_ptr<const XmlFileDocument> parse;
-        std::optional<WholeFile::Stamp> stamp;
-    };
     std::array<QString, 3> files; // walkedFiles
-    std::array<Source, 3> sources;
+    std::array<std::weak_ptr<const XmlFileDocument>, 3> parses;
     std::shared_ptr<const ModuleParameterIndex> index;
 
-    // True while every file is the one the walk was made from. Each name
-    // resolves now (`found`, walkedFiles) to the path it resolved to then:
-    // another file that a reader would open in its place (one in another
-    // letter case added, renamed or written beside it) is another file.
-    // And that file is unchanged on the disk since it was read (and read
-    // from the disk now, not given in its place), or the running
-    // operation's parse is the very one.
+    // True while every file is the one the walk was made from, holding what
+    // it held then. Each name resolves now (`found`, walkedFiles) to the path
+    // it resolved to then: another file that a reader would open in its
+    // place (one in another letter case added, renamed or written beside it)
+    // is another file. And the running operation's parse of it is the very
+    // one the walk was made from: the run's kept parse, which serves only
+    // while the file holds the bytes it was parsed from (Xml::keptParse).
     bool holds(const std::array<QString, 3>& found) const
     {
         if (found != files)
             return false;
-        for (size_t f = 0; f < files.size(); ++f) {
-            const Source& s = sources[f];
-            if (s.stamp && !FileScope::given(files[f]) && WholeFile::stampOf(files[f]) == s.stamp)
-                continue;
-            if (const std::shared_ptr<const XmlFileDocument> parse = s.parse.lock();
-                parse && FileScope::active() && parse == Xml::parsedFile(files[f]))
-                continue;
-            return false;
-        }
+        for (size_t f = 0; f < files.size(); ++f)
+            if (parses[f].lock() != Xml::keptParse(files[f]))
+                return false;
         return true;
     }
 };
@@ -391,16 +380,14 @@ const ModuleParameterIndex& ModuleParameterCheck::index(const QString& moduleId,
         if (lookup == classLookupFiles_.cend())
             lookup = classLookupFiles_.insert(variant, ClassLookupFile());
         std::array<QString, 3> files = walkedFiles(moduleId, *lookup);
+        // One parse of each file for the kept walk's test, a new walk and its
+        // sources, in the running operation or in a scope of its own.
+        const FileScope scope;
         if (!kept.index || !kept.holds(files)) {
-            // One parse of each file for the walk and its sources, in the
-            // running operation or in a scope of its own.
-            const FileScope scope;
             kept = {};
             kept.files = std::move(files);
-            for (size_t f = 0; f < kept.files.size(); ++f) {
-                const std::shared_ptr<const XmlFileDocument> parse = Xml::parsedFile(kept.files[f]);
-                kept.sources[f] = {parse, parse->stamp};
-            }
+            for (size_t f = 0; f < kept.files.size(); ++f)
+                kept.parses[f] = Xml::keptParse(kept.files[f]);
             kept.index = walkedIndex(moduleId);
         }
         found = kept.index;

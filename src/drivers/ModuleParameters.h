@@ -114,9 +114,9 @@ struct ModuleParameterIndex;
 // A module type's parameters are walked once in each variant and kept for
 // the program's run, with the class lookup, driver and parameter-list files
 // they were made from: they serve a later check while each file is the one
-// every reader would read now (its name resolves to the same path, and the
-// file there is unchanged on the disk, or the very parse), and are walked
-// again once one is not.
+// every reader would read now (its name resolves to the same path) and the
+// run's kept parse of it is the very parse walked (the file holds the bytes
+// it held then, Xml::keptParse), and are walked again once one is not.
 class ModuleParameterCheck {
 public:
     EntryParameterCheck check(int slot, const QString& moduleId, const QString& identifier);

@@ -70,7 +70,7 @@ QStringList LookupFilesThatDoNotLoad()
 {
     QStringList failed;
     for (const QString& path : {DriverLookupFile(), ClassLookupFile()})
-        if (!Xml::parsedFile(path)->loaded())
+        if (!Xml::keptParse(path)->loaded())
             failed << path;
     return failed;
 }
@@ -197,7 +197,7 @@ private:
     void read()
     {
         read_ = true;
-        const std::shared_ptr<XmlFileDocument> lookup = Xml::parsedFile(DriverLookupFile());
+        const std::shared_ptr<XmlFileDocument> lookup = Xml::keptParse(DriverLookupFile());
         loaded_ = lookup->loaded();
         if (!loaded_)
             return;

@@ -6,8 +6,8 @@
 // lists) is made at the first request and shared by every later request of
 // the operation. The outermost scope owns what was made and lets it go when
 // it closes, so the next operation sees a file changed on disk in between (a
-// parse kept for the run, Xml::keptParse, serves only a file unchanged since
-// it was read). Outside any scope every request makes its own.
+// parse kept for the run, Xml::keptParse, serves only a file that holds the
+// bytes it was parsed from). Outside any scope every request makes its own.
 //
 // The program runs its operations on one thread; scopes are not shared
 // between threads.

@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,29 +28,6 @@ constexpr int TempRandomLength = 6;
 
 Outcome failed(const QString& reason) { return Outcome {false, reason}; }
 
-// How long a file must have stood unchanged before a read for its stamp to
-// tell a later change: well past the tick of any file system's times.
-constexpr qint64 SettledNs = 2'000'000'000;
-
-Stamp stampFrom(const struct stat& st)
-{
-    const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + qint64(t.tv_nsec); };
-    return Stamp {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
-}
-
-// The stamp of a file about to be read, where it has stood unchanged long
-// enough.
-std::optional<Stamp> settledStamp(const struct stat& st)
-{
-    timespec now {};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
-        return std::nullopt;
-    const Stamp stamp = stampFrom(st);
-    const qint64 nowNs = qint64(now.tv_sec) * 1'000'000'000 + qint64(now.tv_nsec);
-    if (nowNs - stamp.changedNs < SettledNs)
-        return std::nullopt;
-    return stamp;
-}
 Outcome failedErrno(int error) { return failed(QString::fromLocal8Bit(std::strerror(error))); }
 Outcome failedTooLarge()
 {
@@ -290,7 +266,6 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
     // Room for the size the file has and a byte more, so that the read that
     // finds its end needs no more; a file that grows meanwhile is read on to
     // its end.
-    const std::optional<Stamp> stamp = settledStamp(st);
     size_t capacity = size_t(std::max<off_t>(st.st_size, 0)) + 1;
     char* buffer = resize(capacity);
     for (;;) {
@@ -312,15 +287,7 @@ Outcome read(const QString& path, const std::function<char*(size_t)>& resize, si
         if (size > largest)
             return failedTooLarge();
     }
-    return Outcome {true, QString(), false, stamp};
-}
-
-std::optional<Stamp> stampOf(const QString& path)
-{
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return stampFrom(st);
+    return Outcome {true, QString(), false, Identity {quint64(st.st_dev), quint64(st.st_ino)}};
 }
 
 Outcome read(const QString& path, QByteArray& bytes, size_t largest)

@@ -19,26 +19,22 @@
 // - a temporary file left by a save that was killed before its rename is
 //   removed by the next save of the same file.
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QString>
 #include <functional>
 #include <optional>
 
 namespace WholeFile {
 
-// Which file a read read, and as it stood then: a later change of its
-// contents, or another file put in its place, gives another stamp.
-struct Stamp {
+// Which file a read read: the same name may lead to another file later, and
+// other names (a link, a path through another folder's link, a name in
+// another letter case where the file system ignores it) to the same one.
+struct Identity {
     quint64 device = 0;
     quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-    bool operator==(const Stamp&) const = default;
+    bool operator==(const Identity&) const = default;
 };
-
-// The stamp the file at path (as the readers name it) has now, links
-// followed; none when the system cannot say.
-std::optional<Stamp> stampOf(const QString& path);
+inline size_t qHash(const Identity& file, size_t seed = 0) { return qHashMulti(seed, file.device, file.inode); }
 
 struct Outcome {
     bool ok = false;
@@ -47,13 +43,9 @@ struct Outcome {
     QString reason;
     // The file was refused for being larger than the bound of the read.
     bool tooLarge = false;
-    // A file read from the disk whose last change lies at least two seconds
-    // before the read: its stamp as the read found it, so that a reader that
-    // keeps what it made of the bytes can tell later, by stampOf, that the
-    // file is still the one read. None for bytes given in place of the
-    // file's, and for a file changed just before, whose next change could
-    // fall within the same tick of the system's file times.
-    std::optional<Stamp> stamp = std::nullopt;
+    // The file a read from the disk read; none for bytes given in place of
+    // the file's (FileScope::give).
+    std::optional<Identity> file = std::nullopt;
     explicit operator bool() const { return ok; }
 };
 

@@ -42,10 +42,8 @@ struct Placed {
 }
 
 // The regular file at path (resolved) read whole into a buffer of
-// pugixml's and parsed there; the document keeps the buffer. With stamp, the
-// read's stamp of the file.
-bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options,
-               std::optional<WholeFile::Stamp>* stamp = nullptr)
+// pugixml's and parsed there; the document keeps the buffer.
+bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options)
 {
     doc.reset();
     const auto allocate = pugi::get_memory_allocation_function();
@@ -64,8 +62,6 @@ bool parseFile(pugi::xml_document& doc, const QString& path, unsigned options,
     };
     size_t used = 0;
     const WholeFile::Outcome read = WholeFile::read(path, resize, used);
-    if (stamp)
-        *stamp = read.stamp;
     if (!read || used == 0) {
         if (buffer)
             deallocate(buffer);
@@ -655,8 +651,16 @@ bool XmlFileDocument::load(const QString& path)
 {
     doc.reset();
     bytes.clear();
-    stamp.reset();
     return Xml::load(doc, path);
+}
+
+bool XmlFileDocument::parse(const QByteArray& read)
+{
+    doc.reset();
+    bytes = read;
+    // An empty file does not load, as for Xml::load; data() makes the
+    // document's own copy of the bytes to parse in.
+    return !bytes.isEmpty() && Xml::parseInPlace(doc, bytes.data(), size_t(bytes.size()), false);
 }
 
 std::shared_ptr<XmlFileDocument> Xml::parsedFile(const QString& path)
@@ -664,7 +668,7 @@ std::shared_ptr<XmlFileDocument> Xml::parsedFile(const QString& path)
     const QString resolved = Paths::resolve(path);
     return FileScope::shared<XmlFileDocument>(resolved, [&] {
         auto file = std::make_shared<XmlFileDocument>();
-        parseFile(file->doc, resolved, Xml::LoadOptions, &file->stamp);
+        parseFile(file->doc, resolved, Xml::LoadOptions);
         return file;
     });
 }

@@ -2,7 +2,6 @@
 // Loading XML files the program's way: a fresh document at each use, no
 // validation and no external entities, element texts kept exactly as stored
 // (a text of blanks survives), names matched exactly.
-#include "platform/WholeFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -163,10 +162,11 @@ struct XmlFileDocument {
     // reads).
     QByteArray bytes;
     pugi::xml_document doc;
-    // Xml::parsedFile: the file's stamp as the parse read it, where the read
-    // gave one (WholeFile::Outcome::stamp).
-    std::optional<WholeFile::Stamp> stamp;
     bool load(const QString& path);
+    // Parses doc in a copy of `read`, a file's bytes as a reader read them,
+    // kept in bytes: it loads exactly where load() of the file holding them
+    // would.
+    bool parse(const QByteArray& read);
     bool loaded() const { return bool(doc.document_element()); }
 };
 

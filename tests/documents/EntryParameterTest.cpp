@@ -17,6 +17,7 @@
 #include "support/SampleOpenings.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
+#include "support/TimesOnlyFileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -461,6 +462,29 @@ OpenOutcome openEveryModule(const TempInstallation& install, const QString& sepa
     return out;
 }
 
+// An update of a file of the installation in each variant: the file's path
+// ("<v>" in `file`, below data/, stands for the variant) and its bytes with
+// the first `from` after `after` (the file's start when empty) made `to`.
+// Empty where a file lacks them.
+struct VariantUpdate {
+    QString variant, path;
+    QByteArray bytes;
+};
+std::vector<VariantUpdate> updateInBothVariants(const TempInstallation& install, const char* file,
+                                                const QByteArray& after, const QByteArray& from, const QByteArray& to)
+{
+    std::vector<VariantUpdate> update;
+    for (const QString v : {"En", "Eu"}) {
+        const QString path = install.path("data/" + QString(file).replace("<v>", v));
+        QByteArray changed = readFile(path);
+        const qsizetype at = changed.indexOf(from, changed.indexOf(after));
+        if (at <= 0)
+            return {};
+        update.push_back({v, path, changed.replace(at, from.size(), to)});
+    }
+    return update;
+}
+
 // The program is running on an installation whose file for the Dryer's
 // module (slot 1) or the class lookup is found in another letter case; an
 // update puts the file beside it under its exact name, in both variants. An
@@ -516,21 +540,16 @@ TEST(EntryParameter, AnOpenHoldsEntriesAgainstTheFilesTheNamesFindNow)
         ASSERT_TRUE(QFile::link(install.path("data"), later.path("data")));
         const auto home = [](const TempInstallation& at) { qputenv("CONFIGURATOR_HOME", at.root().toLocal8Bit()); };
         home(install);
-        std::vector<std::pair<QString, QByteArray>> update;
-        for (const QString v : {"En", "Eu"}) {
-            const QString file = install.path("data/" + QString(c.file).replace("<v>", v));
-            QByteArray changed = readFile(file);
-            const qsizetype at = changed.indexOf(c.from, changed.indexOf(c.after));
-            ASSERT_GT(at, 0) << file.toStdString();
-            update.push_back({file, changed.replace(at, c.from.size(), c.to)});
-            ASSERT_TRUE(
-                QFile::rename(file, QFileInfo(file).path() + "/" + QString(c.otherCase).replace("<lv>", v.toLower())));
-        }
+        const std::vector<VariantUpdate> update = updateInBothVariants(install, c.file, c.after, c.from, c.to);
+        ASSERT_FALSE(update.empty());
+        for (const VariantUpdate& u : update)
+            ASSERT_TRUE(QFile::rename(u.path, QFileInfo(u.path).path() + "/"
+                                                  + QString(c.otherCase).replace("<lv>", u.variant.toLower())));
 
         const OpenOutcome before = openEveryModule(install, c.separator);
         EXPECT_EQ(before.readWord7.isEmpty(), c.line.isEmpty()) << "the sample's files take it the other way";
-        for (const auto& [path, bytes] : update)
-            ASSERT_TRUE(writeFile(path, bytes));
+        for (const VariantUpdate& u : update)
+            ASSERT_TRUE(writeFile(u.path, u.bytes));
         const OpenOutcome after = openEveryModule(install, c.separator);
         EXPECT_EQ(after.leftFree.filter("read word 7 ").join('\n').toStdString(), c.line.toStdString());
         EXPECT_EQ(after.readWord7, c.line.isEmpty() ? QString(c.key) : QString());
@@ -538,6 +557,46 @@ TEST(EntryParameter, AnOpenHoldsEntriesAgainstTheFilesTheNamesFindNow)
         const OpenOutcome fresh = openEveryModule(later, c.separator);
         home(install);
         EXPECT_EQ(after, fresh) << "as a program started now takes it";
+    }
+}
+
+// Where the file system keeps no change time of its own, an update that
+// writes a module's file again in place under its old size and modification
+// time (as cp -p or rsync -t do), in both variants, looks unchanged by all a
+// stat tells; an open after it holds the entries against what the file
+// holds now.
+TEST(EntryParameter, AnOpenHoldsEntriesAgainstWhatTheFilesHoldNow)
+{
+    const QString line = "read word 7 \"Setpoint<Dryer,Control-1>\": slot 1 (TCMSGL100000, Dryer) has ";
+    const struct Case {
+        const char* file; // below data/, "<v>" for the variant
+        QByteArray after, from, to;
+        QString line;
+        const char* why;
+    } cases[] = {
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "<Record_Number>15</Record_Number>",
+         "<Data_Assembly_Access>RW<", "<Data_Assembly_Access>NA<", line + "no record 15; the word is left free",
+         "the driver: record 15 no longer in the data assemblies"},
+        {"Drivers/TCMSGL100000/<v>/TCMSGL100000_pl_<v>.xml", "", "<Param_Screen_Text>Setpoint<",
+         "<Param_Screen_Text>Sollwert<", line + "\"Sollwert\" as record 15; the word is left free",
+         "the parameter list: record 15 called otherwise"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempInstallation install;
+        ASSERT_TRUE(install.ok());
+        const std::vector<VariantUpdate> update = updateInBothVariants(install, c.file, c.after, c.from, c.to);
+        ASSERT_FALSE(update.empty());
+        for (const VariantUpdate& u : update)
+            ASSERT_TRUE(TimesOnlyFileSystem::ageFile(u.path));
+        const TimesOnlyFileSystem timesOnly;
+
+        EXPECT_FALSE(openEveryModule(install, ".").readWord7.isEmpty()) << "the installed files take it";
+        for (const VariantUpdate& u : update)
+            ASSERT_TRUE(TimesOnlyFileSystem::rewriteKeepingTimes(u.path, u.bytes));
+        const OpenOutcome after = openEveryModule(install, ".");
+        EXPECT_EQ(after.leftFree.filter("read word 7 ").join('\n').toStdString(), c.line.toStdString());
+        EXPECT_TRUE(after.readWord7.isEmpty());
     }
 }
 

@@ -1,14 +1,15 @@
 // A stored entry's parameter identifier held against the parameters the
 // fitted module shows: the spelling it is taken in, and the kept walk of a
 // module type, which serves a later check only while the files it was
-// walked from are the ones a reader opens now, unchanged on the disk (or
-// given in their place).
+// walked from are the ones a reader opens now, holding the bytes they held
+// then (or given in their place).
 #include "support/DriverFixture.h"
 
 #include "drivers/ModuleParameters.h"
 #include "drivers/ParameterListDocument.h"
 #include "platform/FileScope.h"
 #include "platform/Paths.h"
+#include "support/TimesOnlyFileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,9 +50,8 @@ QByteArray listCallingSetpoint(const QString& variant, const QByteArray& text)
 }
 
 // Puts a link to the sample's file in place of a file of the installation
-// (which need not be there): the sample has stood unchanged long enough for
-// its stamp to tell a later change. The link is named `as` (the file's name
-// in another letter case, say) where given.
+// (which need not be there). The link is named `as` (the file's name in
+// another letter case, say) where given.
 bool linkToSample(const TempInstallation& install, const QString& relative, const QString& as = QString())
 {
     const QString path = install.path(relative);
@@ -148,6 +148,38 @@ TEST(ModuleParameterCheck, AKeptWalkServesOnlyWhileItsFilesAreTheOnesReadThen)
     EXPECT_EQ(c.moduleHas, "Sollwerk");
 }
 
+// Where the file system keeps no change time of its own, a parameter list
+// written again under its old size and modification time looks unchanged by
+// all a stat tells; the check holds entries against what it holds now.
+TEST(ModuleParameterCheck, AKeptWalkIsWalkedAgainForAFileWrittenUnderItsOldSizeAndTimes)
+{
+    DriverInstallation drivers;
+    ASSERT_TRUE(drivers.install.ok());
+    const QString list = listFile("En");
+    for (const QString& file :
+         {QString("data/core/En/Class_Lookup.xml"), "data/Drivers/" + SingleLoop + "/En/" + SingleLoop + "_drv_En.xml"})
+        ASSERT_TRUE(linkToSample(drivers.install, file)) << file.toStdString();
+    const QByteArray setpoint = listCallingSetpoint("En", "Setpoint");
+    const QByteArray sollwert = listCallingSetpoint("En", "Sollwert");
+    ASSERT_FALSE(setpoint.isEmpty());
+    ASSERT_EQ(sollwert.size(), setpoint.size());
+    const QString path = drivers.install.write(list, setpoint);
+    ASSERT_TRUE(TimesOnlyFileSystem::ageFile(path));
+    const TimesOnlyFileSystem timesOnly;
+    const auto checked = [] { return ModuleParameterCheck().check(1, SingleLoop, "15-Control-0#T-Sollwert-RW"); };
+
+    EntryParameterCheck c = checked();
+    EXPECT_EQ(c.verdict, Verdict::Other);
+    EXPECT_EQ(c.moduleHas, "Setpoint");
+    EXPECT_EQ(checked().verdict, Verdict::Other) << "the kept walk";
+    ASSERT_TRUE(TimesOnlyFileSystem::rewriteKeepingTimes(path, sollwert));
+    EXPECT_EQ(checked().verdict, Verdict::Named) << "the list as it stands now";
+    ASSERT_TRUE(TimesOnlyFileSystem::rewriteKeepingTimes(path, setpoint));
+    c = checked();
+    EXPECT_EQ(c.verdict, Verdict::Other) << "and as it was again";
+    EXPECT_EQ(c.moduleHas, "Setpoint");
+}
+
 // A file that a reader finds now in place of one a walk was made from is
 // another file, though the first still stands unchanged: one named in the
 // exact letter case added beside a file found in another case, renamed to
@@ -188,8 +220,7 @@ TEST(ModuleParameterCheck, AKeptWalkFollowsTheFileANameResolvesToNow)
         for (const auto& [change, how] : changes) {
             SCOPED_TRACE(file.relative.toStdString() + ", " + how);
             // An installation of the files a check reads, in both variants:
-            // all stand unchanged long enough for a stamp; the one changed
-            // is found in another letter case.
+            // the one changed is found in another letter case.
             const TempInstallation install(false);
             ASSERT_TRUE(install.ok());
             SetDecimalSeparator(".");
@@ -202,12 +233,14 @@ TEST(ModuleParameterCheck, AKeptWalkFollowsTheFileANameResolvesToNow)
             const auto checked = [&] { return ModuleParameterCheck().check(1, SingleLoop, file.identifier); };
 
             EXPECT_EQ(checked().verdict, Verdict::Other) << "the installed file names it otherwise";
-            int opened = 0;
-            const Paths::AccessRecorder before = Paths::setAccessRecorder(
-                [&](Paths::Access a, const QString&) { opened += a == Paths::Access::Opened; });
+            QStringList opened;
+            const Paths::AccessRecorder before = Paths::setAccessRecorder([&](Paths::Access a, const QString& p) {
+                if (a == Paths::Access::Opened)
+                    opened << p;
+            });
             EXPECT_EQ(checked().verdict, Verdict::Other);
             Paths::setAccessRecorder(before);
-            ASSERT_EQ(opened, 0) << "a later check is served by the kept walk";
+            EXPECT_EQ(opened.removeDuplicates(), 0) << "a later check reads each file once, to compare what it holds";
 
             const QString dir = QFileInfo(install.path(file.relative)).path() + "/";
             QString now; // the path the changed file stands at

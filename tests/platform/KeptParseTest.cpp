@@ -1,9 +1,11 @@
 // A parse kept for the run serves a later operation only while a reader
-// would read the same file now; anything else is read afresh, as
-// Xml::parsedFile reads it.
+// would read the same bytes now; anything else is read afresh, as
+// Xml::parsedFile reads it. One parse is kept for a file, whatever names led
+// to it.
 #include "platform/FileScope.h"
 #include "platform/KeptParse.h"
 #include "support/TempInstallation.h"
+#include "support/TimesOnlyFileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +15,7 @@
 
 namespace {
 
-// A file of the installation as a link to the sample's, which has stood
-// unchanged long enough for its read to give a stamp; returns its path.
+// A file of the installation as a link to the sample's; returns its path.
 QString linkedSample(const TempInstallation& install, const QString& sample, const QString& as)
 {
     const QString path = install.path(as);
@@ -109,6 +110,61 @@ TEST(KeptParse, GivenBytesAndFilesThatDoNotLoadAreNeverServedFromTheRun)
     const auto broken = inAnOperation(picture);
     EXPECT_FALSE(broken->loaded());
     EXPECT_NE(inAnOperation(picture), broken);
+}
+
+// Where the file system keeps no change time of its own, a file written
+// again under its old size and modification time looks unchanged by all a
+// stat tells; what it holds now is read all the same. A file whose times
+// alone changed holds what was parsed.
+TEST(KeptParse, AFileWrittenAgainUnderItsOldSizeAndTimesIsParsedAfresh)
+{
+    TempInstallation install(false);
+    const QString path = install.write("data/a.xml", "<first/>");
+    ASSERT_TRUE(TimesOnlyFileSystem::ageFile(path));
+    const TimesOnlyFileSystem timesOnly;
+    const auto first = inAnOperation(path);
+    ASSERT_EQ(rootName(*first), "first");
+    ASSERT_EQ(inAnOperation(path), first);
+
+    ASSERT_TRUE(TimesOnlyFileSystem::rewriteKeepingTimes(path, "<other/>"));
+    const auto other = inAnOperation(path);
+    EXPECT_EQ(rootName(*other), "other");
+    EXPECT_EQ(rootName(*first), "first") << "a kept parse is never changed";
+
+    ASSERT_TRUE(TimesOnlyFileSystem::ageFile(path));
+    EXPECT_EQ(inAnOperation(path), other) << "only the times changed";
+}
+
+// Every name that leads to one file (a link, a folder named through "./",
+// a name in another letter case where the file system ignores it) shares
+// its one kept parse; a file put in place of another under its name (a save
+// through a new file renamed over it) takes the old one's place.
+TEST(KeptParse, AFileIsKeptOnceWhateverNamesItAndHoweverOftenItIsReplaced)
+{
+    TempInstallation install(false);
+    const QString path = linkedSample(install, list, "data/a.xml");
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(QFile::link(path, install.path("data/b.xml")));
+    const qsizetype before = Xml::keptParseCount();
+    const auto first = inAnOperation(path);
+    ASSERT_TRUE(first->loaded());
+    QString name = install.path("data/b.xml");
+    for (int n = 0; n < 40; ++n) {
+        EXPECT_TRUE(inAnOperation(name) == first) << name.toStdString();
+        name = install.path("data/" + QString("./").repeated(n) + "a.xml");
+    }
+    EXPECT_LE(Xml::keptParseCount(), before + 1);
+
+    const QString written = install.write("data/c.xml", "<c0/>");
+    const qsizetype withWritten = Xml::keptParseCount();
+    for (int n = 1; n <= 40; ++n) {
+        const QByteArray root = "c" + QByteArray::number(n);
+        install.write("data/c.new", "<" + root + "/>");
+        ASSERT_TRUE(QFile::remove(written));
+        ASSERT_TRUE(QFile::rename(install.path("data/c.new"), written));
+        EXPECT_EQ(rootName(*inAnOperation(written)), root);
+    }
+    EXPECT_LE(Xml::keptParseCount(), withWritten + 1);
 }
 
 } // namespace

@@ -18,10 +18,10 @@ public:
     // Writes a file below the installation, creating folders; returns its path.
     QString write(const QString& relative, const QByteArray& content) const;
     // Makes every driver and core file (each *.xml below data/Drivers and
-    // data/core) a link to the sample's, which has stood unchanged long
-    // enough for its stamp to tell a later change: what the program keeps
-    // for the run from one operation then serves the next. False on any
-    // failure.
+    // data/core) a link to the sample's, an installation that stands
+    // unchanged while the test changes what it names: what the program
+    // keeps for the run from one operation then serves the next. False on
+    // any failure.
     bool linkFilesToSamples() const;
 
     // The repository's folders the tests read from: the sample installation
