@@ -232,6 +232,8 @@ struct Held {
     qint32 descriptors = 0;
 };
 Held held() { return {BuildRecipeDocument(GoldenDate), snapshot(), LiveDescriptors().Count()}; }
+// The slot tables of a snapshot, for a failure's message.
+std::string slotsOf(const Snapshot& s) { return s.slotTables.join(" / ").toStdString(); }
 
 // Every open starts the descriptor list afresh: after any run of opens, of
 // the same file or of others, by any way into the open, with refused opens
@@ -291,12 +293,13 @@ TEST_F(Applier, EveryOpenStartsTheDescriptorListAfresh)
             prompter.clear();
             EXPECT_FALSE(open(path, way++).opened());
             EXPECT_EQ(&LiveDescriptors(), list);
-            EXPECT_EQ(held().tables, before.tables);
-            EXPECT_EQ(held().saved, before.saved);
+            const Held now = held();
+            EXPECT_TRUE(now.tables == before.tables) << slotsOf(now.tables) << "\n" << slotsOf(before.tables);
+            EXPECT_EQ(QString::fromUtf8(now.saved), QString::fromUtf8(before.saved));
         }
         const Held after = held();
         EXPECT_EQ(after.descriptors, single.descriptors);
-        EXPECT_EQ(after.tables, single.tables);
+        EXPECT_TRUE(after.tables == single.tables) << slotsOf(after.tables) << "\n" << slotsOf(single.tables);
         EXPECT_EQ(QString::fromUtf8(after.saved), QString::fromUtf8(single.saved));
     }
 }
