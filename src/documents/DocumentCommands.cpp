@@ -4,7 +4,6 @@
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeOpener.h"
 #include "documents/RecipeWriter.h"
-#include "drivers/DriverDocument.h"
 #include "model/Delay.h"
 #include "model/ErrorReporting.h"
 #include "model/FileOp.h"
@@ -51,25 +50,6 @@ namespace DocumentCommands {
 namespace {
 
 DocumentHost& host() { return Documents().host; }
-
-// The last descriptor position the slot tables can hold (16-bit).
-constexpr qint32 LastDescriptorPosition = 32767;
-
-// The descriptors the modules the slot tables name take: one per record of
-// each module's driver file (a file that does not load counts none).
-qint32 descriptorsOfSlots()
-{
-    qint32 n = 0;
-    for (int slot = FirstSlot; slot <= BusSlot; ++slot) {
-        const QString& id = Slots().SlotModuleType[slot];
-        if (id.isEmpty() || id == QLatin1String("NULL"))
-            continue;
-        const auto driver = DriverDocument::open(id, false);
-        if (driver->loaded())
-            n += static_cast<qint32>(driver->records().size());
-    }
-    return n;
-}
 
 // Panel 1's text for one command and the busy pointer while it writes or
 // opens: both given back when the command ends, however it ends. A newer text
@@ -309,10 +289,8 @@ NewResult New()
             return {Outcome::Kept};
         if (modified && answer == Prompt::Yes && !saveConfiguration(SaveKind::BeforeLeaving).saved())
             return {Outcome::NotSaved}; // nothing is discarded that was not saved
-        if (modified) {
-            // Every descriptor goes, all at once.
-            LiveDescriptors().RemoveFrom(1);
-        }
+        if (modified)
+            StartDescriptorsAfresh(); // every descriptor goes, all at once
         // The window holds no file from here on, and its title says so at
         // once, behind the start dialog and after a read from it that failed.
         ForgetConfigurationFile();
@@ -320,12 +298,10 @@ NewResult New()
         const bool choiceMade = CallHook(host().showStartDialog, "showStartDialog");
         if (modified && !choiceMade) {
             // The start dialog was closed without a choice: no slot may go on
-            // naming descriptors that are gone.
+            // naming a module whose descriptors are gone.
             for (int slot = FirstSlot; slot <= BusSlot; ++slot) {
                 Slots().SlotModuleType[slot] = QStringLiteral("NULL");
                 Slots().SlotModuleName[slot] = QStringLiteral("NULL");
-                Slots().SlotFirstDescriptor[slot] = 0;
-                Slots().SlotLastDescriptor[slot] = 0;
             }
         }
         CallHook(host().clearWorkOnline, "clearWorkOnline");
@@ -375,13 +351,13 @@ OpenResult OpenConfiguration(const OpenSource& source)
     result.outcome = Outcome::Opened;
     result.path = State().file.ConfigurationPath;
     result.leftOutModules = docs.OpenLeftOutModules;
-    // The opened modules' descriptors go behind those held, whose positions
-    // no slot names any more. The slot tables keep positions in 16 bits:
-    // when the new ones would run past that, the held ones go first, or
-    // every slot of the file would fail to load.
-    if (State().descriptors.LiveDescriptors
-        && LiveDescriptors().Count() + descriptorsOfSlots() > LastDescriptorPosition)
-        LiveDescriptors().RemoveFrom(1);
+    // The file is taken (a refused or cancelled open has returned above with
+    // the configuration held as it was): its modules' descriptors start the
+    // list afresh, as they would in a program just started. The earlier
+    // ones are named by no slot and read by nothing, and kept they would
+    // make every open's positions (the saved parameter names) differ and
+    // run a long session past the 16-bit positions.
+    StartDescriptorsAfresh();
     ReDeclareVars();
     CallHook(host().showSystemConfigurationPage, "showSystemConfigurationPage");
     AppliedRecipe applied = DocumentOps::applyXMLRecipe();

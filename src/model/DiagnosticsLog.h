@@ -13,6 +13,8 @@ public:
     void close();
     bool isOpen() const { return file_.isOpen(); }
     QString path() const { return file_.fileName(); }
+    // Why the last open failed, in the system's words ("Permission denied").
+    QString errorString() const { return file_.errorString(); }
     // Appends text as written (no line break added) and flushes it.
     void write(const QString& text);
     // Everything written since the last open (or since start), for the

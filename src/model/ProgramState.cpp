@@ -97,6 +97,15 @@ void ReDeclareVars()
     }
 }
 
+void StartDescriptorsAfresh()
+{
+    State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
+    for (int slot = FirstSlot; slot <= BusSlot; ++slot) {
+        Slots().SlotFirstDescriptor[slot] = 0;
+        Slots().SlotLastDescriptor[slot] = 0;
+    }
+}
+
 bool SlotModuleKept(int slot)
 {
     const SlotTables& t = Slots();

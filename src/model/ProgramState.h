@@ -199,6 +199,15 @@ QString NumberFormatFolderOf(const QString& separator);
 // The reset for a new configuration (kept module elements forgotten too).
 void ReDeclareVars();
 
+// The session's descriptor list started afresh, for a configuration that
+// replaces the one held whole (an open that succeeded, a read from the device,
+// New after a modified configuration): a new, empty LiveDescriptors, so that
+// whoever holds the earlier list (a read that may still put it back) keeps it
+// whole, and no slot's range naming a position (first and last 0). Without
+// it each configuration's descriptors would follow the earlier ones', which
+// nothing reads any more.
+void StartDescriptorsAfresh();
+
 // True when the slot holds a module kept as the file stored it: its driver
 // files did not load, so it has no descriptors, and the save writes its
 // element and the data-assembly and monitor entries naming the slot back as

@@ -166,8 +166,6 @@ void CloneModule(int source, int target)
     if (SlotModuleKept(source))
         throw Failure(Failure::InvalidProcedureCall,
                       QStringLiteral("Slot %1's driver files did not load: it has no values to clone").arg(source));
-    Flags().ConfigurationModified = true;
-    Flags().SystemChanged = true;
     const QString name = SystemSlots::LoopModuleName(target);
     const bool replaces = ReplacesModuleType(target, Slots().SlotModuleType[source]);
     const QString diag54 = replaces ? LangText(QStringLiteral("DIAG54")) : QString();
@@ -176,7 +174,7 @@ void CloneModule(int source, int target)
     SlotTables& t = Slots();
     const qint32 before = live.Count();
     if (before + 1 > MaxDescriptorPosition)
-        throw Failure::overflow();
+        throw ParameterListFull();
     const qint32 first = t.SlotFirstDescriptor[source];
     const qint32 last = t.SlotLastDescriptor[source];
     const qint16 previousFirst = t.SlotFirstDescriptor[target];
@@ -190,7 +188,7 @@ void CloneModule(int source, int target)
         if (last > before)
             throw Failure::subscriptOutOfRange();
         if (last - first + 1 + before > MaxDescriptorPosition)
-            throw Failure::overflow();
+            throw ParameterListFull();
         for (qint32 p = first; p <= last; ++p) {
             const DescriptorPtr d = live.Item(p);
             const DescriptorPtr copy = live.AddCopy(*d);
@@ -206,6 +204,8 @@ void CloneModule(int source, int target)
         throw;
     }
     t.SlotLastDescriptor[target] = static_cast<qint16>(live.Count());
+    Flags().ConfigurationModified = true;
+    Flags().SystemChanged = true;
     t.SlotModuleName[target] = name;
     t.SlotModuleType[target] = t.SlotModuleType[source];
     ForgetKeptModule(target);

@@ -53,6 +53,7 @@ QVector<int> CloneTargets(int source);
 // live set as the target slot's new range; a "HEX" parameter arrives with
 // " " as its value and raw value. The target gets the source's module id and
 // the name MAIN44 & " " & target. Marks the configuration modified and the
-// system changed. A failure leaves the live set and the target's range, id and
-// name as they were; a source kept without its driver files is a failure.
+// system changed. A failure leaves the live set, the target's range, id and
+// name and the flags as they were, its description saying why (a source kept
+// without its driver files, a list that would run past MaxDescriptorPosition).
 void CloneModule(int source, int target);

@@ -90,10 +90,10 @@ Failure inRecord(const std::exception& e, const QString& moduleId, const pugi::x
 {
     const auto* f = dynamic_cast<const Failure*>(&e);
     const QString text = f ? f->description() : QString::fromUtf8(e.what());
-    return Failure(
-        f ? f->number() : Failure::InvalidProcedureCall,
-        QStringLiteral("%1 (driver %2, record %3)").arg(text, moduleId, Xml::childText(record, "Record_Number")),
-        f ? f->source() : QString());
+    return Failure(f ? f->number() : Failure::InvalidProcedureCall,
+                   QStringLiteral("record %1 of the driver file of %2 cannot be read (%3)")
+                       .arg(Xml::childText(record, "Record_Number"), moduleId, text),
+                   f ? f->source() : QString());
 }
 
 // Appends the descriptor of one record for the slot being fitted.
@@ -166,7 +166,7 @@ bool FitModule(const QString& driverName, int slot, DriverKind kind)
     SlotTables& tables = Slots();
     const qint32 before = live.Count();
     if (before + 1 > MaxDescriptorPosition)
-        throw Failure::overflow();
+        throw ParameterListFull();
     const qint16 previousFirst = tables.SlotFirstDescriptor[slot];
     const QString sep = LocaleSeparator();
 
@@ -187,7 +187,7 @@ bool FitModule(const QString& driverName, int slot, DriverKind kind)
     }
     if (live.Count() > MaxDescriptorPosition) {
         restore();
-        throw Failure::overflow();
+        throw ParameterListFull();
     }
 
     const bool wasFitted = SystemSlots::IsFitted(slot) && !tables.SlotModuleType[slot].isEmpty();
@@ -207,4 +207,24 @@ bool FitModule(const QString& driverName, int slot, DriverKind kind)
         RemoveRecipeKeys(slot);
     SetRecipeKeysAfterDrop(slot);
     return true;
+}
+
+Failure ParameterListFull()
+{
+    return Failure(Failure::Overflow,
+                   QStringLiteral("the configuration's parameter list would run past position %1, the last the "
+                                  "slot tables can name (every module fitted, replaced or cloned since the "
+                                  "configuration was opened adds its parameters to it); save the configuration "
+                                  "and open it again, which starts the list afresh, then try again")
+                       .arg(MaxDescriptorPosition));
+}
+
+QString DropFailedText(const QString& moduleId, int slot, const std::exception& failure, bool fitted)
+{
+    const QString cause = QString::fromUtf8(failure.what()); // a Failure's description
+    if (fitted)
+        return QStringLiteral("The module \"%1\" was fitted in slot %2, but the system tree could not show it: %3.")
+            .arg(moduleId, QString::number(slot), cause);
+    return QStringLiteral("The module \"%1\" was not fitted in slot %2: %3.\r\n\r\nThe slot keeps what it held.")
+        .arg(moduleId, QString::number(slot), cause);
 }

@@ -5,8 +5,10 @@
 // the one expression engine.
 #include "drivers/ExpressionEngine.h"
 #include "drivers/ValueLists.h"
+#include "platform/Failure.h"
 
 #include <QString>
+#include <exception>
 #include <pugixml.hpp>
 
 // The kind of a driver node: a bus-module driver, a loop-module driver, or
@@ -45,9 +47,17 @@ ReplaceAnswer AskReplace(const QString& moduleId, int slot, const QString& nodeT
 //
 // Returns false, with "Failed to load xml data from file." shown and nothing
 // changed, when the driver file or the value-list file does not load. Any
-// other failure is thrown; the live set, the slot's range, id and name and
+// other failure is thrown, its description saying why in words a user reads
+// (a driver record that cannot be read, a parameter list that would run past
+// MaxDescriptorPosition); the live set, the slot's range, id and name and
 // the flags are then as they were before the call.
 bool FitModule(const QString& driverName, int slot, DriverKind kind);
+
+// The box of a drop that failed: the module, the slot and the cause (the
+// failure's description). Before the module was fitted (FitModule, or a step
+// before it, threw) the slot keeps what it held, and the text says so;
+// fitted: the module is in the slot and only showing it failed.
+QString DropFailedText(const QString& moduleId, int slot, const std::exception& failure, bool fitted);
 
 // One value field of a driver record worked out as a drop does it (the drop's
 // rules of the expression engine, leftovers to the field's resolver).
@@ -61,3 +71,7 @@ QString DropListCode(const ValueListIndex& valueLists, const QString& recordNumb
 
 // The highest position a slot range can name.
 constexpr qint32 MaxDescriptorPosition = 32767;
+
+// The failure of a drop or a clone whose parameters would take the list past
+// MaxDescriptorPosition: its description says so and how to go on.
+Failure ParameterListFull();

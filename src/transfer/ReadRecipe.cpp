@@ -181,11 +181,7 @@ public:
     {
         log(CrLf + TimeOfDayText() + QLatin1Char(' ') + TransferText("DIAG45"));
         progress_.setStatus(TransferText("DIAG45"));
-        State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
-        for (int s = FirstSlot; s <= BusSlot; ++s) {
-            Slots().SlotFirstDescriptor[s] = 0;
-            Slots().SlotLastDescriptor[s] = 0;
-        }
+        StartDescriptorsAfresh();
         for (qint16 s : {9, 1, 2, 3, 4, 5, 6, 7, 8}) {
             progress_.setStatus(s == BusSlot ? TransferText("DIAG57")
                                              : TransferText("DIAG58") + QString::number(s) + TransferText("DIAG59"));

@@ -224,43 +224,107 @@ TEST_F(Applier, RoundTripKeepsEverything)
     EXPECT_EQ(second.slotTables, first.slotTables);
 }
 
-TEST_F(Applier, OpeningOverAnOpenConfigurationUsesOnlyTheNewRanges)
+// What a configuration leaves to be saved and compared: its saved bytes (at
+// one date), its tables and the size of its descriptor list.
+struct Held {
+    QByteArray saved;
+    Snapshot tables;
+    qint32 descriptors = 0;
+};
+Held held() { return {BuildRecipeDocument(GoldenDate), snapshot(), LiveDescriptors().Count()}; }
+// The slot tables of a snapshot, for a failure's message.
+std::string slotsOf(const Snapshot& s) { return s.slotTables.join(" / ").toStdString(); }
+
+// Every open starts the descriptor list afresh: after any run of opens, of
+// the same file or of others, by any way into the open, with refused opens
+// in between, the configuration is the one a single open of the last file
+// gives in a program just started, and so is its save, byte for byte (the
+// parameters are named by their positions). A refused open changes nothing.
+TEST_F(Applier, EveryOpenStartsTheDescriptorListAfresh)
 {
-    // File > Open does not empty LiveDescriptors: the new modules follow.
-    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
-    record(1, 6)->default_value = "999";
-    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
-    const int next = fullSampleRecords() + 1;
-    EXPECT_EQ(Slots().SlotFirstDescriptor[1], next);
-    EXPECT_EQ(record(1, 6)->default_value, "760");
-    EXPECT_EQ(LiveDescriptors().Item(6)->default_value, "999");
-    EXPECT_TRUE(BuildRecipeDocument(GoldenDate)
-                    .contains(QString("<Parameter Name=\"0-%1\"><Record_Number>1</Record_Number>").arg(next).toUtf8()));
+    const QString full = install.path("data/full-system.qrv");
+    const QString every = install.path("data/every-module.qrv");
+    const QString empty = install.path("data/empty-system.qrv");
+    const QString pb = install.path("data/full-system-pb.qrv");
+    const QString notXml = install.write("data/not-xml.qrv", "<!--\r\nVer: 1.0.6\r\n-->\r\n<QRV6827><Module");
+    const QString oldVersion = install.write("data/old.qrv", readFile(full).replace("Ver: 1.0.6", "Ver: 1.0.2"));
+    const QStringList refused {notXml, oldVersion, install.path("data/missing.qrv"), QString()};
+    const auto fresh = [this] {
+        ResetProgramState();
+        setLanguage();
+        newConfiguration();
+    };
+    const auto open = [this](const QString& path, int way) {
+        using DocumentCommands::OpenSource;
+        switch (way % 3) {
+        case 0: return DocumentCommands::OpenConfiguration(OpenSource::file(path));
+        case 1: prompter.answerFile(path); return DocumentCommands::OpenConfiguration(OpenSource::chosenByUser());
+        default: return DocumentCommands::OpenConfiguration(OpenSource::memory(readFile(path), path));
+        }
+    };
+    const QVector<QStringList> runs {
+        {full, full, full},
+        {full, full, full, full, full},
+        {every, empty, pb, full},
+        {full, notXml, every, oldVersion, every},
+        {every, full, "", full, install.path("data/missing.qrv"), notXml},
+        {pb, every, full, every},
+    };
+    for (const QStringList& run : runs) {
+        const QString last = [&run, &refused] {
+            for (auto it = run.rbegin(); it != run.rend(); ++it)
+                if (!refused.contains(*it))
+                    return *it;
+            return QString();
+        }();
+        SCOPED_TRACE(run.join(" | ").toStdString());
+        fresh();
+        ASSERT_TRUE(openAndApply(last));
+        const Held single = held();
+        fresh();
+        int way = 0;
+        for (const QString& path : run) {
+            if (!refused.contains(path)) {
+                ASSERT_TRUE(open(path, way++).opened()) << path.toStdString();
+                continue;
+            }
+            const Held before = held();
+            const coll_Descriptor* const list = &LiveDescriptors();
+            prompter.clear();
+            EXPECT_FALSE(open(path, way++).opened());
+            EXPECT_EQ(&LiveDescriptors(), list);
+            const Held now = held();
+            EXPECT_TRUE(now.tables == before.tables) << slotsOf(now.tables) << "\n" << slotsOf(before.tables);
+            EXPECT_EQ(QString::fromUtf8(now.saved), QString::fromUtf8(before.saved));
+        }
+        const Held after = held();
+        EXPECT_EQ(after.descriptors, single.descriptors);
+        EXPECT_TRUE(after.tables == single.tables) << slotsOf(after.tables) << "\n" << slotsOf(single.tables);
+        EXPECT_EQ(QString::fromUtf8(after.saved), QString::fromUtf8(single.saved));
+    }
 }
 
-// Each open adds its set behind the last; the slot tables hold positions in
-// 16 bits, so once the next set would run past them the held ones (which no
-// slot names) go first. Without that, the 97th open of the full sample in a
-// session, or the second of a 30,000-parameter configuration, loaded none of
-// its modules.
-TEST_F(Applier, OpensPastTheSixteenBitPositionsStartTheCollectionAgain)
+// A session that opens many files holds one configuration's descriptors,
+// and a module dropped on an empty slot fits however many opens came
+// before (the slot tables hold positions in 16 bits).
+TEST_F(Applier, AHundredOpensHoldOneConfigurationAndADropStillFits)
 {
     const QString path = install.path("data/full-system.qrv");
     const int perOpen = fullSampleRecords();
-    int restartedAt = 0;
-    for (int k = 1; k <= 32767 / perOpen + 3; ++k) {
-        const qint32 held = LiveDescriptors().Count();
+    State().LanguageTexts.insert("MAIN44", "Loop Module"); // the dropped module's name
+    for (int k = 1; k <= 100; ++k) {
         const DocumentCommands::OpenResult r =
             DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(path));
         ASSERT_TRUE(r.whole()) << "open " << k << ": " << r.skipped.join('|').toStdString();
-        if (LiveDescriptors().Count() < held) {
-            restartedAt = k;
-            EXPECT_GT(held + perOpen, 32767) << "the held ones go only when the new ones would not fit";
-            EXPECT_EQ(LiveDescriptors().Count(), perOpen);
-        }
-        EXPECT_EQ(Slots().SlotLastDescriptor[BusSlot], LiveDescriptors().Count());
+        ASSERT_EQ(LiveDescriptors().Count(), perOpen) << "open " << k;
+        if (k < 90)
+            continue;
+        // Slot 5 of the sample is empty; the next open takes the drop away.
+        ASSERT_NO_THROW(EXPECT_TRUE(FitModule("TCMSGL100000", 5, DriverLoop))) << "open " << k;
+        EXPECT_EQ(Slots().SlotModuleType[5], "TCMSGL100000");
+        EXPECT_EQ(Slots().SlotLastDescriptor[5], perOpen + driverRecords("TCMSGL100000"));
     }
-    EXPECT_GT(restartedAt, 0);
+    EXPECT_EQ(Slots().SlotFirstDescriptor[1], 1);
     EXPECT_EQ(record(1, 6)->default_value, "760");
     EXPECT_TRUE(prompter.shown.isEmpty()) << prompter.boxTexts().join('|').toStdString();
 }

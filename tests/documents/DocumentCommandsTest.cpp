@@ -298,7 +298,7 @@ TEST_F(DocumentCommandsTest, DecisionTable)
          false,
          "plant.qrv",
          false,
-         false,
+         true, // the opened file starts the descriptor list afresh
          -1,
          false},
         {"Open modified, Cancel",
@@ -328,7 +328,7 @@ TEST_F(DocumentCommandsTest, DecisionTable)
          false, // the file's configuration, whole
          "plant.qrv",
          false,
-         false,
+         true, // the opened file starts the descriptor list afresh
          -1,
          false},
         {"Open modified, Yes, saved",
@@ -343,7 +343,7 @@ TEST_F(DocumentCommandsTest, DecisionTable)
          false,
          "plant.qrv",
          false,
-         false,
+         true, // the opened file starts the descriptor list afresh
          -1,
          false},
         {"Open modified, Yes, no name given",

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,6 +118,29 @@ QString withoutAccelerator(QString text)
     text.remove(QLatin1Char('&'));
     text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
     return text;
+}
+
+// The session log: emptied at every start, then open for appending. Where
+// its folder is missing or cannot be written (a read-only installation) the
+// program goes on without it, and says so once, with the folder or file and
+// the reason.
+void openSessionLog()
+{
+    const QString folder = Paths::appFile(QStringLiteral("\\Data\\Core\\Protected"));
+    const QString log = folder + QStringLiteral("/session.log");
+    QString why;
+    if (!QFileInfo(folder).isDir())
+        why = QStringLiteral("its folder \"%1\" does not exist").arg(QDir::toNativeSeparators(folder));
+    else if (!State().diagnosticsLog.open(log, true))
+        why =
+            QStringLiteral("the file \"%1\" cannot be written in its folder \"%2\" (%3)")
+                .arg(QFileInfo(log).fileName(), QDir::toNativeSeparators(folder), State().diagnosticsLog.errorString());
+    else
+        return;
+    Prompt::msgBox(QStringLiteral("The session log cannot be kept: %1.\r\n\r\nThe program goes on without its "
+                                  "session log: the communication with the device is not written to a file.")
+                       .arg(why),
+                   Prompt::OKOnly | Prompt::Exclamation);
 }
 
 } // namespace
@@ -479,17 +503,10 @@ void frmMain::Form_Load()
         setWindowTitle(LangText(QStringLiteral("MAIN45")) + QLatin1Char(' ') + LangText(QStringLiteral("ML2"))
                        + State().file.CaptionFileSuffix);
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-
-        // The session log: emptied at every start, then open for appending.
-        const QString folder = Paths::appFile(QStringLiteral("\\Data\\Core\\Protected"));
-        if (!QFileInfo(folder).isDir())
-            throw Failure(Failure::PathNotFound, QStringLiteral("Path not found"));
-        const QString log = folder + QStringLiteral("/session.log");
-        if (!State().diagnosticsLog.open(log, true))
-            throw Failure(Failure::PermissionDenied, QStringLiteral("Permission denied"));
     } catch (const std::exception&) {
         ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrMainFormLoadHandler"));
     }
+    openSessionLog();
 }
 
 // ------------------------------------------------------------------ layout

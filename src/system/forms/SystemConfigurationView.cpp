@@ -11,6 +11,7 @@
 #include "platform/forms/ViewHost.h"
 #include "platform/forms/ViewPageLayout.h"
 #include "system/ModuleCommands.h"
+#include "platform/Prompt.h"
 #include "system/ModuleDrop.h"
 #include "system/SystemSlots.h"
 #include "system/forms/SystemTreeImages.h"
@@ -331,6 +332,8 @@ void SystemConfigurationView::ksdTree_DragDrop(const QPoint& pos) { DropOnNode(k
 void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
 {
     bool busy = false;
+    int slot = 0;
+    bool fitted = false;
     auto endDrop = [&] {
         if (QTreeWidgetItem* first = trvMain_->topLevelItem(0))
             trvMain_->setCurrentItem(first);
@@ -343,7 +346,7 @@ void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
             DriverDragArmed = false;
             return;
         }
-        const int slot = SystemSlots::SlotOfKey(KeyOf(node));
+        slot = SystemSlots::SlotOfKey(KeyOf(node));
         if (slot == 0) {
             DriverDragArmed = false;
             return;
@@ -371,6 +374,7 @@ void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
             host_.setBusy(false);
             return;
         }
+        fitted = true;
         // The views show a module whose parameter-list file does not load as
         // its node alone and say nothing: the drop names the file, once.
         ParameterListDocument().load(DraggedModuleId);
@@ -384,10 +388,14 @@ void SystemConfigurationView::DropOnNode(QTreeWidgetItem* node)
             host_.enableViewButtons(true);
         }
         endDrop();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (busy)
             host_.setBusy(false);
-        report("ErrMainksdtreeDragDropHandler");
+        // The user is told what failed and what the slot holds now.
+        if (slot == 0)
+            report("ErrMainksdtreeDragDropHandler");
+        else
+            Prompt::msgBox(DropFailedText(DraggedModuleId, slot, e, fitted), Prompt::OKOnly | Prompt::Exclamation);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/Prompt.h"
 #include "platform/forms/ViewHost.h"
 #include "platform/forms/WizardKeys.h"
 #include "system/ModuleCommands.h"
@@ -113,17 +114,30 @@ void wizCloneModule::Form_Load()
 
 void wizCloneModule::cmdCalibFinish_Click()
 {
+    const int source = State().CurrentSlot;
+    int target = 0;
+    bool cloned = false;
     try {
         {
             BusyGuard busy(host_);
             if (FreePosition->currentIndex() < 0)
                 throw Failure::invalidArgument();
-            CloneModule(State().CurrentSlot, FreePosition->currentData().toInt());
+            target = FreePosition->currentData().toInt();
+            CloneModule(source, target);
+            cloned = true;
         }
         host_.switchToView(ViewPage::ConfigurationWizards);
         accept();
-    } catch (const std::exception&) {
-        ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrCloneWizardsFinishClickHandler"));
+    } catch (const std::exception& e) {
+        if (cloned || target == 0) {
+            ReportError(Flags().ShowErrorMessages, QStringLiteral("ErrCloneWizardsFinishClickHandler"));
+            return;
+        }
+        // The clone changes nothing when it fails: the user is told why.
+        Prompt::msgBox(QStringLiteral("The module of slot %1 was not cloned to slot %2: %3.\r\n\r\nSlot %2 keeps "
+                                      "what it held.")
+                           .arg(QString::number(source), QString::number(target), QString::fromUtf8(e.what())),
+                       Prompt::OKOnly | Prompt::Exclamation);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/forms/MainHooks.h"
 #include "app/forms/frmAbout.h"
 #include "app/forms/frmMain.h"
+#include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
 #include "link/LinkHold.h"
 #include "model/ErrorReporting.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +38,8 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,10 +292,95 @@ TEST_F(MainWindowFixture, MissingProtectedFolderIsReportedAndLoggingDoesNothing)
 {
     QDir(inst.path("data/core/Protected")).removeRecursively();
     main();
-    EXPECT_EQ(prompts.boxTexts(), QStringList {"Error In ErrMainFormLoadHandler"});
+    EXPECT_EQ(prompts.boxTexts(),
+              QStringList {"The session log cannot be kept: its folder \""
+                           + QDir::toNativeSeparators(inst.path("data/core/Protected"))
+                           + "\" does not exist.\r\n\r\nThe program goes on without its session log: the "
+                             "communication with the device is not written to a file."});
     EXPECT_FALSE(State().diagnosticsLog.isOpen());
     EXPECT_NO_THROW(State().diagnosticsLog.write("\r\nlost"));
     EXPECT_FALSE(QDir(inst.path("data/core/Protected")).exists());
+}
+
+// The installation as a user who may not write in it sees it: every folder
+// and file readable, the session log's folder not writable. Root, whom no
+// permission stops, takes an ordinary user's file-system identity for it
+// (this thread only) until the end of the test.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const QString& root, const QString& folder) : folder_(folder)
+    {
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions enter = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QFile::setPermissions(root, readable | enter | QFile::WriteOwner);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            if (!entry.isSymLink())
+                QFile::setPermissions(entry.filePath(),
+                                      readable | QFile::WriteOwner | (entry.isDir() ? enter : QFile::Permissions()));
+        }
+        QFile::setPermissions(folder, readable | enter);
+        if (::geteuid() == 0) {
+            ::setfsuid(Nobody);
+            asNobody_ = ::setfsuid(Nobody) == Nobody;
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (asNobody_)
+            ::setfsuid(0);
+        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // True when the folder really refuses a new file.
+    bool refusesWrites() const
+    {
+        QFile probe(folder_ + "/probe");
+        const bool written = probe.open(QIODevice::WriteOnly);
+        if (written)
+            probe.remove();
+        return !written;
+    }
+    static constexpr uid_t Nobody = 65534;
+
+private:
+    QString folder_;
+    bool asNobody_ = false;
+};
+
+// A read-only installation starts without its session log and says so once,
+// with the folder and the reason; the program then works: a configuration
+// opens and is saved in a folder of the user's.
+TEST_F(MainWindowFixture, AReadOnlyInstallationStartsWithoutItsSessionLog)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QFile::setPermissions(elsewhere.path(), QFile::Permissions(0x7777));
+    const QString folder = inst.path("data/core/Protected");
+    const QByteArray earlier = readAll(folder + "/session.log");
+    const ReadOnlyFolder readOnly(inst.root(), folder);
+    ASSERT_TRUE(readOnly.refusesWrites()) << "the folder can be written: nothing would be tested";
+    main();
+    ASSERT_EQ(prompts.boxTexts(),
+              QStringList {"The session log cannot be kept: the file \"session.log\" cannot be written in its "
+                           "folder \""
+                           + QDir::toNativeSeparators(folder)
+                           + "\" (Permission denied).\r\n\r\nThe program goes on without its session log: the "
+                             "communication with the device is not written to a file."});
+    EXPECT_FALSE(State().diagnosticsLog.isOpen());
+    EXPECT_NO_THROW(State().diagnosticsLog.write("\r\nlost"));
+    EXPECT_EQ(readAll(folder + "/session.log"), earlier);
+
+    prompts.clear();
+    Documents().routines = {};
+    const DocumentCommands::OpenResult opened =
+        DocumentCommands::OpenConfiguration(DocumentCommands::OpenSource::file(inst.path("data/full-system.qrv")));
+    EXPECT_TRUE(opened.whole()) << opened.skipped.join('|').toStdString();
+    EXPECT_EQ(Slots().SlotModuleType[1], "TCMSGL100000");
+    const QString saved = elsewhere.path() + "/plant.qrv";
+    EXPECT_TRUE(DocumentCommands::SaveAs(saved).saved());
+    EXPECT_TRUE(readAll(saved).contains("<Module Name=\"TCMSGL100000\" ModName=\"Furnace Zone 1\">"));
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.boxTexts().join('|').toStdString();
 }
 
 // ------------------------------------------------------------------ views

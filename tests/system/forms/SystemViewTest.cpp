@@ -9,10 +9,12 @@
 #include "documents/DocumentCommands.h"
 #include "documents/RecipeApplier.h"
 #include "documents/RecipeWriter.h"
+#include "system/ModuleDrop.h"
 #include "system/SystemSlots.h"
 #include "system/forms/SystemConfigurationView.h"
 #include "system/forms/SystemTreeImages.h"
 #include "system/forms/wizCloneModule.h"
+#include "support/Descriptors.h"
 #include "support/TestViewHost.h"
 
 #include <QAbstractItemView>
@@ -29,6 +31,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -469,6 +472,33 @@ TEST_F(SystemView, CloneWizard)
     EXPECT_EQ(none.result(), QDialog::Rejected);
 }
 
+// A clone that would take the parameter list past its last position is
+// refused with a box that says why and how to go on; nothing changes.
+TEST_F(SystemView, CloneRefusedForAFullListSaysWhy)
+{
+    buildSystem();
+    Flags().ConfigurationModified = false;
+    State().CurrentSlot = 1;
+    while (LiveDescriptors().Count() < MaxDescriptorPosition - 1)
+        AddDescriptor(LiveDescriptors(), {.Module = 8, .Record_number = 1});
+    const qint32 count = LiveDescriptors().Count();
+    const QString empty = Slots().SlotModuleType[6];
+    wizCloneModule wizard(*window);
+    wizard.FreePosition->setCurrentIndex(2); // slot 6
+    wizard.show();
+    QTest::mouseClick(wizard.cmdCalibFinish, Qt::LeftButton);
+    EXPECT_EQ(inst.prompter.boxTexts(),
+              QStringList {"The module of slot 1 was not cloned to slot 6: the configuration's parameter list would "
+                           "run past position 32767, the last the slot tables can name (every module fitted, "
+                           "replaced or cloned since the configuration was opened adds its parameters to it); save "
+                           "the configuration and open it again, which starts the list afresh, then try "
+                           "again.\r\n\r\nSlot 6 keeps what it held."});
+    EXPECT_EQ(LiveDescriptors().Count(), count);
+    EXPECT_EQ(Slots().SlotModuleType[6], empty);
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_FALSE(window->isBusy());
+}
+
 // Return presses the clone wizard's button that has the keys: Cancel clones
 // nothing, Finish clones; from the list Return does nothing.
 TEST_F(SystemView, CloneWizardReturnPressesTheFocusedButton)
@@ -511,15 +541,40 @@ TEST_F(SystemView, TrappedFailuresAreReported)
     // and its node stay as they were, the pointer comes back.
     inst.writeModule("TSTMOD00", SystemInstallation::record("TSTMOD00", 1, "0", "5")
                                      + SystemInstallation::record("TSTMOD00", 2, "0", "5", "100", "0", "TEXT", "x"));
-    const qint32 count = LiveDescriptors().Count();
+    qint32 count = LiveDescriptors().Count();
     view->DraggedModuleId = "TSTMOD00";
     view->DraggedNodeType = 0;
     view->DropOnNode(view->slotTreeNode(3));
-    EXPECT_EQ(inst.prompter.boxTexts(), QStringList {"Error In ErrMainksdtreeDragDropHandler"});
-    EXPECT_EQ(LiveDescriptors().Count(), count);
-    EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
-    EXPECT_EQ(view->slotTreeNode(3)->text(0), "No Module");
-    EXPECT_FALSE(window->isBusy());
+    // The box says which module, which slot, why, and what the slot holds.
+    const auto refused = [&](const QString& why) {
+        const QStringList boxes = inst.prompter.boxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+        EXPECT_TRUE(
+            boxes[0].startsWith("The module \"" + view->DraggedModuleId + "\" was not fitted in slot 1: " + why))
+            << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].endsWith(".\r\n\r\nThe slot keeps what it held.")) << boxes[0].toStdString();
+        EXPECT_EQ(LiveDescriptors().Count(), count);
+        EXPECT_EQ(Slots().SlotModuleType[1], "NULL");
+        EXPECT_EQ(view->slotTreeNode(3)->text(0), "No Module");
+        EXPECT_FALSE(window->isBusy());
+    };
+    refused("record 2 of the driver file of TSTMOD00 cannot be read (");
+
+    // A session that fitted modules until the parameter list is full: the
+    // box says so, and how to go on.
+    inst.prompter.clear();
+    inst.writeModule("TSTMOD01", SystemInstallation::record("TSTMOD01", 1, "0", "5")
+                                     + SystemInstallation::record("TSTMOD01", 2, "0", "5"));
+    while (LiveDescriptors().Count() < MaxDescriptorPosition - 1)
+        AddDescriptor(LiveDescriptors(), {.Module = 8, .Record_number = 1});
+    const qint32 full = LiveDescriptors().Count();
+    view->DraggedModuleId = "TSTMOD01";
+    view->DropOnNode(view->slotTreeNode(3));
+    const qint32 held = std::exchange(count, full);
+    refused("the configuration's parameter list would run past position 32767, the last the slot tables can name");
+    EXPECT_TRUE(inst.prompter.boxTexts().value(0).contains(
+        "; save the configuration and open it again, which starts the list afresh, then try again."));
+    LiveDescriptors().RemoveFrom(held + 1);
 
     // A language text missing while the trees are built ends the build there.
     inst.prompter.clear();
