@@ -151,11 +151,12 @@ ModbusReply refused()
 }
 
 // Discards pending input, then writes the frame up to Tries times and reads
-// the reply after each write, until one answers the request. afterWrite runs
-// after each write, onMiss after each try that got no answer (with what was
-// read). CommsFailed tells the last try.
-TriesOutcome exchange(const QString& wire, const std::function<void()>& afterWrite,
-                      const std::function<void(const QString& missed)>& onMiss)
+// the reply after each write, until one answers the request. beforeWrite
+// runs before each write, so only a try that goes out is ever logged;
+// afterWrite after each write, onMiss after each try that got no answer
+// (with what was read). CommsFailed tells the last try.
+TriesOutcome exchange(const QString& wire, const std::function<void()>& beforeWrite,
+                      const std::function<void()>& afterWrite, const std::function<void(const QString& missed)>& onMiss)
 {
     auto& l = link();
     TriesOutcome out;
@@ -163,6 +164,8 @@ TriesOutcome exchange(const QString& wire, const std::function<void()>& afterWri
     int tries = Tries;
     bool anythingCame = false;
     for (int t = 1; t <= tries; ++t) {
+        if (beforeWrite)
+            beforeWrite();
         SendPortString(wire);
         if (afterWrite)
             afterWrite();
@@ -265,15 +268,15 @@ ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 regis
     for (int k = 1; k <= 8; ++k)
         sentBytes << l.RequestBytes[k];
     const QString sentText = QStringLiteral("Sent:             ") + sentBytes.join(QLatin1Char(','));
-    auto logSent = [&] { log(CrLf + TimeOfDayText() + QLatin1Char(' ') + sentText); };
 
     // Each cycle goes on with a new one only after a two-byte reply, which
     // can never be an intact answer: so one cycle decides.
     for (int k = 1; k <= 8; ++k)
         l.ResponseBytes[k] = QStringLiteral("X");
-    logSent();
+    // The sent line for every try as it goes out, with its time of day: a
+    // try that the tries' end or the user's cancel rules out has none.
     const TriesOutcome tries = exchange(
-        wire,
+        wire, [&] { log(CrLf + TimeOfDayText() + QLatin1Char(' ') + sentText); },
         [&] {
             processPendingInput();
             if (l.ProgressBarCounter < 100)
@@ -283,7 +286,6 @@ ModbusReply ModbusRequest(qint16 slaveAddress, qint16 functionCode, qint32 regis
             QString diag4;
             if (langText(QStringLiteral("DIAG4"), &diag4))
                 log(CrLf + diag4);
-            logSent();
         });
     if (!tries.answered)
         return tries.failure(); // ResponseBytes 1 to 8 "X", LastReadValue unchanged
@@ -371,7 +373,7 @@ ModbusReply writeRegisters(qint16 functionCode, qint16 slaveAddress, qint32 star
         for (int k = 1; k <= 256; ++k)
             l.ResponseBytes[k] = QStringLiteral("00");
         log(CrLf + QStringLiteral("Sent:         ") + pieces.join(QLatin1Char(',')));
-        const TriesOutcome tries = exchange(wire, nullptr, [&](const QString& missed) {
+        const TriesOutcome tries = exchange(wire, nullptr, nullptr, [&](const QString& missed) {
             QString text;
             if (checkReplyCrc && missed.left(4) == wire.left(4) && !HexFrameCrcOk(missed)
                 && langText(QStringLiteral("DIAG13"), &text))

@@ -62,9 +62,11 @@ const char* ModbusReplyKindName(ModbusReply::Kind kind);
 // longest one read, holds): up to five tries, each a send and a read. A reply
 // counts only when its CRC is intact, it echoes the slave address and the
 // function code, and its length fits the function. An answer is decoded into
-// ResponseBytes and LastReadValue; every try without one is logged with
-// DIAG4. The tries go on after an exception reply; the outcome is Exception
-// when no try answered and at least one got an exception (the last code).
+// ResponseBytes and LastReadValue. Every try that goes out is logged with
+// its sent line as it goes, and every try without an answer with DIAG4:
+// the log holds a sent line for each frame written, no more. The tries go
+// on after an exception reply; the outcome is Exception when no try
+// answered and at least one got an exception (the last code).
 // When not one byte came in any try, the port is opened again once
 // (ReopenPortAfterSilence) and one more try goes out; this holds for every
 // exchange, the block writes and the loop-back request included. Once the

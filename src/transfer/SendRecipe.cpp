@@ -220,22 +220,45 @@ private:
     bool failed(SendOutcome outcome, const ModbusReply& reply)
     {
         result_.failedReply = reply;
-        if (!writing_)
+        // The user's cancel made the unanswered try the last: the send ends
+        // by the cancel, not by the silence.
+        if (session_.cancelled())
+            return cancelled();
+        if (!writing())
             return end(outcome, TransferText("DIAG4"));
         log(CrLf + CrLf + partlyWritten());
         return end(outcome, TransferText("DIAG4") + QLatin1Char(' ') + partlyWritten());
     }
     // The send ends as Cancelled, and the session log says so after the
     // last frames it holds: before the start of the send nothing was
-    // written; after it, the device was told that a configuration comes and
-    // not that it is complete.
+    // written; with the start unanswered, no value was; after the device
+    // took it, the device was told that a configuration comes and not that
+    // it is complete.
     bool cancelled()
     {
-        log(CrLf + CrLf
-            + (writing_ ? QStringLiteral("The send was cancelled after its start was signalled to the device, and its "
-                                         "end was not signalled. ")
-                              + partlyWritten()
-                        : QStringLiteral("The send was cancelled before anything was written to the device.")));
+        FlushPort();
+        QString said;
+        switch (phase_) {
+        case Phase::BeforeStart:
+            said = QStringLiteral("The send was cancelled before anything was written to the device.");
+            break;
+        case Phase::StartUnanswered:
+            said = QStringLiteral("The send was cancelled while it waited for the device's answer to its start: the "
+                                  "device did not confirm the start of the send, and no value of the new "
+                                  "configuration was written to it.");
+            break;
+        case Phase::Writing:
+            said = QStringLiteral("The send was cancelled after its start was signalled to the device, and its end "
+                                  "was not signalled. ")
+                   + partlyWritten();
+            break;
+        case Phase::EndUnanswered:
+            said = QStringLiteral("The send was cancelled while it waited for the device's answer to its end: the "
+                                  "device did not confirm the end of the send. ")
+                   + partlyWritten();
+            break;
+        }
+        log(CrLf + CrLf + said);
         return end(SendOutcome::Cancelled, QString());
     }
     bool notPrepared(const QString& why)
@@ -247,20 +270,22 @@ private:
     }
     // False, the send ended as Cancelled, when the dialog's Cancel was
     // pressed.
-    bool notCancelled()
-    {
-        if (!session_.cancelled())
-            return true;
-        FlushPort();
-        return cancelled();
-    }
+    bool notCancelled() { return !session_.cancelled() || cancelled(); }
 
     TransferProgress& progress_;
     SendSession session_;
     SendResult result_;
-    // The device took the start of the send: the configuration is being
-    // written from here on.
-    bool writing_ = false;
+    // How far the device has come with the send: the start word out but
+    // not answered, taken (the configuration is being written from here
+    // on), the end word out but not answered.
+    enum class Phase {
+        BeforeStart,
+        StartUnanswered,
+        Writing,
+        EndUnanswered,
+    };
+    Phase phase_ = Phase::BeforeStart;
+    bool writing() const { return phase_ == Phase::Writing || phase_ == Phase::EndUnanswered; }
     // The map entries left free for kept modules, and those modules' lines.
     QVector<FreedMapEntry> keptFree_;
     QStringList leftOutModules_;
@@ -315,6 +340,8 @@ bool Send::testLink()
     if (!notCancelled())
         return false;
     if (!LoopBackTest()) {
+        if (session_.cancelled())
+            return cancelled();
         log(CrLf + CrLf + TransferText("DIAG4"));
         progress_.setCancelEnabled(true);
         return end(SendOutcome::LoopBackFailed, TransferText("DIAG4"));
@@ -365,11 +392,12 @@ bool Send::signalStart()
     log(CrLf + CrLf + TransferText("MAIN49"));
     if (!notCancelled())
         return false;
+    phase_ = Phase::StartUnanswered;
     const ModbusReply start =
         ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::StartSendCommand);
     if (!start.ok())
         return failed(SendOutcome::NoAnswer, start);
-    writing_ = true;
+    phase_ = Phase::Writing;
     progress_.addStep(1);
     progress_.addOverall(10);
     progress_.setStatus(TransferText("DIAG61"));
@@ -495,6 +523,7 @@ bool Send::signalEnd()
     log(CrLf + TransferText("MAIN50"));
     if (!notCancelled())
         return false;
+    phase_ = Phase::EndUnanswered;
     const ModbusReply endSend =
         ModbusRequest(BusAddress, 6, DeviceCommands::CommandRegister, DeviceCommands::EndSendCommand);
     if (!endSend.ok())

@@ -44,7 +44,8 @@ enum class SendOutcome {
     IdentityNoAnswer,  // no answer to the bus module's identity read
     IdentityMismatch,  // another bus module type is connected
     NoAnswer,          // a later request was not answered
-    Cancelled,         // the dialog's Cancel
+    Cancelled,         // the dialog's Cancel, also when it came while a
+                       // request waited for an answer that never came
     ParametersSkipped, // sent without the parameters that cannot be sent
                        // (or the modules kept without their driver files);
                        // the end of the send not signalled

@@ -154,7 +154,8 @@ TEST_F(LinkOnDevice, FaultTableOnEveryTry)
             EXPECT_EQ(link().LastReadValue, 777);
             EXPECT_EQ(responseBytes(1, 8), "X,X,X,X,X,X,X,X");
             EXPECT_EQ(link().ResponseBytes[9], "kept");
-            EXPECT_EQ(logCount(" Sent:             60,03,0D,00,00,01,"), c.tries + 1);
+            // A sent line for each try that went out, and none past the last.
+            EXPECT_EQ(logCount(" Sent:             60,03,0D,00,00,01,"), c.tries);
             EXPECT_EQ(logCount(Diag4), c.tries);
             EXPECT_EQ(logCount("Received:"), 0);
             EXPECT_EQ(device.requestCount(), c.tries);
@@ -558,11 +559,12 @@ TEST(CancelledSequence, NoTryFollowsTheCancel)
     const struct {
         const char* name;
         std::function<ModbusReply()> exchange;
+        bool single; // made of single requests
     } exchanges[] = {
-        {"a register read", [] { return ModbusRequest(60, 3, 0x0D00, 1); }},
-        {"a block write", [] { return SendModBusString(10, 60, 0x0D10, 1, "temp"); }},
-        {"the loop-back test", [] { return LoopBack(LoopBackForm::Test); }},
-        {"a module header of three writes", [&] { return SendHeader(1, header); }},
+        {"a register read", [] { return ModbusRequest(60, 3, 0x0D00, 1); }, true},
+        {"a block write", [] { return SendModBusString(10, 60, 0x0D10, 1, "temp"); }, false},
+        {"the loop-back test", [] { return LoopBack(LoopBackForm::Test); }, false},
+        {"a module header of three writes", [&] { return SendHeader(1, header); }, true},
     };
     const struct {
         const char* when;
@@ -586,9 +588,14 @@ TEST(CancelledSequence, NoTryFollowsTheCancel)
                     cancelled = true;
             };
             const CancellableSequence sequence([&] { return cancelled; });
+            State().diagnosticsLog.clearSessionText();
             EXPECT_NE(e.exchange().kind, ModbusReply::Kind::Answer);
             // Not cancelled, each of the header's writes makes its tries.
             EXPECT_EQ(frames, header && c.cancelAtFrame == 0 ? 3 * c.frames : c.frames);
+            // A single request logs a sent line for each try that went out
+            // (a block write logs its frame once).
+            if (e.single)
+                EXPECT_EQ(LinkTestSetup::logCount(" Sent:             "), frames);
             EXPECT_TRUE(SerialLink().PortOpen);
         }
     }

@@ -6,6 +6,7 @@
 #include "assemblies/RegisterMaps.h"
 #include "drivers/EntryKey.h"
 #include "drivers/NumberText.h"
+#include "link/Crc16.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
 #include "link/support/LinkTestSetup.h"
@@ -502,6 +503,48 @@ TEST_F(ReadBack, CancelEndsTheReadPhaseAndKeepsTheConfiguration)
     EXPECT_EQ(device.commandWords().last(), EndReadCommand);
     EXPECT_FALSE(device.phases().readOpen);
     Transfer().ReadCancelled = false;
+}
+
+// Cancel pressed while the device has gone silent: the read is logged as
+// cancelled, the try on the line is the last, the end command goes out once
+// the device has taken the start of the read (once, silent as the device
+// is), and the session log holds one sent line for each frame that went out.
+TEST_F(ReadBack, CancelOnASilentDeviceLogsOnlyTheFramesThatWentOut)
+{
+    const QString cancelled = lang("DIAG55") + " The read was cancelled.";
+    const QString endFrame = Request(0x06, 0x0D14, EndReadCommand);
+    const struct {
+        const char* what;
+        QString silentFrom;
+        bool startTaken; // the end command follows
+    } cases[] = {
+        {"at the start of the read", Request(0x06, 0x0D14, StartReadCommand), false},
+        {"at slot 1's identity", Request(0x03, 0x1F09, 1), true},
+    };
+    const auto sentLine = [](const QByteArray& frame) { return "Sent:             " + LoggedBytes(frame); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        State().diagnosticsLog.clearSessionText();
+        ReadResult r;
+        const QVector<QByteArray> wire = cancelWhenSilent(
+            c.silentFrom, [] { Transfer().ReadCancelled = true; }, [&] { r = read(); });
+        Transfer().ReadCancelled = false;
+        EXPECT_EQ(r.outcome, ReadOutcome::Cancelled);
+        QStringList frames;
+        for (const QByteArray& f : wire)
+            frames << BytesToHex(f.left(f.size() - 2));
+        ASSERT_GE(frames.size(), 2);
+        EXPECT_EQ(frames.count(c.silentFrom), 1) << "no try after the cancel";
+        EXPECT_EQ(frames.count(endFrame), c.startTaken ? 1 : 0);
+        EXPECT_EQ(frames.last(), c.startTaken ? endFrame : c.silentFrom);
+
+        // Every frame but the loop-back test's has its one sent line.
+        EXPECT_EQ(LinkTestSetup::logCount("Sent:"), wire.size() - 1);
+        QStringList tail = {sentLine(wire[frames.indexOf(c.silentFrom)]), lang("DIAG4"), cancelled};
+        if (c.startTaken)
+            tail << sentLine(wire.last()) << lang("DIAG4");
+        EXPECT_EQ(LogLinesFrom(tail.first()), tail) << LinkTestSetup::logText().right(600).toStdString();
+    }
 }
 
 // A device that reports no bus module (identity 0 in the bus slot) has no

@@ -5,6 +5,7 @@
 // device at all; the writer of one class instance with runs of bits.
 #include "assemblies/MonitorParameters.h"
 #include "assemblies/MonitorPoll.h"
+#include "link/Crc16.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
 #include "link/support/LineInMemory.h"
@@ -403,6 +404,75 @@ TEST_F(Send, CancelStopsBeforeTheNextRequestAndTheLogSaysWhatTheDeviceHolds)
         EXPECT_EQ(device.phases().sendOpen, !c.commands.isEmpty()) << "the start word written, no end word";
         EXPECT_TRUE(LinkTestSetup::logText().endsWith("\r\n\r\n" + c.said))
             << LinkTestSetup::logText().right(400).toStdString();
+    }
+}
+
+// Cancel pressed while the device has gone silent: the try on the line is
+// the last, the send ends as cancelled (not as a failure of the silence),
+// and the session log holds one line for each frame that went out, the
+// unanswered try, and what the device holds: nothing, no value (its start
+// unanswered), or part of the new configuration (its start taken).
+TEST_F(Send, CancelOnASilentDeviceIsLoggedAsCancelledWithTheFramesThatWentOut)
+{
+    const QString nothing = "The send was cancelled before anything was written to the device.";
+    const QString startUnanswered = "The send was cancelled while it waited for the device's answer to its start: the "
+                                    "device did not confirm the start of the send, and no value of the new "
+                                    "configuration was written to it.";
+    const QString partly = "The send was cancelled after its start was signalled to the device, and its end was "
+                           "not signalled. The device may now hold part of the new configuration; a full send puts "
+                           "it right.";
+    const QString endUnanswered = "The send was cancelled while it waited for the device's answer to its end: the "
+                                  "device did not confirm the end of the send. The device may now hold part of the "
+                                  "new configuration; a full send puts it right.";
+    enum Line {
+        Single,
+        Block,
+        LoopBackLine
+    };
+    const struct {
+        const char* what;
+        QString silentFrom;
+        Line line;
+        QString said;
+        bool startTaken;
+    } cases[] = {
+        {"at the loop-back test", Request(0x08, 0, 0), LoopBackLine, nothing, false},
+        {"at the start word", Request(0x06, 0x0D14, StartSendCommand), Single, startUnanswered, false},
+        {"at a loop module's header", Request(0x06, 0x1F09, SingleLoopCode), Single, partly, true},
+        {"at a loop module's value", oneRegister(0x1002, 1370), Block, partly, true},
+        {"at the end word", Request(0x06, 0x0D14, EndSendCommand), Single, endUnanswered, true},
+    };
+    smallConfiguration();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        State().diagnosticsLog.clearSessionText();
+        const int sendsStarted = device.phases().sendsStarted;
+        SendResult r;
+        Transfer().SendCancelled = false;
+        const QVector<QByteArray> wire = cancelWhenSilent(
+            c.silentFrom,
+            [] {
+                Transfer().SendCancelled = true;
+                SerialLink().CommsFailed = true;
+            },
+            [&] { r = send(); });
+        Transfer().SendCancelled = false;
+        EXPECT_EQ(r.outcome, SendOutcome::Cancelled);
+        ASSERT_FALSE(wire.isEmpty());
+        const QByteArray& last = wire.last();
+        EXPECT_EQ(BytesToHex(last.left(last.size() - 2)), c.silentFrom) << "no try after the cancel";
+        EXPECT_EQ(wire.count(last), 1) << "the cancelled try went out once";
+        EXPECT_EQ(device.phases().sendsStarted - sendsStarted, c.startTaken ? 1 : 0);
+        EXPECT_EQ(device.phases().sendOpen, c.startTaken) << "no end word taken";
+
+        // Every frame but the loop-back test's has its one sent line.
+        EXPECT_EQ(logCount("Sent:"), wire.size() - 1);
+        const QStringList tail =
+            c.line == LoopBackLine
+                ? QStringList {"Loopback Test   " + c.silentFrom, "Loopback Response   ", c.said}
+                : QStringList {(c.line == Single ? "Sent:             " : "Sent:         ") + LoggedBytes(last),
+                               lang("DIAG4"), c.said};
+        EXPECT_EQ(LogLinesFrom(tail.first()), tail) << logText().right(600).toStdString();
     }
 }
 

@@ -8,6 +8,11 @@
 #include "link/support/LineInMemory.h"
 #include "link/support/LinkTestSetup.h"
 #include "transfer/TransferState.h"
+#include "link/support/MemoryLine.h"
+#include "support/FakeClock.h"
+
+#include <QRegularExpression>
+#include <memory>
 
 void TransferTest::SetUp()
 {
@@ -55,12 +60,66 @@ SendResult TransferTest::fillDevice()
 
 QStringList TransferTest::framesWithoutCrc() const { return FramesWithoutCrc(device); }
 
+QVector<QByteArray> TransferTest::cancelWhenSilent(const QString& silentFrom, const std::function<void()>& cancel,
+                                                   const std::function<void()>& work)
+{
+    ClosePort();
+    QVector<QByteArray> wire;
+    bool silent = false;
+    auto line = std::make_shared<MemoryLine>();
+    line->answer = [&](const QByteArray& frame) {
+        wire << frame;
+        silent = silent || BytesToHex(frame.left(frame.size() - 2)) == silentFrom;
+        return silent ? QByteArray() : device.answerAtOnce(frame);
+    };
+    {
+        FakeClock instant;
+        bool cancelled = false;
+        instant.onWait = [&](quint32) {
+            if (silent && !cancelled) {
+                cancelled = true;
+                cancel();
+            }
+        };
+        if (LinkTestSetup::connect(line, LinkTestSetup::Timings::Program))
+            work();
+        else
+            ADD_FAILURE() << "the line in memory did not open";
+        ClosePort();
+        SerialLink().standInLine.reset();
+    }
+    return wire;
+}
+
 QStringList FramesWithoutCrc(const ScriptedDevice& device)
 {
     QStringList out;
     for (const QByteArray& f : device.requests())
         out << BytesToHex(f.left(f.size() - 2));
     return out;
+}
+
+QString LoggedBytes(const QByteArray& frame)
+{
+    QStringList bytes;
+    for (const char b : frame)
+        bytes << QStringLiteral("%1").arg(quint8(b), 2, 16, QLatin1Char('0')).toUpper();
+    return bytes.join(QLatin1Char(','));
+}
+
+QStringList LogLinesFrom(const QString& text)
+{
+    const QString log = LinkTestSetup::logText();
+    const qsizetype at = log.lastIndexOf(text);
+    if (at < 0)
+        return {};
+    QStringList lines;
+    static const QRegularExpression timeOfDay(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
+    const qsizetype lineStart = log.lastIndexOf(QStringLiteral("\r\n"), at);
+    for (QString line : log.mid(lineStart < 0 ? 0 : lineStart + 2).split(QStringLiteral("\r\n")))
+        if (!line.remove(timeOfDay).isEmpty())
+            lines << line;
+    return lines;
 }
 
 QString Request(quint8 function, quint16 address, quint16 value)

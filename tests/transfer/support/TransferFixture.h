@@ -11,6 +11,8 @@
 #include "transfer/TransferProgress.h"
 
 #include <QStringList>
+#include <QVector>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 
@@ -42,6 +44,14 @@ protected:
     // The frames the device got, each as upper-case hex without its CRC.
     QStringList framesWithoutCrc() const;
 
+    // Runs work on a line in memory, on a clock that never waits: the
+    // device answers every frame until `silentFrom` (upper-case hex without
+    // its CRC) comes and none from then on, and `cancel` runs in the wait
+    // for that frame's answer, as the dialog's Cancel would. Every frame
+    // written, in order; the port is closed afterwards.
+    QVector<QByteArray> cancelWhenSilent(const QString& silentFrom, const std::function<void()>& cancel,
+                                         const std::function<void()>& work);
+
     AssemblyInstallation inst;
     ScriptedDevice device;
     TransferProgress progress;
@@ -50,6 +60,14 @@ protected:
 
 // The frames a device got, each as upper-case hex without its CRC.
 QStringList FramesWithoutCrc(const ScriptedDevice& device);
+
+// A frame's bytes as its sent line in the session log shows them:
+// upper-case hex, comma-separated.
+QString LoggedBytes(const QByteArray& frame);
+
+// The session log's lines from the last one that holds `text` on, blank
+// lines left out and each without the time of day it starts with.
+QStringList LogLinesFrom(const QString& text);
 
 // Request frames by their fields, as hex without the CRC: an 8-byte request
 // (functions 3, 5, 6, 8) and a write of registers (function 16).
