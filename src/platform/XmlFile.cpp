@@ -166,6 +166,108 @@ std::optional<NonXmlReference> nonXmlCharacterReference(const char* data, size_t
     return std::nullopt;
 }
 
+// A character XML does not allow that stands as itself in a document's
+// bytes: the offset of its first byte (of its code unit in UTF-16 and
+// UTF-32) and the character.
+struct RawNonXml {
+    size_t offset;
+    std::uint32_t character;
+};
+
+// The character XML does not allow that begins at byte i of UTF-8 text: a
+// control character other than a tab, a line feed or a carriage return, a
+// surrogate's three bytes (0xED 0xA0..0xBF ..), or U+FFFE or U+FFFF (0xEF
+// 0xBF 0xBE or 0xBF). Nothing at any other byte.
+std::optional<std::uint32_t> nonXmlUtf8At(const unsigned char* b, size_t size, size_t i)
+{
+    const unsigned char x = b[i];
+    if (x < 0x20)
+        return x == '\t' || x == '\n' || x == '\r' ? std::nullopt : std::optional<std::uint32_t>(x);
+    if (x == 0xED && i + 1 < size && b[i + 1] >= 0xA0 && b[i + 1] <= 0xBF)
+        return 0xD000 | std::uint32_t(b[i + 1] & 0x3F) << 6 | (i + 2 < size ? std::uint32_t(b[i + 2] & 0x3F) : 0);
+    if (x == 0xEF && i + 2 < size && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF))
+        return 0xFFFE | std::uint32_t(b[i + 2] & 1);
+    return std::nullopt;
+}
+
+// Where UTF-8 text may hold a character XML does not allow: the start of the
+// first block of SuspectBlock bytes from `from` on that holds a byte
+// nonXmlUtf8At looks at further (a control character other than a tab, a
+// line feed or a carriage return, 0xED or 0xEF), else where fewer than
+// SuspectBlock bytes are left.
+// Every byte of every document the program reads passes here: the blocks
+// are looked at a vector at a time, with the machine's widest vectors.
+constexpr size_t SuspectBlock = 128;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDEST_VECTORS
+#endif
+WIDEST_VECTORS size_t nextSuspectBlock(const unsigned char* b, size_t size, size_t from)
+{
+    using Bytes = unsigned char __attribute__((vector_size(32)));
+    using Marks = signed char __attribute__((vector_size(32)));
+    size_t i = from;
+    for (; size - i >= SuspectBlock; i += SuspectBlock) {
+        Marks marked = {};
+#pragma GCC unroll 4
+        for (size_t part = 0; part < SuspectBlock; part += sizeof(Bytes)) {
+            Bytes v;
+            std::memcpy(&v, b + i + part, sizeof v);
+            // v & ~4 is a tab for a tab and a carriage return alone; the
+            // three are control characters.
+            const Marks allowed = (v == '\n') | ((v & 0xFB) == '\t');
+            marked |= ((v <= 0x1F) ^ allowed) | ((v | 2) == 0xEF);
+        }
+        std::uint64_t words[4];
+        std::memcpy(words, &marked, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) != 0)
+            break;
+    }
+    return i;
+}
+
+// The first character XML does not allow that stands as itself in the bytes
+// of a document, in the code units the parser reads them in (a surrogate
+// pair of UTF-16 is one character); nothing when there is none.
+std::optional<RawNonXml> firstRawNonXmlCharacter(const char* data, size_t size)
+{
+    const CodeUnits text(data, size);
+    if (text.width == 1) {
+        const auto* b = text.b;
+        for (size_t i = nextSuspectBlock(b, size, 0); i < size; i = nextSuspectBlock(b, size, i)) {
+            for (const size_t end = std::min(size, i + SuspectBlock); i < end; ++i)
+                if (const std::optional<std::uint32_t> c = nonXmlUtf8At(b, size, i))
+                    return RawNonXml {i, *c};
+        }
+        return std::nullopt;
+    }
+    const size_t units = text.units();
+    for (size_t i = 0; i < units; ++i) {
+        std::uint32_t c = text.unit(i);
+        if (text.width == 2 && c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
+            const std::uint32_t low = text.unit(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (!xmlCharacter(c)) // a pair is a character XML allows
+            return RawNonXml {i * text.width, c};
+    }
+    return std::nullopt;
+}
+
+// The refusal of a character XML does not allow that stands as itself at a
+// byte offset of a document read in code units of `width` bytes; a NUL in
+// UTF-8 text is a NUL byte.
+Xml::ParseProblem nonXmlProblem(std::uint32_t c, size_t width, size_t offset)
+{
+    const QString what = c == 0 && width == 1 ? QStringLiteral("a NUL byte") : Xml::nonXmlCharacterName(c);
+    return {QStringLiteral("not well-formed XML: ") + what + QStringLiteral(", which XML does not allow"),
+            qint64(offset)};
+}
+
 // The first attribute of an element that gives a name an earlier attribute
 // of the same element gave (the parser keeps both, and a reader asking for
 // the name takes the first); null when none does. Most elements have fewer
@@ -410,11 +512,12 @@ bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, 
                           .arg(QString::number(reference->character, 16).toUpper().rightJustified(4, QLatin1Char('0'))),
                       qint64(reference->offset));
     }
-    // A NUL would end the text, name or tag it stands in for the parser.
-    if (std::optional<ParseProblem> nul = nulCharacter(data, size)) {
+    // The parser would take any other character XML does not allow as it
+    // stands, and a NUL would end the text, name or tag it stands in.
+    if (std::optional<ParseProblem> raw = nonXmlCharacter(data, size)) {
         if (owned)
             pugi::get_memory_deallocation_function()(data);
-        return refuse(nul->message, nul->offset);
+        return refuse(raw->message, raw->offset);
     }
     // Where attributes may stand in pairs: the parse overwrites some bytes.
     const std::vector<const char*> pairs = attributePairs(data, size);
@@ -466,10 +569,43 @@ std::optional<ParseProblem> nulCharacter(const char* data, size_t size)
     const size_t at = text.next(0, 0);
     if (at >= text.units())
         return std::nullopt;
-    return ParseProblem {text.width == 1 ? QStringLiteral("not well-formed XML: a NUL byte, which XML does not allow")
-                                         : QStringLiteral("not well-formed XML: a NUL character (U+0000), which XML "
-                                                          "does not allow"),
-                         qint64(at * text.width)};
+    return nonXmlProblem(0, text.width, at * text.width);
+}
+
+std::optional<ParseProblem> nonXmlCharacter(const char* data, size_t size)
+{
+    const std::optional<RawNonXml> raw = firstRawNonXmlCharacter(data, size);
+    if (!raw)
+        return std::nullopt;
+    return nonXmlProblem(raw->character, CodeUnits(data, size).width, raw->offset);
+}
+
+QString nonXmlCharacterName(char32_t c)
+{
+    const QString code = QStringLiteral("(U+%1)").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
+    if (c == 0)
+        return QStringLiteral("a NUL character ") + code;
+    if (c < 0x20)
+        return QStringLiteral("a control character ") + code;
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return QStringLiteral("a surrogate ") + code;
+    if (c == 0xFFFE || c == 0xFFFF)
+        return QStringLiteral("a noncharacter ") + code;
+    return QStringLiteral("a code past the last character ") + code;
+}
+
+std::optional<char32_t> firstNonXmlCharacter(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!xmlCharacter(c)) // a lone surrogate is itself
+            return c;
+    }
+    return std::nullopt;
 }
 
 TextPlace placeOf(const char* data, size_t size, size_t offset)

@@ -48,9 +48,9 @@ bool withinDepth(const pugi::xml_document& doc);
 // the document is one the program reads: well formed, with one document
 // element and no second one after it, without a document type declaration
 // (no file the program writes or ships has one, and entity references it
-// declares would be taken as plain text), without a NUL character or a
-// character reference to a character XML does not allow (either would end
-// the text it stands in), without an element that gives one attribute
+// declares would be taken as plain text), without a character XML does not
+// allow, as itself or as a character reference (the parser would take it, a
+// NUL ending the text it stands in), without an element that gives one attribute
 // twice (a reader would take the first) and nested no deeper than MaxDepth.
 // On false doc is left empty. Every reader of the program's XML files parses
 // through here.
@@ -65,6 +65,19 @@ struct ParseProblem {
 // The refusal parseInPlace gives for a NUL character in the bytes (a NUL
 // byte in UTF-8 text), at the first one; nothing when they hold none.
 std::optional<ParseProblem> nulCharacter(const char* data, size_t size);
+// The refusal parseInPlace gives for a character XML does not allow that
+// stands as itself in the bytes (as a NUL character does): a control
+// character other than a tab, a line feed and a carriage return, a surrogate
+// (in UTF-8 its three bytes, in UTF-16 one not in a pair), U+FFFE or U+FFFF;
+// at the first one, named (nonXmlCharacterName); nothing when they hold
+// none.
+std::optional<ParseProblem> nonXmlCharacter(const char* data, size_t size);
+// How a message names a character XML does not allow: "a control character
+// (U+0001)", "a surrogate (U+D800)", "a noncharacter (U+FFFE)".
+QString nonXmlCharacterName(char32_t c);
+// The first character of text that XML does not allow, a lone surrogate
+// being itself; nothing when it holds none. No file can hold it.
+std::optional<char32_t> firstNonXmlCharacter(QStringView text);
 bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options = LoadOptions,
                   ParseProblem* problem = nullptr);
 

@@ -4,14 +4,25 @@
 #include "drivers/ControlType.h"
 #include "drivers/EntryKey.h"
 #include "model/ProgramRecordLists.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Prompt.h"
+#include "platform/XmlFile.h"
 #include "system/ModuleDrop.h"
 #include "system/SystemSlots.h"
 
 void RenameModule(int slot, const QString& newName)
 {
+    // No file can hold such a character: the save could only drop it.
+    if (const std::optional<char32_t> c = Xml::firstNonXmlCharacter(newName);
+        c && slot >= FirstSlot && slot <= BusSlot) {
+        Prompt::msgBox(QStringLiteral("The name holds %1, which a configuration file cannot hold; the module keeps "
+                                      "its name \"%2\".")
+                           .arg(Xml::nonXmlCharacterName(*c), QuotedForReport(Slots().SlotModuleName[slot])),
+                       Prompt::OKOnly);
+        return;
+    }
     Flags().ConfigurationModified = true;
     if (slot < FirstSlot || slot > BusSlot)
         throw Failure::subscriptOutOfRange();

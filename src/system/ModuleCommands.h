@@ -8,8 +8,10 @@
 #include <QVector>
 
 // Stores a slot's new name exactly as given (an empty name included) and
-// marks the configuration modified. A slot outside 1 to 9 is a failure
-// (the configuration is then already marked modified).
+// marks the configuration modified. A name holding a character XML does not
+// allow (a control character other than a tab or a line end) is refused
+// with a message that names it, the old name kept. A slot outside 1 to 9 is
+// a failure (the configuration is then already marked modified).
 void RenameModule(int slot, const QString& newName);
 
 // Asks MAIN53 (Yes/No). On Yes empties the slot: its id and name become

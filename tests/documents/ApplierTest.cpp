@@ -1186,7 +1186,7 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
          }},
         {"a name that is not valid UTF-8",
          "ModName=\"Furnace Zone 1\"",
-         "ModName=\"Furnace \xed\xa0\x80Zone 1\"",
+         "ModName=\"Furnace \xffZone 1\"",
          {"slot 1 (TCMSGL100000): the name is not valid UTF-8 text"},
          [] { EXPECT_TRUE(Slots().SlotModuleName[1].contains(QChar(0xFFFD))); }},
         {"a data-assembly key that is not valid UTF-8",

@@ -223,9 +223,9 @@ TEST(EntryParameter, ALineWritesTheCharactersABoxWouldHideByTheirCodes)
         QByteArray text; // the word's text up to its module name, as the file writes it
         QString line;
     } cases[] = {
-        {"Set\x01\x07\x1B"
+        {"Set\x7F\xC2\x85\xC2\x9B"
          "point",
-         "read word 7 \"Set\\x01\\x07\\x1Bpoint" + end},
+         "read word 7 \"Set\\x7F\\u0085\\u009Bpoint" + end},
         {"Setpoint\xC2\xA0", "read word 7 \"Setpoint\\u00A0" + end},
         {"Setpoint\t&#10;", "read word 7 \"Setpoint\\x09\\x0A" + end},
     };
@@ -291,9 +291,9 @@ TEST(EntryParameter, AKeyIsTheOneADropOfTheRecordGivesInEitherVariant)
          "another instance, all in another letter case"},
         {"1_15-control-1#t-setpoint-rw", ",", module + " has \"Sollwert\" as record 15",
          "so in the other locale, whose name for it the word's text shows in another letter case"},
-        {"1_15-Control-0#T-Set\x01\x07\x1B"
+        {"1_15-Control-0#T-Set\x7F\xC2\x85\xC2\x9B"
          "point-RW",
-         ".", module + " has \"Setpoint\" as record 15; the key names \"Set\\x01\\x07\\x1Bpoint\"",
+         ".", module + " has \"Setpoint\" as record 15; the key names \"Set\\x7F\\u0085\\u009Bpoint\"",
          "control characters in the key's text, shown by their codes"},
         {"1_999-Control-0#T-Setpoint-RW", ".", module + " has no record 999", "a record the module lacks"},
         {"1_x-Control-0#T-Setpoint-RW", ".", "it names no record of " + module, "no record number"},
@@ -359,10 +359,10 @@ TEST(EntryParameter, AMonitorEntryIsHeldByItsKeyAndNamedWithItsNameQuoted)
              + " has \"Setpoint\" as record 45, named \"45-Control-0#T-Setpoint-RW\"; the entry is left free",
          "", "another class, the text in another letter case, which the reader does not tell apart"},
         {"1&#9;",
-         "0_ReadParam-5-Par-45-Control-0#T-Set\x01\x07\x1B"
+         "0_ReadParam-5-Par-45-Control-0#T-Set\x7F\xC2\x85\xC2\x9B"
          "point-RW",
          "monitor entry \"1\\x09\" \"Tunnel Kiln -> Control-1 -> Setpoint\": " + kiln
-             + " has \"Setpoint\" as record 45; the key names \"Set\\x01\\x07\\x1Bpoint\"; the entry is left free",
+             + " has \"Setpoint\" as record 45; the key names \"Set\\x7F\\u0085\\u009Bpoint\"; the entry is left free",
          "", "control characters in the Name and the key, shown by their codes"},
     };
     for (const Case& c : cases) {

@@ -177,7 +177,8 @@ struct BadFile {
 // A file that is not a configuration is refused with the open's sentence (or
 // the version test's) and, on a line of its own, why: which slot element or
 // list, what a configuration has there, the parser's message with its line
-// and column, a file cut short in its first two lines, UTF-16 text, what the
+// and column (a character XML does not allow as itself or as a reference
+// among them), a file cut short in its first two lines, UTF-16 text, what the
 // version line holds and what the test takes, a file of NUL bytes alone. The same box
 // whichever way the file comes: the dialog, a document held in memory, the
 // command line (which ends the program, except for a file that is no XML);
@@ -282,6 +283,10 @@ TEST_F(Opener, BadFilesLeaveThePreviousConfigurationAndSayWhy)
          notXml + "a character reference to U+0000, a character XML does not allow (line 5, column 44)."},
         {"a reference to U+001F on a later line", file(slots9() + "\n\r\n\r<x>\xC3\xA9\xE2\x82\xAC&#x1F;</x>"),
          notXml + "a character reference to U+001F, a character XML does not allow (line 8, column 6)."},
+        {"a control character in a module name", file(slots9("<Module Name=\"TCM01\" ModName=\"Zone\001B\"/>")),
+         notXml + "a control character (U+0001), which XML does not allow (line 5, column 44)."},
+        {"a surrogate's bytes on a later line", file(slots9() + "\n\r\n\r<x>\xC3\xA9\xE2\x82\xAC\xED\xA0\x80</x>"),
+         notXml + "a surrogate (U+D800), which XML does not allow (line 8, column 6)."},
         {"elements nested 100,000 deep",
          file(slots9() + QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000)),
          Sel20 + "\r\nThe file is a document whose elements nest more than 256 deep."},

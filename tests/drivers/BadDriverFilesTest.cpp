@@ -203,7 +203,7 @@ TEST(BadDriverFiles, ValueListNumbersThatAreNoNumbersMatchNothing)
         return I::valueList(Module, 1, "Off;On", codes)
             .replace("<CM_Record_Number>1</CM_Record_Number>", "<CM_Record_Number>" + number + "</CM_Record_Number>");
     };
-    const QString lists = numbered(QString(9, QChar(0xFFFF)), "0;1") + numbered("99999999999999999999", "5;6");
+    const QString lists = numbered(QString(9, QChar(0xFFFD)), "0;1") + numbered("99999999999999999999", "5;6");
     env.writeModule(Module, I::record(Module, 1, "0", "On", "1", "0", "COMBO"), lists);
     ASSERT_TRUE(LoadDriverValues(Module, 1));
     EXPECT_EQ(LiveDescriptors().Item(1)->default_value, "On");

@@ -312,6 +312,105 @@ TEST(Xml, ReferencesToCharactersXmlForbidsAndASecondRootAreRefused)
     }
 }
 
+// A character XML does not allow, standing as itself, is refused as its
+// reference is, wherever it stands, with what it is and where its first
+// byte lies (its code unit in UTF-16). The characters next to them load,
+// and so does a file of many lines.
+TEST(Xml, CharactersXmlForbidsAreRefusedWhereverTheyStand)
+{
+    // "@" marks where the character stands.
+    const char* places[] = {
+        "<r><a>Zone@B</a></r>",
+        "<r><a ModName=\"Zone@B\"/></r>",
+        "<r><a@b/></r>",
+        "<r><a x@=\"1\"/></r>",
+        "<r><!-- @ --></r>",
+        "<r><![CDATA[@]]></r>",
+        "<r><?pi @?></r>",
+        "<r>\n@<a/></r>",
+        "<?xml version=\"1.0\"?>@<r/>",
+        "<r/>@",
+        "@<r/>",
+    };
+    struct Character {
+        char32_t c;
+        const char* utf8; // null: the UTF-8 of c
+        const char* refusal;
+    };
+    const Character refused[] = {
+        {0x01, nullptr, "a control character (U+0001)"},  {0x08, nullptr, "a control character (U+0008)"},
+        {0x0B, nullptr, "a control character (U+000B)"},  {0x0C, nullptr, "a control character (U+000C)"},
+        {0x0E, nullptr, "a control character (U+000E)"},  {0x1F, nullptr, "a control character (U+001F)"},
+        {0xD800, "\xED\xA0\x80", "a surrogate (U+D800)"}, {0xDBFF, "\xED\xAF\xBF", "a surrogate (U+DBFF)"},
+        {0xDC00, "\xED\xB0\x80", "a surrogate (U+DC00)"}, {0xDFFF, "\xED\xBF\xBF", "a surrogate (U+DFFF)"},
+        {0xFFFE, nullptr, "a noncharacter (U+FFFE)"},     {0xFFFF, nullptr, "a noncharacter (U+FFFF)"},
+    };
+    const auto utf16 = [](const QString& text) {
+        QByteArray bytes("\xFF\xFE", 2);
+        bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return bytes;
+    };
+    for (const char* place : places) {
+        const QByteArray body(place);
+        const qsizetype at = body.indexOf('@');
+        for (const Character& r : refused) {
+            SCOPED_TRACE(std::string(place) + ", " + r.refusal);
+            const QString character =
+                r.c >= 0xD800 && r.c <= 0xDFFF ? QString(QChar(char16_t(r.c))) : QString::fromUcs4(&r.c, 1);
+            QByteArray bytes = QByteArray(body).replace('@', r.utf8 ? QByteArray(r.utf8) : character.toUtf8());
+            pugi::xml_document doc;
+            Xml::ParseProblem problem;
+            EXPECT_FALSE(Xml::parseInPlace(doc, bytes.data(), size_t(bytes.size()), false, Xml::LoadOptions, &problem));
+            const QString message = QStringLiteral("not well-formed XML: %1, which XML does not allow").arg(r.refusal);
+            EXPECT_EQ(problem.message, message);
+            EXPECT_EQ(problem.offset, at);
+            // UTF-16: a surrogate not in a pair.
+            QByteArray wide = utf16(QString::fromUtf8(body).replace(QLatin1Char('@'), character));
+            Xml::ParseProblem wideProblem;
+            EXPECT_FALSE(
+                Xml::parseInPlace(doc, wide.data(), size_t(wide.size()), false, Xml::LoadOptions, &wideProblem));
+            EXPECT_EQ(wideProblem.message, message);
+            EXPECT_EQ(wideProblem.offset, 2 + 2 * at);
+        }
+    }
+    // Every place in the bytes, before, across and after the blocks the
+    // bytes are looked at in: a character's bytes split between two blocks
+    // too.
+    for (qsizetype before = 0; before <= 300; ++before) {
+        for (const Character& r : {refused[0], refused[6], refused[11]}) {
+            SCOPED_TRACE(std::to_string(before) + ", " + r.refusal);
+            const QByteArray c = r.utf8 ? QByteArray(r.utf8) : QString::fromUcs4(&r.c, 1).toUtf8();
+            QByteArray bytes = "<r>" + QByteArray(before, 'x') + c + QByteArray(before % 7, 'y') + "</r>";
+            pugi::xml_document doc;
+            Xml::ParseProblem problem;
+            EXPECT_FALSE(Xml::parseInPlace(doc, bytes.data(), size_t(bytes.size()), false, Xml::LoadOptions, &problem));
+            EXPECT_EQ(problem.offset, 3 + before);
+        }
+    }
+    // What XML allows, next to what it does not: tabs and line ends, the
+    // last character before the surrogates and the first after them, the
+    // characters about U+FFFE (a byte-order mark first), a pair in UTF-16,
+    // a text of many lines.
+    QByteArray allowed = "\xEF\xBB\xBF<r a=\"\t\r\n\"><a>\t\r\n\x7F\xED\x9F\xBF\xEE\x80\x80\xED\x95\x9C\xEF\xBF\xBD"
+                         "\xEF\xBE\xBF\xEF\xBB\xBF\xF0\x9F\x94\xA5\xF4\x8F\xBF\xBF</a>";
+    for (int i = 0; i < 100; ++i)
+        allowed += "<b>\xC3\xA9\xE2\x82\xAC line " + QByteArray::number(i) + "</b>\r\n\t";
+    allowed += "</r>";
+    SCOPED_TRACE("allowed");
+    pugi::xml_document doc;
+    QByteArray bytes = allowed;
+    Xml::ParseProblem problem;
+    EXPECT_TRUE(Xml::parseInPlace(doc, bytes.data(), size_t(bytes.size()), false, Xml::LoadOptions, &problem))
+        << problem.message.toStdString();
+    QByteArray wide = utf16(QString::fromUtf8(allowed.mid(3)));
+    EXPECT_TRUE(Xml::parseInPlace(doc, wide.data(), size_t(wide.size()), false, Xml::LoadOptions, &problem))
+        << problem.message.toStdString();
+    // Every file the program reads is read so: the installation's too.
+    TempInstallation install(false);
+    EXPECT_FALSE(Xml::load(doc, install.write("raw.xml", "<r><a>Zone\001B</a></r>")));
+    EXPECT_TRUE(Xml::load(doc, install.write("raw.xml", allowed)));
+}
+
 // An attribute given twice is found in any tag, whatever quotes, equals
 // signs and tag ends the values, texts, comments, sections and
 // instructions around it hold, and the refusal names the first element of

@@ -42,6 +42,40 @@ TEST_F(Commands, RenameStoresTheTextAsItIs)
     EXPECT_TRUE(Flags().ConfigurationModified);
 }
 
+// A name no file can hold (a pasted control character, a lone surrogate,
+// U+FFFE) is refused with a box that names the character, and nothing
+// changes; tabs and line ends, which a file holds as references, are taken.
+TEST_F(Commands, RenameRefusesCharactersNoFileCanHold)
+{
+    RenameModule(3, "Quench");
+    Flags().ConfigurationModified = false;
+    const struct {
+        QString name;
+        const char* character;
+    } refused[] = {
+        {QStringLiteral("Zone\u0001B"), "a control character (U+0001)"},
+        {QStringLiteral("\u001FZone"), "a control character (U+001F)"},
+        {QStringLiteral("Zone") + QChar(0xD800), "a surrogate (U+D800)"},
+        {QStringLiteral("Zone\uFFFE"), "a noncharacter (U+FFFE)"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.character);
+        inst.prompter.clear();
+        RenameModule(3, r.name);
+        EXPECT_EQ(Slots().SlotModuleName[3], "Quench");
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        EXPECT_EQ(inst.prompter.boxTexts(),
+                  QStringList {QStringLiteral("The name holds %1, which a configuration file cannot hold; the module "
+                                              "keeps its name \"Quench\".")
+                                   .arg(r.character)});
+    }
+    inst.prompter.clear();
+    const QString taken = QStringLiteral("Zone\t1\r\n\U0001F525");
+    RenameModule(3, taken);
+    EXPECT_EQ(Slots().SlotModuleName[3], taken);
+    EXPECT_TRUE(inst.prompter.boxTexts().isEmpty());
+}
+
 // Read area: words 1 to 5, write area: words 1 and 2, monitor entries 0, 1, 5.
 void fillAssemblies()
 {

@@ -160,13 +160,13 @@ TEST_P(ReadBackMonitorList, TheLineShowsTheCharactersABoxWouldHideByTheirCodes)
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     QByteArray bytes = sample.readAll();
     ASSERT_EQ(bytes.count("ModName=\"Quench Tank\""), 1);
-    inst.install.write("data/hidden.qrv", bytes.replace("ModName=\"Quench Tank\"", "ModName=\"Quench\x01Tank\""));
+    inst.install.write("data/hidden.qrv", bytes.replace("ModName=\"Quench Tank\"", "ModName=\"Quench\x7FTank\""));
     ASSERT_TRUE(open("hidden.qrv"));
 
     const ReadResult r = read();
     ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
     EXPECT_EQ(r.monitorEntriesLeftOut,
-              QStringList {"monitor entry \"6\" \"Quench\\x01Tank -> Control-2 -> Setpoint\": slot 4 (TCMUNT100001, "
+              QStringList {"monitor entry \"6\" \"Quench\\x7FTank -> Control-2 -> Setpoint\": slot 4 (TCMUNT100001, "
                            + Slots().SlotModuleName[4]
                            + ") has \"Output Alarms Loop 1\" as record 44; the entry is left free"});
 }
