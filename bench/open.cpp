@@ -12,6 +12,10 @@
 // sample modules at their driver defaults.
 //
 // Usage: bench_open [rounds]
+//        bench_open --write FILE   writes the configuration to FILE, and ends
+//        bench_open --open FILE    opens FILE once in a fresh program, and
+//                                  ends: the first open of a run, for an
+//                                  instruction count under callgrind
 #include "support/BenchPaths.h"
 #include "BenchStats.h"
 #include "ConfigurationSteps.h"
@@ -54,10 +58,21 @@ QString writeFullConfiguration(const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
+    const QString option = argc > 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const int rounds = argc > 1 && option.isEmpty() ? std::atoi(argv[1]) : 100;
     Paths::setAppPathOverride(BenchPaths::sourceData() + QStringLiteral("/.."));
+    if (option == QLatin1String("--open")) {
+        Bench::startProgram();
+        Bench::openConfiguration(file);
+        return 0;
+    }
     QTemporaryDir folder;
     const QString configuration = writeFullConfiguration(folder.path());
+    if (option == QLatin1String("--write")) {
+        QFile::remove(file);
+        return QFile::copy(configuration, file) ? 0 : 1;
+    }
 
     // The files one open needs: the configuration and each module type's
     // driver and value-list files.

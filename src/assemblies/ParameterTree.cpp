@@ -127,10 +127,10 @@ public:
                             : cls->add(ss + QStringLiteral("_Ins") + number + QLatin1Char('-') + QString::number(index),
                                        QString::number(index + 1), Group, 0);
                 }
-                void parameter(const ModuleParameter& p) override
+                void parameter(const WalkedParameter& p) override
                 {
                     const int image = p.bit ? BitParameter : WordParameter;
-                    inst->add(p.key, p.screenText, image, image);
+                    inst->add(p.key(), p.screenText(), image, image);
                 }
             } nodes;
             nodes.slot = slot;

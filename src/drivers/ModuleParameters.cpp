@@ -14,6 +14,9 @@
 #include <QSet>
 
 #include <array>
+#include <cstring>
+#include <deque>
+#include <string>
 
 namespace {
 
@@ -34,6 +37,15 @@ std::optional<double> numberIn(const QString& text)
     bool ok = false;
     const double x = text.trimmed().toDouble(&ok);
     return ok ? std::optional<double>(x) : std::nullopt;
+}
+
+// The same for a text as a file holds it (UTF-8), read in place where it is
+// plain digits.
+std::optional<double> numberIn(const char* stored)
+{
+    if (qint64 v = 0; ReadPlainDigits(stored, v))
+        return double(v);
+    return numberIn(QString::fromUtf8(stored));
 }
 
 // A Class text as a record query compares it with a class number: as
@@ -61,6 +73,33 @@ bool accessShown(const QString& access)
     return AccessGrantsWrite(access) || AccessGrantsRead(access) || !IsNoAccess(access);
 }
 
+// A data-assembly access code as a driver writes it, read once for all the
+// records that write it so.
+struct Access {
+    std::string stored;
+    QString text;
+    QString upper; // as the key writes it
+    bool shown = false;
+};
+
+// The parts a parameter key is made of but the slot, the record number and
+// the screen text: within one walk the slot is the same, and one record
+// number is written one way and has one screen text (those of the record
+// of the parameter list that has that number and text). Where no part but
+// the screen text holds a "-" or a "#" that a key could be read apart at
+// otherwise, two keys are the same exactly when their records of the list
+// and these are.
+struct KeyParts {
+    QString cls;
+    int instance = 0;
+    bool bit = false;
+    QString access; // in capitals
+    bool operator==(const KeyParts& o) const
+    {
+        return instance == o.instance && bit == o.bit && cls == o.cls && access == o.access;
+    }
+};
+
 class Collector {
 public:
     Collector(int slot, const ParameterListDocument& texts, ModuleParameterWalk& walk)
@@ -72,26 +111,26 @@ public:
     {
         if (!inClass(r, c))
             return;
-        if (const QString access = RequiredChild(r.node, "Data_Assembly_Access"); accessShown(access))
+        if (const Access& access = accessOf(RequiredChildValue(r.node, "Data_Assembly_Access")); access.shown)
             shown(c, r.node, access, n);
     }
 
     // The same for a record known to be in the class and shown, with its
     // access.
-    void shown(const LoopModuleClass& c, const pugi::xml_node& r, const QString& access, int n)
+    void shown(const LoopModuleClass& c, const pugi::xml_node& r, const Access& access, int n)
     {
-        const QString number = RequiredChild(r, "Record_Number");
-        const ParameterListDocument::Entry* e = texts_.byValue(number);
+        const char* number = RequiredChildValue(r, "Record_Number");
+        const std::optional<ParameterListDocument::StoredEntry> e = texts_.storedByValue(number);
         if (!e || !e->screenText)
             throw Failure::objectRequired();
-        if (e->recordNumber != number)
+        if (std::strcmp(e->recordNumber, number) != 0
+            && QString::fromUtf8(e->recordNumber) != QString::fromUtf8(number))
             return;
-        const bool bit = IsBitDataType(RequiredChild(r, "Data_Type"));
-        const QString key = MakeParameterKey(slot_, e->recordNumber, c.name, n, bit, *e->screenText, access);
-        if (keys_.contains(key))
-            throw Failure(Failure::InvalidArgument, QStringLiteral("Key is not unique in collection"));
-        keys_.insert(key);
-        walk_.parameter({key, *e->screenText, bit});
+        const bool bit = bitOf(RequiredChildValue(r, "Data_Type"));
+        const QString record = QString::fromUtf8(number);
+        const WalkedParameter p {slot_, record, c, n, bit, e->screenText, access.text};
+        unique(p, access, e->position);
+        walk_.parameter(p);
     }
 
     // The record's Class is the class's number as written; a record without
@@ -103,10 +142,86 @@ public:
         return r.cls.text == c.number;
     }
 
+    const Access& accessOf(const char* stored)
+    {
+        for (const Access& a : accesses_)
+            if (a.stored == stored)
+                return a;
+        Access& a = accesses_.emplace_back();
+        a.stored = stored;
+        a.text = QString::fromUtf8(stored);
+        a.upper = a.text.toUpper();
+        a.shown = accessShown(a.text);
+        return a;
+    }
+
 private:
+    bool bitOf(const char* dataType)
+    {
+        for (const auto& [stored, bit] : dataTypes_)
+            if (stored == dataType)
+                return bit;
+        const bool bit = IsBitDataType(QString::fromUtf8(dataType));
+        dataTypes_.emplace_back(dataType, bit);
+        return bit;
+    }
+
+    // A key twice is a broken installation. The keys are compared by their
+    // parts while those cannot be read apart otherwise (KeyParts), else
+    // whole.
+    void unique(const WalkedParameter& p, const Access& a, int position)
+    {
+        const auto plain = [](const QString& t) {
+            return !t.contains(QLatin1Char('-')) && !t.contains(QLatin1Char('#'));
+        };
+        if (!whole_ && (!plain(p.recordNumber) || !plain(p.cls.name) || a.upper.contains(QLatin1Char('-')))) {
+            whole_ = true;
+            for (const Handed& h : handed_)
+                keys_.insert(MakeParameterKey(slot_, h.record, h.parts.cls, h.parts.instance, h.parts.bit,
+                                              QString::fromUtf8(h.screenText), h.access));
+        }
+        if (whole_) {
+            const QString key = p.key();
+            if (keys_.contains(key))
+                throw notUnique();
+            keys_.insert(key);
+            return;
+        }
+        // The parameters handed over of each record of the list, chained.
+        if (handedAt_.size() <= size_t(position))
+            handedAt_.resize(size_t(position) + 1, -1);
+        Handed h {{p.cls.name, p.instance, p.bit, a.upper},
+                  p.recordNumber,
+                  p.storedScreenText,
+                  a.text,
+                  handedAt_[size_t(position)]};
+        for (int at = h.next; at >= 0; at = handed_[size_t(at)].next)
+            if (handed_[size_t(at)].parts == h.parts)
+                throw notUnique();
+        handedAt_[size_t(position)] = int(handed_.size());
+        handed_.push_back(std::move(h));
+    }
+    static Failure notUnique()
+    {
+        return Failure(Failure::InvalidArgument, QStringLiteral("Key is not unique in collection"));
+    }
+
+    struct Handed {
+        KeyParts parts;
+        QString record;
+        const char* screenText;
+        QString access;
+        int next; // the one handed over before of the same record of the list; -1 for none
+    };
+
     int slot_;
     const ParameterListDocument& texts_;
     ModuleParameterWalk& walk_;
+    std::deque<Access> accesses_;
+    std::vector<std::pair<std::string, bool>> dataTypes_;
+    std::vector<int> handedAt_; // by position in the list, the last of handed_; -1 for none
+    std::vector<Handed> handed_;
+    bool whole_ = false; // the keys are compared whole
     QSet<QString> keys_;
 };
 
@@ -139,6 +254,17 @@ std::optional<qint64> identifierRecord(const QString& identifier, QString* text 
         *text = written.toString();
     bool ok = false;
     const int r = written.trimmed().toInt(&ok);
+    return ok ? std::optional<qint64>(r) : std::nullopt;
+}
+
+// The same for an identifier that starts with `record` and a "-".
+std::optional<qint64> leadingRecord(const QString& record)
+{
+    const qsizetype dash = record.indexOf(QLatin1Char('-'));
+    if (dash == 0)
+        return std::nullopt;
+    bool ok = false;
+    const int r = QStringView(record).left(dash < 0 ? record.size() : dash).trimmed().toInt(&ok);
     return ok ? std::optional<qint64>(r) : std::nullopt;
 }
 
@@ -190,16 +316,23 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
     Collector collect(slot, texts, walk);
     std::vector<ClassedRecord> all;
     all.reserve(size_t(driver.records().size()));
+    const char* previous = nullptr; // the Class text of the record before
     for (const pugi::xml_node& r : driver.records()) {
         const pugi::xml_node cls = Xml::child(r, "Class");
-        all.push_back({r, bool(cls), ClassText(Xml::text(cls))});
+        const char* stored = cls.child_value();
+        // Records of a class mostly stand together: their Class is read once.
+        if (previous && std::strcmp(stored, previous) == 0)
+            all.push_back({r, bool(cls), all.back().cls});
+        else
+            all.push_back({r, bool(cls), ClassText(QString::fromUtf8(stored))});
+        previous = stored;
     }
     std::vector<const ClassedRecord*> records;
     // The records of a class shown in it, with their instance, in the
     // driver's order.
     struct Placed {
         pugi::xml_node node;
-        QString access;
+        const Access* access;
         double instance;
     };
     std::vector<Placed> placed;
@@ -243,21 +376,21 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
         for (const ClassedRecord* r : records) {
             if (!Collector::inClass(*r, c))
                 continue;
-            QString access = RequiredChild(r->node, "Data_Assembly_Access");
-            if (!accessShown(access))
+            const Access& access = collect.accessOf(RequiredChildValue(r->node, "Data_Assembly_Access"));
+            if (!access.shown)
                 continue;
-            const std::optional<double> i = numberIn(RequiredChild(r->node, "Instance"));
+            const std::optional<double> i = numberIn(RequiredChildValue(r->node, "Instance"));
             if (!i)
                 throw Failure::typeMismatch();
-            placed.push_back({r->node, std::move(access), *i});
+            placed.push_back({r->node, &access, *i});
             if (*i == 0)
-                collect.shown(c, r->node, placed.back().access, 0);
+                collect.shown(c, r->node, access, 0);
         }
         for (int n = 1; n < instances; ++n) {
             walk.beginInstance(n);
             for (const Placed& p : placed)
                 if (p.instance == n)
-                    collect.shown(c, p.node, p.access, n);
+                    collect.shown(c, p.node, *p.access, n);
         }
     }
 }
@@ -270,16 +403,43 @@ std::vector<ModuleParameterClass> ModuleParameters(int slot, const QString& modu
         std::vector<ModuleParameterClass> shown;
         void beginClass(const LoopModuleClass& cls, bool single) override { shown.push_back({cls, single, {}}); }
         void beginInstance(int index) override { shown.back().instances.push_back({index, {}}); }
-        void parameter(const ModuleParameter& p) override { shown.back().instances.back().parameters.push_back(p); }
+        void parameter(const WalkedParameter& p) override
+        {
+            shown.back().instances.back().parameters.push_back({p.key(), p.screenText(), p.bit});
+        }
     } gather;
     WalkModuleParameters(slot, moduleId, classes, driver, texts, gather);
     return std::move(gather.shown);
 }
 
+QString WalkedParameter::key() const
+{
+    return MakeParameterKey(slot, recordNumber, cls.name, instance, bit, screenText(), access);
+}
+
 struct ModuleParameterIndex {
+    // A parameter as the walk handed it over; its identifier is made where
+    // an entry is held against it.
+    struct Named {
+        QString recordNumber;
+        QString className;
+        int instance = 0;
+        bool bit = false;
+        QString screenText;
+        QString access;
+        mutable std::optional<QString> made;
+
+        const QString& identifier() const
+        {
+            if (!made)
+                made = ParameterIdentifier(
+                    MakeParameterKey(1, recordNumber, className, instance, bit, screenText, access));
+            return *made;
+        }
+    };
     bool loaded = false;
-    // By record number value: the identifier and the screen text.
-    QHash<qint64, std::pair<QString, QString>> byRecord;
+    // By record number value.
+    QHash<qint64, Named> byRecord;
 };
 
 namespace {
@@ -310,13 +470,15 @@ std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId)
                 explicit Index(ModuleParameterIndex& m) : made(m) {}
                 void beginClass(const LoopModuleClass&, bool) override {}
                 void beginInstance(int) override {}
-                void parameter(const ModuleParameter& p) override
+                void parameter(const WalkedParameter& p) override
                 {
-                    QString identifier = ParameterIdentifier(p.key);
-                    if (const std::optional<qint64> r = identifierRecord(identifier))
-                        made.byRecord.insert(*r, {std::move(identifier), p.screenText});
+                    // The identifier starts with the record number and a "-".
+                    if (const std::optional<qint64> r = leadingRecord(p.recordNumber))
+                        made.byRecord.insert(*r, {p.recordNumber, p.cls.name, p.instance, p.bit, p.screenText(),
+                                                  p.access, std::nullopt});
                 }
             } index(*made);
+            made->byRecord.reserve(driver->records().size());
             // The identifier leaves the slot out: any slot gives the same.
             WalkModuleParameters(1, moduleId, *classes, *driver, *texts, index);
             made->loaded = true;
@@ -417,7 +579,7 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
         if (!in.loaded)
             return nullptr;
         const auto at = in.byRecord.constFind(*record);
-        return at != in.byRecord.cend() && at->first.compare(identifier, cs) == 0 ? &at->first : nullptr;
+        return at != in.byRecord.cend() && at->identifier().compare(identifier, cs) == 0 ? &at->identifier() : nullptr;
     };
     // The identifier as a variant spells it, else in another letter case.
     const QString* spelled = named(mine, Qt::CaseSensitive);
@@ -436,8 +598,8 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
         result.verdict = EntryParameterCheck::Verdict::NoRecord;
     } else {
         result.verdict = EntryParameterCheck::Verdict::Other;
-        result.moduleIdentifier = it->first;
-        result.moduleHas = it->second;
+        result.moduleIdentifier = it->identifier();
+        result.moduleHas = it->screenText;
     }
     return result;
 }

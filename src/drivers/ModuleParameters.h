@@ -69,13 +69,28 @@ std::vector<ModuleParameterClass> ModuleParameters(int slot, const QString& modu
                                                    const std::vector<LoopModuleClass>& classes,
                                                    const DriverDocument& driver, const ParameterListDocument& texts);
 
+// A parameter as the walk hands it over: its parts, valid for the call,
+// and its key and screen text made only where asked for.
+struct WalkedParameter {
+    int slot = 0;
+    const QString& recordNumber; // as the parameter-list file writes it
+    const LoopModuleClass& cls;
+    int instance = 0;
+    bool bit = false;
+    const char* storedScreenText; // as the parameter-list file holds it (UTF-8)
+    const QString& access;        // as the driver writes it
+
+    QString key() const;
+    QString screenText() const { return QString::fromUtf8(storedScreenText); }
+};
+
 // The same walk, handed over as it goes: what was handed over before a
 // failure stays with the caller.
 struct ModuleParameterWalk {
     virtual ~ModuleParameterWalk() = default;
     virtual void beginClass(const LoopModuleClass& cls, bool single) = 0;
     virtual void beginInstance(int index) = 0;
-    virtual void parameter(const ModuleParameter& p) = 0;
+    virtual void parameter(const WalkedParameter& p) = 0;
 };
 void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<LoopModuleClass>& classes,
                           const DriverDocument& driver, const ParameterListDocument& texts, ModuleParameterWalk& walk);

@@ -197,6 +197,17 @@ const ParameterListDocument::Entry* ParameterListDocument::byValue(double v) con
     return i < 0 ? nullptr : entry(i);
 }
 
+std::optional<ParameterListDocument::StoredEntry> ParameterListDocument::storedByValue(const char* r) const
+{
+    const auto v = numberIn(r);
+    const int i = v ? positionByValue(*v) : -1;
+    if (i < 0)
+        return std::nullopt;
+    const auto& [record, number] = records_[std::size_t(i)];
+    const pugi::xml_node screen = Xml::child(record, "Param_Screen_Text");
+    return StoredEntry {number.child_value(), screen ? screen.child_value() : nullptr, i};
+}
+
 const char* ParameterListDocument::screenTextByValue(double v) const
 {
     // The text an entry's screen text is made of.

@@ -66,6 +66,16 @@ public:
     const Entry* byValue(const QString& r) const;
     // The same for a number (a descriptor's record number, say).
     const Entry* byValue(double v) const;
+    // byValue(r) for a number text as a file holds it (UTF-8), read in
+    // place: the record's CM_Record_Number text and its Param_Screen_Text
+    // (null when the child is missing), as the file holds them, and where it
+    // stands; none where byValue finds none.
+    struct StoredEntry {
+        const char* recordNumber;
+        const char* screenText;
+        int position; // the record's place among the list's numbered records
+    };
+    std::optional<StoredEntry> storedByValue(const char* r) const;
     // The screen text alone of byValue(v), as the file holds it (UTF-8,
     // within the document): "" where there is none.
     const char* screenTextByValue(double v) const;

@@ -757,11 +757,16 @@ bool plainDigits(QStringView r)
 
 QString RequiredChild(const pugi::xml_node& record, const char* name)
 {
+    return QString::fromUtf8(RequiredChildValue(record, name));
+}
+
+const char* RequiredChildValue(const pugi::xml_node& record, const char* name)
+{
     const pugi::xml_node element = Xml::child(record, name);
     if (!element)
         throw Failure(Failure::ObjectRequired,
                       QStringLiteral("Record without element %1").arg(QString::fromUtf8(name)));
-    return Xml::text(element);
+    return element.child_value();
 }
 
 QString RequiredChild(const pugi::xml_node& record, const QString& name)

@@ -160,6 +160,8 @@ inline QString qstr(const char* s) { return QString::fromUtf8(s); }
 // The text of a required child element of a record; a missing child is a
 // failure ("Record without element" and its name).
 QString RequiredChild(const pugi::xml_node& record, const char* name);
+// The same text as stored (UTF-8), read in place.
+const char* RequiredChildValue(const pugi::xml_node& record, const char* name);
 QString RequiredChild(const pugi::xml_node& record, const QString& name);
 
 // Fails unless `r` can stand as the right-hand side of a query predicate

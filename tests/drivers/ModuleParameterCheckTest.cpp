@@ -262,3 +262,50 @@ TEST(ModuleParameterCheck, AKeptWalkFollowsTheFileANameResolvesToNow)
         }
     }
 }
+
+// A parameter the module shows twice under one key is a broken
+// installation: nothing to hold an entry against. The key writes the access
+// in capitals, so an access in other letters is the same key; another kind
+// is another key, and the later parameter of a record number is the one an
+// entry is held against.
+TEST(ModuleParameterCheck, AKeyTwiceLeavesTheModuleUnchecked)
+{
+    struct Case {
+        const char* from; // in the copy of record 15 put after it, in both variants' drivers
+        const char* to;
+        Verdict verdict;
+        const char* spelled; // moduleIdentifier
+        const char* why;
+    } cases[] = {
+        {"<Class>", "<Class>", Verdict::Unchecked, "", "the same record twice"},
+        {"<Data_Assembly_Access>RW", "<Data_Assembly_Access>rw", Verdict::Unchecked, "", "the access in small letters"},
+        {"<Data_Type>WORD", "<Data_Type>BIT", Verdict::Other, "15-Control-0#F-Setpoint-RW", "another kind"},
+        {"<Data_Assembly_Access>RW", "<Data_Assembly_Access>RO", Verdict::Other, "15-Control-0#T-Setpoint-RO",
+         "another access"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DriverInstallation drivers;
+        ASSERT_TRUE(drivers.install.ok());
+        for (const QString variant : {"En", "Eu"}) {
+            const QString driver =
+                "data/Drivers/" + SingleLoop + "/" + variant + "/" + SingleLoop + "_drv_" + variant + ".xml";
+            const QByteArray element = (SingleLoop + "_drv_" + variant.toLower()).toLatin1();
+            QFile f(TempInstallation::sourceData() + "/" + driver.mid(5));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray bytes = f.readAll();
+            const qsizetype number = bytes.indexOf("<Record_Number>15</Record_Number>");
+            const qsizetype start = bytes.lastIndexOf("<" + element + ">", number);
+            const qsizetype end = bytes.indexOf("</" + element + ">", number) + element.size() + 3;
+            ASSERT_TRUE(number > 0 && start > 0 && end > number);
+            QByteArray copy = bytes.mid(start, end - start);
+            ASSERT_TRUE(copy.contains(c.from));
+            copy.replace(c.from, c.to);
+            drivers.install.write(driver, bytes.insert(end, copy));
+        }
+        SetDecimalSeparator(".");
+        const EntryParameterCheck result = ModuleParameterCheck().check(1, SingleLoop, Setpoint);
+        EXPECT_EQ(result.verdict, c.verdict);
+        EXPECT_EQ(result.moduleIdentifier, c.spelled);
+    }
+}
