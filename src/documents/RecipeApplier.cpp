@@ -104,17 +104,19 @@ QString unreadElementLine(const QString& where, const pugi::xml_node& e)
                       nameless ? QStringLiteral(" without a Name") : QString());
 }
 
-// The Key and the Value element of an entry (a data-assembly word or bit, a
-// monitor entry): its first Key and its first Value element; where it lacks
-// either, its first two elements, whatever their names. Every other element
-// is named in `rest` (the end of a line that names the entry): a second Key
-// or Value as held twice, the first taken, any other as not read; the save
+// The two parts of an element, found by their names in any order: an
+// entry's (a data-assembly word or bit, a monitor entry) Key and Value, a
+// stored parameter's Record_Number (its key) and Text (its value). Each is
+// the first element of its name; where the element lacks either, its first
+// two elements are taken, whatever their names. Every other element is
+// named in `rest` (the end of a line that names the element): a second key
+// or value as held twice, the first taken, any other as not read; the save
 // writes none of them.
 struct EntryElements {
     pugi::xml_node key, value;
     QStringList rest;
 
-    explicit EntryElements(const pugi::xml_node& entry)
+    explicit EntryElements(const pugi::xml_node& entry, const char* keyName = "Key", const char* valueName = "Value")
     {
         pugi::xml_node first, second;
         int keys = 0, values = 0;
@@ -123,9 +125,9 @@ struct EntryElements {
                 first = c;
             else if (!second)
                 second = c;
-            if (Xml::isNamed(c.name(), "Key") && keys++ == 0)
+            if (Xml::isNamed(c.name(), keyName) && keys++ == 0)
                 key = c;
-            else if (Xml::isNamed(c.name(), "Value") && values++ == 0)
+            else if (Xml::isNamed(c.name(), valueName) && values++ == 0)
                 value = c;
         }
         const bool byName = key && value;
@@ -140,11 +142,11 @@ struct EntryElements {
                             .arg(QLatin1String(name), n == 2 ? QStringLiteral("other") : QStringLiteral("others"));
         };
         if (byName) {
-            twice(keys, "Key");
-            twice(values, "Value");
+            twice(keys, keyName);
+            twice(values, valueName);
         }
         for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
-            const bool held = byName && (Xml::isNamed(c.name(), "Key") || Xml::isNamed(c.name(), "Value"));
+            const bool held = byName && (Xml::isNamed(c.name(), keyName) || Xml::isNamed(c.name(), valueName));
             if (c != key && c != value && !held)
                 rest << unreadElementLine(QString(), c);
         }
@@ -1028,7 +1030,12 @@ private:
         };
         // Named only when something is skipped.
         const auto what = [&] { return where + QStringLiteral(", ") + parameterName(); };
-        const pugi::xml_node number = firstElement(p);
+        // Its Record_Number and Text by their names, in any order; what else
+        // it holds is named and passed over.
+        const EntryElements parts(p, "Record_Number", "Text");
+        for (const QString& rest : parts.rest)
+            skip(what() + rest);
+        const pugi::xml_node number = parts.key;
         if (!number) {
             skip(what() + QStringLiteral(": no record number"));
             return;
@@ -1057,7 +1064,7 @@ private:
         const auto unreadable = [&](const QString& why) {
             given.unreadable.push_back({qint32(*r), parameterName() + QStringLiteral(": ") + why});
         };
-        const pugi::xml_node value = nextElement(number);
+        const pugi::xml_node value = parts.value;
         if (!value) {
             unreadable(QStringLiteral("no value"));
             return;
@@ -1072,10 +1079,9 @@ private:
         const int times = given.named.insert(qint32(*r)) ? 1 : ++given.times[*r] + 1;
         if (times == records.count(*r) + 1)
             skip(what() + QStringLiteral(": record %1 is given more than once; the last value was applied").arg(*r));
-        // The writer writes one value of text alone.
-        if (!stored || nextElement(value)) {
-            unreadable(stored ? QStringLiteral("the parameter holds more than one value")
-                              : QStringLiteral("the value holds an element"));
+        // The writer writes a value of text alone.
+        if (!stored) {
+            unreadable(QStringLiteral("the value holds an element"));
             return;
         }
         if (!IsValidUtf8(stored)) {
