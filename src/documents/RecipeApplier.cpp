@@ -104,36 +104,26 @@ QString unreadElementLine(const QString& where, const pugi::xml_node& e)
                       nameless ? QStringLiteral(" without a Name") : QString());
 }
 
-// The two parts of an element, found by their names in any order: an
-// entry's (a data-assembly word or bit, a monitor entry) Key and Value, a
-// stored parameter's Record_Number (its key) and Text (its value). Each is
-// the first element of its name; where the element lacks either, its first
-// two elements are taken, whatever their names. Every other element is
-// named in `rest` (the end of a line that names the element): a second key
-// or value as held twice, the first taken, any other as not read; the save
-// writes none of them.
+// The two parts of an element, found by their names in any letter case and
+// any order: an entry's (a data-assembly word or bit, a monitor entry) Key
+// and Value, a stored parameter's Record_Number (its key) and Text (its
+// value). Each is the first element of its name; one the element lacks is
+// null, whatever else it holds. Every other element is named in `rest` (the
+// end of a line that names the element): a second key or value as held
+// twice, the first taken, any other as not read; the save writes none of
+// them.
 struct EntryElements {
     pugi::xml_node key, value;
     QStringList rest;
 
     explicit EntryElements(const pugi::xml_node& entry, const char* keyName = "Key", const char* valueName = "Value")
     {
-        pugi::xml_node first, second;
         int keys = 0, values = 0;
         for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
-            if (!first)
-                first = c;
-            else if (!second)
-                second = c;
-            if (Xml::isNamed(c.name(), keyName) && keys++ == 0)
+            if (Xml::isNamedInAnyCase(c.name(), keyName) && keys++ == 0)
                 key = c;
-            else if (Xml::isNamed(c.name(), valueName) && values++ == 0)
+            else if (Xml::isNamedInAnyCase(c.name(), valueName) && values++ == 0)
                 value = c;
-        }
-        const bool byName = key && value;
-        if (!byName) {
-            key = first;
-            value = second;
         }
         const auto twice = [this](int n, const char* name) {
             if (n > 1)
@@ -141,13 +131,11 @@ struct EntryElements {
                             .arg(n)
                             .arg(QLatin1String(name), n == 2 ? QStringLiteral("other") : QStringLiteral("others"));
         };
-        if (byName) {
-            twice(keys, keyName);
-            twice(values, valueName);
-        }
+        twice(keys, keyName);
+        twice(values, valueName);
         for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
-            const bool held = byName && (Xml::isNamed(c.name(), keyName) || Xml::isNamed(c.name(), valueName));
-            if (c != key && c != value && !held)
+            const bool held = Xml::isNamedInAnyCase(c.name(), keyName) || Xml::isNamedInAnyCase(c.name(), valueName);
+            if (!held)
                 rest << unreadElementLine(QString(), c);
         }
     }
@@ -477,9 +465,8 @@ public:
         // are counted (a handful, not every node's).
         QHash<QString, int> holders;
         for (const pugi::xml_node& m : entries)
-            if (const EntryElements parts(m); parts.value)
-                if (const QString key = Xml::text(parts.key); !key.isEmpty())
-                    holders.insert(key, 0);
+            if (const QString key = Xml::text(EntryElements(m).key); !key.isEmpty())
+                holders.insert(key, 0);
         if (!holders.isEmpty())
             for (const MonitorEntry& n : list.nodes())
                 if (const auto h = holders.find(n.key); h != holders.end())
@@ -498,8 +485,10 @@ public:
                 continue;
             }
             const int k = int(*number + 2);
+            // An entry without a Key reads as one with an empty Key, one
+            // without a Value as one with an empty Value.
             const EntryElements parts(m);
-            if (!parts.value) {
+            if (!parts.key && !parts.value) {
                 skip(what + QStringLiteral(": no Key or Value"));
                 continue;
             }
@@ -1175,8 +1164,10 @@ private:
             skip(what + QStringLiteral(": a duplicate entry"));
             return false;
         }
+        // An entry without a Key reads as one with an empty Key, one without
+        // a Value as one with an empty Value.
         const EntryElements parts(e);
-        if (!parts.value) {
+        if (!parts.key && !parts.value) {
             skip(what + QStringLiteral(": no Key or Value"));
             return false;
         }
