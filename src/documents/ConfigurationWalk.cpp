@@ -6,18 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
 // True when a node's name (pugixml's name(): "" for none) is `name` in any
-// letter case; a node without a name is named nothing. As Xml::isNamed, the
-// first characters are compared before the rest (the names asked about
-// begin with a letter).
-bool namedInAnyCase(const char* own, const char* name)
-{
-    return (own[0] | 0x20) == (name[0] | 0x20) && own[0] != '\0' && ::strcasecmp(own + 1, name + 1) == 0;
-}
+// letter case; a node without a name is named nothing.
+bool namedInAnyCase(const char* own, const char* name) { return Xml::isNamedInAnyCase(own, name); }
 
 // A part of a configuration that it holds once: how often the document
 // holds it, in any letter case (a list written <monitorparameters> beside

@@ -84,37 +84,30 @@ QString unreadElementLine(const QString& where, const pugi::xml_node& e)
                       nameless ? QStringLiteral(" without a Name") : QString());
 }
 
-// The Key and the Value element of an entry (a data-assembly word or bit, a
-// monitor entry): its first Key and its first Value element; where it lacks
-// either, its first two elements, whatever their names. Every other element
-// is named in `rest` (the end of a line that names the entry): a second Key
-// or Value as held twice, the first taken, any other as not read; the save
-// writes none of them. A list it holds is none of its elements: the open
-// reads it as that list and names it where it stands.
+// The two parts of an element, found by their names in any letter case and
+// any order: an entry's (a data-assembly word or bit, a monitor entry) Key
+// and Value, a stored parameter's Record_Number (its key) and Text (its
+// value). Each is the first element of its name; one the element lacks is
+// null, whatever else it holds. Every other element is named in `rest` (the
+// end of a line that names the element): a second key or value as held
+// twice, the first taken, any other as not read; the save writes none of
+// them. A list it holds is none of its elements: the open reads it as that
+// list and names it where it stands.
 struct EntryElements {
     pugi::xml_node key, value;
     QStringList rest;
 
-    EntryElements(const pugi::xml_node& entry, const ConfigurationWalk& walk)
+    EntryElements(const pugi::xml_node& entry, const ConfigurationWalk& walk, const char* keyName = "Key",
+                  const char* valueName = "Value")
     {
-        pugi::xml_node first, second;
         int keys = 0, values = 0;
         for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
             if (walk.outOfPlace(c))
                 continue;
-            if (!first)
-                first = c;
-            else if (!second)
-                second = c;
-            if (Xml::isNamed(c.name(), "Key") && keys++ == 0)
+            if (Xml::isNamedInAnyCase(c.name(), keyName) && keys++ == 0)
                 key = c;
-            else if (Xml::isNamed(c.name(), "Value") && values++ == 0)
+            else if (Xml::isNamedInAnyCase(c.name(), valueName) && values++ == 0)
                 value = c;
-        }
-        const bool byName = key && value;
-        if (!byName) {
-            key = first;
-            value = second;
         }
         const auto twice = [this](int n, const char* name) {
             if (n > 1)
@@ -122,13 +115,11 @@ struct EntryElements {
                             .arg(n)
                             .arg(QLatin1String(name), n == 2 ? QStringLiteral("other") : QStringLiteral("others"));
         };
-        if (byName) {
-            twice(keys, "Key");
-            twice(values, "Value");
-        }
+        twice(keys, keyName);
+        twice(values, valueName);
         for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
-            const bool held = byName && (Xml::isNamed(c.name(), "Key") || Xml::isNamed(c.name(), "Value"));
-            if (c != key && c != value && !held && !walk.outOfPlace(c))
+            const bool held = Xml::isNamedInAnyCase(c.name(), keyName) || Xml::isNamedInAnyCase(c.name(), valueName);
+            if (!held && !walk.outOfPlace(c))
                 rest << unreadElementLine(QString(), c);
         }
     }
@@ -499,9 +490,8 @@ public:
         // are counted (a handful, not every node's).
         QHash<QString, int> holders;
         for (const pugi::xml_node& m : entries)
-            if (const EntryElements parts(m, *walk_); parts.value)
-                if (const QString key = Xml::text(parts.key); !key.isEmpty())
-                    holders.insert(key, 0);
+            if (const QString key = Xml::text(EntryElements(m, *walk_).key); !key.isEmpty())
+                holders.insert(key, 0);
         if (!holders.isEmpty())
             for (const MonitorEntry& n : list.nodes())
                 if (const auto h = holders.find(n.key); h != holders.end())
@@ -520,8 +510,10 @@ public:
                 continue;
             }
             const int k = int(*number + 2);
+            // An entry without a Key reads as one with an empty Key, one
+            // without a Value as one with an empty Value.
             const EntryElements parts(m, *walk_);
-            if (!parts.value) {
+            if (!parts.key && !parts.value) {
                 skip(what + QStringLiteral(": no Key or Value"));
                 continue;
             }
@@ -1073,7 +1065,12 @@ private:
         };
         // Named only when something is skipped.
         const auto what = [&] { return where + QStringLiteral(", ") + parameterName(); };
-        const pugi::xml_node number = firstElement(p);
+        // Its Record_Number and Text by their names, in any order; what else
+        // it holds is named and passed over.
+        const EntryElements parts(p, *walk_, "Record_Number", "Text");
+        for (const QString& rest : parts.rest)
+            skip(what() + rest);
+        const pugi::xml_node number = parts.key;
         if (!number) {
             skip(what() + QStringLiteral(": no record number"));
             return;
@@ -1102,7 +1099,7 @@ private:
         const auto unreadable = [&](const QString& why) {
             given.unreadable.push_back({qint32(*r), parameterName() + QStringLiteral(": ") + why});
         };
-        const pugi::xml_node value = nextElement(number);
+        const pugi::xml_node value = parts.value;
         if (!value) {
             unreadable(QStringLiteral("no value"));
             return;
@@ -1117,10 +1114,9 @@ private:
         const int times = given.named.insert(qint32(*r)) ? 1 : ++given.times[*r] + 1;
         if (times == records.count(*r) + 1)
             skip(what() + QStringLiteral(": record %1 is given more than once; the last value was applied").arg(*r));
-        // The writer writes one value of text alone.
-        if (!stored || nextElement(value)) {
-            unreadable(stored ? QStringLiteral("the parameter holds more than one value")
-                              : QStringLiteral("the value holds an element"));
+        // The writer writes a value of text alone.
+        if (!stored) {
+            unreadable(QStringLiteral("the value holds an element"));
             return;
         }
         if (!IsValidUtf8(stored)) {
@@ -1214,8 +1210,10 @@ private:
             skip(what + QStringLiteral(": a duplicate entry"));
             return false;
         }
+        // An entry without a Key reads as one with an empty Key, one without
+        // a Value as one with an empty Value.
         const EntryElements parts(e, *walk_);
-        if (!parts.value) {
+        if (!parts.key && !parts.value) {
             skip(what + QStringLiteral(": no Key or Value"));
             return false;
         }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <strings.h>
 
 namespace Xml {
 
@@ -110,6 +111,12 @@ bool loadOrReport(pugi::xml_document& doc, const QString& path, const QString& w
 inline bool isNamed(const char* own, const char* name)
 {
     return own[0] == name[0] && own[0] != '\0' && std::strcmp(own + 1, name + 1) == 0;
+}
+// As isNamed, with the letters compared in any letter case (`name` begins
+// with a letter): how a configuration file's parts are found.
+inline bool isNamedInAnyCase(const char* own, const char* name)
+{
+    return (own[0] | 0x20) == (name[0] | 0x20) && own[0] != '\0' && ::strcasecmp(own + 1, name + 1) == 0;
 }
 // The first child of node named `name`, and the first sibling after node
 // named `name` (of any type, as pugixml's child(name) and

@@ -1162,9 +1162,9 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         {"two values in one parameter",
          "<Text>350</Text>",
          "<Text>351</Text><Text>352</Text>",
-         {"record 15 Setpoint: unreadable (parameter \"0-15\": the parameter holds more than one value); it takes its "
-          "default \"100\""},
-         value15(module15)},
+         {"slot 1 (TCMSGL100000), parameter \"0-15\": it holds 2 Text elements; the first is taken, and the save "
+          "leaves the other out"},
+         value15("351")},
         {"a data-assembly key holding an element",
          word1,
          "<Key>1_6-Input-0#T-Range High-RW_<b/>ChangedWord000</Key>",

@@ -26,16 +26,16 @@ namespace {
 
 // What stands in the file in place of the record's value.
 enum class Fault {
-    Missing,  // no parameter for the record
-    Element,  // a value holding an element
-    TwoTexts, // two values in the parameter
+    Missing, // no parameter for the record
+    Element, // a value holding an element
+    NoText,  // a parameter without its value
 };
 const char* faultName(Fault f)
 {
     switch (f) {
     case Fault::Missing: return "missing";
     case Fault::Element: return "an element in the value";
-    case Fault::TwoTexts: return "two values";
+    case Fault::NoText: return "no value";
     }
     return "";
 }
@@ -107,9 +107,7 @@ protected:
         switch (fault) {
         case Fault::Missing: replaced.clear(); break;
         case Fault::Element: replaced.replace(QRegularExpression("<Text>[^<]*</Text>"), "<Text>7<b/>00</Text>"); break;
-        case Fault::TwoTexts:
-            replaced.replace(QRegularExpression("<Text>[^<]*</Text>"), "<Text>700</Text><Text>701</Text>");
-            break;
+        case Fault::NoText: replaced.replace(QRegularExpression("<Text>[^<]*</Text>"), ""); break;
         }
         return QString(text).replace(m.capturedStart(0), m.capturedLength(0), replaced).toUtf8();
     }

@@ -245,7 +245,7 @@ void referenceStoredValues(const pugi::xml_node& slotElement, const QString& id,
     for (const pugi::xml_node& p : Xml::elementsNamed(slotElement, "Parameter")) {
         if (!p.attribute("Name"))
             continue;
-        const pugi::xml_node number = p.first_child();
+        const pugi::xml_node number = Xml::child(p, "Record_Number");
         bool ok = false;
         const qint64 r = Xml::text(number).trimmed().toLongLong(&ok);
         ASSERT_TRUE(ok);
@@ -255,7 +255,7 @@ void referenceStoredValues(const pugi::xml_node& slotElement, const QString& id,
                 target = LiveDescriptors().Item(n);
         if (!target)
             continue;
-        const QString text = Xml::text(number.next_sibling());
+        const QString text = Xml::text(Xml::child(p, "Text"));
         target->default_value = text;
         if (text.isEmpty() || text == " ")
             continue;
