@@ -708,7 +708,7 @@ private:
         // Word n stays bit-populated with bit 00 free.
         const auto freeBitZero = [&](int n) {
             keys[n] = sources[n] = FreeBitZeroKey(n);
-            values[n] = QStringLiteral("BitParameter 00");
+            values[n] = FreeBitZeroText();
         };
         const auto wordWhere = [&](int n) {
             return QStringLiteral("%1 word %2 \"%3\"")
@@ -758,9 +758,12 @@ private:
                 if (!parts->takenBit()) {
                     // A free bit 00: the word goes with its last parameter.
                     if (othersTaken || !bitsDropped.contains(n)) {
-                        // Its key as the program spells it.
+                        // Its key as the program spells it, and the text
+                        // a free bit 00 has where the file gives none.
                         if (const QString spelled = AssemblyKeyText(*parts); spelled != key)
                             keys[n] = sources[n] = spelled;
+                        if (valuesRead[n].isEmpty() && !SlotModuleKept(BusSlot))
+                            values[n] = FreeBitZeroText();
                         continue;
                     }
                 } else if (!fitted(parts->slotNumber())) {
