@@ -1205,7 +1205,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         {"a monitor entry of the empty slot 5",
          monitor1,
          "<Key>0_ReadParam-5-Par-6-Input-0#T-Range High-RW</Key>",
-         {"monitor entry \"1\": it names slot 5, which holds no module"},
+         {"monitor entry \"1\" \"Furnace Zone 1 -> Input-1 -> Range High\": it names slot 5, which holds no module; "
+          "the entry is left free"},
          [] { EXPECT_EQ(State().trvReadParams->nodes()[2].key, "0_MonPar"); }},
         {"a bit of the empty slot 3",
          bit01,
@@ -1235,7 +1236,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
          "<Module Name=\"TCMNOT100011\"",
          {"slot 2: This configuration uses a loop module that is not installed: TCMNOT100011",
           "ReadWord \"2\": it names slot 2, which holds no module",
-          "monitor entry \"2\": it names slot 2, which holds no module"},
+          "monitor entry \"2\" \"Furnace Zone 2 -> Control-1 -> Setpoint\": it names slot 2, which holds no module; "
+          "the entry is left free"},
          [] {
              EXPECT_EQ(Slots().SlotModuleType[2], "NULL");
              EXPECT_TRUE(Assemblies().ReadWordKey[2].isEmpty());
