@@ -41,9 +41,9 @@ void relabelTable(const KeyTable& keys, const KeyTable& sources, TextTable& text
     const int last = std::min(std::max(keys.lastReached(), sources.lastReached()), KeyTable::upper);
     const TextTable& read = texts;
     for (int n = first; n <= last; ++n) {
+        // An empty text is made from the key too, as a monitor entry's is.
         const QString& key = keys[n].isEmpty() ? sources[n] : keys[n];
-        // An empty text names no module: it stays as written.
-        if (key.isEmpty() || read[n].isEmpty())
+        if (key.isEmpty())
             continue;
         if (const std::optional<QString> text = assemblyText(key, among); text && *text != read[n])
             texts[n] = *text;

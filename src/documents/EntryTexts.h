@@ -47,10 +47,10 @@ std::optional<ParameterKeyParts> AssemblyEntryParameter(const QString& key);
 // given) with the slot's name now: each data-assembly word and bit whose key
 // names one of its parameters takes the text a drop of that parameter gives
 // (AssemblyDisplayText), and each filled monitor entry the text without a
-// value (MonitorEntryText). An entry whose key cannot be read, and a
-// data-assembly entry whose text is empty, keeps its text; the configuration
-// is not marked modified. The entries naming a slot whose module is kept as the file
-// stores it stay as written.
+// value (MonitorEntryText), an empty text as any other. An entry whose key
+// cannot be read keeps its text; the configuration is not marked modified.
+// The entries naming a slot whose module is kept as the file stores it stay
+// as written.
 void RelabelEntries(std::optional<int> slot = std::nullopt);
 // The same for the entries that name any of the slots `among`, in one
 // walk of the entries.

@@ -41,6 +41,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -645,6 +646,27 @@ private:
     {
         return std::strncmp(wordElement, "Read", 4) == 0 ? QStringLiteral("read") : QStringLiteral("write");
     }
+    // One assembly's tables as the open fills them, with the span of bits
+    // the file gave (taken before any is left out). Reads go through const
+    // views (std::as_const) and the walks keep to the span the open wrote: a
+    // non-const read would widen that span to the whole table, and every
+    // later save and reset would walk all of it.
+    template <typename WordTable, typename SourceTable, typename BitKeyTable, typename BitValueTable>
+    struct AssemblyArea {
+        using Words = WordTable;
+        using BitKeys = BitKeyTable;
+        const char* wordElement;
+        const char* bitElement;
+        WordTable& keys;
+        WordTable& values;
+        SourceTable& sources;
+        BitKeyTable& bitKeys;
+        BitValueTable& bitValues;
+        qint16& length;
+        int firstBit = std::max(BitKeyTable::lower, std::min(bitKeys.firstReached(), bitValues.firstReached()));
+        int lastBit = std::min(BitKeyTable::upper, std::max(bitKeys.lastReached(), bitValues.lastReached()));
+    };
+
     // The entries of one assembly that name a slot holding no module (or a
     // slot outside 1 to 9) go as a delete of that module frees them: a word
     // parameter's word, a bit parameter's bit, and a bit-populated word once
@@ -660,30 +682,43 @@ private:
     void dropUnfitted(const char* wordElement, const char* bitElement, WordTable& keys, WordTable& values,
                       SourceTable& sources, BitKeyTable& bitKeys, BitValueTable& bitValues, qint16& length)
     {
-        // Reads go through const views and the walks keep to the span the
-        // open wrote: a non-const read would widen that span to the whole
-        // table, and every later save and reset would walk all of it.
-        const BitKeyTable& bitKeysRead = bitKeys;
-        const WordTable& keysRead = keys;
-        const WordTable& valuesRead = values;
-        const BitValueTable& bitValuesRead = bitValues;
-        bool changed = false;
-        QSet<int> bitsDropped; // the words some of whose bits went
-        const int firstBit = std::max(BitKeyTable::lower, std::min(bitKeys.firstReached(), bitValues.firstReached()));
-        const int lastBit = std::min(BitKeyTable::upper, std::max(bitKeys.lastReached(), bitValues.lastReached()));
-        const auto bitWhere = [&](int e) {
-            return QStringLiteral("%1 word %2 bit %3 \"%4\"")
-                .arg(side(wordElement))
-                .arg(e / 100)
-                .arg(e % 100, 2, 10, QLatin1Char('0'))
-                .arg(QuotedForReport(bitValuesRead[e]));
-        };
-        const auto dropBit = [&](int e) {
-            bitsDropped.insert(e / 100);
-            bitKeys[e].clear();
-            bitValues[e].clear();
-        };
-        for (int e = firstBit; e <= lastBit; ++e) {
+        AssemblyArea<WordTable, SourceTable, BitKeyTable, BitValueTable> area {
+            wordElement, bitElement, keys, values, sources, bitKeys, bitValues, length};
+        const QSet<int> bitsDropped = dropUnfittedBits(area);
+        const bool changed = dropUnfittedWords(area, bitsDropped);
+        dropUnshownBits(area);
+        if (changed)
+            followLastWord(area);
+    }
+
+    // How a line names bit e: read word 3 bit 01 "its text".
+    template <typename Area>
+    static QString bitWhere(const Area& t, int e)
+    {
+        return QStringLiteral("%1 word %2 bit %3 \"%4\"")
+            .arg(side(t.wordElement))
+            .arg(e / 100)
+            .arg(e % 100, 2, 10, QLatin1Char('0'))
+            .arg(QuotedForReport(std::as_const(t.bitValues)[e]));
+    }
+
+    template <typename Area>
+    static void dropBit(Area& t, int e)
+    {
+        t.bitKeys[e].clear();
+        t.bitValues[e].clear();
+    }
+
+    // The bits: each that names no bit a view shows, no parameter, a slot
+    // without a module, or what the module there does not have is left
+    // out. Gives the words some of whose bits went.
+    template <typename Area>
+    QSet<int> dropUnfittedBits(Area& t)
+    {
+        const auto& bitKeysRead = std::as_const(t.bitKeys);
+        const auto& bitValuesRead = std::as_const(t.bitValues);
+        QSet<int> bitsDropped;
+        for (int e = t.firstBit; e <= t.lastBit; ++e) {
             const QString& bitKey = bitKeysRead[e];
             if (bitKey.isEmpty() && bitValuesRead[e].isEmpty())
                 continue;
@@ -691,26 +726,47 @@ private:
             if (!IsShownBitPlace(e)) {
                 skip(QStringLiteral("%1 \"%2\": it names no bit from 00 to 15 of a word from 1 to %3; the bit is left "
                                     "free")
-                         .arg(QString::fromUtf8(bitElement))
+                         .arg(QString::fromUtf8(t.bitElement))
                          .arg(e)
                          .arg(AssemblyWords));
             } else if (bitKey.isEmpty()) {
                 // A text without a key names no parameter: no view shows it
                 // and no map sends it, so it is not kept unseen.
-                skip(bitWhere(e) + noKey() + QStringLiteral("; the bit is left free"));
+                skip(bitWhere(t, e) + noKey() + QStringLiteral("; the bit is left free"));
             } else if (!parts || !parts->takenBit()) {
                 // A free bit 00's key names no parameter of a bit either.
-                skip(bitWhere(e) + unreadable(bitKey) + QStringLiteral("; the bit is left free"));
+                skip(bitWhere(t, e) + unreadable(bitKey) + QStringLiteral("; the bit is left free"));
             } else if (!fitted(parts->slotNumber())) {
-                skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(bitElement)).arg(e)
+                skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(t.bitElement)).arg(e)
                      + unfittedSlot(parts->slotNumber()));
-            } else if (const QString other = held(*parts, bitKeys[e], bitValuesRead[e]); !other.isEmpty()) {
-                skip(bitWhere(e) + other + QStringLiteral("; the bit is left free"));
+            } else if (const QString other = held(*parts, t.bitKeys[e], bitValuesRead[e]); !other.isEmpty()) {
+                skip(bitWhere(t, e) + other + QStringLiteral("; the bit is left free"));
             } else {
                 continue;
             }
-            dropBit(e);
+            bitsDropped.insert(e / 100);
+            dropBit(t, e);
         }
+        return bitsDropped;
+    }
+
+    // The words the file gives, and those whose bits it gives without them:
+    // each whose key names no parameter, a slot without a module, or what
+    // the module there does not have is left out, bit 00 of a word whose
+    // other bits are taken alone. True where a word went or was made.
+    template <typename Area>
+    bool dropUnfittedWords(Area& t, const QSet<int>& bitsDropped)
+    {
+        using WordTable = typename Area::Words;
+        using BitKeyTable = typename Area::BitKeys;
+        const auto& bitKeysRead = std::as_const(t.bitKeys);
+        const auto& bitValuesRead = std::as_const(t.bitValues);
+        const auto& keysRead = std::as_const(t.keys);
+        const auto& valuesRead = std::as_const(t.values);
+        auto& keys = t.keys;
+        auto& values = t.values;
+        auto& sources = t.sources;
+        bool changed = false;
         // Whether bits 01 to 15 of word n hold a parameter: what is left in
         // the bit table is taken.
         const auto bitsTaken = [&](int n) {
@@ -723,24 +779,22 @@ private:
         // Word n stays bit-populated with bit 00 free.
         const auto freeBitZero = [&](int n) {
             keys[n] = sources[n] = FreeBitZeroKey(n);
-            values[n] = QStringLiteral("BitParameter 00");
+            values[n] = FreeBitZeroText();
         };
         const auto wordWhere = [&](int n) {
             return QStringLiteral("%1 word %2 \"%3\"")
-                .arg(side(wordElement))
+                .arg(side(t.wordElement))
                 .arg(n)
                 .arg(QuotedForReport(valuesRead[n]));
         };
         const auto bitZeroWhere = [&](int n) {
             return QStringLiteral("%1 word %2 bit 00 \"%3\"")
-                .arg(side(wordElement))
+                .arg(side(t.wordElement))
                 .arg(n)
                 .arg(QuotedForReport(valuesRead[n]));
         };
-        // The words the file gives, and those whose bits it gives without
-        // them.
-        const int firstWord = std::max(WordTable::lower, std::min(keys.firstReached(), firstBit / 100));
-        const int lastWord = std::min(WordTable::upper, std::max(keys.lastReached(), lastBit / 100));
+        const int firstWord = std::max(WordTable::lower, std::min(keys.firstReached(), t.firstBit / 100));
+        const int lastWord = std::min(WordTable::upper, std::max(keys.lastReached(), t.lastBit / 100));
         for (int n = firstWord; n <= lastWord; ++n) {
             const QString key = keysRead[n];
             const bool othersTaken = n <= AssemblyWords && bitsTaken(n);
@@ -748,15 +802,15 @@ private:
                 if (!othersTaken)
                     continue;
                 skip(QStringLiteral("%1 word %2 bit 00: the file has no %3 \"%2\"; the bit is left free")
-                         .arg(side(wordElement))
+                         .arg(side(t.wordElement))
                          .arg(n)
-                         .arg(QString::fromUtf8(wordElement)));
+                         .arg(QString::fromUtf8(t.wordElement)));
                 freeBitZero(n);
                 ++a.DABitWordCount;
                 changed = true;
                 continue;
             }
-            const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(wordElement)).arg(n);
+            const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(t.wordElement)).arg(n);
             const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
             if (key.isEmpty() || !parts) {
                 const QString why = key.isEmpty() ? noKey() : unreadable(key);
@@ -773,9 +827,12 @@ private:
                 if (!parts->takenBit()) {
                     // A free bit 00: the word goes with its last parameter.
                     if (othersTaken || !bitsDropped.contains(n)) {
-                        // Its key as the program spells it.
+                        // Its key as the program spells it, and the text
+                        // a free bit 00 has where the file gives none.
                         if (const QString spelled = AssemblyKeyText(*parts); spelled != key)
                             keys[n] = sources[n] = spelled;
+                        if (valuesRead[n].isEmpty() && !SlotModuleKept(BusSlot))
+                            values[n] = FreeBitZeroText();
                         continue;
                     }
                 } else if (!fitted(parts->slotNumber())) {
@@ -792,8 +849,8 @@ private:
                 for (int b = 0; b <= 15 && n * 100 + b <= BitKeyTable::upper; ++b) {
                     if (bitKeysRead[n * 100 + b].isEmpty() && bitValuesRead[n * 100 + b].isEmpty())
                         continue;
-                    bitKeys[n * 100 + b].clear();
-                    bitValues[n * 100 + b].clear();
+                    t.bitKeys[n * 100 + b].clear();
+                    t.bitValues[n * 100 + b].clear();
                 }
                 if (a.DABitWordCount > 0)
                     --a.DABitWordCount;
@@ -809,25 +866,40 @@ private:
             sources[n].clear();
             changed = true;
         }
-        // A bit whose word holds no bits (a word parameter, or a word left
-        // free above) is shown by no view.
-        for (int e = firstBit; e <= lastBit; ++e) {
+        return changed;
+    }
+
+    // A bit whose word holds no bits (a word parameter, or a word left free
+    // above) is shown by no view.
+    template <typename Area>
+    void dropUnshownBits(Area& t)
+    {
+        const auto& bitKeysRead = std::as_const(t.bitKeys);
+        const auto& bitValuesRead = std::as_const(t.bitValues);
+        const auto& keysRead = std::as_const(t.keys);
+        for (int e = t.firstBit; e <= t.lastBit; ++e) {
             if (bitKeysRead[e].isEmpty() && bitValuesRead[e].isEmpty())
                 continue;
             const std::optional<AssemblyKeyParts> word = ReadAssemblyKey(keysRead[e / 100]);
             if (word && word->bit)
                 continue;
-            skip(bitWhere(e) + QStringLiteral(": word %1 holds no bits; the bit is left free").arg(e / 100));
-            dropBit(e);
+            skip(bitWhere(t, e) + QStringLiteral(": word %1 holds no bits; the bit is left free").arg(e / 100));
+            dropBit(t, e);
         }
-        if (!changed)
-            return;
-        // The length follows the last word still held.
-        length = 0;
-        for (int n = std::min(WordTable::upper, std::max(keys.lastReached(), values.lastReached()));
-             n >= WordTable::lower && length == 0; --n)
+    }
+
+    // The length follows the last word still held.
+    template <typename Area>
+    static void followLastWord(Area& t)
+    {
+        using WordTable = typename Area::Words;
+        const auto& keysRead = std::as_const(t.keys);
+        const auto& valuesRead = std::as_const(t.values);
+        t.length = 0;
+        for (int n = std::min(WordTable::upper, std::max(t.keys.lastReached(), t.values.lastReached()));
+             n >= WordTable::lower && t.length == 0; --n)
             if (!keysRead[n].isEmpty() || !valuesRead[n].isEmpty())
-                length = qint16(n);
+                t.length = qint16(n);
     }
 
     // An empty range at the end of LiveDescriptors: first one past the last

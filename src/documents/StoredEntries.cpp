@@ -131,11 +131,11 @@ StoredEntryCheck::Verdict StoredEntryCheck::deviceMapEntry(int s, const std::opt
 QString MonitorEntryLeftOutLine(const QString& name, const QString& key, const QString& text,
                                 const StoredEntryCheck::Verdict& verdict)
 {
-    const QString what = QStringLiteral("monitor entry \"%1\"").arg(QuotedForReport(name));
-    if (verdict.noModule)
-        return what + verdict.problem;
-    return what + QStringLiteral(" \"%1\"").arg(QuotedForReport(MonitorTextBeforeValue(key, text))) + verdict.problem
-           + QStringLiteral("; the entry is left free");
+    // The text says which parameter went, whatever the reason: where the
+    // slot holds no module now, nothing else does.
+    return QStringLiteral("monitor entry \"%1\" \"%2\"")
+               .arg(QuotedForReport(name), QuotedForReport(MonitorTextBeforeValue(key, text)))
+           + verdict.problem + QStringLiteral("; the entry is left free");
 }
 
 QString MonitorListTopText() { return Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module"); }

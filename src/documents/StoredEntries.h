@@ -90,10 +90,11 @@ private:
 };
 
 // The line that names a monitor entry left out, in the open's and the read's
-// reports: the entry's number as the file or the list gives it, quoted, and,
-// where it names a parameter the module lacks, its text up to its value
-// (MonitorTextBeforeValue: "monitor entry "6" "Quench Tank -> Control-2 ->
-// Setpoint": slot 4 (...) has ...; the entry is left free").
+// reports: the entry's number as the file or the list gives it and its text
+// up to its value (MonitorTextBeforeValue), both quoted, and why ("monitor
+// entry "6" "Quench Tank -> Control-2 -> Setpoint": slot 4 (...) has ...;
+// the entry is left free", "...: it names slot 4, which holds no module; the
+// entry is left free").
 QString MonitorEntryLeftOutLine(const QString& name, const QString& key, const QString& text,
                                 const StoredEntryCheck::Verdict& verdict);
 

@@ -117,3 +117,5 @@ QString FreeBitZeroKey(int wordNumber)
     const QString nnn = QStringLiteral("%1").arg(wordNumber - 1, 3, 10, QLatin1Char('0'));
     return nnn + QStringLiteral("_0_FreshBit_ChangedBit_") + nnn + QStringLiteral("00");
 }
+
+QString FreeBitZeroText() { return QStringLiteral("BitParameter 00"); }

@@ -37,6 +37,9 @@ bool BitORWord(const QString& key);
 // It reads as a bit-populated word ("ChangedBit", NNN first) whose bit 00 is
 // free ("FreshBit") and belongs to no module (slot 0).
 QString FreeBitZeroKey(int wordNumber);
+// The text such a word keeps beside that key, whoever frees its bit 00 (a
+// delete of the module, the open, a read from the device).
+QString FreeBitZeroText();
 
 // The register of the module-identity parameter (class 15, instance 0,
 // parameter 9).

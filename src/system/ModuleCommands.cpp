@@ -110,7 +110,7 @@ void freeArea(int slot, WordTable& keys, WordTable& values, WordTable& sources, 
                 freeWord();
             } else if (bitZeroFreed) {
                 keys[n] = sources[n] = FreeBitZeroKey(n);
-                values[n] = QStringLiteral("BitParameter 00");
+                values[n] = FreeBitZeroText();
             }
         } else if (parts && parts->slotNumber() == slot) {
             freeWord();

@@ -692,7 +692,7 @@ private:
         if (zero)
             storeWord(readArea, k, zero->first, zero->second);
         else if (bitHeld || !leftOut)
-            storeWord(readArea, k, FreeBitZeroKey(k + 1), QString());
+            storeWord(readArea, k, FreeBitZeroKey(k + 1), FreeBitZeroText());
     }
 
     TransferProgress& progress_;

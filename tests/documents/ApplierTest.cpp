@@ -449,13 +449,64 @@ TEST_F(Applier, AValueWithMoreDecimalPlacesThanItsRecordIsNamedWithTheValueSent)
     }
 }
 
-TEST_F(Applier, AssemblyEntryWithKeyAndNoValueIsApplied)
+// An entry with a key and an empty Value takes the text its key gives, as a
+// monitor entry does: the text a drop of its parameter gives, naming its
+// slot's module by the slot's name; no line names it, as none names a
+// monitor entry's. A bit word whose bit 00 is free takes the text a delete
+// of that bit's module leaves. A kept module's entries stay as the file
+// gave them.
+TEST_F(Applier, AnEntryWithAnEmptyValueTakesTheTextItsKeyGives)
 {
-    ASSERT_TRUE(openAndApply(variant("<Value>Setpoint&lt;Quench Tank,Control-1&gt;</Value>", "<Value/>")));
-    EXPECT_TRUE(prompter.shown.isEmpty());
-    EXPECT_EQ(Assemblies().ReadWordKey[4], "4_35-Control-0#T-Setpoint-RW_ChangedWord003");
-    EXPECT_EQ(Assemblies().ReadWordValue[4], "");
-    EXPECT_EQ(Assemblies().RDALength, 4);
+    // The sample with slot 1 renamed: its texts name "Kiln Entry".
+    const QString renamed = variant("ModName=\"Furnace Zone 1\"", "ModName=\"Kiln Entry\"");
+    ASSERT_TRUE(openAndApply(renamed));
+    const Snapshot withTexts = snapshot();
+    const QByteArray savedWithTexts = BuildRecipeDocument(GoldenDate);
+    ASSERT_EQ(Assemblies().ReadWordValue[1], "Range High<Kiln Entry,Input-1>");
+
+    // Every word, bit and monitor entry with <Value></Value>.
+    const QString emptied =
+        install.write("data/emptied.qrv", QString::fromUtf8(readFile(renamed))
+                                              .replace(QRegularExpression("<Value>[^<]*</Value>"), "<Value></Value>")
+                                              .toUtf8());
+    ASSERT_FALSE(readFile(emptied).contains("&lt;"));
+    newConfiguration();
+    prompter.clear();
+    ASSERT_TRUE(openAndApply(emptied));
+    EXPECT_EQ(prompter.boxTexts(), QStringList());
+    EXPECT_FALSE(Flags().ConfigurationModified);
+    EXPECT_EQ(snapshot().assemblies, withTexts.assemblies);
+    EXPECT_EQ(snapshot().monitor, withTexts.monitor);
+    EXPECT_EQ(BuildRecipeDocument(GoldenDate), savedWithTexts);
+
+    // Read word 3's bit 00 free, with an empty Value: what a delete of slot
+    // 1, whose parameter bit 00 held, leaves in the sample.
+    newConfiguration();
+    ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
+    FreeSlotEntries(1, LangText("DIAG54"));
+    const auto word3 = [] {
+        const DataAssemblyTables& a = Assemblies();
+        return QStringList {a.ReadWordKey[3], a.ReadWordSource[3], a.ReadWordValue[3]};
+    };
+    const QStringList deleted = word3();
+    ASSERT_EQ(deleted.value(0), "002_0_FreshBit_ChangedBit_00200");
+    newConfiguration();
+    ASSERT_TRUE(openAndApply(variant("<Key>002_1_22-Control-0#F-Autotune Request-RW_ChangedBit_00200</Key>"
+                                     "<Value>Autotune Request&lt;Furnace Zone 1,Control-1&gt;</Value>",
+                                     "<Key>002_0_FreshBit_ChangedBit_00200</Key><Value></Value>")));
+    EXPECT_EQ(word3(), deleted);
+
+    // Slot 1's driver files do not load: its module is kept, and the
+    // entries naming it keep the empty texts the file gives.
+    ASSERT_TRUE(QFile::remove(install.path("data/Drivers/TCMSGL100000/En/TCMSGL100000_drv_En.xml")));
+    newConfiguration();
+    ASSERT_TRUE(openAndApply(emptied));
+    ASSERT_TRUE(SlotModuleKept(1));
+    EXPECT_EQ(Assemblies().ReadWordValue[1], "");
+    EXPECT_EQ(Assemblies().WriteWordValue[1], "");
+    EXPECT_EQ(State().trvReadParams->nodes()[2].text, "");
+    EXPECT_EQ(Assemblies().ReadWordValue[2], "Setpoint<Furnace Zone 2,Control-1>");
+    EXPECT_EQ(State().trvReadParams->nodes()[3].text, "Furnace Zone 2 -> Control-1 -> Setpoint " + LangText("MOP3"));
 }
 
 TEST_F(Applier, EntriesWithEmptyKeysAreNamedOrReadBackAsWritten)
@@ -463,7 +514,7 @@ TEST_F(Applier, EntriesWithEmptyKeysAreNamedOrReadBackAsWritten)
     // A word, bit or monitor entry that holds a text but no key names no
     // parameter, so no view shows it and no poll reads it: the open leaves
     // it out and names it rather than keep it unseen. A bit key without a
-    // text is read back as written.
+    // text is read back with the text its key gives.
     ASSERT_TRUE(openAndApply(install.path("data/full-system.qrv")));
     auto& a = Assemblies();
     const qint16 readLength = a.RDALength;
@@ -481,6 +532,7 @@ TEST_F(Applier, EntriesWithEmptyKeysAreNamedOrReadBackAsWritten)
     ASSERT_TRUE(readFile(saved).contains("<ReadWord Name=\"9\"><Key/><Value>a word without a key</Value></ReadWord>"));
     a.ReadWordValue[9] = "";
     a.WriteBitValue[707] = "";
+    a.ReadBitValue[302] = "Autotune Request<Furnace Zone 1,Control-1>";
     a.RDALength = readLength;
     monitor.set(20, {"18_MonPar", LangText("DIAG54") + " 018"});
     monitor.set(21, {"19_MonPar", LangText("DIAG54") + " 019"});
@@ -1218,7 +1270,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         {"a monitor entry of the empty slot 5",
          monitor1,
          "<Key>0_ReadParam-5-Par-6-Input-0#T-Range High-RW</Key>",
-         {"monitor entry \"1\": it names slot 5, which holds no module"},
+         {"monitor entry \"1\" \"Furnace Zone 1 -> Input-1 -> Range High\": it names slot 5, which holds no module; "
+          "the entry is left free"},
          [] { EXPECT_EQ(State().trvReadParams->nodes()[2].key, "0_MonPar"); }},
         {"a bit of the empty slot 3",
          bit01,
@@ -1248,7 +1301,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
          "<Module Name=\"TCMNOT100011\"",
          {"slot 2: This configuration uses a loop module that is not installed: TCMNOT100011",
           "ReadWord \"2\": it names slot 2, which holds no module",
-          "monitor entry \"2\": it names slot 2, which holds no module"},
+          "monitor entry \"2\" \"Furnace Zone 2 -> Control-1 -> Setpoint\": it names slot 2, which holds no module; "
+          "the entry is left free"},
          [] {
              EXPECT_EQ(Slots().SlotModuleType[2], "NULL");
              EXPECT_TRUE(Assemblies().ReadWordKey[2].isEmpty());

@@ -345,11 +345,14 @@ TEST(EntryParameter, AMonitorEntryIsHeldByItsKeyAndNamedWithItsNameQuoted)
          "the key a drop gives"},
         {"1", "0_ReadParam-5-Par-45-control-0#t-setpoint-rw", "", "0_ReadParam-5-Par-45-Control-0#T-Setpoint-RW",
          "another letter case"},
-        {"1", "0_ReadParam--1-Par-45-Control-0#T-Setpoint-RW", "monitor entry \"1\": it names no module slot", "",
-         "no readable slot"},
+        {"1", "0_ReadParam--1-Par-45-Control-0#T-Setpoint-RW",
+         "monitor entry \"1\" \"Tunnel Kiln -> Control-1 -> Setpoint\": it names no module slot; the entry is left "
+         "free",
+         "", "no readable slot"},
         {"1", "0_ReadParam-9-Par-1-Control-0#T-Setpoint-RW",
-         "monitor entry \"1\": it names slot 9, the bus module's; only loop modules' parameters are read", "",
-         "the bus slot"},
+         "monitor entry \"1\" \"Tunnel Kiln -> Control-1 -> Setpoint\": it names slot 9, the bus module's; only loop "
+         "modules' parameters are read; the entry is left free",
+         "", "the bus slot"},
         {" 1 ", "0_ReadParam-5-Par-45-Control-0#T-Bogus-RW",
          "monitor entry \" 1 \" \"Tunnel Kiln -> Control-1 -> Setpoint\": " + kiln
              + " has \"Setpoint\" as record 45; the key names \"Bogus\"; the entry is left free",

@@ -184,9 +184,13 @@ TEST_P(ReadBackMonitorList, EntriesNamingASlotTheReadLeftEmptyAreLeftOut)
 
     const ReadResult r = read();
     ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
-    EXPECT_TRUE(r.monitorEntriesLeftOut.contains("monitor entry \"1\": it names slot 5, which holds no module"))
+    // Each line quotes the entry's text: nothing else still says which
+    // parameter went.
+    EXPECT_TRUE(r.monitorEntriesLeftOut.contains("monitor entry \"1\" \"Tunnel Kiln -> Control-1 -> Setpoint\": it "
+                                                 "names slot 5, which holds no module; the entry is left free"))
         << r.monitorEntriesLeftOut.join("\n").toStdString();
-    EXPECT_TRUE(r.monitorEntriesLeftOut.contains("monitor entry \"3\": it names slot 3, which holds no module"))
+    EXPECT_TRUE(r.monitorEntriesLeftOut.contains("monitor entry \"3\" \"Quench Tank -> Control-2 -> Setpoint\": it "
+                                                 "names slot 3, which holds no module; the entry is left free"))
         << r.monitorEntriesLeftOut.join("\n").toStdString();
     EXPECT_EQ(firstEntryNotNamingItsModule(), QString());
     EXPECT_EQ(State().trvReadParams->nodes()[0].text, "GWENETIP Modbus Bus Module");

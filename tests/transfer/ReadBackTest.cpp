@@ -10,11 +10,13 @@
 #include "link/DeviceCommands.h"
 #include "link/LinkState.h"
 #include "link/support/LinkTestSetup.h"
+#include "system/ModuleCommands.h"
 #include "transfer/ParameterValue.h"
 #include "transfer/ReadRecipe.h"
 #include "transfer/TransferState.h"
 #include "transfer/support/TransferFixture.h"
 
+#include "model/Conversions.h"
 #include "model/Lookups.h"
 #include <QDir>
 #include <QFile>
@@ -486,6 +488,30 @@ TEST_F(ReadBack, MapEntriesNamingNoParameterOfTheModulesReadAreLeftOutAndNamed)
         for (const auto& [address, value] : restore)
             device.setReg(0x60, address, value);
     }
+}
+
+// Slot 1's module pulled from the device: read word 3 keeps its bit 01 (slot
+// 4) with bit 00 free, as a delete of slot 1's module leaves it, its text
+// too (the save and the summary write the word by it); every other entry
+// has the text a drop of its parameter gives.
+TEST_F(ReadBack, AWordWhoseBit00TheReadLeavesFreeIsTheOneADeleteLeaves)
+{
+    sendFullSample();
+    FreeSlotEntries(1, lang("DIAG54"));
+    const auto word3 = [] {
+        const DataAssemblyTables& a = Assemblies();
+        return QStringList {a.ReadWordKey[3], a.ReadWordSource[3], a.ReadWordValue[3]};
+    };
+    const QStringList deleted = word3();
+    ASSERT_EQ(deleted.value(0), FreeBitZeroKey(3));
+    device.setReg(0x60, 0x1F09, 0);
+
+    const ReadResult r = read();
+    ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
+    EXPECT_EQ(word3(), deleted);
+    const DataAssemblyTables& a = Assemblies();
+    EXPECT_EQ(a.ReadBitValue[301], "Autotune Request<" + Slots().SlotModuleName[4] + ",Control-1>");
+    EXPECT_EQ(a.ReadWordValue[2], "Setpoint<" + Slots().SlotModuleName[2] + ",Control-1>");
 }
 
 TEST_F(ReadBack, CancelEndsTheReadPhaseAndKeepsTheConfiguration)
