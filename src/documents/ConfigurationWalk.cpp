@@ -267,6 +267,30 @@ bool ConfigurationWalk::outOfPlace(const pugi::xml_node& element) const
                        [&element](const UnreadElement& l) { return l.element == element; });
 }
 
+ConfigurationWalk::ReadInside ConfigurationWalk::readInside(const pugi::xml_node& element) const
+{
+    ReadInside inside;
+    // Most such elements hold no element.
+    if (!element.find_child([](const pugi::xml_node& c) { return c.type() == pugi::node_element; }))
+        return inside;
+    const auto isList = [this](const pugi::xml_node& n) {
+        return n == dataAssemblies || n == readAssembly || n == writeAssembly || n == monitorParameters
+               || outOfPlace(n);
+    };
+    // True when element is around n, below the nearest list around n.
+    const auto holds = [&](const pugi::xml_node& n) {
+        for (pugi::xml_node p = n.parent(); p && !isList(p); p = p.parent())
+            if (p == element)
+                return true;
+        return false;
+    };
+    for (const std::vector<pugi::xml_node>* entries : {&readWords, &readBits, &writeWords, &writeBits, &monitorEntries})
+        inside.entries += int(std::count_if(entries->begin(), entries->end(), holds));
+    inside.lists = int(std::count_if(listsOutOfPlace.begin(), listsOutOfPlace.end(),
+                                     [&holds](const UnreadElement& l) { return holds(l.element); }));
+    return inside;
+}
+
 ConfigurationWalk WalkConfiguration(const pugi::xml_node& root)
 {
     ConfigurationWalk walk;

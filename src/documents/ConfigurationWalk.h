@@ -83,6 +83,15 @@ struct ConfigurationWalk {
 
     // True when element is a list that stands out of its place.
     bool outOfPlace(const pugi::xml_node& element) const;
+
+    // What the open reads inside an element it does not read: the entries
+    // and the lists it holds whose nearest list around them lies outside it
+    // (an entry of a list it holds is that list's).
+    struct ReadInside {
+        int entries = 0;
+        int lists = 0;
+    };
+    ReadInside readInside(const pugi::xml_node& element) const;
 };
 
 // The walk of the document whose root element is root.

@@ -75,14 +75,31 @@ pugi::xml_node nextElement(const pugi::xml_node& node)
 
 // The line naming an element the open does not read, where it stands
 // ("the monitor list", "slot 1 (TCMSGL100000)"): the save does not write it
-// either.
-QString unreadElementLine(const QString& where, const pugi::xml_node& e)
+// either. Entries and lists it holds are read where they stand, and the line
+// says so.
+QString unreadElementLine(const QString& where, const pugi::xml_node& e, const ConfigurationWalk& walk)
 {
     const bool nameless = Xml::isNamed(e.name(), "Parameter") && !e.attribute("Name");
-    return where
-           + QStringLiteral(", element <%1>%2: the program does not read it; the save leaves it out")
-                 .arg(QuotedForReport(QString::fromUtf8(e.name())),
-                      nameless ? QStringLiteral(" without a Name") : QString());
+    const QString element = where
+                            + QStringLiteral(", element <%1>%2: ")
+                                  .arg(QuotedForReport(QString::fromUtf8(e.name())),
+                                       nameless ? QStringLiteral(" without a Name") : QString());
+    const ConfigurationWalk::ReadInside inside = walk.readInside(e);
+    if (inside.entries == 0 && inside.lists == 0)
+        return element + QStringLiteral("the program does not read it; the save leaves it out");
+    // The entries and lists it holds are read where they stand: only the
+    // element itself and the rest it holds are left out.
+    QStringList read;
+    if (inside.entries > 0)
+        read << (inside.entries == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(inside.entries));
+    if (inside.lists > 0)
+        read << (inside.lists == 1 ? QStringLiteral("1 list") : QStringLiteral("%1 lists").arg(inside.lists));
+    const bool one = inside.entries + inside.lists == 1;
+    return element
+           + QStringLiteral("the program reads the %1 it holds, and the save writes %2 in %3 own place; the save "
+                            "leaves out the element itself and anything else it holds")
+                 .arg(read.join(QStringLiteral(" and ")), one ? QStringLiteral("it") : QStringLiteral("them"),
+                      one ? QStringLiteral("its") : QStringLiteral("their"));
 }
 
 // The two parts of an element, found by their names in any letter case and
@@ -121,7 +138,7 @@ struct EntryElements {
         for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
             const bool held = Xml::isNamedInAnyCase(c.name(), keyName) || Xml::isNamedInAnyCase(c.name(), valueName);
             if (!held && !walk.outOfPlace(c))
-                rest << unreadElementLine(QString(), c);
+                rest << unreadElementLine(QString(), c, walk);
         }
     }
 };
@@ -387,7 +404,7 @@ public:
         const std::vector<pugi::xml_node> children = elementChildren(root);
         for (const UnreadElement& f : walk_->unread)
             if (const std::optional<QString> where = placeName(f, children))
-                skip(unreadElementLine(*where, f.element));
+                skip(unreadElementLine(*where, f.element, *walk_));
         for (const UnreadElement& f : walk_->listsOutOfPlace) {
             const char* name = f.element.name();
             skip(placeName(f, children, true).value_or(QString())

@@ -104,7 +104,7 @@ QString ReadIniValue(const QString& path, const QString& section, const QString&
     return defaultValue;
 }
 
-bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value)
+WholeFile::Outcome WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value)
 {
     QList<Line> lines = readLines(path);
     const QByteArray eol = lineEndOf(lines);
@@ -148,7 +148,7 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
     QByteArray bytes;
     for (const Line& line : lines)
         bytes += line.text + line.end;
-    return bool(WholeFile::write(path, bytes));
+    return WholeFile::write(path, bytes);
 }
 
 QString KilnyardIniPath() { return Paths::appFile(QStringLiteral("\\Data\\Core\\Protected\\Kilnyard.ini")); }

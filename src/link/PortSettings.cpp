@@ -127,8 +127,18 @@ bool StoreCommunicationProperties(const PropertyTexts& texts, QString* failure)
     s.comm.ProtocolName = QStringLiteral("ModBus");
     if (SerialLink().hooks.connectionLabelsChanged)
         SerialLink().hooks.connectionLabelsChanged();
-    WriteIniValue(KilnyardIniPath(), QStringLiteral("Connection"), QStringLiteral("Port"),
-                  QString::number(s.comm.CommPortNumber));
+    // The port is used for this session whether or not the INI file keeps
+    // it for the next start; where it cannot, the user is told why.
+    const QString ini = KilnyardIniPath();
+    if (const WholeFile::Outcome written = WriteIniValue(ini, QStringLiteral("Connection"), QStringLiteral("Port"),
+                                                         QString::number(s.comm.CommPortNumber));
+        !written)
+        Prompt::msgBox(Prompt::fileText(QStringLiteral("The INI file could not be written (%1).").arg(written.reason),
+                                        ini,
+                                        QStringLiteral("Port COM%1 is used for this session but is not kept for the "
+                                                       "next start.")
+                                            .arg(s.comm.CommPortNumber)),
+                       Prompt::OKOnly | Prompt::Exclamation);
     return true;
 }
 

@@ -39,7 +39,9 @@ struct PropertyTexts {
 };
 // OK of the communication-properties dialog: stores the settings, the
 // holder's port and settings string, ProtocolName "ModBus", writes the INI
-// file and tells the read dialog. When the port text yields no port, the
+// file and tells the read dialog. An INI file that cannot be written is
+// named in a box with the reason: the port is used for this session only.
+// When the port text yields no port, the
 // holder keeps its port, nothing is stored, *failure gets the description
 // and false is returned (the dialog stays open).
 bool StoreCommunicationProperties(const PropertyTexts& texts, QString* failure);

@@ -223,6 +223,8 @@ struct Case {
 };
 
 const QString ReadInPlace = ": it is read as the %1, and the save writes it in its own place";
+const QString HoldsRead = ": the program reads the %1 it holds, and the save writes %2 in %3 own place; the save "
+                          "leaves out the element itself and anything else it holds";
 
 // The lists found by the one rule, in files changed in several places.
 class ListFinding : public HeldTwice {
@@ -258,6 +260,11 @@ TEST_F(ListFinding, AListIsFoundByItsElementNameInAnyLetterCaseWhateverItsName)
     const qsizetype mpAt = every.indexOf(mpOpen);
     const QByteArray mp = every.mid(mpAt, every.indexOf("</MonitorParameters>") + 20 - mpAt);
     const QByteArray word7End = "Setpoint&lt;Dryer,Control-1&gt;</Value>";
+    const qsizetype word1At = every.indexOf("<ReadWord Name=\"1\">");
+    const QByteArray word1 = every.mid(word1At, every.indexOf("</ReadWord>", word1At) + 11 - word1At);
+    const qsizetype monitor1At = every.indexOf("<MonParams Name=\"1\">");
+    const qsizetype monitor2At = every.indexOf("<MonParams Name=\"2\">");
+    const QByteArray monitor12 = every.mid(monitor1At, every.indexOf("</MonParams>", monitor2At) + 12 - monitor1At);
     ASSERT_FALSE(rda.isEmpty());
     ASSERT_FALSE(wda.isEmpty());
     ASSERT_FALSE(mp.isEmpty());
@@ -319,8 +326,20 @@ TEST_F(ListFinding, AListIsFoundByItsElementNameInAnyLetterCaseWhateverItsName)
          {"the data assemblies, element <MonitorParameters>" + ReadInPlace.arg("monitor list")}},
         {"the monitor list inside an element the program does not read",
          {{mp, "<Extra>" + mp + "</Extra>"}},
-         {"the configuration, element <Extra>: the program does not read it; the save leaves it out",
+         {"the configuration, element <Extra>" + HoldsRead.arg("1 list", "it", "its"),
           "the configuration, element <MonitorParameters>" + ReadInPlace.arg("monitor list")}},
+        // An entry inside an element the program does not read is read as
+        // an entry of the list around it, and the line says so.
+        {"a read word inside an element the program does not read",
+         {{word1, "<Comment>" + word1 + "</Comment>"}},
+         {"the read data assembly, element <Comment>" + HoldsRead.arg("1 entry", "it", "its")}},
+        {"two monitor entries two elements deep, beside an element the program does not read",
+         {{monitor12, "<Group><Note>x</Note><Inner>" + monitor12 + "</Inner></Group>"}},
+         {"the monitor list, element <Group>" + HoldsRead.arg("2 entries", "them", "their")}},
+        {"a read word and the write data assembly inside an element in the read data assembly",
+         {{wda, ""}, {word1, "<Comment>" + word1 + wda + "</Comment>"}},
+         {"the read data assembly, element <Comment>" + HoldsRead.arg("1 entry and 1 list", "them", "their"),
+          "the read data assembly, element <WDA>" + ReadInPlace.arg("write data assembly")}},
         // A nested second list is as much a list as the first.
         {"a second read data assembly inside the write data assembly",
          {{"</WDA>", "<rda/></WDA>"}},

@@ -7,11 +7,13 @@
 #include "link/SerialPort.h"
 #include "model/ProgramState.h"
 #include "support/LinkTestSetup.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedDevice.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSerialPort>
 #include <QTemporaryFile>
@@ -312,6 +314,28 @@ TEST_F(PortSettings, PropertiesOkStoresEverything)
     EXPECT_EQ(holder.CommPort, 6);
     EXPECT_EQ(holder.Settings, "57600,E,8,1");
     EXPECT_EQ(ReadIniValue(ini, "Connection", "Port"), "6");
+}
+
+// In a read-only installation the chosen port is used for the session, and
+// a box names the INI file and why the port is not kept for the next start.
+TEST_F(PortSettings, APortTheIniFileCannotKeepIsUsedForTheSessionAndNamed)
+{
+    ScriptedPrompter prompter;
+    const QString ini = KilnyardIniPath();
+    ASSERT_TRUE(WriteIniValue(ini, "Connection", "Port", "2"));
+    SerialLink().GNVComm.CommPort = 2;
+    const ReadOnlyFolder readOnly(install.root(), install.path("data/core/Protected"));
+    ASSERT_TRUE(readOnly.refusesWrites()) << "the folder can be written: nothing would be tested";
+    QString failure;
+    ASSERT_TRUE(StoreCommunicationProperties({"Com3", "57600", "None", "8", "1"}, &failure));
+    EXPECT_EQ(SerialLink().GNVComm.CommPort, 3);
+    EXPECT_EQ(State().comm.CommPortNumber, 3);
+    EXPECT_EQ(SerialLink().GNVComm.Settings, "57600,N,8,1");
+    EXPECT_EQ(prompter.boxTexts(),
+              QStringList {"The INI file could not be written (Permission denied).\r\n" + QDir::toNativeSeparators(ini)
+                           + "\r\nPort COM3 is used for this session but is not kept for the "
+                             "next start."});
+    EXPECT_EQ(ReadIniValue(ini, "Connection", "Port"), "2");
 }
 
 TEST_F(PortSettings, AutoDetectOpensAClosedPortForItsTestAndClosesIt)

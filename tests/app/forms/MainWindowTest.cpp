@@ -13,6 +13,7 @@
 #include "platform/Help.h"
 #include "platform/Paths.h"
 #include "support/FakeClock.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempInstallation.h"
 #include "support/Descriptors.h"
@@ -38,8 +39,6 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
-#include <unistd.h>
 
 namespace {
 
@@ -301,52 +300,6 @@ TEST_F(MainWindowFixture, MissingProtectedFolderIsReportedAndLoggingDoesNothing)
     EXPECT_NO_THROW(State().diagnosticsLog.write("\r\nlost"));
     EXPECT_FALSE(QDir(inst.path("data/core/Protected")).exists());
 }
-
-// The installation as a user who may not write in it sees it: every folder
-// and file readable, the session log's folder not writable. Root, whom no
-// permission stops, takes an ordinary user's file-system identity for it
-// (this thread only) until the end of the test.
-class ReadOnlyFolder {
-public:
-    ReadOnlyFolder(const QString& root, const QString& folder) : folder_(folder)
-    {
-        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-        const QFile::Permissions enter = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-        QFile::setPermissions(root, readable | enter | QFile::WriteOwner);
-        while (it.hasNext()) {
-            const QFileInfo entry(it.next());
-            if (!entry.isSymLink())
-                QFile::setPermissions(entry.filePath(),
-                                      readable | QFile::WriteOwner | (entry.isDir() ? enter : QFile::Permissions()));
-        }
-        QFile::setPermissions(folder, readable | enter);
-        if (::geteuid() == 0) {
-            ::setfsuid(Nobody);
-            asNobody_ = ::setfsuid(Nobody) == Nobody;
-        }
-    }
-    ~ReadOnlyFolder()
-    {
-        if (asNobody_)
-            ::setfsuid(0);
-        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    // True when the folder really refuses a new file.
-    bool refusesWrites() const
-    {
-        QFile probe(folder_ + "/probe");
-        const bool written = probe.open(QIODevice::WriteOnly);
-        if (written)
-            probe.remove();
-        return !written;
-    }
-    static constexpr uid_t Nobody = 65534;
-
-private:
-    QString folder_;
-    bool asNobody_ = false;
-};
 
 // A read-only installation starts without its session log and says so once,
 // with the folder and the reason; the program then works: a configuration
