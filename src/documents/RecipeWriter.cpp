@@ -7,6 +7,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/WholeFile.h"
+#include "platform/XmlFile.h"
 
 #include <QDir>
 #include <QStringEncoder>
@@ -30,13 +31,16 @@ public:
         end_ = at_;
     }
     void finish() { out_.resize(at_ - out_.constData()); }
+    // The first character no file can hold that a text held (left out).
+    const std::optional<UnsavableCharacter>& unsavable() const { return unsavable_; }
 
     void open(const char* name)
     {
-        const Name element {name, std::strlen(name)};
+        Name element {name, std::strlen(name), 0};
         char* at = grow(qsizetype(startOpen_) + 1 + qsizetype(element.length));
         if (startOpen_)
             *at++ = '>';
+        element.start = at - out_.constData();
         *at++ = '<';
         std::memcpy(at, name, element.length);
         stack_.push_back(element);
@@ -45,7 +49,9 @@ public:
     void attribute(const char* name, const QString& value)
     {
         attributeStart(name, "", 0);
+        attribute_ = name;
         escape(value, true);
+        attribute_ = nullptr;
         *grow(1) = '"';
     }
     void text(const QString& value)
@@ -97,7 +103,51 @@ private:
     struct Name {
         const char* name;
         std::size_t length;
+        qsizetype start; // where its start tag begins in the output
     };
+
+    // Where the text being written stands, as the markup names it: the start
+    // tags of the elements it is in (the root's left out), and for an
+    // attribute its name. Only made for the message that names it.
+    QString place() const
+    {
+        const char* const out = out_.constData();
+        const qsizetype attributeAt = attribute_ ? attributeAt_ : at_ - out;
+        QString tags;
+        for (size_t i = 1; i < stack_.size(); ++i) {
+            const char* const from = out + stack_[i].start;
+            const char* to = out + (i + 1 < stack_.size() ? stack_[i + 1].start : attributeAt);
+            if (const void* end = std::memchr(from, '>', std::size_t(to - from)))
+                to = static_cast<const char*>(end);
+            tags += QString::fromUtf8(from, to - from) + QLatin1Char('>');
+        }
+        if (attribute_)
+            return QStringLiteral("the attribute %1 of %2").arg(QString::fromLatin1(attribute_), tags);
+        return QStringLiteral("the text of ") + tags;
+    }
+    // A text the writer changes: its first character no file can hold.
+    void unsavable(const QString& value)
+    {
+        if (unsavable_)
+            return;
+        if (const std::optional<char32_t> c = Xml::firstNonXmlCharacter(value))
+            unsavable_ = UnsavableCharacter {*c, place()};
+    }
+    // Leaves out U+FFFE and U+FFFF (0xEF 0xBF 0xBE or 0xBF) of the UTF-8
+    // text from `start` to the end of what was written, `value`'s.
+    void dropNoncharacters(char* start, const QString& value)
+    {
+        char* to = start;
+        for (const char* from = start; from < at_;) {
+            if (at_ - from >= 3 && from[0] == '\xEF' && from[1] == '\xBF' && (from[2] == '\xBE' || from[2] == '\xBF')) {
+                unsavable(value);
+                from += 3;
+                continue;
+            }
+            *to++ = *from++;
+        }
+        at_ = to;
+    }
 
     // n more bytes at the end of what was written, to be filled in.
     char* grow(qsizetype n)
@@ -123,6 +173,7 @@ private:
     {
         const std::size_t length = std::strlen(name);
         char* at = grow(qsizetype(length + 3 + prefixLength));
+        attributeAt_ = at - out_.constData();
         *at++ = ' ';
         std::memcpy(at, name, length);
         at += length;
@@ -160,12 +211,15 @@ private:
         at_ = utf8_.appendToBuffer(start, value);
         if (utf8_.hasError()) {
             utf8_.resetState();
+            unsavable(value);
             at_ = start;
             const QByteArray bytes = value.toUtf8();
             start = room(bytes.size() + 1);
             std::memcpy(start, bytes.constData(), std::size_t(bytes.size()));
             at_ = start + bytes.size();
         }
+        if (std::memchr(start, 0xEF, std::size_t(at_ - start)))
+            dropNoncharacters(start, value);
         *at_ = '\0';
         // Most texts hold nothing to escape or leave out: they stay as they
         // are. (The scan also stops at a NUL byte within the text, which is
@@ -203,6 +257,8 @@ private:
                 // even as references: a file holding one would not open again.
                 if (static_cast<unsigned char>(c) >= 0x20)
                     put(&c, 1);
+                else
+                    unsavable(value);
             }
         }
     }
@@ -213,6 +269,9 @@ private:
     QStringEncoder utf8_ {QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     std::vector<Name> stack_;
     bool startOpen_ = false;
+    const char* attribute_ = nullptr; // the attribute being written
+    qsizetype attributeAt_ = 0;       // where the last attribute began in the output
+    std::optional<UnsavableCharacter> unsavable_;
 };
 
 } // namespace
@@ -316,7 +375,7 @@ QByteArray RecipeVersionLine()
     return "Ver: " + QByteArray::number(RecipeMajorVersion) + ".0." + QByteArray::number(RecipeMinorVersion);
 }
 
-QByteArray BuildRecipeDocument(const QDate& date)
+QByteArray BuildRecipeDocument(const QDate& date, std::optional<UnsavableCharacter>* unsavable)
 {
     QByteArray out;
     out.reserve(64 * 1024);
@@ -368,6 +427,8 @@ QByteArray BuildRecipeDocument(const QDate& date)
 
     x.close();
     x.finish();
+    if (unsavable)
+        *unsavable = x.unsavable();
     out += "\r\n";
     return out;
 }
@@ -375,14 +436,21 @@ QByteArray BuildRecipeDocument(const QDate& date)
 bool SaveRecipe(const QString& path)
 {
     QByteArray bytes;
+    std::optional<UnsavableCharacter> unsavable;
     try {
-        bytes = BuildRecipeDocument(QDate::currentDate());
+        bytes = BuildRecipeDocument(QDate::currentDate(), &unsavable);
     } catch (const Failure& f) {
         showSaveError(path, QStringLiteral("the configuration could not be read (%1)").arg(f.description()));
         return false;
     } catch (const std::exception& e) {
         showSaveError(path,
                       QStringLiteral("the configuration could not be read (%1)").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (unsavable) {
+        showSaveError(
+            path,
+            QStringLiteral("%1 holds %2").arg(unsavable->place, Xml::unsavableCharacterText(unsavable->character)));
         return false;
     }
     const WholeFile::Outcome written = WholeFile::write(path, bytes);

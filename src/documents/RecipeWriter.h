@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <optional>
 
 // The program's identity, written into the version comment.
 inline constexpr const char* RecipeProductName = "5793 Kilnyard";
@@ -21,10 +22,22 @@ QByteArray RecipeVersionLine();
 // 15, instance 0, address 1 to 9) whatever their attribute.
 bool IsSavedRecord(const clsDescriptor& d);
 
+// A character of the configuration state that no file can hold (a control
+// character other than a tab or a line end, a surrogate, U+FFFE, U+FFFF):
+// the first one the writer met, and where it stands, as the file's markup
+// names it ("the text of <Module Name=\"c5793-tc\" ModName=\"Zone\">
+// <Parameter Name=\"0-4\"><Text>", "the attribute ModName of <Module ...>").
+struct UnsavableCharacter {
+    char32_t character = 0;
+    QString place;
+};
+
 // The whole file for the current configuration state, as saved on `date`.
-// Throws a Failure when the state cannot be read (a descriptor range outside
-// LiveDescriptors, no monitor list).
-QByteArray BuildRecipeDocument(const QDate& date);
+// A character no file can hold is left out (a lone surrogate goes out as
+// "?"), so that the document always loads; the first one is given in
+// `unsavable` when it is not null. Throws a Failure when the state cannot be
+// read (a descriptor range outside LiveDescriptors, no monitor list).
+QByteArray BuildRecipeDocument(const QDate& date, std::optional<UnsavableCharacter>* unsavable = nullptr);
 
 // Writes the current configuration to `path` (no extension is added). The
 // file is written whole the safe way (platform/WholeFile.h): a failed save
@@ -35,5 +48,8 @@ QByteArray BuildRecipeDocument(const QDate& date);
 // "Error In SaveRecipe" with the file and the reason is shown
 // while ShowErrorMessages is 1, and the result is false. Changes no
 // configuration state; a written file becomes Documents().OwnFile (its
-// fingerprint). Every save of a configuration goes through here.
+// fingerprint). A configuration holding a character no file can hold is not
+// saved (the file would differ from what the windows show): the error names
+// the character and where it stands. Every save of a configuration goes
+// through here.
 bool SaveRecipe(const QString& path);

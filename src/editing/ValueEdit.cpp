@@ -8,8 +8,10 @@
 #include "drivers/UnitConversion.h"
 #include "editing/RelationWalk.h"
 #include "model/Conversions.h"
+#include "model/Lookups.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/XmlFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -322,6 +324,11 @@ ValueEditResult PrepareValueEdit(ValueEditContext& context, qint32 recordNumber,
     r.descriptor = findRecord(context, recordNumber);
     if (!r.descriptor)
         return r;
+    if (const std::optional<char32_t> c = Xml::firstNonXmlCharacter(text)) {
+        r.status = S::Unsavable;
+        r.character = *c;
+        return r;
+    }
     const QString& type = r.descriptor->control_type;
     if (IsNumberControl(type))
         prepareText(r, text, context.slot);
@@ -423,6 +430,9 @@ QString ValueEditMessage(const ValueEditResult& r)
     case S::NoValueList: return QStringLiteral("The parameter's list of choices cannot be read: nothing was changed.");
     case S::NotEditable: return QStringLiteral("This parameter cannot be edited.");
     case S::NotWritten: return QStringLiteral("The device did not take the value: nothing was changed.");
+    case S::Unsavable:
+        return QStringLiteral("The value holds %1; the parameter keeps its value \"%2\".")
+            .arg(Xml::unsavableCharacterText(r.character), QuotedForReport(r.descriptor->default_value));
     }
     return QString();
 }

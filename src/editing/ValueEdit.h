@@ -48,6 +48,7 @@ enum class ValueEditStatus {
     NoValueList,  // the value-list file does not load (reported)
     NotEditable,  // a control type no editor changes
     NotWritten,   // the device did not take the value: nothing stored
+    Unsavable,    // the text holds a character no configuration file can hold (character)
 };
 
 // A value that the relation walk after an edit replaced by a different one:
@@ -86,6 +87,8 @@ struct ValueEditResult {
     DeviceWrite write;
     // A typed number was rounded to the record's decimal places.
     bool rounded = false;
+    // For Unsavable: the first character of the text no file can hold.
+    char32_t character = 0;
     // For OutOfRange and BadLimits: the limits that were applied.
     QString minimum, maximum;
     // After a store by EditParameterValue: what the relation walk replaced,
@@ -118,6 +121,11 @@ struct ValueEditContext {
 
 // Checks a new text for record `recordNumber` and works out what would be
 // stored and sent. Changes nothing (a COMBO record's value list is read).
+// A text holding a character no configuration file can hold (a control
+// character other than a tab or a line end, a surrogate, U+FFFE, U+FFFF:
+// Xml::firstNonXmlCharacter) is refused as Unsavable whatever the control
+// type, before anything else is looked at: no editor or wizard stores a
+// value the save could not write.
 ValueEditResult PrepareValueEdit(ValueEditContext& context, qint32 recordNumber, const QString& text);
 
 // For a prepared edit (status Stored): the device write, when the context

@@ -594,6 +594,11 @@ QString nonXmlCharacterName(char32_t c)
     return QStringLiteral("a code past the last character ") + code;
 }
 
+QString unsavableCharacterText(char32_t c)
+{
+    return nonXmlCharacterName(c) + QStringLiteral(", which a configuration file cannot hold");
+}
+
 std::optional<char32_t> firstNonXmlCharacter(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {

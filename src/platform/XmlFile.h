@@ -79,6 +79,10 @@ QString nonXmlCharacterName(char32_t c);
 // The first character of text that XML does not allow, a lone surrogate
 // being itself; nothing when it holds none. No file can hold it.
 std::optional<char32_t> firstNonXmlCharacter(QStringView text);
+// How a refusal of such a text names the character: "a control character
+// (U+0001), which a configuration file cannot hold". The rename, the value
+// edit and the save say it so.
+QString unsavableCharacterText(char32_t c);
 bool parseInPlace(pugi::xml_document& doc, char* data, size_t size, bool owned, unsigned options = LoadOptions,
                   ParseProblem* problem = nullptr);
 

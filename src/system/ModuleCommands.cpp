@@ -17,9 +17,8 @@ void RenameModule(int slot, const QString& newName)
     // No file can hold such a character: the save could only drop it.
     if (const std::optional<char32_t> c = Xml::firstNonXmlCharacter(newName);
         c && slot >= FirstSlot && slot <= BusSlot) {
-        Prompt::msgBox(QStringLiteral("The name holds %1, which a configuration file cannot hold; the module keeps "
-                                      "its name \"%2\".")
-                           .arg(Xml::nonXmlCharacterName(*c), QuotedForReport(Slots().SlotModuleName[slot])),
+        Prompt::msgBox(QStringLiteral("The name holds %1; the module keeps its name \"%2\".")
+                           .arg(Xml::unsavableCharacterText(*c), QuotedForReport(Slots().SlotModuleName[slot])),
                        Prompt::OKOnly);
         return;
     }

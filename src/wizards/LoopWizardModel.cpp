@@ -594,6 +594,10 @@ int LoopWizardModel::editNumber(LoopField f, const QString& text, bool& edits)
                                    .arg(LangText(QStringLiteral("LCWZ%1").arg(4 + k)), captionOf(info), r.minimum,
                                         r.maximum, text.trimmed()),
                                Prompt::OKOnly | Prompt::Exclamation);
+            else if (r.status == ValueEditStatus::Unsavable)
+                Prompt::msgBox(
+                    QStringLiteral("%1: %2").arg(LangText(QStringLiteral("LCWZ%1").arg(4 + k)), ValueEditMessage(r)),
+                    Prompt::OKOnly | Prompt::Exclamation);
             edits = true;
             return 0;
         }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace DocumentFixtures;
@@ -257,6 +258,58 @@ TEST(RecipeWriter, EveryTextReadsBackAsWrittenAndTheFileAlwaysLoads)
         if (QString::fromUtf8(p.child("Text").child_value()).startsWith("Zone"))
             found = QString::fromUtf8(p.child("Text").child_value()) == expected;
     EXPECT_TRUE(found);
+}
+
+// Whatever text of the state holds a character no file can hold - a name,
+// a value, an entry's text - the save writes nothing and says which
+// character stands where, rather than leaving it out unseen; the document
+// the writer builds still loads.
+TEST(RecipeWriter, ASaveNamesACharacterNoFileCanHoldAndWritesNothing)
+{
+    setLanguage();
+    ScriptedPrompter prompter;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cfg.qrv");
+    const struct {
+        std::function<void()> put;
+        char32_t character;
+        const char* named;
+        const char* placeEnd;
+    } cases[] = {
+        {[] { Slots().SlotModuleName[1] = QStringLiteral("Zone\u0001B"); }, 0x01, "a control character (U+0001)",
+         "the attribute ModName of <Module Name=\"TCM01\">"},
+        {[] { LiveDescriptors().Item(2)->default_value = QStringLiteral("25") + QChar(0xFFFE) + "5"; }, 0xFFFE,
+         "a noncharacter (U+FFFE)", "<Parameter Name=\"0-2\"><Text>"},
+        {[] { LiveDescriptors().Item(2)->default_value = QStringLiteral("\u001F") + QChar(0xFFFF); }, 0x1F,
+         "a control character (U+001F)", "<Parameter Name=\"0-2\"><Text>"},
+        {[] { Assemblies().ReadWordValue[1] = QStringLiteral("Set") + QChar(0xD800) + "point"; }, 0xD800,
+         "a surrogate (U+D800)", "<RDA Name=\"ReadDAssemblies\"><ReadWord Name=\"1\"><Value>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        buildHandmadeState();
+        std::optional<UnsavableCharacter> unsavable;
+        BuildRecipeDocument(GoldenDate, &unsavable);
+        EXPECT_FALSE(unsavable.has_value()) << "the state as built holds none";
+        c.put();
+        const QByteArray bytes = BuildRecipeDocument(GoldenDate, &unsavable);
+        ASSERT_TRUE(unsavable.has_value());
+        EXPECT_EQ(unsavable->character, c.character);
+        EXPECT_TRUE(unsavable->place.endsWith(QString::fromUtf8(c.placeEnd))) << unsavable->place.toStdString();
+        EXPECT_FALSE(bytes.contains("\xEF\xBF\xBE") || bytes.contains("\xEF\xBF\xBF") || bytes.contains('\x01'));
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_buffer(bytes.constData(), bytes.size(), pugi::parse_default | pugi::parse_comments));
+
+        ASSERT_TRUE(writeFile(path, "old contents"));
+        prompter.shown.clear();
+        EXPECT_FALSE(SaveRecipe(path));
+        EXPECT_EQ(readFile(path), "old contents");
+        ASSERT_EQ(prompter.boxTexts().size(), 1);
+        EXPECT_EQ(prompter.boxTexts()[0],
+                  QStringLiteral("Error In SaveRecipe\r\n\r\nThe configuration was not saved to \"%1\": %2 holds %3, "
+                                 "which a configuration file cannot hold.")
+                      .arg(QDir::toNativeSeparators(path), unsavable->place, QString::fromUtf8(c.named)));
+    }
 }
 
 TEST(RecipeWriter, ALoneSurrogateGoesOutAsAQuestionMarkAndLeavesTheNextTextAlone)

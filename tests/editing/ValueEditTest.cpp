@@ -277,6 +277,72 @@ TEST_P(ValueEdit, AMissingValueListRefusesAListEdit)
     EXPECT_EQ(fixture.prompter.boxTexts(), QStringList {"Failed to load xml data from file."});
 }
 
+// A character no configuration file can hold, pasted into any editor or
+// wizard box, is refused on the one path before the control type reads the
+// text: nothing reaches the device, nothing is stored, and the message names
+// the character and the value the parameter keeps. A vertical tab and a form
+// feed are refused too, though a number's reader would take them as blanks.
+TEST_P(ValueEdit, ATextHoldingACharacterNoFileCanHoldIsRefusedWhateverTheControlType)
+{
+    const struct {
+        int record;
+        const char* text; // {C}: the character
+        const char* control;
+    } edits[] = {
+        {1, "4{C}2", "TEXT"},  {1, "42{C}", "TEXT"},       {13, "{C}5{D}5", "TEXT"}, {5, "Heat{C}", "COMBO"},
+        {6, "4{C}5", "CHECK"}, {7, "1.2{C}", "IP"},        {7, "{C}10.1", "IP"},     {8, "0{C}", "HEX"},
+        {9, "1{C}", "BIT"},    {10, "Yes{C}", "BIT list"},
+    };
+    const struct {
+        char32_t character;
+        const char* named;
+    } characters[] = {
+        {0x01, "a control character (U+0001)"}, {0x0B, "a control character (U+000B)"},
+        {0x0C, "a control character (U+000C)"}, {0x1F, "a control character (U+001F)"},
+        {0xD800, "a surrogate (U+D800)"},       {0xDFFF, "a surrogate (U+DFFF)"},
+        {0xFFFE, "a noncharacter (U+FFFE)"},    {0xFFFF, "a noncharacter (U+FFFF)"},
+    };
+    QVector<DeviceWrite> sent;
+    for (const auto& c : characters) {
+        for (const auto& e : edits) {
+            QString text = ExpertInstallation::filled(e.text);
+            text.replace(QLatin1String("{C}"), QString(QChar(char16_t(c.character))));
+            SCOPED_TRACE(QStringLiteral("%1 record %2 \"%3\" with %4")
+                             .arg(QString::fromUtf8(e.control))
+                             .arg(e.record)
+                             .arg(QString(e.text), QString::fromUtf8(c.named))
+                             .toStdString());
+            const QString before = SlotRecord(Slot, e.record)->default_value;
+            ValueEditContext context = ValueEditContext::live(Slot, [&](const DeviceWrite& w) {
+                sent << w;
+                return true;
+            });
+            const ValueEditResult r = EditParameterValue(context, e.record, text);
+            ASSERT_EQ(r.status, S::Unsavable);
+            EXPECT_EQ(r.character, c.character);
+            EXPECT_EQ(ValueEditMessage(r), QStringLiteral("The value holds %1, which a configuration file cannot "
+                                                          "hold; the parameter keeps its value \"%2\".")
+                                               .arg(QString::fromUtf8(c.named), before));
+            EXPECT_EQ(SlotRecord(Slot, e.record)->default_value, before);
+        }
+    }
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(Flags().ConfigurationModified);
+
+    // A wizard's working set is refused the same way; a tab and a line end
+    // are characters a file holds, left to the control type (no number).
+    coll_Descriptor copy;
+    for (int r = 1; r <= 12; ++r)
+        copy.AddCopy(*SlotRecord(Slot, r));
+    ValueEditContext wizard;
+    wizard.slot = Slot;
+    wizard.workingSet = &copy;
+    EXPECT_EQ(EditParameterValue(wizard, 1, QStringLiteral("4\u00012")).status, S::Unsavable);
+    EXPECT_EQ(copy.Item(1)->default_value, "0");
+    EXPECT_EQ(EditParameterValue(wizard, 1, QStringLiteral("\t42\r\n")).status, S::NotANumber);
+    EXPECT_EQ(EditParameterValue(wizard, 1, QStringLiteral("42")).status, S::Stored);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, ValueEdit, ::testing::Values(".", ","),
                          [](const auto& info) { return std::string(info.param[0] == '.' ? "En" : "Eu"); });
 

@@ -143,6 +143,22 @@ TEST_F(LoopWizard, TheRangeBoxTakesNoValueBeyondTheRegister)
     EXPECT_EQ(sample->prompter.shown.size(), 1);
 }
 
+// A number box given a character no file can hold says so in a box, as it
+// does for a value out of range, and stores nothing.
+TEST_F(LoopWizard, ANumberBoxNamesACharacterNoFileCanHold)
+{
+    wizard.Next();
+    ASSERT_EQ(wizard.ScreenNumber, 2);
+    const QString before = item(F::rangemax, 1)->default_value;
+    sample->prompter.clear();
+    wizard.numberLeft(F::rangemax, QStringLiteral("100\u0001"));
+    EXPECT_EQ(sample->prompter.boxTexts(),
+              QStringList({QStringLiteral("Loop 1: The value holds a control character (U+0001), which a configuration "
+                                          "file cannot hold; the parameter keeps its value \"%1\".")
+                               .arg(before)}));
+    EXPECT_EQ(item(F::rangemax, 1)->default_value, before);
+}
+
 // Next with no loop ticked stays on screen 1 and says that a loop must be
 // ticked.
 TEST_F(LoopWizard, NextWithoutAnEnabledTickedLoopStaysOnScreenOne)
