@@ -425,19 +425,22 @@ struct ModuleParameterIndex {
         QString className;
         int instance = 0;
         bool bit = false;
-        QString screenText;
+        const char* storedScreenText; // in the parameter list's parse, which the index holds
         QString access;
         mutable std::optional<QString> made;
 
+        QString screenText() const { return QString::fromUtf8(storedScreenText); }
         const QString& identifier() const
         {
             if (!made)
                 made = ParameterIdentifier(
-                    MakeParameterKey(1, recordNumber, className, instance, bit, screenText, access));
+                    MakeParameterKey(1, recordNumber, className, instance, bit, screenText(), access));
             return *made;
         }
     };
     bool loaded = false;
+    // The parameter list the screen texts stand in.
+    std::shared_ptr<const ParameterListDocument> texts;
     // By record number value.
     QHash<qint64, Named> byRecord;
 };
@@ -474,10 +477,11 @@ std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId)
                 {
                     // The identifier starts with the record number and a "-".
                     if (const std::optional<qint64> r = leadingRecord(p.recordNumber))
-                        made.byRecord.insert(*r, {p.recordNumber, p.cls.name, p.instance, p.bit, p.screenText(),
+                        made.byRecord.insert(*r, {p.recordNumber, p.cls.name, p.instance, p.bit, p.storedScreenText,
                                                   p.access, std::nullopt});
                 }
             } index(*made);
+            made->texts = texts;
             made->byRecord.reserve(driver->records().size());
             // The identifier leaves the slot out: any slot gives the same.
             WalkModuleParameters(1, moduleId, *classes, *driver, *texts, index);
@@ -599,7 +603,7 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
     } else {
         result.verdict = EntryParameterCheck::Verdict::Other;
         result.moduleIdentifier = it->identifier();
-        result.moduleHas = it->screenText;
+        result.moduleHas = it->screenText();
     }
     return result;
 }
