@@ -60,9 +60,64 @@ struct ClassText {
     }
 };
 
+// The children of a driver record that the walk reads, found in one pass
+// over its children: the first child of each name (as Xml::child finds it),
+// null where there is none.
+struct RecordParts {
+    enum Part {
+        Record_Number,
+        Class,
+        Instance,
+        Data_Type,
+        Data_Assembly_Access,
+        Count
+    };
+    pugi::xml_node parts[Count];
+
+    explicit RecordParts(const pugi::xml_node& record)
+    {
+        int missing = Count;
+        for (pugi::xml_node c = record.first_child(); c && missing > 0; c = c.next_sibling()) {
+            const char* n = c.name();
+            // Few names start with the letters of the parts: most children
+            // are passed over at their first letter.
+            int part = -1;
+            switch (n[0]) {
+            case 'R': part = std::strcmp(n, names[Record_Number]) == 0 ? Record_Number : -1; break;
+            case 'C': part = std::strcmp(n, names[Class]) == 0 ? Class : -1; break;
+            case 'I': part = std::strcmp(n, names[Instance]) == 0 ? Instance : -1; break;
+            case 'D':
+                part = std::strcmp(n, names[Data_Type]) == 0              ? Data_Type
+                       : std::strcmp(n, names[Data_Assembly_Access]) == 0 ? Data_Assembly_Access
+                                                                          : -1;
+                break;
+            default: break;
+            }
+            if (part >= 0 && !parts[part]) {
+                parts[part] = c;
+                --missing;
+            }
+        }
+    }
+
+    // The text of a part, as RequiredChildValue reads it: a record without
+    // it fails.
+    const char* required(Part part) const
+    {
+        if (!parts[part])
+            throw Failure(Failure::ObjectRequired,
+                          QStringLiteral("Record without element %1").arg(QString::fromUtf8(names[part])));
+        return parts[part].child_value();
+    }
+
+private:
+    static constexpr const char* names[Count] = {"Record_Number", "Class", "Instance", "Data_Type",
+                                                 "Data_Assembly_Access"};
+};
+
 // A driver record with its Class read once for all the classes of a walk.
 struct ClassedRecord {
-    pugi::xml_node node;
+    RecordParts parts;
     bool hasClass = false; // the record has a Class element
     ClassText cls;
 };
@@ -111,22 +166,22 @@ public:
     {
         if (!inClass(r, c))
             return;
-        if (const Access& access = accessOf(RequiredChildValue(r.node, "Data_Assembly_Access")); access.shown)
-            shown(c, r.node, access, n);
+        if (const Access& access = accessOf(r.parts.required(RecordParts::Data_Assembly_Access)); access.shown)
+            shown(c, r, access, n);
     }
 
     // The same for a record known to be in the class and shown, with its
     // access.
-    void shown(const LoopModuleClass& c, const pugi::xml_node& r, const Access& access, int n)
+    void shown(const LoopModuleClass& c, const ClassedRecord& r, const Access& access, int n)
     {
-        const char* number = RequiredChildValue(r, "Record_Number");
+        const char* number = r.parts.required(RecordParts::Record_Number);
         const std::optional<ParameterListDocument::StoredEntry> e = texts_.storedByValue(number);
         if (!e || !e->screenText)
             throw Failure::objectRequired();
         if (std::strcmp(e->recordNumber, number) != 0
             && QString::fromUtf8(e->recordNumber) != QString::fromUtf8(number))
             return;
-        const bool bit = bitOf(RequiredChildValue(r, "Data_Type"));
+        const bool bit = bitOf(r.parts.required(RecordParts::Data_Type));
         const QString record = QString::fromUtf8(number);
         const WalkedParameter p {slot_, record, c, n, bit, e->screenText, access.text};
         unique(p, access, e->position);
@@ -138,7 +193,7 @@ public:
     static bool inClass(const ClassedRecord& r, const LoopModuleClass& c)
     {
         if (!r.hasClass)
-            (void)RequiredChild(r.node, "Class");
+            (void)r.parts.required(RecordParts::Class);
         return r.cls.text == c.number;
     }
 
@@ -318,20 +373,21 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
     all.reserve(size_t(driver.records().size()));
     const char* previous = nullptr; // the Class text of the record before
     for (const pugi::xml_node& r : driver.records()) {
-        const pugi::xml_node cls = Xml::child(r, "Class");
+        const RecordParts parts(r);
+        const pugi::xml_node& cls = parts.parts[RecordParts::Class];
         const char* stored = cls.child_value();
         // Records of a class mostly stand together: their Class is read once.
         if (previous && std::strcmp(stored, previous) == 0)
-            all.push_back({r, bool(cls), all.back().cls});
+            all.push_back({parts, bool(cls), all.back().cls});
         else
-            all.push_back({r, bool(cls), ClassText(QString::fromUtf8(stored))});
+            all.push_back({parts, bool(cls), ClassText(QString::fromUtf8(stored))});
         previous = stored;
     }
     std::vector<const ClassedRecord*> records;
     // The records of a class shown in it, with their instance, in the
     // driver's order.
     struct Placed {
-        pugi::xml_node node;
+        const ClassedRecord* record;
         const Access* access;
         double instance;
     };
@@ -376,21 +432,21 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
         for (const ClassedRecord* r : records) {
             if (!Collector::inClass(*r, c))
                 continue;
-            const Access& access = collect.accessOf(RequiredChildValue(r->node, "Data_Assembly_Access"));
+            const Access& access = collect.accessOf(r->parts.required(RecordParts::Data_Assembly_Access));
             if (!access.shown)
                 continue;
-            const std::optional<double> i = numberIn(RequiredChildValue(r->node, "Instance"));
+            const std::optional<double> i = numberIn(r->parts.required(RecordParts::Instance));
             if (!i)
                 throw Failure::typeMismatch();
-            placed.push_back({r->node, &access, *i});
+            placed.push_back({r, &access, *i});
             if (*i == 0)
-                collect.shown(c, r->node, access, 0);
+                collect.shown(c, *r, access, 0);
         }
         for (int n = 1; n < instances; ++n) {
             walk.beginInstance(n);
             for (const Placed& p : placed)
                 if (p.instance == n)
-                    collect.shown(c, p.node, *p.access, n);
+                    collect.shown(c, *p.record, *p.access, n);
         }
     }
 }
