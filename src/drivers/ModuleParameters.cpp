@@ -133,7 +133,8 @@ bool accessShown(const QString& access)
 struct Access {
     std::string stored;
     QString text;
-    QString upper; // as the key writes it
+    QString upper;       // as the key writes it
+    bool dashed = false; // upper holds a "-"
     bool shown = false;
 };
 
@@ -184,7 +185,8 @@ public:
         const bool bit = bitOf(r.parts.required(RecordParts::Data_Type));
         const QString record = QString::fromUtf8(number);
         const WalkedParameter p {slot_, record, c, n, bit, e->screenText, access.text};
-        unique(p, access, e->position);
+        // The number text holds a "-" or a "#" where its text does.
+        unique(p, access, e->position, !std::strpbrk(number, "-#"));
         walk_.parameter(p);
     }
 
@@ -206,6 +208,7 @@ public:
         a.stored = stored;
         a.text = QString::fromUtf8(stored);
         a.upper = a.text.toUpper();
+        a.dashed = a.upper.contains(QLatin1Char('-'));
         a.shown = accessShown(a.text);
         return a;
     }
@@ -224,17 +227,26 @@ private:
     // A key twice is a broken installation. The keys are compared by their
     // parts while those cannot be read apart otherwise (KeyParts), else
     // whole.
-    void unique(const WalkedParameter& p, const Access& a, int position)
+    void unique(const WalkedParameter& p, const Access& a, int position, bool plainNumber)
     {
         const auto plain = [](const QString& t) {
             return !t.contains(QLatin1Char('-')) && !t.contains(QLatin1Char('#'));
         };
-        if (!whole_ && (!plain(p.recordNumber) || !plain(p.cls.name) || a.upper.contains(QLatin1Char('-')))) {
+        const bool wasWhole = whole_;
+        // A class's name is tested once for all its parameters, an access
+        // code once for all the records that write it so.
+        if (!whole_ && &p.cls != plainClass_) {
+            if (plain(p.cls.name))
+                plainClass_ = &p.cls;
+            else
+                whole_ = true;
+        }
+        if (!whole_ && (!plainNumber || a.dashed))
             whole_ = true;
+        if (whole_ && !wasWhole)
             for (const Handed& h : handed_)
                 keys_.insert(MakeParameterKey(slot_, h.record, h.parts.cls, h.parts.instance, h.parts.bit,
                                               QString::fromUtf8(h.screenText), h.access));
-        }
         if (whole_) {
             const QString key = p.key();
             if (keys_.contains(key))
@@ -276,7 +288,8 @@ private:
     std::vector<std::pair<std::string, bool>> dataTypes_;
     std::vector<int> handedAt_; // by position in the list, the last of handed_; -1 for none
     std::vector<Handed> handed_;
-    bool whole_ = false; // the keys are compared whole
+    bool whole_ = false;                          // the keys are compared whole
+    const LoopModuleClass* plainClass_ = nullptr; // the class last found with a plain name
     QSet<QString> keys_;
 };
 
