@@ -525,13 +525,36 @@ std::array<QString, 3> walkedFiles(const QString& moduleId, const QString& class
     return {classLookup, DriverFileRead(moduleId), ParameterListFileRead(moduleId)};
 }
 
+} // namespace
+
+// The loop-module classes of one parse of the class lookup, read once for
+// all the module types a check walks from it.
+struct LoopClassesRead {
+    std::weak_ptr<const XmlFileDocument> from;
+    std::optional<std::vector<LoopModuleClass>> classes;
+    bool failed = false; // the lookup has a broken record
+
+    explicit LoopClassesRead(const std::shared_ptr<const XmlFileDocument>& parse) : from(parse)
+    {
+        try {
+            classes = LoopModuleClasses(false);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    }
+};
+
+namespace {
+
 // The walk of a module type in the running variant, indexed by record
 // number, from the parses of the files the running operation reads.
-std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId)
+std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId, const LoopClassesRead& read)
 {
     auto made = std::make_shared<ModuleParameterIndex>();
+    if (read.failed)
+        return made;
     try {
-        const std::optional<std::vector<LoopModuleClass>> classes = LoopModuleClasses(false);
+        const std::optional<std::vector<LoopModuleClass>>& classes = read.classes;
         const std::shared_ptr<const DriverDocument> driver = DriverDocument::open(moduleId, false);
         const std::shared_ptr<const ParameterListDocument> texts = ParameterListDocument::open(moduleId);
         if (classes && driver->loaded() && texts->loaded()) {
@@ -623,7 +646,13 @@ const ModuleParameterIndex& ModuleParameterCheck::index(const QString& moduleId,
             kept.files = std::move(files);
             for (size_t f = 0; f < kept.files.size(); ++f)
                 kept.parses[f] = Xml::keptParse(kept.files[f]);
-            kept.index = walkedIndex(moduleId);
+            // The class lookup's classes, read again where its parse is
+            // another.
+            const std::shared_ptr<const XmlFileDocument> lookupParse = kept.parses[0].lock();
+            std::shared_ptr<const LoopClassesRead>& classes = classes_[variant];
+            if (!classes || classes->from.lock() != lookupParse)
+                classes = std::make_shared<const LoopClassesRead>(lookupParse);
+            kept.index = walkedIndex(moduleId, *classes);
         }
         found = kept.index;
     }
