@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string>
 
 namespace {
@@ -328,6 +329,9 @@ std::optional<qint64> identifierRecord(const QString& identifier, QString* text 
 // The same for an identifier that starts with `record` and a "-".
 std::optional<qint64> leadingRecord(const QString& record)
 {
+    // Plain digits, the common case, are read without a search.
+    if (qint64 v = 0; ReadPlainDigits(record, v) && v <= std::numeric_limits<int>::max())
+        return v;
     const qsizetype dash = record.indexOf(QLatin1Char('-'));
     if (dash == 0)
         return std::nullopt;
