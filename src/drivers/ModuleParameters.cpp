@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string>
 
 namespace {
@@ -60,9 +61,64 @@ struct ClassText {
     }
 };
 
+// The children of a driver record that the walk reads, found in one pass
+// over its children: the first child of each name (as Xml::child finds it),
+// null where there is none.
+struct RecordParts {
+    enum Part {
+        Record_Number,
+        Class,
+        Instance,
+        Data_Type,
+        Data_Assembly_Access,
+        Count
+    };
+    pugi::xml_node parts[Count];
+
+    explicit RecordParts(const pugi::xml_node& record)
+    {
+        int missing = Count;
+        for (pugi::xml_node c = record.first_child(); c && missing > 0; c = c.next_sibling()) {
+            const char* n = c.name();
+            // Few names start with the letters of the parts: most children
+            // are passed over at their first letter.
+            int part = -1;
+            switch (n[0]) {
+            case 'R': part = std::strcmp(n, names[Record_Number]) == 0 ? Record_Number : -1; break;
+            case 'C': part = std::strcmp(n, names[Class]) == 0 ? Class : -1; break;
+            case 'I': part = std::strcmp(n, names[Instance]) == 0 ? Instance : -1; break;
+            case 'D':
+                part = std::strcmp(n, names[Data_Type]) == 0              ? Data_Type
+                       : std::strcmp(n, names[Data_Assembly_Access]) == 0 ? Data_Assembly_Access
+                                                                          : -1;
+                break;
+            default: break;
+            }
+            if (part >= 0 && !parts[part]) {
+                parts[part] = c;
+                --missing;
+            }
+        }
+    }
+
+    // The text of a part, as RequiredChildValue reads it: a record without
+    // it fails.
+    const char* required(Part part) const
+    {
+        if (!parts[part])
+            throw Failure(Failure::ObjectRequired,
+                          QStringLiteral("Record without element %1").arg(QString::fromUtf8(names[part])));
+        return parts[part].child_value();
+    }
+
+private:
+    static constexpr const char* names[Count] = {"Record_Number", "Class", "Instance", "Data_Type",
+                                                 "Data_Assembly_Access"};
+};
+
 // A driver record with its Class read once for all the classes of a walk.
 struct ClassedRecord {
-    pugi::xml_node node;
+    RecordParts parts;
     bool hasClass = false; // the record has a Class element
     ClassText cls;
 };
@@ -78,7 +134,8 @@ bool accessShown(const QString& access)
 struct Access {
     std::string stored;
     QString text;
-    QString upper; // as the key writes it
+    QString upper;       // as the key writes it
+    bool dashed = false; // upper holds a "-"
     bool shown = false;
 };
 
@@ -111,25 +168,26 @@ public:
     {
         if (!inClass(r, c))
             return;
-        if (const Access& access = accessOf(RequiredChildValue(r.node, "Data_Assembly_Access")); access.shown)
-            shown(c, r.node, access, n);
+        if (const Access& access = accessOf(r.parts.required(RecordParts::Data_Assembly_Access)); access.shown)
+            shown(c, r, access, n);
     }
 
     // The same for a record known to be in the class and shown, with its
     // access.
-    void shown(const LoopModuleClass& c, const pugi::xml_node& r, const Access& access, int n)
+    void shown(const LoopModuleClass& c, const ClassedRecord& r, const Access& access, int n)
     {
-        const char* number = RequiredChildValue(r, "Record_Number");
+        const char* number = r.parts.required(RecordParts::Record_Number);
         const std::optional<ParameterListDocument::StoredEntry> e = texts_.storedByValue(number);
         if (!e || !e->screenText)
             throw Failure::objectRequired();
         if (std::strcmp(e->recordNumber, number) != 0
             && QString::fromUtf8(e->recordNumber) != QString::fromUtf8(number))
             return;
-        const bool bit = bitOf(RequiredChildValue(r, "Data_Type"));
+        const bool bit = bitOf(r.parts.required(RecordParts::Data_Type));
         const QString record = QString::fromUtf8(number);
         const WalkedParameter p {slot_, record, c, n, bit, e->screenText, access.text};
-        unique(p, access, e->position);
+        // The number text holds a "-" or a "#" where its text does.
+        unique(p, access, e->position, !std::strpbrk(number, "-#"));
         walk_.parameter(p);
     }
 
@@ -138,7 +196,7 @@ public:
     static bool inClass(const ClassedRecord& r, const LoopModuleClass& c)
     {
         if (!r.hasClass)
-            (void)RequiredChild(r.node, "Class");
+            (void)r.parts.required(RecordParts::Class);
         return r.cls.text == c.number;
     }
 
@@ -151,6 +209,7 @@ public:
         a.stored = stored;
         a.text = QString::fromUtf8(stored);
         a.upper = a.text.toUpper();
+        a.dashed = a.upper.contains(QLatin1Char('-'));
         a.shown = accessShown(a.text);
         return a;
     }
@@ -169,17 +228,26 @@ private:
     // A key twice is a broken installation. The keys are compared by their
     // parts while those cannot be read apart otherwise (KeyParts), else
     // whole.
-    void unique(const WalkedParameter& p, const Access& a, int position)
+    void unique(const WalkedParameter& p, const Access& a, int position, bool plainNumber)
     {
         const auto plain = [](const QString& t) {
             return !t.contains(QLatin1Char('-')) && !t.contains(QLatin1Char('#'));
         };
-        if (!whole_ && (!plain(p.recordNumber) || !plain(p.cls.name) || a.upper.contains(QLatin1Char('-')))) {
+        const bool wasWhole = whole_;
+        // A class's name is tested once for all its parameters, an access
+        // code once for all the records that write it so.
+        if (!whole_ && &p.cls != plainClass_) {
+            if (plain(p.cls.name))
+                plainClass_ = &p.cls;
+            else
+                whole_ = true;
+        }
+        if (!whole_ && (!plainNumber || a.dashed))
             whole_ = true;
+        if (whole_ && !wasWhole)
             for (const Handed& h : handed_)
                 keys_.insert(MakeParameterKey(slot_, h.record, h.parts.cls, h.parts.instance, h.parts.bit,
                                               QString::fromUtf8(h.screenText), h.access));
-        }
         if (whole_) {
             const QString key = p.key();
             if (keys_.contains(key))
@@ -221,7 +289,8 @@ private:
     std::vector<std::pair<std::string, bool>> dataTypes_;
     std::vector<int> handedAt_; // by position in the list, the last of handed_; -1 for none
     std::vector<Handed> handed_;
-    bool whole_ = false; // the keys are compared whole
+    bool whole_ = false;                          // the keys are compared whole
+    const LoopModuleClass* plainClass_ = nullptr; // the class last found with a plain name
     QSet<QString> keys_;
 };
 
@@ -260,6 +329,9 @@ std::optional<qint64> identifierRecord(const QString& identifier, QString* text 
 // The same for an identifier that starts with `record` and a "-".
 std::optional<qint64> leadingRecord(const QString& record)
 {
+    // Plain digits, the common case, are read without a search.
+    if (qint64 v = 0; ReadPlainDigits(record, v) && v <= std::numeric_limits<int>::max())
+        return v;
     const qsizetype dash = record.indexOf(QLatin1Char('-'));
     if (dash == 0)
         return std::nullopt;
@@ -318,20 +390,21 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
     all.reserve(size_t(driver.records().size()));
     const char* previous = nullptr; // the Class text of the record before
     for (const pugi::xml_node& r : driver.records()) {
-        const pugi::xml_node cls = Xml::child(r, "Class");
+        const RecordParts parts(r);
+        const pugi::xml_node& cls = parts.parts[RecordParts::Class];
         const char* stored = cls.child_value();
         // Records of a class mostly stand together: their Class is read once.
         if (previous && std::strcmp(stored, previous) == 0)
-            all.push_back({r, bool(cls), all.back().cls});
+            all.push_back({parts, bool(cls), all.back().cls});
         else
-            all.push_back({r, bool(cls), ClassText(QString::fromUtf8(stored))});
+            all.push_back({parts, bool(cls), ClassText(QString::fromUtf8(stored))});
         previous = stored;
     }
     std::vector<const ClassedRecord*> records;
     // The records of a class shown in it, with their instance, in the
     // driver's order.
     struct Placed {
-        pugi::xml_node node;
+        const ClassedRecord* record;
         const Access* access;
         double instance;
     };
@@ -376,21 +449,21 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
         for (const ClassedRecord* r : records) {
             if (!Collector::inClass(*r, c))
                 continue;
-            const Access& access = collect.accessOf(RequiredChildValue(r->node, "Data_Assembly_Access"));
+            const Access& access = collect.accessOf(r->parts.required(RecordParts::Data_Assembly_Access));
             if (!access.shown)
                 continue;
-            const std::optional<double> i = numberIn(RequiredChildValue(r->node, "Instance"));
+            const std::optional<double> i = numberIn(r->parts.required(RecordParts::Instance));
             if (!i)
                 throw Failure::typeMismatch();
-            placed.push_back({r->node, &access, *i});
+            placed.push_back({r, &access, *i});
             if (*i == 0)
-                collect.shown(c, r->node, access, 0);
+                collect.shown(c, *r, access, 0);
         }
         for (int n = 1; n < instances; ++n) {
             walk.beginInstance(n);
             for (const Placed& p : placed)
                 if (p.instance == n)
-                    collect.shown(c, p.node, *p.access, n);
+                    collect.shown(c, *p.record, *p.access, n);
         }
     }
 }
@@ -425,19 +498,22 @@ struct ModuleParameterIndex {
         QString className;
         int instance = 0;
         bool bit = false;
-        QString screenText;
+        const char* storedScreenText; // in the parameter list's parse, which the index holds
         QString access;
         mutable std::optional<QString> made;
 
+        QString screenText() const { return QString::fromUtf8(storedScreenText); }
         const QString& identifier() const
         {
             if (!made)
                 made = ParameterIdentifier(
-                    MakeParameterKey(1, recordNumber, className, instance, bit, screenText, access));
+                    MakeParameterKey(1, recordNumber, className, instance, bit, screenText(), access));
             return *made;
         }
     };
     bool loaded = false;
+    // The parameter list the screen texts stand in.
+    std::shared_ptr<const ParameterListDocument> texts;
     // By record number value.
     QHash<qint64, Named> byRecord;
 };
@@ -453,13 +529,36 @@ std::array<QString, 3> walkedFiles(const QString& moduleId, const QString& class
     return {classLookup, DriverFileRead(moduleId), ParameterListFileRead(moduleId)};
 }
 
+} // namespace
+
+// The loop-module classes of one parse of the class lookup, read once for
+// all the module types a check walks from it.
+struct LoopClassesRead {
+    std::weak_ptr<const XmlFileDocument> from;
+    std::optional<std::vector<LoopModuleClass>> classes;
+    bool failed = false; // the lookup has a broken record
+
+    explicit LoopClassesRead(const std::shared_ptr<const XmlFileDocument>& parse) : from(parse)
+    {
+        try {
+            classes = LoopModuleClasses(false);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    }
+};
+
+namespace {
+
 // The walk of a module type in the running variant, indexed by record
 // number, from the parses of the files the running operation reads.
-std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId)
+std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId, const LoopClassesRead& read)
 {
     auto made = std::make_shared<ModuleParameterIndex>();
+    if (read.failed)
+        return made;
     try {
-        const std::optional<std::vector<LoopModuleClass>> classes = LoopModuleClasses(false);
+        const std::optional<std::vector<LoopModuleClass>>& classes = read.classes;
         const std::shared_ptr<const DriverDocument> driver = DriverDocument::open(moduleId, false);
         const std::shared_ptr<const ParameterListDocument> texts = ParameterListDocument::open(moduleId);
         if (classes && driver->loaded() && texts->loaded()) {
@@ -474,10 +573,11 @@ std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId)
                 {
                     // The identifier starts with the record number and a "-".
                     if (const std::optional<qint64> r = leadingRecord(p.recordNumber))
-                        made.byRecord.insert(*r, {p.recordNumber, p.cls.name, p.instance, p.bit, p.screenText(),
+                        made.byRecord.insert(*r, {p.recordNumber, p.cls.name, p.instance, p.bit, p.storedScreenText,
                                                   p.access, std::nullopt});
                 }
             } index(*made);
+            made->texts = texts;
             made->byRecord.reserve(driver->records().size());
             // The identifier leaves the slot out: any slot gives the same.
             WalkModuleParameters(1, moduleId, *classes, *driver, *texts, index);
@@ -550,7 +650,13 @@ const ModuleParameterIndex& ModuleParameterCheck::index(const QString& moduleId,
             kept.files = std::move(files);
             for (size_t f = 0; f < kept.files.size(); ++f)
                 kept.parses[f] = Xml::keptParse(kept.files[f]);
-            kept.index = walkedIndex(moduleId);
+            // The class lookup's classes, read again where its parse is
+            // another.
+            const std::shared_ptr<const XmlFileDocument> lookupParse = kept.parses[0].lock();
+            std::shared_ptr<const LoopClassesRead>& classes = classes_[variant];
+            if (!classes || classes->from.lock() != lookupParse)
+                classes = std::make_shared<const LoopClassesRead>(lookupParse);
+            kept.index = walkedIndex(moduleId, *classes);
         }
         found = kept.index;
     }
@@ -599,7 +705,7 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
     } else {
         result.verdict = EntryParameterCheck::Verdict::Other;
         result.moduleIdentifier = it->identifier();
-        result.moduleHas = it->screenText;
+        result.moduleHas = it->screenText();
     }
     return result;
 }

@@ -117,6 +117,7 @@ struct EntryParameterCheck {
 // The parameters a module type shows, by record number (one walk of
 // WalkModuleParameters in a number-format variant).
 struct ModuleParameterIndex;
+struct LoopClassesRead;
 
 // Holds stored entries against the fitted loop modules. An entry names a
 // parameter by its identifier, the parameter key from its seventh character
@@ -145,4 +146,6 @@ private:
     // The class lookup's path by variant, resolved once for all the
     // modules of one check.
     QHash<QString, QString> classLookupFiles_;
+    // By variant, its loop-module classes as last read for a walk.
+    QHash<QString, std::shared_ptr<const LoopClassesRead>> classes_;
 };
