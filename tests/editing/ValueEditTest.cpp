@@ -211,7 +211,7 @@ TEST_P(ValueEdit, AStoreMarksTheConfigurationAndRecomputesRelatedRecords)
     EXPECT_EQ(SlotRecord(Slot, 12)->default_value, "43") << "record 1 lists record 12";
     EXPECT_EQ(SlotRecord(1, 1)->default_value, "0") << "the same module in another slot is untouched";
 
-    // The alarm and IP editors store through the same path (decision 9).
+    // The alarm and IP editors store through the same path: every accepted edit marks the configuration modified.
     for (const auto& [record, text] : {std::pair {6, "5"}, std::pair {7, "1.2"}}) {
         Flags().ConfigurationModified = false;
         ValueEditContext c = ValueEditContext::live(Slot);
