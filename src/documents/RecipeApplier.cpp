@@ -119,13 +119,20 @@ struct EntryElements {
                   const char* valueName = "Value")
     {
         int keys = 0, values = 0;
+        std::vector<pugi::xml_node> unread; // named after the twice-held lines
         for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
             if (walk.outOfPlace(c))
                 continue;
-            if (Xml::isNamedInAnyCase(c.name(), keyName) && keys++ == 0)
-                key = c;
-            else if (Xml::isNamedInAnyCase(c.name(), valueName) && values++ == 0)
-                value = c;
+            const char* name = c.name();
+            if (Xml::isNamedInAnyCase(name, keyName)) {
+                if (keys++ == 0)
+                    key = c;
+            } else if (Xml::isNamedInAnyCase(name, valueName)) {
+                if (values++ == 0)
+                    value = c;
+            } else {
+                unread.push_back(c);
+            }
         }
         const auto twice = [this](int n, const char* name) {
             if (n > 1)
@@ -135,11 +142,8 @@ struct EntryElements {
         };
         twice(keys, keyName);
         twice(values, valueName);
-        for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
-            const bool held = Xml::isNamedInAnyCase(c.name(), keyName) || Xml::isNamedInAnyCase(c.name(), valueName);
-            if (!held && !walk.outOfPlace(c))
-                rest << unreadElementLine(QString(), c, walk);
-        }
+        for (const pugi::xml_node& c : unread)
+            rest << unreadElementLine(QString(), c, walk);
     }
 };
 
