@@ -14,6 +14,7 @@
 #include "editing/WizardSupport.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/XmlFile.h"
 #include "support/FuzzSupport.h"
 #include "transfer/ParameterValue.h"
 
@@ -116,7 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A typed value: the editors' and the wizards' checks.
     ValueEditContext context = ValueEditContext::live(1);
     const ValueEditResult typed = PrepareValueEdit(context, RangeHigh, text);
-    if (!blank)
+    // A text holding a character no configuration file can hold is refused
+    // for that before it is read as a number, whatever it would read as.
+    const bool unsavable = Xml::firstNonXmlCharacter(text).has_value();
+    check((typed.status == ValueEditStatus::Unsavable) == unsavable, "PrepareValueEdit's refusal of a character");
+    if (!blank && !unsavable)
         check((typed.status == ValueEditStatus::NotANumber) == !number, "PrepareValueEdit");
     check(!WithinDescriptorRange(text, d) || number, "WithinDescriptorRange");
     return 0;
