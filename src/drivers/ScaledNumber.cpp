@@ -31,6 +31,20 @@ bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* ou
 {
     if (rounded)
         *rounded = false;
+    // Plain digits, the common case, scaled where they stand.
+    if (scale >= 0 && text.size() + qsizetype(scale) <= MaxDigits && !text.isEmpty()) {
+        qint64 value = 0;
+        const char16_t* p = text.utf16();
+        const char16_t* const end = p + text.size();
+        for (unsigned digit = 0; p != end && (digit = unsigned(*p) - u'0') <= 9; ++p)
+            value = value * 10 + digit;
+        if (p == end) {
+            for (int k = 0; k < scale; ++k)
+                value *= 10;
+            *out = value;
+            return true;
+        }
+    }
     const QStringView s = TrimmedBlanks(text);
     const DecimalDigits n = ScanDecimal(s, mark);
     if (n.length == 0 || n.length != s.size())
