@@ -224,14 +224,13 @@ void Expression::readChain(const QString& sep)
     clauses.reserve(size_t(rest.count(QLatin1Char('#'))));
     while (rest != u"#") {
         const qsizetype next = rest.indexOf(QLatin1Char('#'), 1);
-        Clause c;
+        Clause& c = clauses.emplace_back();
         c.clause = rest.mid(1, next - 1);
         rest = rest.mid(next);
         const QStringView clause = c.clause;
         const qsizetype close = clause.indexOf(QLatin1Char(')'));
         if (close < 0) {
             c.failure = QStringLiteral("Condition without \")\"");
-            clauses.push_back(std::move(c));
             continue;
         }
         // The result as written.
@@ -241,14 +240,12 @@ void Expression::readChain(const QString& sep)
         const qsizetype conditionLength = inner.size() - result.size() - 1;
         if (conditionLength < 0) {
             c.failure = QStringLiteral("Condition with \")\" before \"(\"");
-            clauses.push_back(std::move(c));
             continue;
         }
         const QStringView condition = inner.left(conditionLength);
         const qsizetype s = condition.indexOf(sep);
         if (s < 0) {
             c.failure = QStringLiteral("No record separator in the condition");
-            clauses.push_back(std::move(c));
             continue;
         }
         c.testRecord = condition.left(s);
@@ -287,7 +284,7 @@ void Expression::readChain(const QString& sep)
             const qsizetype at = tail.indexOf(opText(op));
             if (at < 0) {
                 t.outside = true;
-                c.tests.push_back(t);
+                c.tests.push_back(std::move(t));
                 break;
             }
             t.value = tail.mid(at + opText(op).size());
@@ -296,9 +293,8 @@ void Expression::readChain(const QString& sep)
             t.fieldUtf8 = utf8Of(t.field);
             t.valueUtf8 = utf8Of(t.value);
             t.asciiValue = std::all_of(t.valueUtf8.begin(), t.valueUtf8.end(), [](char ch) { return ch > 0; });
-            c.tests.push_back(t);
+            c.tests.push_back(std::move(t));
         }
-        clauses.push_back(std::move(c));
     }
     // The result names are read once every clause stands where it stays.
     for (Clause& c : clauses)
