@@ -3,18 +3,24 @@
 bool IsControlType(QStringView controlType, QLatin1String name)
 {
     // Every record of an open asks this several times, mostly of a type
-    // written as its name is: the lengths, the exact text, the first letter
-    // decide nearly every case before Qt's case folding is asked.
+    // written as its name is: the lengths and a pass over the few ASCII
+    // characters decide nearly every case before Qt's case folding is asked
+    // (which alone knows what folds to an ASCII letter from outside ASCII).
     if (controlType.size() != name.size())
         return false;
-    if (controlType == name)
-        return true;
-    if (name.isEmpty())
-        return false;
-    const char16_t first = controlType.utf16()[0];
-    if (first < 0x80 && (first | 0x20) != (uchar(name.data()[0]) | 0x20))
-        return false;
-    return controlType.compare(name, Qt::CaseInsensitive) == 0;
+    const char16_t* c = controlType.utf16();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t a = c[i];
+        const char16_t b = uchar(name.data()[i]);
+        if (a == b)
+            continue;
+        if (a >= 0x80 || b >= 0x80)
+            return controlType.compare(name, Qt::CaseInsensitive) == 0;
+        const char16_t folded = a | 0x20;
+        if (folded != (b | 0x20) || folded < u'a' || folded > u'z')
+            return false;
+    }
+    return true;
 }
 
 bool IsBitDataType(QStringView dataType) { return IsControlType(dataType, QLatin1String("BIT")); }

@@ -30,6 +30,22 @@ bool isChainRecordPart(QStringView recordPart)
     return recordPart.contains(QLatin1String("if("), Qt::CaseInsensitive);
 }
 
+// A text as a driver file writes it (UTF-8): the field and value parts of
+// an expression are mostly short ASCII texts, narrowed in place.
+QByteArray utf8Of(QStringView text)
+{
+    if (text.isEmpty())
+        return {};
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return text.toUtf8();
+        *to++ = char(c.unicode());
+    }
+    return out;
+}
+
 bool namedValue(QStringView field, DescriptorProperty& p)
 {
     if (field == u"Default_Value")
@@ -96,7 +112,7 @@ ResultName nameIn(QStringView result, QStringView sep)
     n.recordIsNumber = IsNumber(n.record);
     n.recordNumber = ReadAsNumber(n.record);
     n.hasProperty = namedValue(n.field, n.property);
-    n.fieldUtf8 = n.field.toUtf8();
+    n.fieldUtf8 = utf8Of(n.field);
     return n;
 }
 
@@ -168,25 +184,29 @@ Expression::Expression(const QString& t, const QString& sep)
 
 void Expression::readReference(const QString& sep)
 {
-    const QString body = text.mid(1);
-    const int s = body.indexOf(sep);
+    const QStringView body = QStringView(text).mid(1);
+    const qsizetype s = body.indexOf(sep);
     if (s < 0) {
         referenceMalformed = true;
         return;
     }
-    recordPart = body.left(s);
-    fieldPart = body.mid(s + 1);
+    const QStringView record = body.left(s);
+    QStringView field = body.mid(s + 1);
+    QStringView operandText;
     for (const QChar op : {QLatin1Char('+'), QLatin1Char('-'), QLatin1Char('/'), QLatin1Char('*')}) {
-        const int i = fieldPart.indexOf(op);
+        const qsizetype i = field.indexOf(op);
         if (i >= 0) {
-            operand = fieldPart.mid(i);
-            fieldPart = fieldPart.left(i);
+            operandText = field.mid(i);
+            field = field.left(i);
         }
     }
+    recordPart = record.toString();
+    fieldPart = field.toString();
+    operand = operandText.toString();
     recordIsNumber = IsNumber(recordPart);
     recordIsChain = isChainRecordPart(recordPart);
     recordNumber = ReadAsNumber(recordPart);
-    fieldPartUtf8 = fieldPart.toUtf8();
+    fieldPartUtf8 = utf8Of(fieldPart);
     operandRead = ReadOperand(operand);
     if (fieldPart == QLatin1String("Maximum_Value"))
         namedLimit = DescriptorProperty::Maximum;
@@ -201,16 +221,16 @@ void Expression::readChain(const QString& sep)
     if (chainText.lastIndexOf(QLatin1Char('#')) < 1 || !chainText.endsWith(QLatin1Char('#')))
         chainText += QLatin1Char('#');
     QStringView rest(chainText);
+    clauses.reserve(size_t(rest.count(QLatin1Char('#'))));
     while (rest != u"#") {
         const qsizetype next = rest.indexOf(QLatin1Char('#'), 1);
-        Clause c;
+        Clause& c = clauses.emplace_back();
         c.clause = rest.mid(1, next - 1);
         rest = rest.mid(next);
         const QStringView clause = c.clause;
         const qsizetype close = clause.indexOf(QLatin1Char(')'));
         if (close < 0) {
             c.failure = QStringLiteral("Condition without \")\"");
-            clauses.push_back(std::move(c));
             continue;
         }
         // The result as written.
@@ -220,14 +240,12 @@ void Expression::readChain(const QString& sep)
         const qsizetype conditionLength = inner.size() - result.size() - 1;
         if (conditionLength < 0) {
             c.failure = QStringLiteral("Condition with \")\" before \"(\"");
-            clauses.push_back(std::move(c));
             continue;
         }
         const QStringView condition = inner.left(conditionLength);
         const qsizetype s = condition.indexOf(sep);
         if (s < 0) {
             c.failure = QStringLiteral("No record separator in the condition");
-            clauses.push_back(std::move(c));
             continue;
         }
         c.testRecord = condition.left(s);
@@ -266,18 +284,17 @@ void Expression::readChain(const QString& sep)
             const qsizetype at = tail.indexOf(opText(op));
             if (at < 0) {
                 t.outside = true;
-                c.tests.push_back(t);
+                c.tests.push_back(std::move(t));
                 break;
             }
             t.value = tail.mid(at + opText(op).size());
             tail = tail.left(at);
             t.field = tail;
-            t.fieldUtf8 = t.field.toUtf8();
-            t.valueUtf8 = t.value.toUtf8();
+            t.fieldUtf8 = utf8Of(t.field);
+            t.valueUtf8 = utf8Of(t.value);
             t.asciiValue = std::all_of(t.valueUtf8.begin(), t.valueUtf8.end(), [](char ch) { return ch > 0; });
-            c.tests.push_back(t);
+            c.tests.push_back(std::move(t));
         }
-        clauses.push_back(std::move(c));
     }
     // The result names are read once every clause stands where it stays.
     for (Clause& c : clauses)

@@ -31,6 +31,24 @@ bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* ou
 {
     if (rounded)
         *rounded = false;
+    // Plain digits with or without a sign, the common case, scaled where
+    // they stand.
+    if (scale >= 0 && text.size() + qsizetype(scale) <= MaxDigits && !text.isEmpty()) {
+        qint64 value = 0;
+        const char16_t* p = text.utf16();
+        const char16_t* const end = p + text.size();
+        const bool negative = *p == u'-';
+        p += negative || *p == u'+';
+        const char16_t* const digits = p;
+        for (unsigned digit = 0; p != end && (digit = unsigned(*p) - u'0') <= 9; ++p)
+            value = value * 10 + digit;
+        if (p == end && p != digits) {
+            for (int k = 0; k < scale; ++k)
+                value *= 10;
+            *out = negative ? -value : value;
+            return true;
+        }
+    }
     const QStringView s = TrimmedBlanks(text);
     const DecimalDigits n = ScanDecimal(s, mark);
     if (n.length == 0 || n.length != s.size())

@@ -12,6 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -196,21 +199,17 @@ std::optional<std::uint32_t> nonXmlUtf8At(const unsigned char* b, size_t size, s
 // line feed or a carriage return, 0xED or 0xEF), else where fewer than
 // SuspectBlock bytes are left.
 // Every byte of every document the program reads passes here: the blocks
-// are looked at a vector at a time, with the machine's widest vectors.
+// are looked at a vector at a time.
 constexpr size_t SuspectBlock = 128;
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define WIDEST_VECTORS
-#endif
-WIDEST_VECTORS size_t nextSuspectBlock(const unsigned char* b, size_t size, size_t from)
+
+size_t nextSuspectBlockPlain(const unsigned char* b, size_t size, size_t from)
 {
-    using Bytes = unsigned char __attribute__((vector_size(32)));
-    using Marks = signed char __attribute__((vector_size(32)));
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    using Marks = signed char __attribute__((vector_size(16)));
     size_t i = from;
     for (; size - i >= SuspectBlock; i += SuspectBlock) {
         Marks marked = {};
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (size_t part = 0; part < SuspectBlock; part += sizeof(Bytes)) {
             Bytes v;
             std::memcpy(&v, b + i + part, sizeof v);
@@ -219,13 +218,54 @@ WIDEST_VECTORS size_t nextSuspectBlock(const unsigned char* b, size_t size, size
             const Marks allowed = (v == '\n') | ((v & 0xFB) == '\t');
             marked |= ((v <= 0x1F) ^ allowed) | ((v | 2) == 0xEF);
         }
-        std::uint64_t words[4];
+        std::uint64_t words[2];
         std::memcpy(words, &marked, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3]) != 0)
+        if ((words[0] | words[1]) != 0)
             break;
     }
     return i;
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with 32-byte vectors, each byte classed by its two halves: a
+// byte is marked where the classes its high half and its low half give
+// share a bit. Bit 0: high half 0 (0x00-0x0F), any low half but those of a
+// tab, a line feed and a carriage return; bit 1: high half 1 (0x10-0x1F);
+// bit 2: high half 0xE, low half 0xD or 0xF (0xED, 0xEF).
+__attribute__((target("avx2"))) size_t nextSuspectBlockWide(const unsigned char* b, size_t size, size_t from)
+{
+    const __m256i lowClasses = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 3, 3, 6, 3, 7, 3, 3, 3, 3, 3, 3, 3, 3,
+                                                3, 2, 2, 3, 3, 6, 3, 7);
+    const __m256i highClasses = _mm256_setr_epi8(1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1, 2, 0, 0, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 4, 0);
+    const __m256i half = _mm256_set1_epi8(0x0F);
+    size_t i = from;
+    for (; size - i >= SuspectBlock; i += SuspectBlock) {
+        __m256i marked = _mm256_setzero_si256();
+#pragma GCC unroll 4
+        for (size_t part = 0; part < SuspectBlock; part += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + part));
+            const __m256i low = _mm256_shuffle_epi8(lowClasses, _mm256_and_si256(v, half));
+            const __m256i high = _mm256_shuffle_epi8(highClasses, _mm256_and_si256(_mm256_srli_epi16(v, 4), half));
+            marked = _mm256_or_si256(marked, _mm256_and_si256(low, high));
+        }
+        if (!_mm256_testz_si256(marked, marked))
+            break;
+    }
+    return i;
+}
+
+size_t nextSuspectBlock(const unsigned char* b, size_t size, size_t from)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide ? nextSuspectBlockWide(b, size, from) : nextSuspectBlockPlain(b, size, from);
+}
+#else
+size_t nextSuspectBlock(const unsigned char* b, size_t size, size_t from)
+{
+    return nextSuspectBlockPlain(b, size, from);
+}
+#endif
 
 // The first character XML does not allow that stands as itself in the bytes
 // of a document, in the code units the parser reads them in (a surrogate

@@ -411,6 +411,31 @@ TEST(Xml, CharactersXmlForbidsAreRefusedWhereverTheyStand)
     EXPECT_TRUE(Xml::load(doc, install.write("raw.xml", allowed)));
 }
 
+// Each byte value, in a long text (where whole blocks of bytes are looked at
+// at once) and near its end: the control characters but a tab, a line feed
+// and a carriage return are refused where they stand; every other byte that
+// begins no surrogate or noncharacter passes.
+TEST(Xml, EveryByteIsRefusedOrTakenAsItsCharacterIs)
+{
+    for (int value = 0; value < 256; ++value) {
+        const char byte = char(value);
+        if (byte == '<' || byte == '&')
+            continue; // markup
+        const bool refused = value < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+        for (const qsizetype before : {200, 500}) {
+            SCOPED_TRACE(std::to_string(value) + " after " + std::to_string(before));
+            QByteArray bytes =
+                "<r>" + QByteArray(before, 'x') + byte + QByteArray(before == 200 ? 300 : 2, 'y') + "</r>";
+            pugi::xml_document doc;
+            Xml::ParseProblem problem;
+            EXPECT_EQ(Xml::parseInPlace(doc, bytes.data(), size_t(bytes.size()), false, Xml::LoadOptions, &problem),
+                      !refused);
+            if (refused)
+                EXPECT_EQ(problem.offset, 3 + before);
+        }
+    }
+}
+
 // An attribute given twice is found in any tag, whatever quotes, equals
 // signs and tag ends the values, texts, comments, sections and
 // instructions around it hold, and the refusal names the first element of
