@@ -167,15 +167,17 @@ DriverRecords DriverDocument::recordsNumbered(QStringView r) const
     return it == byText_.cend() ? DriverRecords() : DriverRecords(it->constData(), it->size());
 }
 
-const RecordFields& DriverDocument::fieldsOf(qsizetype i) const
+const RecordFields* DriverDocument::recordFields() const
 {
     if (fields_.empty()) {
         fields_.reserve(size_t(records_.size()));
         for (const pugi::xml_node& record : records_)
             fields_.emplace_back(record);
     }
-    return fields_[size_t(i)];
+    return fields_.data();
 }
+
+const RecordFields* DriverDocument::recordFieldsRead() const { return fields_.empty() ? nullptr : fields_.data(); }
 
 pugi::xml_node DriverDocument::childOf(const pugi::xml_node& record, const QByteArray& name) const
 {

@@ -79,13 +79,13 @@ public:
     const pugi::xml_document& document() const { return *doc_; }
     // The record elements in document order.
     const QVector<pugi::xml_node>& records() const { return records_; }
-    // The fields of records()[i], read at the first request for any record
-    // (one pass over each record's children) and kept for the document's
-    // life: the loader and the parameter walk of one operation read the same
-    // records.
-    const RecordFields& fieldsOf(qsizetype i) const;
-    // Whether fieldsOf has read the records.
-    bool fieldsRead() const { return !fields_.empty(); }
+    // The fields of each of records(), in the same order (RecordFields), read
+    // at the first request (one pass over each record's children) and kept
+    // for the document's life: the loader and the parameter walk of one
+    // operation read the same records.
+    const RecordFields* recordFields() const;
+    // The same where recordFields has read them; else null.
+    const RecordFields* recordFieldsRead() const;
 
     // The records whose Record_Number text equals r exactly, in document
     // order (normally one). A record text that could not stand in a record
@@ -116,7 +116,7 @@ private:
     mutable std::vector<qint64> numbers_;
     mutable std::vector<pugi::xml_node> numbered_;
     mutable QHash<QString, QVector<pugi::xml_node>> byText_;
-    // fieldsOf, by position in records_; empty until the first request.
+    // recordFields, by position in records_; empty until the first request.
     mutable std::vector<RecordFields> fields_;
     // The children childOf found, by record and name.
     mutable QHash<std::pair<const void*, QByteArray>, pugi::xml_node> children_;

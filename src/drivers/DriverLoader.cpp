@@ -113,7 +113,7 @@ public:
         limitsContext_ = memo_.watchLimitReads(context_);
     }
 
-    // The record's fields as its document read them (DriverDocument::fieldsOf).
+    // The record's fields as its document read them (DriverDocument::recordFields).
     void append(const RecordFields& fields)
     {
         using F = RecordFields;
@@ -212,9 +212,10 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
         };
         RecordLoad load(moduleId, slot, *driver, *lists, memo);
         const auto& records = driver->records();
+        const RecordFields* fields = driver->recordFields();
         for (qsizetype i = 0; i < records.size(); ++i) {
             try {
-                load.append(driver->fieldsOf(i));
+                load.append(fields[i]);
             } catch (const Failure& f) {
                 takeBack();
                 throw inRecord(f, moduleId, records[i]);

@@ -181,9 +181,13 @@ struct KeyParts {
 
 class Collector {
 public:
-    Collector(int slot, const ParameterListDocument& texts, ModuleParameterWalk& walk)
+    // For a walk of about `records` parameters.
+    Collector(int slot, const ParameterListDocument& texts, ModuleParameterWalk& walk, size_t records)
         : slot_(slot), texts_(texts), walk_(walk)
-    {}
+    {
+        handedAt_.reserve(records);
+        handed_.reserve(records);
+    }
 
     // The parameter of record r in instance n of class c, when it is shown
     // (sameText: r's Class text is c's number, inClass).
@@ -433,8 +437,8 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
                           const DriverDocument& driver, const ParameterListDocument& texts, ModuleParameterWalk& walk)
 {
     const LoopCounts counts = LoopCountsOf(moduleId);
-    Collector collect(slot, texts, walk);
     const QVector<pugi::xml_node>& driverRecords = driver.records();
+    Collector collect(slot, texts, walk, size_t(driverRecords.size()));
     std::vector<ClassedRecord> all;
     all.reserve(size_t(driverRecords.size()));
     // Records of a class mostly stand together: the Class of a run of
@@ -448,10 +452,9 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
     const char* previous = nullptr; // the Class text of the record before
     // The fields the loader read of the records where it read them (an
     // open loads the modules it checks), else the record's own parts.
-    const bool fieldsRead = driver.fieldsRead();
+    const RecordFields* fields = driver.recordFieldsRead();
     for (qsizetype i = 0; i < driverRecords.size(); ++i) {
-        const RecordParts parts =
-            fieldsRead ? RecordParts(driver.fieldsOf(i), driverRecords[i]) : RecordParts(driverRecords[i]);
+        const RecordParts parts = fields ? RecordParts(fields[i], driverRecords[i]) : RecordParts(driverRecords[i]);
         // A record without a Class reads as one with an empty one.
         const char* stored = parts.texts[RecordParts::Class] ? parts.texts[RecordParts::Class] : "";
         if (!previous || std::strcmp(stored, previous) != 0)

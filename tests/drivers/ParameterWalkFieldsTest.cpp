@@ -84,8 +84,8 @@ TEST(ParameterWalkFields, ARecordsPartsReadAlikeWhetherOrNotTheLoaderReadItsFiel
         own.adopt(doc, SingleLoop);
         DriverDocument loaded;
         loaded.adopt(doc, SingleLoop);
-        (void)loaded.fieldsOf(0); // as the loader reads every record
-        ASSERT_TRUE(loaded.fieldsRead());
+        ASSERT_TRUE(loaded.recordFields()); // as the loader reads them
+        ASSERT_TRUE(loaded.recordFieldsRead());
         const QString fromRecords = walked(own, texts, *classes);
         EXPECT_TRUE(fromRecords.contains(QString::fromLatin1(c.shows))) << fromRecords.left(400).toStdString();
         EXPECT_EQ(walked(loaded, texts, *classes).toStdString(), fromRecords.toStdString());
