@@ -1,5 +1,6 @@
 #include "drivers/DriverDocument.h"
 
+#include "drivers/DriverRecordFields.h"
 #include "drivers/NumberText.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
@@ -61,6 +62,9 @@ QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::
     return Xml::elementsNamed(doc.document_element(), name.c_str(), false);
 }
 
+DriverDocument::DriverDocument() = default;
+DriverDocument::~DriverDocument() = default;
+
 std::shared_ptr<const DriverDocument> DriverDocument::open(const QString& moduleId, bool report)
 {
     auto driver = FileScope::shared<DriverDocument>(moduleId + QLatin1Char('\n') + variant(), [&] {
@@ -87,6 +91,7 @@ bool DriverDocument::load(const QString& moduleId, bool report)
     numbers_.clear();
     numbered_.clear();
     byText_.clear();
+    fields_.clear();
     children_.clear();
     indexed_ = false;
     if (!file_->loaded()) {
@@ -114,6 +119,7 @@ void DriverDocument::index()
     numbers_.clear();
     numbered_.clear();
     byText_.clear();
+    fields_.clear();
     children_.clear();
     indexed_ = false;
 }
@@ -160,6 +166,18 @@ DriverRecords DriverDocument::recordsNumbered(QStringView r) const
     const auto it = byText_.constFind(r.toString());
     return it == byText_.cend() ? DriverRecords() : DriverRecords(it->constData(), it->size());
 }
+
+const RecordFields* DriverDocument::recordFields() const
+{
+    if (fields_.empty()) {
+        fields_.reserve(size_t(records_.size()));
+        for (const pugi::xml_node& record : records_)
+            fields_.emplace_back(record);
+    }
+    return fields_.data();
+}
+
+const RecordFields* DriverDocument::recordFieldsRead() const { return fields_.empty() ? nullptr : fields_.data(); }
 
 pugi::xml_node DriverDocument::childOf(const pugi::xml_node& record, const QByteArray& name) const
 {

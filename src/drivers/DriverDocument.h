@@ -32,6 +32,8 @@ QVector<pugi::xml_node> ElementsNamed(const pugi::xml_document& doc, const std::
 // without Record_Number is a failure.
 double RecordNumberOf(const pugi::xml_node& record);
 
+class RecordFields; // drivers/DriverRecordFields.h
+
 // Records of a driver document found by number: a run of the document's
 // index, valid while the document lives.
 class DriverRecords {
@@ -51,6 +53,9 @@ private:
 
 class DriverDocument {
 public:
+    DriverDocument();
+    ~DriverDocument();
+
     // The module's driver file for the running operation: parsed once within
     // an open FileScope and shared by every request of the operation (the
     // loader, the limits, the resolvers), parsed afresh outside one. With
@@ -74,6 +79,13 @@ public:
     const pugi::xml_document& document() const { return *doc_; }
     // The record elements in document order.
     const QVector<pugi::xml_node>& records() const { return records_; }
+    // The fields of each of records(), in the same order (RecordFields), read
+    // at the first request (one pass over each record's children) and kept
+    // for the document's life: the loader and the parameter walk of one
+    // operation read the same records.
+    const RecordFields* recordFields() const;
+    // The same where recordFields has read them; else null.
+    const RecordFields* recordFieldsRead() const;
 
     // The records whose Record_Number text equals r exactly, in document
     // order (normally one). A record text that could not stand in a record
@@ -104,6 +116,8 @@ private:
     mutable std::vector<qint64> numbers_;
     mutable std::vector<pugi::xml_node> numbered_;
     mutable QHash<QString, QVector<pugi::xml_node>> byText_;
+    // recordFields, by position in records_; empty until the first request.
+    mutable std::vector<RecordFields> fields_;
     // The children childOf found, by record and name.
     mutable QHash<std::pair<const void*, QByteArray>, pugi::xml_node> children_;
 };

@@ -113,7 +113,8 @@ public:
         limitsContext_ = memo_.watchLimitReads(context_);
     }
 
-    void append(const pugi::xml_node& record)
+    // The record's fields as its document read them (DriverDocument::recordFields).
+    void append(const RecordFields& fields)
     {
         using F = RecordFields;
         static const EvaluationRules dpRules = LoaderRules(DriverField::Decimal_Points);
@@ -121,7 +122,6 @@ public:
         static const EvaluationRules maxRules = LoaderRules(DriverField::Maximum_Value);
         static const EvaluationRules minRules = LoaderRules(DriverField::Minimum_Value);
 
-        const RecordFields fields(record);
         memo_.beginRecord();
         QString dpText = fields.shared(F::Decimal_Points, texts_);
         const EvaluationOutcome dp = EvaluateExpression(DriverField::Decimal_Points, dpText, dpRules, limitsContext_);
@@ -211,15 +211,17 @@ bool LoadDriverValues(const QString& moduleId, qint16 slot, SlotLimitInputs* inp
             tables.SlotFirstDescriptor[slot] = previousFirst;
         };
         RecordLoad load(moduleId, slot, *driver, *lists, memo);
-        for (const pugi::xml_node& record : driver->records()) {
+        const auto& records = driver->records();
+        const RecordFields* fields = driver->recordFields();
+        for (qsizetype i = 0; i < records.size(); ++i) {
             try {
-                load.append(record);
+                load.append(fields[i]);
             } catch (const Failure& f) {
                 takeBack();
-                throw inRecord(f, moduleId, record);
+                throw inRecord(f, moduleId, records[i]);
             } catch (const std::exception& e) {
                 takeBack();
-                throw inRecord(e, moduleId, record);
+                throw inRecord(e, moduleId, records[i]);
             }
         }
         memo.endLoad();

@@ -87,6 +87,8 @@ public:
             const char* n = c.name();
             if (!*n)
                 continue;
+            if (c.type() != pugi::node_element)
+                onlyElementsNamed_ = false;
             int id = -1;
             if (guess < Count && std::strcmp(n, names[guess]) == 0)
                 id = guess;
@@ -137,6 +139,16 @@ public:
         return values_[id];
     }
 
+    // The element's text exactly as stored; null where there is none.
+    const char* valueOrNull(Id id) const { return values_[id]; }
+
+    // True where the first element of each name read here is the first
+    // child of that name (Xml::child): false where a child other than an
+    // element (a processing instruction) has a name. Every file the program
+    // parses gives true: Xml::LoadOptions reads neither processing
+    // instructions nor declarations.
+    bool onlyElementsNamed() const { return onlyElementsNamed_; }
+
     qint16 int16(Id id) const
     {
         // The common case, a short run of digits, is read from the element
@@ -166,4 +178,5 @@ private:
     const char* const* names_ = nullptr;
     // The text of the first element of each name, null where none.
     const char* values_[Count] = {};
+    bool onlyElementsNamed_ = true;
 };

@@ -1,10 +1,12 @@
 #include "drivers/ModuleParameters.h"
 
 #include "drivers/ControlType.h"
+#include "drivers/DriverRecordFields.h"
 #include "drivers/ParameterKey.h"
 #include "model/Conversions.h"
 #include "model/Lookups.h"
 #include "model/ProgramState.h"
+#include "model/RecordNumberMap.h"
 #include "platform/Failure.h"
 #include "platform/FileScope.h"
 #include "platform/Paths.h"
@@ -61,9 +63,9 @@ struct ClassText {
     }
 };
 
-// The children of a driver record that the walk reads, found in one pass
-// over its children: the first child of each name (as Xml::child finds it),
-// null where there is none.
+// The children of a driver record that the walk reads: the text of the
+// first child of each name (as Xml::child finds it), null where there is
+// none.
 struct RecordParts {
     enum Part {
         Record_Number,
@@ -73,9 +75,39 @@ struct RecordParts {
         Data_Assembly_Access,
         Count
     };
-    pugi::xml_node parts[Count];
+    const char* texts[Count] = {};
 
-    explicit RecordParts(const pugi::xml_node& record)
+    // Read from the record in one pass over its children.
+    explicit RecordParts(const pugi::xml_node& record) { read(record); }
+
+    // From the fields its document read of the record where those are the
+    // first children of their names (RecordFields::onlyElementsNamed), else
+    // read from the record.
+    RecordParts(const RecordFields& fields, const pugi::xml_node& record)
+    {
+        if (!fields.onlyElementsNamed()) {
+            read(record);
+            return;
+        }
+        texts[Record_Number] = fields.valueOrNull(RecordFields::Record_Number);
+        texts[Class] = fields.valueOrNull(RecordFields::Class);
+        texts[Instance] = fields.valueOrNull(RecordFields::Instance);
+        texts[Data_Type] = fields.valueOrNull(RecordFields::Data_Type);
+        texts[Data_Assembly_Access] = fields.valueOrNull(RecordFields::Data_Assembly_Access);
+    }
+
+    // The text of a part, as RequiredChildValue reads it: a record without
+    // it fails.
+    const char* required(Part part) const
+    {
+        if (!texts[part])
+            throw Failure(Failure::ObjectRequired,
+                          QStringLiteral("Record without element %1").arg(QString::fromUtf8(names[part])));
+        return texts[part];
+    }
+
+private:
+    void read(const pugi::xml_node& record)
     {
         int missing = Count;
         for (pugi::xml_node c = record.first_child(); c && missing > 0; c = c.next_sibling()) {
@@ -94,24 +126,13 @@ struct RecordParts {
                 break;
             default: break;
             }
-            if (part >= 0 && !parts[part]) {
-                parts[part] = c;
+            if (part >= 0 && !texts[part]) {
+                texts[part] = c.child_value();
                 --missing;
             }
         }
     }
 
-    // The text of a part, as RequiredChildValue reads it: a record without
-    // it fails.
-    const char* required(Part part) const
-    {
-        if (!parts[part])
-            throw Failure(Failure::ObjectRequired,
-                          QStringLiteral("Record without element %1").arg(QString::fromUtf8(names[part])));
-        return parts[part].child_value();
-    }
-
-private:
     static constexpr const char* names[Count] = {"Record_Number", "Class", "Instance", "Data_Type",
                                                  "Data_Assembly_Access"};
 };
@@ -119,8 +140,8 @@ private:
 // A driver record with its Class read once for all the classes of a walk.
 struct ClassedRecord {
     RecordParts parts;
-    bool hasClass = false; // the record has a Class element
-    ClassText cls;
+    const ClassText* cls; // shared by a run of records that write it alike
+    bool hasClass() const { return parts.texts[RecordParts::Class] != nullptr; }
 };
 
 // Whether a record's data-assembly access shows it.
@@ -147,26 +168,32 @@ struct Access {
 // otherwise, two keys are the same exactly when their records of the list
 // and these are.
 struct KeyParts {
-    QString cls;
+    const LoopModuleClass* cls;
     int instance = 0;
     bool bit = false;
-    QString access; // in capitals
+    const Access* access; // its upper is the key's
     bool operator==(const KeyParts& o) const
     {
-        return instance == o.instance && bit == o.bit && cls == o.cls && access == o.access;
+        return instance == o.instance && bit == o.bit && (cls == o.cls || cls->name == o.cls->name)
+               && (access == o.access || access->upper == o.access->upper);
     }
 };
 
 class Collector {
 public:
-    Collector(int slot, const ParameterListDocument& texts, ModuleParameterWalk& walk)
+    // For a walk of about `records` parameters.
+    Collector(int slot, const ParameterListDocument& texts, ModuleParameterWalk& walk, size_t records)
         : slot_(slot), texts_(texts), walk_(walk)
-    {}
-
-    // The parameter of record r in instance n of class c, when it is shown.
-    void leaf(const LoopModuleClass& c, const ClassedRecord& r, int n)
     {
-        if (!inClass(r, c))
+        handedAt_.reserve(records);
+        handed_.reserve(records);
+    }
+
+    // The parameter of record r in instance n of class c, when it is shown
+    // (sameText: r's Class text is c's number, inClass).
+    void leaf(const LoopModuleClass& c, const ClassedRecord& r, bool sameText, int n)
+    {
+        if (!inClass(r, sameText))
             return;
         if (const Access& access = accessOf(r.parts.required(RecordParts::Data_Assembly_Access)); access.shown)
             shown(c, r, access, n);
@@ -184,28 +211,36 @@ public:
             && QString::fromUtf8(e->recordNumber) != QString::fromUtf8(number))
             return;
         const bool bit = bitOf(r.parts.required(RecordParts::Data_Type));
-        const QString record = QString::fromUtf8(number);
-        const WalkedParameter p {slot_, record, c, n, bit, e->screenText, access.text};
+        const WalkedParameter p {slot_, number, c, n, bit, e->screenText, access.text};
         // The number text holds a "-" or a "#" where its text does.
-        unique(p, access, e->position, !std::strpbrk(number, "-#"));
+        bool plainNumber = true;
+        for (const char* t = number; *t && plainNumber; ++t)
+            plainNumber = *t != '-' && *t != '#';
+        unique(p, access, e->position, plainNumber);
         walk_.parameter(p);
     }
 
-    // The record's Class is the class's number as written; a record without
+    // The record's Class is the class's number as written (sameText, the
+    // same for every record that writes its Class alike); a record without
     // one fails.
-    static bool inClass(const ClassedRecord& r, const LoopModuleClass& c)
+    static bool inClass(const ClassedRecord& r, bool sameText)
     {
-        if (!r.hasClass)
+        if (!r.hasClass())
             (void)r.parts.required(RecordParts::Class);
-        return r.cls.text == c.number;
+        return sameText;
     }
 
     const Access& accessOf(const char* stored)
     {
+        // Records that write one code mostly stand together, and codes that
+        // differ mostly differ in their first character.
+        if (last_ && std::strcmp(last_->stored.c_str(), stored) == 0)
+            return *last_;
         for (const Access& a : accesses_)
-            if (a.stored == stored)
-                return a;
+            if (a.stored[0] == stored[0] && std::strcmp(a.stored.c_str(), stored) == 0)
+                return *(last_ = &a);
         Access& a = accesses_.emplace_back();
+        last_ = &a;
         a.stored = stored;
         a.text = QString::fromUtf8(stored);
         a.upper = a.text.toUpper();
@@ -218,7 +253,7 @@ private:
     bool bitOf(const char* dataType)
     {
         for (const auto& [stored, bit] : dataTypes_)
-            if (stored == dataType)
+            if (stored[0] == dataType[0] && std::strcmp(stored.c_str(), dataType) == 0)
                 return bit;
         const bool bit = IsBitDataType(QString::fromUtf8(dataType));
         dataTypes_.emplace_back(dataType, bit);
@@ -246,8 +281,8 @@ private:
             whole_ = true;
         if (whole_ && !wasWhole)
             for (const Handed& h : handed_)
-                keys_.insert(MakeParameterKey(slot_, h.record, h.parts.cls, h.parts.instance, h.parts.bit,
-                                              QString::fromUtf8(h.screenText), h.access));
+                keys_.insert(MakeParameterKey(slot_, QString::fromUtf8(h.record), h.parts.cls->name, h.parts.instance,
+                                              h.parts.bit, QString::fromUtf8(h.screenText), h.parts.access->text));
         if (whole_) {
             const QString key = p.key();
             if (keys_.contains(key))
@@ -257,28 +292,26 @@ private:
         }
         // The parameters handed over of each record of the list, chained.
         if (handedAt_.size() <= size_t(position))
-            handedAt_.resize(size_t(position) + 1, -1);
-        Handed h {{p.cls.name, p.instance, p.bit, a.upper},
-                  p.recordNumber,
-                  p.storedScreenText,
-                  a.text,
-                  handedAt_[size_t(position)]};
+            handedAt_.resize(std::max(size_t(position) + 1, 2 * handedAt_.size()), -1);
+        const Handed h {
+            {&p.cls, p.instance, p.bit, &a}, p.storedRecordNumber, p.storedScreenText, handedAt_[size_t(position)]};
         for (int at = h.next; at >= 0; at = handed_[size_t(at)].next)
             if (handed_[size_t(at)].parts == h.parts)
                 throw notUnique();
         handedAt_[size_t(position)] = int(handed_.size());
-        handed_.push_back(std::move(h));
+        handed_.push_back(h);
     }
     static Failure notUnique()
     {
         return Failure(Failure::InvalidArgument, QStringLiteral("Key is not unique in collection"));
     }
 
+    // Its parts lie in the walk's classes, the collector's access codes and
+    // the files' parses, which outlive it.
     struct Handed {
         KeyParts parts;
-        QString record;
+        const char* record;
         const char* screenText;
-        QString access;
         int next; // the one handed over before of the same record of the list; -1 for none
     };
 
@@ -286,6 +319,7 @@ private:
     const ParameterListDocument& texts_;
     ModuleParameterWalk& walk_;
     std::deque<Access> accesses_;
+    const Access* last_ = nullptr; // the one accessOf gave last
     std::vector<std::pair<std::string, bool>> dataTypes_;
     std::vector<int> handedAt_; // by position in the list, the last of handed_; -1 for none
     std::vector<Handed> handed_;
@@ -340,6 +374,14 @@ std::optional<qint64> leadingRecord(const QString& record)
     return ok ? std::optional<qint64>(r) : std::nullopt;
 }
 
+// The same for a record number as a file holds it (UTF-8).
+std::optional<qint64> leadingRecord(const char* stored)
+{
+    if (qint64 v = 0; ReadPlainDigits(stored, v) && v <= std::numeric_limits<int>::max())
+        return v;
+    return leadingRecord(QString::fromUtf8(stored));
+}
+
 } // namespace
 
 LoopCounts LoopCountsOf(const QString& moduleId)
@@ -359,6 +401,24 @@ LoopCounts LoopCountsOf(const QString& moduleId)
     return c;
 }
 
+namespace {
+
+// The loop-module classes of a parse of the class lookup that loaded.
+std::vector<LoopModuleClass> loopModuleClassesIn(const XmlFileDocument& file)
+{
+    std::vector<LoopModuleClass> classes;
+    for (const pugi::xml_node& r : Xml::elementsNamed(file.doc.document_element(), "class_lookup")) {
+        const char* type = RequiredChildValue(r, "Module_Type");
+        const char* number = RequiredChildValue(r, "Class_Number");
+        const char* name = RequiredChildValue(r, "Class_Name");
+        if (QString::fromUtf8(type) == QLatin1String("LCM"))
+            classes.push_back({QString::fromUtf8(number), QString::fromUtf8(name)});
+    }
+    return classes;
+}
+
+} // namespace
+
 std::optional<std::vector<LoopModuleClass>> LoopModuleClasses(bool report)
 {
     const QString path = ClassLookupFile();
@@ -370,37 +430,43 @@ std::optional<std::vector<LoopModuleClass>> LoopModuleClasses(bool report)
         }
         return std::nullopt;
     }
-    std::vector<LoopModuleClass> classes;
-    for (const pugi::xml_node& r : Xml::elementsNamed(file->doc.document_element(), "class_lookup")) {
-        const QString type = RequiredChild(r, "Module_Type");
-        const QString number = RequiredChild(r, "Class_Number");
-        const QString name = RequiredChild(r, "Class_Name");
-        if (type == QLatin1String("LCM"))
-            classes.push_back({number, name});
-    }
-    return classes;
+    return loopModuleClassesIn(*file);
 }
 
 void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<LoopModuleClass>& classes,
                           const DriverDocument& driver, const ParameterListDocument& texts, ModuleParameterWalk& walk)
 {
     const LoopCounts counts = LoopCountsOf(moduleId);
-    Collector collect(slot, texts, walk);
+    const QVector<pugi::xml_node>& driverRecords = driver.records();
+    Collector collect(slot, texts, walk, size_t(driverRecords.size()));
     std::vector<ClassedRecord> all;
-    all.reserve(size_t(driver.records().size()));
+    all.reserve(size_t(driverRecords.size()));
+    // Records of a class mostly stand together: the Class of a run of
+    // records that write it alike is read once, and held against each class
+    // once.
+    struct Run {
+        ClassText cls;
+        size_t end; // in all, past its last record
+    };
+    std::deque<Run> runs;
     const char* previous = nullptr; // the Class text of the record before
-    for (const pugi::xml_node& r : driver.records()) {
-        const RecordParts parts(r);
-        const pugi::xml_node& cls = parts.parts[RecordParts::Class];
-        const char* stored = cls.child_value();
-        // Records of a class mostly stand together: their Class is read once.
-        if (previous && std::strcmp(stored, previous) == 0)
-            all.push_back({parts, bool(cls), all.back().cls});
-        else
-            all.push_back({parts, bool(cls), ClassText(QString::fromUtf8(stored))});
+    // The fields the loader read of the records where it read them (an
+    // open loads the modules it checks), else the record's own parts.
+    const RecordFields* fields = driver.recordFieldsRead();
+    for (qsizetype i = 0; i < driverRecords.size(); ++i) {
+        const RecordParts parts = fields ? RecordParts(fields[i], driverRecords[i]) : RecordParts(driverRecords[i]);
+        // A record without a Class reads as one with an empty one.
+        const char* stored = parts.texts[RecordParts::Class] ? parts.texts[RecordParts::Class] : "";
+        if (!previous || std::strcmp(stored, previous) != 0)
+            runs.push_back({ClassText(QString::fromUtf8(stored)), 0});
+        all.push_back({parts, &runs.back().cls});
+        runs.back().end = all.size();
         previous = stored;
     }
-    std::vector<const ClassedRecord*> records;
+    // The records of a class, each with whether its Class text is the
+    // class's number.
+    std::vector<std::pair<const ClassedRecord*, bool>> records;
+    records.reserve(all.size());
     // The records of a class shown in it, with their instance, in the
     // driver's order.
     struct Placed {
@@ -409,12 +475,19 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
         double instance;
     };
     std::vector<Placed> placed;
+    placed.reserve(all.size());
     for (const LoopModuleClass& c : classes) {
         const ClassText number(c.number);
         records.clear();
-        for (const ClassedRecord& r : all)
-            if (r.cls == number)
-                records.push_back(&r);
+        size_t begin = 0;
+        for (const Run& run : runs) {
+            if (run.cls == number) {
+                const bool sameText = run.cls.text == c.number;
+                for (size_t r = begin; r < run.end; ++r)
+                    records.emplace_back(&all[r], sameText);
+            }
+            begin = run.end;
+        }
         if (records.empty() || c.number == QLatin1String("14"))
             continue;
         int instances = 1;
@@ -438,16 +511,16 @@ void WalkModuleParameters(int slot, const QString& moduleId, const std::vector<L
         walk.beginClass(c, !multi);
         if (!multi) {
             walk.beginInstance(0);
-            for (const ClassedRecord* r : records)
-                collect.leaf(c, *r, 0);
+            for (const auto& [r, sameText] : records)
+                collect.leaf(c, *r, sameText, 0);
             continue;
         }
         // The first instance reads each record's access and instance, in
         // the driver's order; the others take them from there.
         walk.beginInstance(0);
         placed.clear();
-        for (const ClassedRecord* r : records) {
-            if (!Collector::inClass(*r, c))
+        for (const auto& [r, sameText] : records) {
+            if (!Collector::inClass(*r, sameText))
                 continue;
             const Access& access = collect.accessOf(r->parts.required(RecordParts::Data_Assembly_Access));
             if (!access.shown)
@@ -487,35 +560,51 @@ std::vector<ModuleParameterClass> ModuleParameters(int slot, const QString& modu
 
 QString WalkedParameter::key() const
 {
-    return MakeParameterKey(slot, recordNumber, cls.name, instance, bit, screenText(), access);
+    return MakeParameterKey(slot, recordNumber(), cls.name, instance, bit, screenText(), access);
 }
 
 struct ModuleParameterIndex {
     // A parameter as the walk handed it over; its identifier is made where
     // an entry is held against it.
     struct Named {
-        QString recordNumber;
-        QString className;
+        const char* storedRecordNumber; // in the driver's parse, which the index holds
+        const QString* className;       // in the class lookup's read, which the index holds
         int instance = 0;
         bool bit = false;
         const char* storedScreenText; // in the parameter list's parse, which the index holds
-        QString access;
+        const QString* access;        // in the index's accesses
         mutable std::optional<QString> made;
 
         QString screenText() const { return QString::fromUtf8(storedScreenText); }
         const QString& identifier() const
         {
             if (!made)
-                made = ParameterIdentifier(
-                    MakeParameterKey(1, recordNumber, className, instance, bit, screenText(), access));
+                made = ParameterIdentifier(MakeParameterKey(1, QString::fromUtf8(storedRecordNumber), *className,
+                                                            instance, bit, screenText(), *access));
             return *made;
         }
     };
     bool loaded = false;
-    // The parameter list the screen texts stand in.
+    // The class lookup's read, the driver and the parameter list the class
+    // names, the record numbers and the screen texts stand in, and the
+    // access codes as the walk handed them over.
+    std::shared_ptr<const LoopClassesRead> classes;
+    std::shared_ptr<const DriverDocument> driver;
     std::shared_ptr<const ParameterListDocument> texts;
-    // By record number value.
-    QHash<qint64, Named> byRecord;
+    std::deque<QString> accesses;
+    // As the walk handed them over.
+    std::vector<Named> handed;
+    // By record number value, the position in handed of the last one of that
+    // number: a later one of a record number takes the place of those
+    // before.
+    RecordNumberMap<qint64, int> byRecord;
+
+    // The parameter of record number r; null for none.
+    const Named* find(qint64 r) const
+    {
+        const int* at = byRecord.find(r);
+        return at ? &handed[size_t(*at)] : nullptr;
+    }
 };
 
 namespace {
@@ -541,7 +630,9 @@ struct LoopClassesRead {
     explicit LoopClassesRead(const std::shared_ptr<const XmlFileDocument>& parse) : from(parse)
     {
         try {
-            classes = LoopModuleClasses(false);
+            // As LoopModuleClasses reads them, from this parse.
+            if (parse->loaded())
+                classes = loopModuleClassesIn(*parse);
         } catch (const std::exception&) {
             failed = true;
         }
@@ -552,13 +643,14 @@ namespace {
 
 // The walk of a module type in the running variant, indexed by record
 // number, from the parses of the files the running operation reads.
-std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId, const LoopClassesRead& read)
+std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId,
+                                                        const std::shared_ptr<const LoopClassesRead>& read)
 {
     auto made = std::make_shared<ModuleParameterIndex>();
-    if (read.failed)
+    if (read->failed)
         return made;
     try {
-        const std::optional<std::vector<LoopModuleClass>>& classes = read.classes;
+        const std::optional<std::vector<LoopModuleClass>>& classes = read->classes;
         const std::shared_ptr<const DriverDocument> driver = DriverDocument::open(moduleId, false);
         const std::shared_ptr<const ParameterListDocument> texts = ParameterListDocument::open(moduleId);
         if (classes && driver->loaded() && texts->loaded()) {
@@ -566,19 +658,32 @@ std::shared_ptr<const ModuleParameterIndex> walkedIndex(const QString& moduleId,
             // later one of a record number takes its place.
             struct Index : ModuleParameterWalk {
                 ModuleParameterIndex& made;
+                // The access code handed over last, and the index's copy.
+                const QString* handedAccess = nullptr;
+                const QString* keptAccess = nullptr;
                 explicit Index(ModuleParameterIndex& m) : made(m) {}
                 void beginClass(const LoopModuleClass&, bool) override {}
                 void beginInstance(int) override {}
                 void parameter(const WalkedParameter& p) override
                 {
                     // The identifier starts with the record number and a "-".
-                    if (const std::optional<qint64> r = leadingRecord(p.recordNumber))
-                        made.byRecord.insert(*r, {p.recordNumber, p.cls.name, p.instance, p.bit, p.storedScreenText,
-                                                  p.access, std::nullopt});
+                    if (const std::optional<qint64> r = leadingRecord(p.storedRecordNumber)) {
+                        // Records that write one access code mostly stand
+                        // together.
+                        if (&p.access != handedAccess) {
+                            handedAccess = &p.access;
+                            keptAccess = &made.accesses.emplace_back(p.access);
+                        }
+                        made.byRecord[*r] = int(made.handed.size());
+                        made.handed.push_back({p.storedRecordNumber, &p.cls.name, p.instance, p.bit, p.storedScreenText,
+                                               keptAccess, std::nullopt});
+                    }
                 }
             } index(*made);
+            made->classes = read;
+            made->driver = driver;
             made->texts = texts;
-            made->byRecord.reserve(driver->records().size());
+            made->handed.reserve(size_t(driver->records().size()));
             // The identifier leaves the slot out: any slot gives the same.
             WalkModuleParameters(1, moduleId, *classes, *driver, *texts, index);
             made->loaded = true;
@@ -656,7 +761,7 @@ const ModuleParameterIndex& ModuleParameterCheck::index(const QString& moduleId,
             std::shared_ptr<const LoopClassesRead>& classes = classes_[variant];
             if (!classes || classes->from.lock() != lookupParse)
                 classes = std::make_shared<const LoopClassesRead>(lookupParse);
-            kept.index = walkedIndex(moduleId, *classes);
+            kept.index = walkedIndex(moduleId, classes);
         }
         found = kept.index;
     }
@@ -677,15 +782,15 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
         result.verdict = EntryParameterCheck::Verdict::Unreadable;
         return result;
     }
-    const auto it = mine.byRecord.constFind(*record);
+    const ModuleParameterIndex::Named* const it = mine.find(*record);
     // A file saved with the other number-format variant names its records as
     // that variant's files do.
     const QString otherVariant = own == QLatin1String("En") ? QStringLiteral("Eu") : QStringLiteral("En");
     const auto named = [&](const ModuleParameterIndex& in, Qt::CaseSensitivity cs) -> const QString* {
         if (!in.loaded)
             return nullptr;
-        const auto at = in.byRecord.constFind(*record);
-        return at != in.byRecord.cend() && at->identifier().compare(identifier, cs) == 0 ? &at->identifier() : nullptr;
+        const ModuleParameterIndex::Named* const at = in.find(*record);
+        return at && at->identifier().compare(identifier, cs) == 0 ? &at->identifier() : nullptr;
     };
     // The identifier as a variant spells it, else in another letter case.
     const QString* spelled = named(mine, Qt::CaseSensitive);
@@ -700,7 +805,7 @@ EntryParameterCheck ModuleParameterCheck::check(int slot, const QString& moduleI
         result.moduleIdentifier = *spelled;
         return result;
     }
-    if (it == mine.byRecord.cend()) {
+    if (!it) {
         result.verdict = EntryParameterCheck::Verdict::NoRecord;
     } else {
         result.verdict = EntryParameterCheck::Verdict::Other;

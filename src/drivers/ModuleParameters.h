@@ -73,7 +73,7 @@ std::vector<ModuleParameterClass> ModuleParameters(int slot, const QString& modu
 // and its key and screen text made only where asked for.
 struct WalkedParameter {
     int slot = 0;
-    const QString& recordNumber; // as the parameter-list file writes it
+    const char* storedRecordNumber; // as the driver file holds it (UTF-8), as the parameter list writes it
     const LoopModuleClass& cls;
     int instance = 0;
     bool bit = false;
@@ -81,6 +81,7 @@ struct WalkedParameter {
     const QString& access;        // as the driver writes it
 
     QString key() const;
+    QString recordNumber() const { return QString::fromUtf8(storedRecordNumber); }
     QString screenText() const { return QString::fromUtf8(storedScreenText); }
 };
 

@@ -27,8 +27,9 @@ std::optional<double> numberIn(const QString& text)
     return v == 0 ? 0.0 : v; // -0 and 0 are one key
 }
 
-// The same for a number text as the file holds it (UTF-8).
-std::optional<double> numberIn(const char* stored)
+// The same for a number text as the file holds it (UTF-8): plain digits,
+// the common case, read in place.
+inline std::optional<double> numberIn(const char* stored)
 {
     if (qint64 plain = 0; ReadPlainDigits(stored, plain))
         return double(plain);
@@ -150,7 +151,7 @@ bool ParameterListDocument::walkOn() const
         const pugi::xml_node number = Xml::child(record, "CM_Record_Number");
         if (!number)
             continue; // a record without a number is never found
-        records_.emplace_back(record, number);
+        records_.push_back({record, number, number.child_value()});
         return true;
     }
     return false;
@@ -162,9 +163,9 @@ const ParameterListDocument::Entry* ParameterListDocument::entry(int i) const
         entries_.resize(records_.capacity());
     std::unique_ptr<Entry>& e = entries_[std::size_t(i)];
     if (!e) {
-        const auto& [record, number] = records_[std::size_t(i)];
-        e = std::make_unique<Entry>(Entry {Xml::text(number), childIfPresent(record, "Param_Screen_Text"),
-                                           childIfPresent(record, "Parameter_Units")});
+        const Listed& listed = records_[std::size_t(i)];
+        e = std::make_unique<Entry>(Entry {Xml::text(listed.number), childIfPresent(listed.record, "Param_Screen_Text"),
+                                           childIfPresent(listed.record, "Parameter_Units")});
     }
     return e.get();
 }
@@ -177,7 +178,7 @@ const ParameterListDocument::Entry* ParameterListDocument::byText(const QString&
         while (walkOn()) {
         }
         for (std::size_t i = 0; i < records_.size(); ++i)
-            if (int& first = byText_[records_[i].second.child_value()]; first == 0)
+            if (int& first = byText_[records_[i].numberText]; first == 0)
                 first = int(i) + 1;
         textsIndexed_ = true;
     }
@@ -203,16 +204,16 @@ std::optional<ParameterListDocument::StoredEntry> ParameterListDocument::storedB
     const int i = v ? positionByValue(*v) : -1;
     if (i < 0)
         return std::nullopt;
-    const auto& [record, number] = records_[std::size_t(i)];
-    const pugi::xml_node screen = Xml::child(record, "Param_Screen_Text");
-    return StoredEntry {number.child_value(), screen ? screen.child_value() : nullptr, i};
+    const Listed& listed = records_[std::size_t(i)];
+    const pugi::xml_node screen = Xml::child(listed.record, "Param_Screen_Text");
+    return StoredEntry {listed.numberText, screen ? screen.child_value() : nullptr, i};
 }
 
 const char* ParameterListDocument::screenTextByValue(double v) const
 {
     // The text an entry's screen text is made of.
     const int i = positionByValue(v);
-    return i < 0 ? "" : Xml::child(records_[std::size_t(i)].first, "Param_Screen_Text").child_value();
+    return i < 0 ? "" : Xml::child(records_[std::size_t(i)].record, "Param_Screen_Text").child_value();
 }
 
 int ParameterListDocument::positionByValue(double v) const
@@ -227,7 +228,7 @@ int ParameterListDocument::positionByValue(double v) const
     // to the first record of that number.
     while (valuesIndexed_ < records_.size() || walkOn()) {
         const int i = int(valuesIndexed_++);
-        const auto n = numberIn(records_[std::size_t(i)].second.child_value());
+        const auto n = numberIn(records_[std::size_t(i)].numberText);
         if (!n)
             continue;
         if (int& first = byValue_[*n]; first == 0) {

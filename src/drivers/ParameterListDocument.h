@@ -100,8 +100,13 @@ private:
     // when it has passed the last record.
     mutable pugi::xml_node next_;
     // The records walked that have a CM_Record_Number, in document order,
-    // with that element.
-    mutable std::vector<std::pair<pugi::xml_node, pugi::xml_node>> records_;
+    // with that element and its text.
+    struct Listed {
+        pugi::xml_node record;
+        pugi::xml_node number;
+        const char* numberText;
+    };
+    mutable std::vector<Listed> records_;
     // By position in records_, made at the first look-up (held by pointer:
     // an entry handed out stays where it is while more are made).
     mutable std::vector<std::unique_ptr<Entry>> entries_;

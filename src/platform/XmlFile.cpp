@@ -766,17 +766,20 @@ QVector<pugi::xml_node> elementsNamed(const pugi::xml_node& node, const char* na
 
 pugi::xml_node nextElementNamed(const pugi::xml_node& root, pugi::xml_node& next, const char* name)
 {
-    // Iterative pre-order walk below root.
+    // Iterative pre-order walk below root (`next` lies below root: the walk
+    // climbs back no further than root's children).
     while (next) {
         const pugi::xml_node cur = next;
         const bool match = isNamed(cur.name(), name) && cur.type() == pugi::node_element;
-        if (!match && cur.first_child()) {
-            next = cur.first_child();
+        if (const pugi::xml_node child = match ? pugi::xml_node() : cur.first_child()) {
+            next = child;
         } else {
+            // The next sibling of cur or of its nearest ancestor below root
+            // that has one.
             pugi::xml_node up = cur;
-            while (up && up != root && !up.next_sibling())
-                up = up.parent();
-            next = !up || up == root ? pugi::xml_node() : up.next_sibling();
+            next = up.next_sibling();
+            while (!next && (up = up.parent()) && up != root)
+                next = up.next_sibling();
         }
         if (match)
             return cur;
