@@ -57,22 +57,6 @@ std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& node)
     return out;
 }
 
-// The first element child of a node, and the element after one.
-pugi::xml_node firstElement(const pugi::xml_node& node)
-{
-    pugi::xml_node c = node.first_child();
-    while (c && c.type() != pugi::node_element)
-        c = c.next_sibling();
-    return c;
-}
-pugi::xml_node nextElement(const pugi::xml_node& node)
-{
-    pugi::xml_node c = node.next_sibling();
-    while (c && c.type() != pugi::node_element)
-        c = c.next_sibling();
-    return c;
-}
-
 // The line naming an element the open does not read, where it stands
 // ("the monitor list", "slot 1 (TCMSGL100000)"): the save does not write it
 // either. Entries and lists it holds are read where they stand, and the line
@@ -115,23 +99,31 @@ struct EntryElements {
     pugi::xml_node key, value;
     QStringList rest;
 
+    // The parts of a stored parameter that the walk found plainly its own.
+    explicit EntryElements(const StoredParameter& p) : key(p.number), value(p.text) {}
+
     EntryElements(const pugi::xml_node& entry, const ConfigurationWalk& walk, const char* keyName = "Key",
                   const char* valueName = "Value")
     {
         int keys = 0, values = 0;
         std::vector<pugi::xml_node> unread; // named after the twice-held lines
-        for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
-            if (walk.outOfPlace(c))
+        for (pugi::xml_node c = entry.first_child();; c = c.next_sibling()) {
+            // A null node (past the last child) is of type null.
+            const pugi::xml_node_type type = c.type();
+            if (type == pugi::node_null)
+                break;
+            if (type != pugi::node_element || walk.outOfPlace(c))
                 continue;
-            const char* name = c.name();
-            if (Xml::isNamedInAnyCase(name, keyName)) {
+            switch (EntryPartNamed(c.name(), keyName, valueName)) {
+            case EntryPart::Key:
                 if (keys++ == 0)
                     key = c;
-            } else if (Xml::isNamedInAnyCase(name, valueName)) {
+                break;
+            case EntryPart::Value:
                 if (values++ == 0)
                     value = c;
-            } else {
-                unread.push_back(c);
+                break;
+            case EntryPart::Other: unread.push_back(c); break;
             }
         }
         const auto twice = [this](int n, const char* name) {
@@ -187,6 +179,14 @@ bool sameAscii(const char* bytes, const QString& text)
             return false;
     }
     return bytes[n] == 0;
+}
+
+// A whole number's decimal digits, as QString::number writes them (a "-"
+// before a negative one), made without the locale's machinery.
+QString decimal(qint64 n)
+{
+    char digits[24];
+    return QString::fromLatin1(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
 }
 
 QString nameOf(const pugi::xml_node& e) { return QString::fromUtf8(e.first_attribute().value()); }
@@ -247,7 +247,9 @@ public:
         return counts_.value(r);
     }
 
-    DescriptorPtr find(qint64 r) const
+    // The first descriptor of the range that carries record number r, or
+    // null; the live descriptors hold it.
+    clsDescriptor* find(qint64 r) const
     {
         // Record numbers are 16-bit.
         if (first_ > last_ || r < -32768 || r > 32767)
@@ -256,11 +258,11 @@ public:
             const qint64 at = first_ + (r - firstNumber_);
             if (at < first_ || at > last_)
                 return nullptr;
-            const DescriptorPtr d = live_.Item(qint32(at));
+            clsDescriptor* d = live_.Item(qint32(at)).get();
             return d->Record_number == r ? d : nullptr;
         }
         const auto it = firstPosition_.constFind(r);
-        return it == firstPosition_.cend() ? nullptr : live_.Item(it.value());
+        return it == firstPosition_.cend() ? nullptr : live_.Item(it.value()).get();
     }
 
 private:
@@ -997,7 +999,8 @@ private:
                                 "file stores them, but cannot be shown or sent");
     }
 
-    void slot(int s, const QString& fileId, const pugi::xml_node& element, const QVector<pugi::xml_node>& parameters)
+    void slot(int s, const QString& fileId, const pugi::xml_node& element,
+              const std::vector<StoredParameter>& parameters)
     {
         const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(ModuleIdForReport(fileId));
         if (s != BusSlot && !loopDrivers_)
@@ -1058,7 +1061,7 @@ private:
         const SlotRecords records(LiveDescriptors(), before + 1, count);
         ValueList values(id);
         Given given;
-        for (const pugi::xml_node& p : parameters)
+        for (const StoredParameter& p : parameters)
             parameter(records, values, p, where, given);
         // The records the file gave no value for take the default the driver
         // gives for the values it did give.
@@ -1124,7 +1127,7 @@ private:
             return DefaultTakenText(d);
         };
         for (const auto& [r, why] : given.unreadable) {
-            const DescriptorPtr d = records.find(r);
+            const clsDescriptor* d = records.find(r);
             const QString name = names.of(slot, *d) + QStringLiteral(": ");
             if (given.read.contains(r))
                 note(Defaulted, name + why + QStringLiteral("; another parameter gives the record's value"));
@@ -1149,9 +1152,10 @@ private:
         }
     }
 
-    void parameter(const SlotRecords& records, ValueList& values, const pugi::xml_node& p, const QString& where,
+    void parameter(const SlotRecords& records, ValueList& values, const StoredParameter& walked, const QString& where,
                    Given& given)
     {
+        const pugi::xml_node& p = walked.element;
         const auto parameterName = [&] {
             return QStringLiteral("parameter \"%1\"")
                 .arg(QuotedForReport(QString::fromUtf8(p.attribute("Name").value())));
@@ -1160,7 +1164,8 @@ private:
         const auto what = [&] { return where + QStringLiteral(", ") + parameterName(); };
         // Its Record_Number and Text by their names, in any order; what else
         // it holds is named and passed over.
-        const EntryElements parts(p, *walk_, "Record_Number", "Text");
+        const EntryElements parts =
+            walked.plain ? EntryElements(walked) : EntryElements(p, *walk_, ParameterKeyName, ParameterValueName);
         for (const QString& rest : parts.rest)
             skip(what() + rest);
         const pugi::xml_node number = parts.key;
@@ -1182,7 +1187,7 @@ private:
                  + QStringLiteral(": the record number \"%1\" is not a number").arg(QuotedForReport(recordText)));
             return;
         }
-        const DescriptorPtr target = records.find(*r);
+        clsDescriptor* const target = records.find(*r);
         if (!target) {
             skip(what() + QStringLiteral(": the module has no record %1").arg(*r));
             return;
@@ -1239,7 +1244,7 @@ private:
         const bool same = sameAscii(stored, target->default_value);
         QString code;
         if (list) {
-            code = values.raw(QString::number(*r), same ? target->default_value : QString::fromUtf8(stored));
+            code = values.raw(decimal(*r), same ? target->default_value : QString::fromUtf8(stored));
             if (code.isEmpty() && values.loaded()) {
                 unreadable(QStringLiteral("the value \"%1\" is no entry of the record's list")
                                .arg(QuotedForReport(QString::fromUtf8(stored))));
