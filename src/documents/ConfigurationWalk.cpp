@@ -127,6 +127,8 @@ private:
     HeldOnce writes_ {"WDA"};
     // The depth of the data-assembly list the walk is in; -1 outside.
     int inAssemblies_ = -1;
+    // The element child of the root the walk is in, counted from 0.
+    int rootChild_ = -1;
 
     // What an element's children stand in: the place of the element (in),
     // that of the nearest element around them the walk placed, not within
@@ -163,8 +165,10 @@ private:
         // What the apply reads: only a name that begins with P is asked
         // about with its Name attribute; an element a stored parameter holds
         // is one of its parts (a list is none).
-        if (at == 0)
+        if (at == 0) {
+            ++rootChild_;
             out_.parameters.emplace_back();
+        }
         std::vector<StoredParameter>& stored = out_.parameters.back();
         if (around.parameter >= 0 && list == List::None)
             takePart(stored[size_t(around.parameter)], n, name);
@@ -174,12 +178,15 @@ private:
         const bool named = parameter && hasName(n);
         int storedAt = -1;
         if (at > 0 && named) {
+            // A module stores tens of parameters: room for them is made at
+            // the first.
+            if (stored.empty())
+                stored.reserve(64);
             storedAt = int(stored.size());
             stored.push_back({n, {}, {}, true});
         }
 
         // Where the element stands, for the elements the open does not read.
-        const int rootChild = int(out_.parameters.size()) - 1;
         if (list != List::None) {
             // A list is read wherever it stands; one out of its place is
             // named where it stands.
@@ -187,14 +194,14 @@ private:
                                         ? around.in == Place::Root
                                         : around.in == Place::Assemblies;
             if (!inItsPlace)
-                out_.listsOutOfPlace.push_back({around.placed, rootChild, n});
+                out_.listsOutOfPlace.push_back({around.placed, rootChild_, n});
             const Place inside = placeInside(list);
             return {inside, inside, list, -1};
         }
         // Most elements are a parameter's own.
         if (around.in == Place::Within)
             return {Place::Within, around.placed, around.list, storedAt};
-        const Place place = placeOf(n, name, named, parameter, rootChild, around.in);
+        const Place place = placeOf(n, name, named, parameter, rootChild_, around.in);
         return {place, place == Place::Within ? around.placed : place, around.list, storedAt};
     }
 
