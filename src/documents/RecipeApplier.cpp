@@ -1424,14 +1424,19 @@ void EnsureMonitorList()
         nodes.push_back({QStringLiteral("Top"), top});
         nodes.push_back({QStringLiteral("MonPar"), diag53});
         // Slot n: its key "n_MonPar" (no leading zeros), text DIAG54 and n in
-        // three digits.
+        // three digits. Each text is made at its length and filled in place.
+        const auto latin1 = [](QChar* out, QLatin1String from) {
+            return std::transform(from.begin(), from.end(), out, [](char c) { return QLatin1Char(c); });
+        };
         for (int n = 0; n < monitorSlots; ++n) {
             const char digits[] = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
-            QString text;
-            text.reserve(slotText.size() + 3);
-            text += slotText;
-            text += QLatin1String(digits, 3);
-            nodes.push_back({QString::number(n) + QStringLiteral("_MonPar"), std::move(text)});
+            QString text(slotText.size() + 3, Qt::Uninitialized);
+            latin1(std::copy(slotText.cbegin(), slotText.cend(), text.data()), QLatin1String(digits, 3));
+            const int leading = n < 10 ? 2 : n < 100 ? 1 : 0;
+            const QLatin1String number(digits + leading, 3 - leading), tail("_MonPar");
+            QString key(number.size() + tail.size(), Qt::Uninitialized);
+            latin1(latin1(key.data(), number), tail);
+            nodes.push_back({std::move(key), std::move(text)});
         }
         made = {top, diag53, slotText, std::move(nodes)};
     }
