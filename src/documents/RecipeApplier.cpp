@@ -182,11 +182,14 @@ bool sameAscii(const char* bytes, const QString& text)
 }
 
 // A whole number's decimal digits, as QString::number writes them (a "-"
-// before a negative one), made without the locale's machinery.
-QString decimal(qint64 n)
+// before a negative one), written into room and read there: no text is
+// made for them.
+QStringView decimal(qint64 n, std::array<char16_t, 24>& room)
 {
     char digits[24];
-    return QString::fromLatin1(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    std::copy(static_cast<const char*>(digits), end, room.begin());
+    return QStringView(room.data(), end - digits);
 }
 
 QString nameOf(const pugi::xml_node& e) { return QString::fromUtf8(e.first_attribute().value()); }
@@ -197,7 +200,7 @@ class ValueList {
 public:
     explicit ValueList(const QString& moduleId) : moduleId_(moduleId) {}
 
-    QString raw(const QString& recordNumber, const QString& description)
+    QString raw(QStringView recordNumber, const QString& description)
     {
         return document().raw(recordNumber, description);
     }
@@ -1209,8 +1212,10 @@ private:
         // A record given more than once: the last value stays (the writer
         // gives each descriptor once, so twice only where the module has two
         // records of that number).
+        // The module has the record (target), so a first give is never one
+        // too many.
         const int times = given.named.insert(qint32(*r)) ? 1 : ++given.times[*r] + 1;
-        if (times == records.count(*r) + 1)
+        if (times > 1 && times == records.count(*r) + 1)
             skip(what() + QStringLiteral(": record %1 is given more than once; the last value was applied").arg(*r));
         // The writer writes a value of text alone.
         if (!stored) {
@@ -1232,8 +1237,9 @@ private:
         }
         const QString& type = target->control_type;
         const bool list = IsListControl(type);
-        if (!list && !IsControlType(type, QLatin1String("HEX")) && !IsControlType(type, QLatin1String("IP"))
-            && beyondAnyRecord(stored)) {
+        // Mostly the value is short, which tells before the record's type.
+        if (!list && beyondAnyRecord(stored) && !IsControlType(type, QLatin1String("HEX"))
+            && !IsControlType(type, QLatin1String("IP"))) {
             unreadable(QStringLiteral("the value \"%1\" is too large for any record")
                            .arg(QuotedForReport(QString::fromUtf8(stored))));
             return;
@@ -1244,7 +1250,8 @@ private:
         const bool same = sameAscii(stored, target->default_value);
         QString code;
         if (list) {
-            code = values.raw(decimal(*r), same ? target->default_value : QString::fromUtf8(stored));
+            std::array<char16_t, 24> room;
+            code = values.raw(decimal(*r, room), same ? target->default_value : QString::fromUtf8(stored));
             if (code.isEmpty() && values.loaded()) {
                 unreadable(QStringLiteral("the value \"%1\" is no entry of the record's list")
                                .arg(QuotedForReport(QString::fromUtf8(stored))));
