@@ -5,13 +5,18 @@ bool IsControlType(QStringView controlType, QLatin1String name)
     // Every record of an open asks this several times, mostly of a type
     // written as its name is: the lengths, the exact text, the first letter
     // decide nearly every case before Qt's case folding is asked.
-    if (controlType.size() != name.size())
+    const qsizetype n = name.size();
+    if (controlType.size() != n)
         return false;
-    if (controlType == name)
+    // The exact text, unit by unit in place (a short name's comparison costs
+    // less so than a call into Qt's).
+    const char16_t* text = controlType.utf16();
+    qsizetype same = 0;
+    while (same < n && text[same] == uchar(name.data()[same]))
+        ++same;
+    if (same == n)
         return true;
-    if (name.isEmpty())
-        return false;
-    const char16_t first = controlType.utf16()[0];
+    const char16_t first = text[0];
     if (first < 0x80 && (first | 0x20) != (uchar(name.data()[0]) | 0x20))
         return false;
     return controlType.compare(name, Qt::CaseInsensitive) == 0;
