@@ -85,24 +85,35 @@ public:
         std::vector<Open> open(16);
         size_t depth = 0;
         const Around atRoot;
+        // A null node (past the last child) is of type null.
         pugi::xml_node n = root.first_child();
+        pugi::xml_node_type type = n.type();
         for (;;) {
-            // A null node (past the last child) is of type null.
-            const pugi::xml_node_type type = n.type();
             if (type == pugi::node_element) {
                 const Around inside = element(n, depth == 0 ? atRoot : open[depth - 1].inside, int(depth));
-                if (depth == open.size())
-                    open.resize(2 * depth);
-                open[depth++] = {n, inside};
-                n = n.first_child();
-                continue;
-            }
-            if (type == pugi::node_null) {
+                // The walk goes into an element at its first element child:
+                // one that holds text alone (most do) is not gone into.
+                pugi::xml_node child = n.first_child();
+                pugi::xml_node_type childType = child.type();
+                while (childType != pugi::node_null && childType != pugi::node_element) {
+                    child = child.next_sibling();
+                    childType = child.type();
+                }
+                if (childType == pugi::node_element) {
+                    if (depth == open.size())
+                        open.resize(2 * depth);
+                    open[depth++] = {n, inside};
+                    n = child;
+                    type = childType;
+                    continue;
+                }
+            } else if (type == pugi::node_null) {
                 if (depth == 0)
                     return;
                 n = open[--depth].element;
             }
             n = n.next_sibling();
+            type = n.type();
         }
     }
 
