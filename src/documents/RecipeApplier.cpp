@@ -606,6 +606,9 @@ public:
 private:
     // The one walk of the document: the open's, or the apply's own.
     std::shared_ptr<const ConfigurationWalk> walk_;
+    // Room for a stored parameter's record number and value where a comment
+    // splits them, kept for every parameter.
+    std::string numberJoined_, valueJoined_;
     std::optional<QStringList> loopDrivers_;
     // The slots whose module this apply loaded, and those whose module is
     // kept as the file stored it (keep): what the entries are held against.
@@ -1178,8 +1181,7 @@ private:
         }
         // Each text is read whole (a comment inside splits it); the common
         // case, plain digits, where it lies.
-        std::string numberJoined, valueJoined;
-        const char* numberText = Xml::wholeText(number, numberJoined);
+        const char* numberText = Xml::wholeText(number, numberJoined_);
         qint64 plain = 0;
         std::optional<qint64> r;
         if (numberText && ReadPlainDigits(numberText, plain))
@@ -1208,7 +1210,7 @@ private:
         // The stored value is mostly the one the load gave the parameter: the
         // descriptor then keeps its copy of that very text (no text is made
         // and none dropped).
-        const char* stored = Xml::wholeText(value, valueJoined);
+        const char* stored = Xml::wholeText(value, valueJoined_);
         // A record given more than once: the last value stays (the writer
         // gives each descriptor once, so twice only where the module has two
         // records of that number).
@@ -1229,8 +1231,10 @@ private:
         // A blank value of a record that holds a number (a list code, a bit)
         // is none: the record takes the default of the module's stored
         // state, as for any value the open cannot read. A text keeps it.
-        const bool blank = std::all_of(stored, stored + std::strlen(stored),
-                                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+        const char* past = stored; // past the blanks it begins with
+        while (*past == ' ' || *past == '\t' || *past == '\r' || *past == '\n')
+            ++past;
+        const bool blank = *past == '\0';
         if (blank && HoldsNumber(*target)) {
             unreadable(QStringLiteral("the value is blank"));
             return;
