@@ -9,10 +9,6 @@
 
 namespace {
 
-// True when a node's name (pugixml's name(): "" for none) is `name` in any
-// letter case; a node without a name is named nothing.
-bool namedInAnyCase(const char* own, const char* name) { return Xml::isNamedInAnyCase(own, name); }
-
 // A part of a configuration that it holds once: how often the document
 // holds it, in any letter case (a list written <monitorparameters> beside
 // <MonitorParameters> is one of them as much as the other), and a spelling
@@ -66,67 +62,59 @@ Place placeInside(List list)
     return Place::Within;
 }
 
-// pugixml's own walk: cheaper per node than a walk through the node
-// accessors. Each element is looked at once for all the walk finds: its type,
-// depth and name are asked for once, and the first letter of its name passes
-// over most elements (a parameter's own) before any comparison of names.
-class Walker : public pugi::xml_tree_walker {
+// The walk of the elements below the root, in document order, through the
+// node accessors: only elements are looked at and only an element is
+// descended into, and what an element's children stand in (the place, the
+// nearest list around them) is handed down to them rather than kept by
+// depth. Each element is looked at once for all the walk finds: its name is
+// asked for once, and the first letter of its name passes over most
+// elements (a parameter's own) before any comparison of names.
+class Walker {
 public:
     explicit Walker(ConfigurationWalk& out) : out_(out) {}
 
-    bool for_each(pugi::xml_node& n) override
+    // Walks the elements below root.
+    void walk(const pugi::xml_node& root)
     {
-        // Most nodes are texts.
-        if (n.type() != pugi::node_element)
-            return true;
-        const int at = depth();
-        const char* name = n.name();
-        const char first = name[0];
-        const char lower = char(first | 0x20);
-
-        // The lists, in any letter case, and the entries of the list the
-        // element stands in.
-        if (at <= inAssemblies_)
-            inAssemblies_ = -1;
-        while (!around_.empty() && around_.back().first >= at)
-            around_.pop_back();
-        List list = List::None;
-        if (lower == 'd' || lower == 'm' || (inAssemblies_ >= 0 && (lower == 'r' || lower == 'w')))
-            list = ListNamed(name, inAssemblies_ >= 0);
-        if (list != List::None)
-            findList(n, list, at);
-        else if (!around_.empty())
-            collectEntry(n, name, around_.back().second);
-
-        // What the apply reads: only a name that begins with P is asked
-        // about with its Name attribute.
-        if (at == 0)
-            out_.parameters.emplace_back();
-        // Whether it is a parameter, asked once for what the apply reads and
-        // for its place.
-        const bool parameter = first == 'P' && Xml::isNamed(name, "Parameter");
-        const bool named = parameter && n.attribute("Name");
-        if (at > 0 && named)
-            out_.parameters.back().push_back(n);
-
-        // Where the element stands, for the elements the open does not read.
-        if (size_t(at) >= places_.size())
-            places_.resize(size_t(at) + 16);
-        const Place in = at == 0 ? Place::Root : places_[size_t(at - 1)];
-        const int rootChild = int(out_.parameters.size()) - 1;
-        if (list != List::None) {
-            // A list is read wherever it stands; one out of its place is
-            // named where it stands.
-            const bool inItsPlace =
-                list == List::DataAssemblies || list == List::Monitor ? in == Place::Root : in == Place::Assemblies;
-            if (!inItsPlace)
-                out_.listsOutOfPlace.push_back({placedAround(at), rootChild, n});
-            places_[size_t(at)] = placeInside(list);
-            return true;
+        // The elements the walk is in, outermost first, each with what its
+        // children stand in.
+        struct Open {
+            pugi::xml_node element;
+            Around inside;
+        };
+        std::vector<Open> open(16);
+        size_t depth = 0;
+        const Around atRoot;
+        // A null node (past the last child) is of type null.
+        pugi::xml_node n = root.first_child();
+        pugi::xml_node_type type = n.type();
+        for (;;) {
+            if (type == pugi::node_element) {
+                const Around inside = element(n, depth == 0 ? atRoot : open[depth - 1].inside, int(depth));
+                // The walk goes into an element at its first element child:
+                // one that holds text alone (most do) is not gone into.
+                pugi::xml_node child = n.first_child();
+                pugi::xml_node_type childType = child.type();
+                while (childType != pugi::node_null && childType != pugi::node_element) {
+                    child = child.next_sibling();
+                    childType = child.type();
+                }
+                if (childType == pugi::node_element) {
+                    if (depth == open.size())
+                        open.resize(2 * depth);
+                    open[depth++] = {n, inside};
+                    n = child;
+                    type = childType;
+                    continue;
+                }
+            } else if (type == pugi::node_null) {
+                if (depth == 0)
+                    return;
+                n = open[--depth].element;
+            }
+            n = n.next_sibling();
+            type = n.type();
         }
-        // Most elements are a parameter's own.
-        places_[size_t(at)] = in == Place::Within ? Place::Within : placeOf(n, name, named, parameter, rootChild, in);
-        return true;
     }
 
     // The open's refusal of the lists, once the walk is done.
@@ -150,10 +138,112 @@ private:
     HeldOnce writes_ {"WDA"};
     // The depth of the data-assembly list the walk is in; -1 outside.
     int inAssemblies_ = -1;
-    // The lists the walk is in, the nearest last, with their depth.
-    std::vector<std::pair<int, List>> around_;
-    // The place of the element the walk is in at each depth.
-    std::vector<Place> places_;
+    // The element child of the root the walk is in, counted from 0.
+    int rootChild_ = -1;
+
+    // What an element's children stand in: the place of the element (in),
+    // that of the nearest element around them the walk placed, not within
+    // what is read with its element or within an unread element (placed),
+    // the nearest list around them, and the stored parameter that the
+    // element is, by its index in its root child's (-1 for none).
+    struct Around {
+        Place in = Place::Root;
+        Place placed = Place::Root;
+        List list = List::None;
+        int parameter = -1;
+    };
+
+    // Looks at element n, at depth `at` below the root (0 for the root's
+    // element children), standing in `around`; what its children stand in.
+    Around element(const pugi::xml_node& n, const Around& around, int at)
+    {
+        const char* name = n.name();
+        const char first = name[0];
+        const char lower = char(first | 0x20);
+
+        // The lists, in any letter case, and the entries of the list the
+        // element stands in.
+        if (at <= inAssemblies_)
+            inAssemblies_ = -1;
+        List list = List::None;
+        if (lower == 'd' || lower == 'm' || (inAssemblies_ >= 0 && (lower == 'r' || lower == 'w')))
+            list = ListNamed(name, inAssemblies_ >= 0);
+        if (list != List::None)
+            findList(n, list, at);
+        else if (around.list != List::None)
+            collectEntry(n, name, around.list);
+
+        // What the apply reads: only a name that begins with P is asked
+        // about with its Name attribute; an element a stored parameter holds
+        // is one of its parts (a list is none).
+        if (at == 0) {
+            ++rootChild_;
+            out_.parameters.emplace_back();
+        }
+        std::vector<StoredParameter>& stored = out_.parameters.back();
+        if (around.parameter >= 0 && list == List::None)
+            takePart(stored[size_t(around.parameter)], n, name);
+        // Whether it is a parameter, asked once for what the apply reads and
+        // for its place.
+        const bool parameter = first == 'P' && Xml::isNamed(name, "Parameter");
+        const bool named = parameter && hasName(n);
+        int storedAt = -1;
+        if (at > 0 && named) {
+            // A module stores tens of parameters: room for them is made at
+            // the first.
+            if (stored.empty())
+                stored.reserve(64);
+            storedAt = int(stored.size());
+            stored.push_back({n, {}, {}, true});
+        }
+
+        // Where the element stands, for the elements the open does not read.
+        if (list != List::None) {
+            // A list is read wherever it stands; one out of its place is
+            // named where it stands.
+            const bool inItsPlace = list == List::DataAssemblies || list == List::Monitor
+                                        ? around.in == Place::Root
+                                        : around.in == Place::Assemblies;
+            if (!inItsPlace)
+                out_.listsOutOfPlace.push_back({around.placed, rootChild_, n});
+            const Place inside = placeInside(list);
+            return {inside, inside, list, -1};
+        }
+        // Most elements are a parameter's own.
+        if (around.in == Place::Within)
+            return {Place::Within, around.placed, around.list, storedAt};
+        const Place place = placeOf(n, name, named, parameter, rootChild_, around.in);
+        return {place, place == Place::Within ? around.placed : place, around.list, storedAt};
+    }
+
+    // Takes element n, named `name`, as a part of stored parameter p.
+    static void takePart(StoredParameter& p, const pugi::xml_node& n, const char* name)
+    {
+        if (!p.plain)
+            return;
+        switch (EntryPartNamed(name, ParameterKeyName, ParameterValueName)) {
+        case EntryPart::Key:
+            p.plain = !p.number;
+            p.number = n;
+            break;
+        case EntryPart::Value:
+            p.plain = !p.text;
+            p.text = n;
+            break;
+        case EntryPart::Other: p.plain = false; break;
+        }
+        if (!p.plain)
+            p.number = p.text = pugi::xml_node();
+    }
+
+    // True when element n has a Name attribute: a parameter's mostly is its
+    // first, whose name is compared in place.
+    static bool hasName(const pugi::xml_node& n)
+    {
+        const char* first = n.first_attribute().name(); // "" for none
+        return (first[0] == 'N' && first[1] == 'a' && first[2] == 'm' && first[3] == 'e' && first[4] == '\0')
+               || n.attribute("Name");
+    }
 
     // Counts a list and takes the first of its kind.
     void findList(const pugi::xml_node& n, List list, int at)
@@ -180,9 +270,8 @@ private:
             monitors_.take(n.name());
             first(out_.monitorParameters);
             break;
-        case List::None: return;
+        case List::None: break;
         }
-        around_.emplace_back(at, list);
     }
 
     // Takes an element named as an entry of the list nearest around it.
@@ -207,17 +296,6 @@ private:
         case List::DataAssemblies:
         case List::None: break;
         }
-    }
-
-    // The place of the element nearest around depth `at` that the walk
-    // placed (not within what is read with its element, or within an
-    // unread element).
-    Place placedAround(int at) const
-    {
-        for (int d = at - 1; d >= 0; --d)
-            if (places_[size_t(d)] != Place::Within)
-                return places_[size_t(d)];
-        return Place::Root;
     }
 
     // The place of an element in `in` (not within what is read), below the
@@ -253,15 +331,15 @@ private:
 ConfigurationList ListNamed(const char* name, bool insideDataAssemblies)
 {
     switch (name[0] | 0x20) {
-    case 'd': return namedInAnyCase(name, "DataAssemblies") ? List::DataAssemblies : List::None;
-    case 'm': return namedInAnyCase(name, "MonitorParameters") ? List::Monitor : List::None;
-    case 'r': return insideDataAssemblies && namedInAnyCase(name, "RDA") ? List::ReadAssembly : List::None;
-    case 'w': return insideDataAssemblies && namedInAnyCase(name, "WDA") ? List::WriteAssembly : List::None;
+    case 'd': return NamedInAnyCase(name, "DataAssemblies") ? List::DataAssemblies : List::None;
+    case 'm': return NamedInAnyCase(name, "MonitorParameters") ? List::Monitor : List::None;
+    case 'r': return insideDataAssemblies && NamedInAnyCase(name, "RDA") ? List::ReadAssembly : List::None;
+    case 'w': return insideDataAssemblies && NamedInAnyCase(name, "WDA") ? List::WriteAssembly : List::None;
     default: return List::None;
     }
 }
 
-bool ConfigurationWalk::outOfPlace(const pugi::xml_node& element) const
+bool ConfigurationWalk::outOfPlaceAmong(const pugi::xml_node& element) const
 {
     return std::any_of(listsOutOfPlace.begin(), listsOutOfPlace.end(),
                        [&element](const UnreadElement& l) { return l.element == element; });
@@ -295,7 +373,7 @@ ConfigurationWalk WalkConfiguration(const pugi::xml_node& root)
 {
     ConfigurationWalk walk;
     Walker walker(walk);
-    pugi::xml_node(root).traverse(walker);
+    walker.walk(root);
     walk.listsProblem = walker.listsProblem();
     return walk;
 }

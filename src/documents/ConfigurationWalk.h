@@ -5,8 +5,9 @@
 // does not read. The open walks the document once and hands the walk to the
 // apply of the same document (TakeOpenedWalk); an apply of a document the
 // open did not walk walks it itself.
+#include "platform/XmlFile.h"
+
 #include <QString>
-#include <QVector>
 #include <QtGlobal>
 #include <optional>
 #include <pugixml.hpp>
@@ -20,6 +21,36 @@ enum class ConfigurationList : quint8 {
     WriteAssembly,  // WDA, inside the data-assembly list
     Monitor,        // MonitorParameters
 };
+
+// True when a node's name (pugixml's name(): "" for none) is `name` in any
+// letter case (Xml::isNamedInAnyCase), the spelling `name` gives, by far the
+// most common, compared first: a plain comparison costs less.
+inline bool NamedInAnyCase(const char* own, const char* name)
+{
+    return Xml::isNamed(own, name) || Xml::isNamedInAnyCase(own, name);
+}
+
+// The part of an entry an element it holds, named `name`, is: the entry's
+// key (keyName in any letter case), its value (valueName so) or neither.
+// The one rule for the parts of an entry (a data-assembly word or bit, a
+// monitor entry, a stored parameter), which the apply's reading of each
+// entry and the walk's of each stored parameter share.
+enum class EntryPart : quint8 {
+    Key,
+    Value,
+    Other,
+};
+inline EntryPart EntryPartNamed(const char* name, const char* keyName, const char* valueName)
+{
+    if (NamedInAnyCase(name, keyName))
+        return EntryPart::Key;
+    if (NamedInAnyCase(name, valueName))
+        return EntryPart::Value;
+    return EntryPart::Other;
+}
+// The names of a stored parameter's key and value.
+inline constexpr char ParameterKeyName[] = "Record_Number";
+inline constexpr char ParameterValueName[] = "Text";
 
 // Which list an element named `name` is, or None: the one rule for finding a
 // list, which the walk's finder, its count of each list and the open's test
@@ -54,6 +85,19 @@ struct UnreadElement {
     pugi::xml_node element;
 };
 
+// A Parameter element with a Name attribute, and its parts where it holds
+// plainly its own: its record number and its text (EntryPartNamed with
+// ParameterKeyName and ParameterValueName), where it holds each once at most
+// and no other element but lists (a list is read where it stands). Else it
+// is not plain, and its parts are not told.
+struct StoredParameter {
+    pugi::xml_node element;
+    pugi::xml_node number, text;
+    bool plain = true;
+
+    bool operator==(const StoredParameter&) const = default;
+};
+
 struct ConfigurationWalk {
     // Why the lists of the document are not those of a configuration, or
     // nothing: it holds one data-assembly list (DataAssemblies) and one
@@ -65,7 +109,7 @@ struct ConfigurationWalk {
     std::optional<QString> listsProblem;
     // By element child of the root, in document order: the Parameter
     // elements with a Name attribute below it.
-    std::vector<QVector<pugi::xml_node>> parameters;
+    std::vector<std::vector<StoredParameter>> parameters;
     // The first element of each list (ListNamed); null where there is none.
     pugi::xml_node dataAssemblies, readAssembly, writeAssembly, monitorParameters;
     // The entries of the read and write data assembly and of the monitor
@@ -82,7 +126,11 @@ struct ConfigurationWalk {
     std::vector<UnreadElement> listsOutOfPlace;
 
     // True when element is a list that stands out of its place.
-    bool outOfPlace(const pugi::xml_node& element) const;
+    bool outOfPlace(const pugi::xml_node& element) const
+    {
+        // Mostly none is.
+        return !listsOutOfPlace.empty() && outOfPlaceAmong(element);
+    }
 
     // What the open reads inside an element it does not read: the entries
     // and the lists it holds whose nearest list around them lies outside it
@@ -92,6 +140,9 @@ struct ConfigurationWalk {
         int lists = 0;
     };
     ReadInside readInside(const pugi::xml_node& element) const;
+
+private:
+    bool outOfPlaceAmong(const pugi::xml_node& element) const;
 };
 
 // The walk of the document whose root element is root.

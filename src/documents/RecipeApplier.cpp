@@ -57,22 +57,6 @@ std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& node)
     return out;
 }
 
-// The first element child of a node, and the element after one.
-pugi::xml_node firstElement(const pugi::xml_node& node)
-{
-    pugi::xml_node c = node.first_child();
-    while (c && c.type() != pugi::node_element)
-        c = c.next_sibling();
-    return c;
-}
-pugi::xml_node nextElement(const pugi::xml_node& node)
-{
-    pugi::xml_node c = node.next_sibling();
-    while (c && c.type() != pugi::node_element)
-        c = c.next_sibling();
-    return c;
-}
-
 // The line naming an element the open does not read, where it stands
 // ("the monitor list", "slot 1 (TCMSGL100000)"): the save does not write it
 // either. Entries and lists it holds are read where they stand, and the line
@@ -115,23 +99,31 @@ struct EntryElements {
     pugi::xml_node key, value;
     QStringList rest;
 
+    // The parts of a stored parameter that the walk found plainly its own.
+    explicit EntryElements(const StoredParameter& p) : key(p.number), value(p.text) {}
+
     EntryElements(const pugi::xml_node& entry, const ConfigurationWalk& walk, const char* keyName = "Key",
                   const char* valueName = "Value")
     {
         int keys = 0, values = 0;
         std::vector<pugi::xml_node> unread; // named after the twice-held lines
-        for (pugi::xml_node c = firstElement(entry); c; c = nextElement(c)) {
-            if (walk.outOfPlace(c))
+        for (pugi::xml_node c = entry.first_child();; c = c.next_sibling()) {
+            // A null node (past the last child) is of type null.
+            const pugi::xml_node_type type = c.type();
+            if (type == pugi::node_null)
+                break;
+            if (type != pugi::node_element || walk.outOfPlace(c))
                 continue;
-            const char* name = c.name();
-            if (Xml::isNamedInAnyCase(name, keyName)) {
+            switch (EntryPartNamed(c.name(), keyName, valueName)) {
+            case EntryPart::Key:
                 if (keys++ == 0)
                     key = c;
-            } else if (Xml::isNamedInAnyCase(name, valueName)) {
+                break;
+            case EntryPart::Value:
                 if (values++ == 0)
                     value = c;
-            } else {
-                unread.push_back(c);
+                break;
+            case EntryPart::Other: unread.push_back(c); break;
             }
         }
         const auto twice = [this](int n, const char* name) {
@@ -189,6 +181,17 @@ bool sameAscii(const char* bytes, const QString& text)
     return bytes[n] == 0;
 }
 
+// A whole number's decimal digits, as QString::number writes them (a "-"
+// before a negative one), written into room and read there: no text is
+// made for them.
+QStringView decimal(qint64 n, std::array<char16_t, 24>& room)
+{
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    std::copy(static_cast<const char*>(digits), end, room.begin());
+    return QStringView(room.data(), end - digits);
+}
+
 QString nameOf(const pugi::xml_node& e) { return QString::fromUtf8(e.first_attribute().value()); }
 
 // The value list of one module, asked for at its first use (the open's
@@ -197,7 +200,7 @@ class ValueList {
 public:
     explicit ValueList(const QString& moduleId) : moduleId_(moduleId) {}
 
-    QString raw(const QString& recordNumber, const QString& description)
+    QString raw(QStringView recordNumber, const QString& description)
     {
         return document().raw(recordNumber, description);
     }
@@ -247,7 +250,9 @@ public:
         return counts_.value(r);
     }
 
-    DescriptorPtr find(qint64 r) const
+    // The first descriptor of the range that carries record number r, or
+    // null; the live descriptors hold it.
+    clsDescriptor* find(qint64 r) const
     {
         // Record numbers are 16-bit.
         if (first_ > last_ || r < -32768 || r > 32767)
@@ -256,11 +261,11 @@ public:
             const qint64 at = first_ + (r - firstNumber_);
             if (at < first_ || at > last_)
                 return nullptr;
-            const DescriptorPtr d = live_.Item(qint32(at));
+            clsDescriptor* d = live_.Item(qint32(at)).get();
             return d->Record_number == r ? d : nullptr;
         }
         const auto it = firstPosition_.constFind(r);
-        return it == firstPosition_.cend() ? nullptr : live_.Item(it.value());
+        return it == firstPosition_.cend() ? nullptr : live_.Item(it.value()).get();
     }
 
 private:
@@ -601,6 +606,9 @@ public:
 private:
     // The one walk of the document: the open's, or the apply's own.
     std::shared_ptr<const ConfigurationWalk> walk_;
+    // Room for a stored parameter's record number and value where a comment
+    // splits them, kept for every parameter.
+    std::string numberJoined_, valueJoined_;
     std::optional<QStringList> loopDrivers_;
     // The slots whose module this apply loaded, and those whose module is
     // kept as the file stored it (keep): what the entries are held against.
@@ -997,7 +1005,8 @@ private:
                                 "file stores them, but cannot be shown or sent");
     }
 
-    void slot(int s, const QString& fileId, const pugi::xml_node& element, const QVector<pugi::xml_node>& parameters)
+    void slot(int s, const QString& fileId, const pugi::xml_node& element,
+              const std::vector<StoredParameter>& parameters)
     {
         const QString where = QStringLiteral("slot %1 (%2)").arg(s).arg(ModuleIdForReport(fileId));
         if (s != BusSlot && !loopDrivers_)
@@ -1058,7 +1067,7 @@ private:
         const SlotRecords records(LiveDescriptors(), before + 1, count);
         ValueList values(id);
         Given given;
-        for (const pugi::xml_node& p : parameters)
+        for (const StoredParameter& p : parameters)
             parameter(records, values, p, where, given);
         // The records the file gave no value for take the default the driver
         // gives for the values it did give.
@@ -1124,7 +1133,7 @@ private:
             return DefaultTakenText(d);
         };
         for (const auto& [r, why] : given.unreadable) {
-            const DescriptorPtr d = records.find(r);
+            const clsDescriptor* d = records.find(r);
             const QString name = names.of(slot, *d) + QStringLiteral(": ");
             if (given.read.contains(r))
                 note(Defaulted, name + why + QStringLiteral("; another parameter gives the record's value"));
@@ -1149,9 +1158,10 @@ private:
         }
     }
 
-    void parameter(const SlotRecords& records, ValueList& values, const pugi::xml_node& p, const QString& where,
+    void parameter(const SlotRecords& records, ValueList& values, const StoredParameter& walked, const QString& where,
                    Given& given)
     {
+        const pugi::xml_node& p = walked.element;
         const auto parameterName = [&] {
             return QStringLiteral("parameter \"%1\"")
                 .arg(QuotedForReport(QString::fromUtf8(p.attribute("Name").value())));
@@ -1160,7 +1170,8 @@ private:
         const auto what = [&] { return where + QStringLiteral(", ") + parameterName(); };
         // Its Record_Number and Text by their names, in any order; what else
         // it holds is named and passed over.
-        const EntryElements parts(p, *walk_, "Record_Number", "Text");
+        const EntryElements parts =
+            walked.plain ? EntryElements(walked) : EntryElements(p, *walk_, ParameterKeyName, ParameterValueName);
         for (const QString& rest : parts.rest)
             skip(what() + rest);
         const pugi::xml_node number = parts.key;
@@ -1170,8 +1181,7 @@ private:
         }
         // Each text is read whole (a comment inside splits it); the common
         // case, plain digits, where it lies.
-        std::string numberJoined, valueJoined;
-        const char* numberText = Xml::wholeText(number, numberJoined);
+        const char* numberText = Xml::wholeText(number, numberJoined_);
         qint64 plain = 0;
         std::optional<qint64> r;
         if (numberText && ReadPlainDigits(numberText, plain))
@@ -1182,7 +1192,7 @@ private:
                  + QStringLiteral(": the record number \"%1\" is not a number").arg(QuotedForReport(recordText)));
             return;
         }
-        const DescriptorPtr target = records.find(*r);
+        clsDescriptor* const target = records.find(*r);
         if (!target) {
             skip(what() + QStringLiteral(": the module has no record %1").arg(*r));
             return;
@@ -1200,12 +1210,14 @@ private:
         // The stored value is mostly the one the load gave the parameter: the
         // descriptor then keeps its copy of that very text (no text is made
         // and none dropped).
-        const char* stored = Xml::wholeText(value, valueJoined);
+        const char* stored = Xml::wholeText(value, valueJoined_);
         // A record given more than once: the last value stays (the writer
         // gives each descriptor once, so twice only where the module has two
         // records of that number).
+        // The module has the record (target), so a first give is never one
+        // too many.
         const int times = given.named.insert(qint32(*r)) ? 1 : ++given.times[*r] + 1;
-        if (times == records.count(*r) + 1)
+        if (times > 1 && times == records.count(*r) + 1)
             skip(what() + QStringLiteral(": record %1 is given more than once; the last value was applied").arg(*r));
         // The writer writes a value of text alone.
         if (!stored) {
@@ -1219,16 +1231,19 @@ private:
         // A blank value of a record that holds a number (a list code, a bit)
         // is none: the record takes the default of the module's stored
         // state, as for any value the open cannot read. A text keeps it.
-        const bool blank = std::all_of(stored, stored + std::strlen(stored),
-                                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+        const char* past = stored; // past the blanks it begins with
+        while (*past == ' ' || *past == '\t' || *past == '\r' || *past == '\n')
+            ++past;
+        const bool blank = *past == '\0';
         if (blank && HoldsNumber(*target)) {
             unreadable(QStringLiteral("the value is blank"));
             return;
         }
         const QString& type = target->control_type;
         const bool list = IsListControl(type);
-        if (!list && !IsControlType(type, QLatin1String("HEX")) && !IsControlType(type, QLatin1String("IP"))
-            && beyondAnyRecord(stored)) {
+        // Mostly the value is short, which tells before the record's type.
+        if (!list && beyondAnyRecord(stored) && !IsControlType(type, QLatin1String("HEX"))
+            && !IsControlType(type, QLatin1String("IP"))) {
             unreadable(QStringLiteral("the value \"%1\" is too large for any record")
                            .arg(QuotedForReport(QString::fromUtf8(stored))));
             return;
@@ -1239,7 +1254,8 @@ private:
         const bool same = sameAscii(stored, target->default_value);
         QString code;
         if (list) {
-            code = values.raw(QString::number(*r), same ? target->default_value : QString::fromUtf8(stored));
+            std::array<char16_t, 24> room;
+            code = values.raw(decimal(*r, room), same ? target->default_value : QString::fromUtf8(stored));
             if (code.isEmpty() && values.loaded()) {
                 unreadable(QStringLiteral("the value \"%1\" is no entry of the record's list")
                                .arg(QuotedForReport(QString::fromUtf8(stored))));
@@ -1419,14 +1435,19 @@ void EnsureMonitorList()
         nodes.push_back({QStringLiteral("Top"), top});
         nodes.push_back({QStringLiteral("MonPar"), diag53});
         // Slot n: its key "n_MonPar" (no leading zeros), text DIAG54 and n in
-        // three digits.
+        // three digits. Each text is made at its length and filled in place.
+        const auto latin1 = [](QChar* out, QLatin1String from) {
+            return std::transform(from.begin(), from.end(), out, [](char c) { return QLatin1Char(c); });
+        };
         for (int n = 0; n < monitorSlots; ++n) {
             const char digits[] = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
-            QString text;
-            text.reserve(slotText.size() + 3);
-            text += slotText;
-            text += QLatin1String(digits, 3);
-            nodes.push_back({QString::number(n) + QStringLiteral("_MonPar"), std::move(text)});
+            QString text(slotText.size() + 3, Qt::Uninitialized);
+            latin1(std::copy(slotText.cbegin(), slotText.cend(), text.data()), QLatin1String(digits, 3));
+            const int leading = n < 10 ? 2 : n < 100 ? 1 : 0;
+            const QLatin1String number(digits + leading, 3 - leading), tail("_MonPar");
+            QString key(number.size() + tail.size(), Qt::Uninitialized);
+            latin1(latin1(key.data(), number), tail);
+            nodes.push_back({std::move(key), std::move(text)});
         }
         made = {top, diag53, slotText, std::move(nodes)};
     }

@@ -549,7 +549,7 @@ const QVector<pugi::xml_node>& ValueListRecords::records() const
     return records_;
 }
 
-qsizetype ValueListRecords::firstNumbered(const QString& t) const
+qsizetype ValueListRecords::firstNumbered(QStringView t) const
 {
     if (!indexed_)
         index();
@@ -625,7 +625,7 @@ std::shared_ptr<const ValueListDocument> ValueListDocument::open(const QString& 
     return lists;
 }
 
-qsizetype ValueListDocument::recordAt(const QString& recordNumber) const
+qsizetype ValueListDocument::recordAt(QStringView recordNumber) const
 {
     // The first record of that number; a record without a number met before
     // it fails, as a walk over the records would meet it.
@@ -644,7 +644,7 @@ pugi::xml_node ValueListDocument::record(const QString& recordNumber) const
     return i < 0 ? pugi::xml_node() : records_->records()[i];
 }
 
-QString ValueListDocument::lookup(const QString& recordNumber, const QString& wanted, bool byCode,
+QString ValueListDocument::lookup(QStringView recordNumber, const QString& wanted, bool byCode,
                                   const QString& location) const
 {
     if (!loaded())
@@ -665,6 +665,11 @@ QString ValueListDocument::lookup(const QString& recordNumber, const QString& wa
 }
 
 QString ValueListDocument::raw(const QString& recordNumber, const QString& shownText) const
+{
+    return raw(QStringView(recordNumber), shownText);
+}
+
+QString ValueListDocument::raw(QStringView recordNumber, const QString& shownText) const
 {
     return lookup(recordNumber, shownText, false, QStringLiteral("ErrGetComboRawHandler"));
 }

@@ -152,12 +152,15 @@ public:
             return byValue_[v];
         return byText_[text];
     }
-    const V* find(const QString& text) const
+    const V* find(const QString& text) const { return find(QStringView(text), &text); }
+    // The same for a text read in place: a QString is made of it only where
+    // it is no plain number (whole: the text as a QString, where there is one).
+    const V* find(QStringView text, const QString* whole = nullptr) const
     {
         qint64 v = 0;
         if (ReadPlainRecordNumber(text, v))
             return byValue_.find(v);
-        const auto it = byText_.constFind(text);
+        const auto it = byText_.constFind(whole ? *whole : text.toString());
         return it == byText_.cend() ? nullptr : &it.value();
     }
 
@@ -189,7 +192,7 @@ public:
     // Positions in records(): the first record whose (first) CM_Record_Number
     // text is t exactly, and the first record without CM_Record_Number; -1
     // for none.
-    qsizetype firstNumbered(const QString& t) const;
+    qsizetype firstNumbered(QStringView t) const;
     qsizetype firstWithoutNumber() const;
     // Positions of the outermost records (not inside another record), in
     // document order: those whose first CM_Record_Number text is t exactly,
@@ -244,14 +247,16 @@ public:
     bool loaded() const { return records_->loaded(); }
     QString value(const QString& recordNumber, const QString& deviceCode) const;
     QString raw(const QString& recordNumber, const QString& shownText) const;
+    // The same for a record number's text read in place.
+    QString raw(QStringView recordNumber, const QString& shownText) const;
     // The first record whose CM_Record_Number text equals recordNumber
     // exactly; a null node when none (or the file did not load). A record
     // without CM_Record_Number met before the match throws a Failure.
     pugi::xml_node record(const QString& recordNumber) const;
 
 private:
-    qsizetype recordAt(const QString& recordNumber) const;
-    QString lookup(const QString& recordNumber, const QString& wanted, bool byCode, const QString& location) const;
+    qsizetype recordAt(QStringView recordNumber) const;
+    QString lookup(QStringView recordNumber, const QString& wanted, bool byCode, const QString& location) const;
 
     std::shared_ptr<const ValueListRecords> records_;
 };

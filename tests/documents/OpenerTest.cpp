@@ -581,6 +581,56 @@ TEST_F(Opener, TheApplyTakesTheOpensWalkOnce)
     EXPECT_EQ(unread, ownUnread);
 }
 
+// The walk reads a stored parameter's parts with it where it plainly holds
+// them: its Record_Number and Text, in any letter case and any order, each
+// once at most and nothing else beside them but a list (read where it
+// stands). Any other parameter is not plain, and the apply reads it whole.
+TEST(ConfigurationWalkParts, AreTakenWhereTheParameterPlainlyHoldsThem)
+{
+    struct Case {
+        const char* name;
+        const char* holds; // what the parameter holds
+        bool plain;
+        const char* number; // the name of the part taken as its record number, "" for none
+        const char* text;   // and as its text
+    };
+    const Case table[] = {
+        {"its own parts", "<Record_Number>4</Record_Number><Text>a</Text>", true, "Record_Number", "Text"},
+        {"in other letter cases and the other order", "<tEXT>a</tEXT>x<RECORD_NUMBER>4</RECORD_NUMBER>", true,
+         "RECORD_NUMBER", "tEXT"},
+        {"no Text", "<Record_Number>4</Record_Number>", true, "Record_Number", ""},
+        {"no part", "4", true, "", ""},
+        {"a list beside them", "<Record_Number>4</Record_Number><monitorparameters/><Text>a</Text>", true,
+         "Record_Number", "Text"},
+        {"an element inside a part", "<Record_Number>4<Note/></Record_Number><Text>a</Text>", true, "Record_Number",
+         "Text"},
+        {"another element beside them", "<Record_Number>4</Record_Number><Text>a</Text><Note/>", false, "", ""},
+        {"a second record number", "<Record_Number>4</Record_Number><record_number>5</record_number><Text>a</Text>",
+         false, "", ""},
+        {"a second text", "<Text>a</Text><Record_Number>4</Record_Number><TEXT>b</TEXT>", false, "", ""},
+        {"a parameter inside", "<Parameter Name=\"1\"/><Record_Number>4</Record_Number>", false, "", ""},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        pugi::xml_document doc;
+        const std::string xml = std::string("<QRV6827><Module Name=\"TCM01\"><Parameter Name=\"0-4\">") + c.holds
+                                + "</Parameter></Module></QRV6827>";
+        ASSERT_TRUE(doc.load_string(xml.c_str()));
+        const ConfigurationWalk walk = WalkConfiguration(doc.document_element());
+        ASSERT_EQ(walk.parameters.size(), size_t(1));
+        ASSERT_GE(walk.parameters[0].size(), size_t(1));
+        const StoredParameter& p = walk.parameters[0][0];
+        EXPECT_STREQ(p.element.attribute("Name").value(), "0-4");
+        EXPECT_EQ(p.plain, c.plain);
+        EXPECT_STREQ(p.number.name(), c.number);
+        EXPECT_STREQ(p.text.name(), c.text);
+        if (p.number)
+            EXPECT_EQ(p.number.parent(), p.element);
+        if (p.text)
+            EXPECT_EQ(p.text.parent(), p.element);
+    }
+}
+
 TEST_F(Opener, InstalledDrivers)
 {
     install.write("data/Drivers/ZZZ10/x", "x");
