@@ -766,8 +766,7 @@ private:
                 // A free bit 00's key names no parameter of a bit either.
                 skip(bitWhere(t, e) + unreadable(bitKey) + QStringLiteral("; the bit is left free"));
             } else if (!fitted(parts->slotNumber())) {
-                skip(QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(t.bitElement)).arg(e)
-                     + unfittedSlot(parts->slotNumber()));
+                skip(bitWhere(t, e) + unfittedSlot(parts->slotNumber()) + QStringLiteral("; the bit is left free"));
             } else if (const QString other = held(*parts, t.bitKeys[e], bitValuesRead[e]); !other.isEmpty()) {
                 skip(bitWhere(t, e) + other + QStringLiteral("; the bit is left free"));
             } else {
@@ -839,7 +838,6 @@ private:
                 changed = true;
                 continue;
             }
-            const QString what = QStringLiteral("%1 \"%2\"").arg(QString::fromUtf8(t.wordElement)).arg(n);
             const std::optional<AssemblyKeyParts> parts = ReadAssemblyKey(key);
             if (key.isEmpty() || !parts) {
                 const QString why = key.isEmpty() ? noKey() : unreadable(key);
@@ -865,7 +863,8 @@ private:
                         continue;
                     }
                 } else if (!fitted(parts->slotNumber())) {
-                    skip(what + unfittedSlot(parts->slotNumber()));
+                    skip(bitZeroWhere(n) + unfittedSlot(parts->slotNumber())
+                         + QStringLiteral("; the bit is left free"));
                 } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
                     skip(bitZeroWhere(n) + other + QStringLiteral("; the bit is left free"));
                 } else {
@@ -884,7 +883,7 @@ private:
                 if (a.DABitWordCount > 0)
                     --a.DABitWordCount;
             } else if (!fitted(parts->slotNumber())) {
-                skip(what + unfittedSlot(parts->slotNumber()));
+                skip(wordWhere(n) + unfittedSlot(parts->slotNumber()) + QStringLiteral("; the word is left free"));
             } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
                 skip(wordWhere(n) + other + QStringLiteral("; the word is left free"));
             } else {

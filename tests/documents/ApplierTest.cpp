@@ -1255,17 +1255,20 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         {"a word of slot 0",
          word1,
          "<Key>0_6-Input-0#T-Range High-RW_ChangedWord000</Key>",
-         {"ReadWord \"1\": it names slot 0; slots are 1 to 9"},
+         {"read word 1 \"Range High<Furnace Zone 1,Input-1>\": it names slot 0; slots are 1 to 9; the word is left "
+          "free"},
          wordFree(1)},
         {"a word of slot 10",
          word1,
          "<Key>10_6-Input-0#T-Range High-RW_ChangedWord000</Key>",
-         {"ReadWord \"1\": it names slot 10; slots are 1 to 9"},
+         {"read word 1 \"Range High<Furnace Zone 1,Input-1>\": it names slot 10; slots are 1 to 9; the word is left "
+          "free"},
          wordFree(1)},
         {"a word of the empty slot 3",
          word1,
          "<Key>3_6-Input-0#T-Range High-RW_ChangedWord000</Key>",
-         {"ReadWord \"1\": it names slot 3, which holds no module"},
+         {"read word 1 \"Range High<Furnace Zone 1,Input-1>\": it names slot 3, which holds no module; the word is "
+          "left free"},
          wordFree(1)},
         {"a monitor entry of the empty slot 5",
          monitor1,
@@ -1276,7 +1279,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         {"a bit of the empty slot 3",
          bit01,
          "<Key>002_3_42-Control-0#F-Autotune Request-RW_ChangedBit_00201</Key>",
-         {"ReadBit \"301\": it names slot 3, which holds no module"},
+         {"read word 3 bit 01 \"Autotune Request<Quench Tank,Control-1>\": it names slot 3, which holds no module; "
+          "the bit is left free"},
          [] {
              EXPECT_TRUE(Assemblies().ReadBitKey[301].isEmpty());
              EXPECT_EQ(Assemblies().ReadWordKey[3], "002_1_22-Control-0#F-Autotune Request-RW_ChangedBit_00200");
@@ -1287,7 +1291,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
         {"bit 00 of the empty slot 3",
          bit00,
          "<Key>002_3_22-Control-0#F-Autotune Request-RW_ChangedBit_00200</Key>",
-         {"ReadWord \"3\": it names slot 3, which holds no module"},
+         {"read word 3 bit 00 \"Autotune Request<Furnace Zone 1,Control-1>\": it names slot 3, which holds no "
+          "module; the bit is left free"},
          [] {
              EXPECT_EQ(Assemblies().ReadWordKey[3], "002_0_FreshBit_ChangedBit_00200");
              EXPECT_EQ(Assemblies().ReadWordSource[3], "002_0_FreshBit_ChangedBit_00200");
@@ -1300,7 +1305,8 @@ TEST_F(Applier, DamagedFilesAreRefusedOrReportedInOneBox)
          "<Module Name=\"TCMPRO100011\"",
          "<Module Name=\"TCMNOT100011\"",
          {"slot 2: This configuration uses a loop module that is not installed: TCMNOT100011",
-          "ReadWord \"2\": it names slot 2, which holds no module",
+          "read word 2 \"Setpoint<Furnace Zone 2,Control-1>\": it names slot 2, which holds no module; the word is "
+          "left free",
           "monitor entry \"2\" \"Furnace Zone 2 -> Control-1 -> Setpoint\": it names slot 2, which holds no module; "
           "the entry is left free"},
          [] {
