@@ -106,18 +106,10 @@ bool wholeNumber(QStringView text, QStringView separator, double* value)
     const char16_t* const end = p + text.size();
     // Most texts read are plain digits ("0", "32767", "-200"): up to 15 of
     // them are the whole number exactly, whatever the separator.
-    if (const qsizetype size = text.size(); size > 0 && size < 16) {
-        const bool negative = *p == u'-';
-        const char16_t* q = p + (negative || *p == u'+');
-        const char16_t* const digits = q;
-        quint64 whole = 0;
-        for (unsigned digit = 0; q != end && (digit = unsigned(*q) - u'0') <= 9; ++q)
-            whole = whole * 10 + digit;
-        if (q == end && q != digits) {
-            if (value)
-                *value = negative ? -double(whole) : double(whole);
-            return true;
-        }
+    if (const std::optional<PlainWhole> w = ReadPlainWhole(text, 15)) {
+        if (value)
+            *value = w->negative ? -double(w->magnitude) : double(w->magnitude);
+        return true;
     }
     while (p != end && isBlank(*p))
         ++p;

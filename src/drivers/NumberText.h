@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 // A plain decimal number at the start of a text: an optional sign, digits
 // and an optional decimal part after the mark, at least one digit in all.
@@ -28,6 +29,24 @@ struct DecimalDigits {
     QStringView fraction; // the digits after it
 };
 DecimalDigits ScanDecimal(QStringView text, QStringView mark);
+
+// A whole number written plainly: one sign or none, then 1 to maxDigits
+// ASCII digits (at most 18) and nothing else. The fast path of the readers
+// above, which read such a text the same way.
+struct PlainWhole {
+    bool negative = false;
+    qint64 magnitude = 0;
+};
+inline std::optional<PlainWhole> ReadPlainWhole(QStringView text, qsizetype maxDigits)
+{
+    PlainWhole w;
+    const bool hasSign = !text.isEmpty() && (text.front() == u'-' || text.front() == u'+');
+    w.negative = hasSign && text.front() == u'-';
+    const QStringView digits = hasSign ? text.sliced(1) : text;
+    if (digits.size() > maxDigits || !ReadPlainDigits(digits, w.magnitude))
+        return std::nullopt;
+    return w;
+}
 
 // The locale's decimal separator ("." when none has been set).
 const QString& LocaleSeparator();

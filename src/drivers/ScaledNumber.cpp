@@ -33,19 +33,12 @@ bool ScaledWholeNumber(QStringView text, QStringView mark, int scale, qint64* ou
         *rounded = false;
     // Plain digits with or without a sign, the common case, scaled where
     // they stand.
-    if (scale >= 0 && text.size() + qsizetype(scale) <= MaxDigits && !text.isEmpty()) {
-        qint64 value = 0;
-        const char16_t* p = text.utf16();
-        const char16_t* const end = p + text.size();
-        const bool negative = *p == u'-';
-        p += negative || *p == u'+';
-        const char16_t* const digits = p;
-        for (unsigned digit = 0; p != end && (digit = unsigned(*p) - u'0') <= 9; ++p)
-            value = value * 10 + digit;
-        if (p == end && p != digits) {
+    if (scale >= 0 && scale <= MaxDigits) {
+        if (const std::optional<PlainWhole> w = ReadPlainWhole(text, MaxDigits - scale)) {
+            qint64 value = w->magnitude;
             for (int k = 0; k < scale; ++k)
                 value *= 10;
-            *out = negative ? -value : value;
+            *out = w->negative ? -value : value;
             return true;
         }
     }
