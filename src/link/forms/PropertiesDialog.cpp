@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -52,6 +53,11 @@ frmProperties::frmProperties(QWidget* parent) : QDialog(parent)
     QFont f = lblAutoDetect->font();
     f.setBold(true);
     lblAutoDetect->setFont(f);
+    // The dialog keeps the size of what it holds; the title bar shows its
+    // whole caption only when the dialog is at least that wide (the caption's
+    // own width in bold, and room for the bar's buttons).
+    const QFontMetrics bold(f);
+    lblAutoDetect->setMinimumWidth(bold.horizontalAdvance(windowTitle()) + 6 * bold.height());
 
     fraPort = new QGroupBox(this);
     fraPort->setObjectName(QStringLiteral("fraPort"));

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -162,6 +163,19 @@ TEST_F(PropertiesDialog, OpensRightOfTheScreenCentre)
     const QRect screen = d.screen()->geometry();
     const int centreOffset = d.x() + d.width() / 2 - (screen.x() + screen.width() / 2);
     EXPECT_NEAR(centreOffset, 27, 2);
+    d.close();
+}
+
+// The dialog keeps a fixed size; the title bar can show its whole caption
+// only if the dialog is wider than the caption set in bold.
+TEST_F(PropertiesDialog, IsWideEnoughForItsWholeCaption)
+{
+    frmProperties d;
+    d.show();
+    QApplication::processEvents();
+    QFont bold = d.font();
+    bold.setBold(true);
+    EXPECT_GT(d.width(), QFontMetrics(bold).horizontalAdvance(d.windowTitle()) + 3 * QFontMetrics(bold).height());
     d.close();
 }
 
