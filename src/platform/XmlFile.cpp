@@ -193,16 +193,13 @@ std::optional<std::uint32_t> nonXmlUtf8At(const unsigned char* b, size_t size, s
     return std::nullopt;
 }
 
-// Where UTF-8 text may hold a character XML does not allow: the start of the
-// first block of SuspectBlock bytes from `from` on that holds a byte
-// nonXmlUtf8At looks at further (a control character other than a tab, a
-// line feed or a carriage return, 0xED or 0xEF), else where fewer than
-// SuspectBlock bytes are left.
+} // namespace
+
+namespace Xml::Scan {
+
 // Every byte of every document the program reads passes here: the blocks
 // are looked at a vector at a time.
-constexpr size_t SuspectBlock = 128;
-
-size_t nextSuspectBlockPlain(const unsigned char* b, size_t size, size_t from)
+size_t nextSuspectBlockPortable(const unsigned char* b, size_t size, size_t from)
 {
     using Bytes = unsigned char __attribute__((vector_size(16)));
     using Marks = signed char __attribute__((vector_size(16)));
@@ -255,17 +252,31 @@ __attribute__((target("avx2"))) size_t nextSuspectBlockWide(const unsigned char*
     return i;
 }
 
-size_t nextSuspectBlock(const unsigned char* b, size_t size, size_t from)
+bool wideScanAvailable()
 {
     static const bool wide = __builtin_cpu_supports("avx2");
-    return wide ? nextSuspectBlockWide(b, size, from) : nextSuspectBlockPlain(b, size, from);
+    return wide;
 }
 #else
+size_t nextSuspectBlockWide(const unsigned char* b, size_t size, size_t from)
+{
+    return nextSuspectBlockPortable(b, size, from);
+}
+
+bool wideScanAvailable() { return false; }
+#endif
+
 size_t nextSuspectBlock(const unsigned char* b, size_t size, size_t from)
 {
-    return nextSuspectBlockPlain(b, size, from);
+    return wideScanAvailable() ? nextSuspectBlockWide(b, size, from) : nextSuspectBlockPortable(b, size, from);
 }
-#endif
+
+} // namespace Xml::Scan
+
+namespace {
+
+using Xml::Scan::nextSuspectBlock;
+using Xml::Scan::SuspectBlock;
 
 // The first character XML does not allow that stands as itself in the bytes
 // of a document, in the code units the parser reads them in (a surrogate

@@ -166,6 +166,24 @@ pugi::xml_node nextElementNamed(const pugi::xml_node& root, pugi::xml_node& next
 inline std::string utf8(const QString& s) { return s.toStdString(); }
 inline QString qstr(const char* s) { return QString::fromUtf8(s); }
 
+// The scan a parse makes of a document's UTF-8 bytes for characters XML
+// does not allow, a block of SuspectBlock bytes at a time: each returns the
+// start of the first block from `from` on that holds a control character
+// other than a tab, a line feed or a carriage return, or 0xED or 0xEF (a
+// lead byte of a surrogate or of U+FFFE, U+FFFF), else the first place,
+// whole blocks from `from`, where fewer than SuspectBlock bytes are left.
+// nextSuspectBlock takes the wide scan
+// where the machine has it, the portable one elsewhere; both are named so
+// that each can be held to the other on any machine.
+namespace Scan {
+constexpr size_t SuspectBlock = 128;
+size_t nextSuspectBlock(const unsigned char* b, size_t size, size_t from);
+size_t nextSuspectBlockPortable(const unsigned char* b, size_t size, size_t from);
+// The portable scan where the machine has no wide one.
+size_t nextSuspectBlockWide(const unsigned char* b, size_t size, size_t from);
+bool wideScanAvailable();
+} // namespace Scan
+
 } // namespace Xml
 
 // The text of a required child element of a record; a missing child is a

@@ -436,6 +436,39 @@ TEST(Xml, EveryByteIsRefusedOrTakenAsItsCharacterIs)
     }
 }
 
+// Both scans for characters XML does not allow (the wide one runs where the
+// machine has it, the portable one elsewhere) stop at the block that holds
+// a byte to look at, whatever the byte and wherever it stands in its block,
+// and pass every other byte.
+TEST(Xml, BothRawCharacterScansStopAtTheBlockOfEveryByteToLookAt)
+{
+    using namespace Xml::Scan;
+    constexpr size_t size = 3 * SuspectBlock + 50;
+    std::vector<unsigned char> text(size, 'x');
+    for (int value = 0; value < 256; ++value) {
+        const bool looked =
+            (value < 0x20 && value != '\t' && value != '\n' && value != '\r') || value == 0xED || value == 0xEF;
+        for (const size_t at : {size_t(0), size_t(1), SuspectBlock - 1, SuspectBlock + 17, 2 * SuspectBlock + 127,
+                                3 * SuspectBlock + 3}) {
+            SCOPED_TRACE(std::to_string(value) + " at " + std::to_string(at));
+            text[at] = (unsigned char)value;
+            const size_t tail = 3 * SuspectBlock; // fewer than a block left from here
+            const size_t expected = looked && at < tail ? at / SuspectBlock * SuspectBlock : tail;
+            EXPECT_EQ(nextSuspectBlockPortable(text.data(), size, 0), expected);
+            if (wideScanAvailable())
+                EXPECT_EQ(nextSuspectBlockWide(text.data(), size, 0), expected);
+            EXPECT_EQ(nextSuspectBlock(text.data(), size, 0), expected);
+            text[at] = 'x';
+        }
+    }
+    // A scan goes on from where the last one stopped.
+    text[5] = 0x01;
+    text[2 * SuspectBlock + 9] = 0xEF;
+    EXPECT_EQ(nextSuspectBlockPortable(text.data(), size, SuspectBlock), 2 * SuspectBlock);
+    if (wideScanAvailable())
+        EXPECT_EQ(nextSuspectBlockWide(text.data(), size, SuspectBlock), 2 * SuspectBlock);
+}
+
 // An attribute given twice is found in any tag, whatever quotes, equals
 // signs and tag ends the values, texts, comments, sections and
 // instructions around it hold, and the refusal names the first element of
