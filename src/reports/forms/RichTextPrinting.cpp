@@ -1,5 +1,6 @@
 #include "reports/forms/RichTextPrinting.h"
 
+#include "model/FileOp.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
@@ -7,6 +8,7 @@
 #include "reports/forms/frmPageSetup.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPrintDialog>
@@ -335,19 +337,26 @@ std::unique_ptr<QPrinter> ProgramPrinter()
     if (!printer || printer->outputFormat() != QPrinter::PdfFormat || !printer->outputFileName().isEmpty())
         return printer;
     // No printer is installed: the pages go to a PDF file the user names.
-    Prompt::FileDialog dialog;
-    dialog.title = QStringLiteral("Print to PDF");
-    dialog.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
-    dialog.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
-    dialog.overwritePrompt = true;
-    Prompt::current().showSave(dialog);
-    if (dialog.fileName.isEmpty())
-        return nullptr;
-    QString path = dialog.fileName;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    printer->setOutputFileName(path);
-    return printer;
+    for (;;) {
+        Prompt::FileDialog dialog;
+        dialog.title = QStringLiteral("Print to PDF");
+        dialog.initialFolder = Paths::appPath() + QStringLiteral("\\Data\\");
+        dialog.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
+        dialog.overwritePrompt = true;
+        Prompt::current().showSave(dialog);
+        if (dialog.fileName.isEmpty())
+            return nullptr;
+        QString path = dialog.fileName;
+        if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+            // The dialog asked about the name as typed; the file written is
+            // another one, which is replaced only after Yes (No asks again).
+            path += QStringLiteral(".pdf");
+            if (QFileInfo::exists(path) && !AskReplaceFile(path))
+                continue;
+        }
+        printer->setOutputFileName(path);
+        return printer;
+    }
 }
 
 PrinterPaper ReadPrinterPaper(QPrinter& printer)

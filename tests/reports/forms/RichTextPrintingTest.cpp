@@ -141,6 +141,47 @@ TEST_F(RichTextPrinting, WithoutAnInstalledPrinterThePagesGoToAPdfFileTheUserNam
     EXPECT_EQ(prompter.shown.size(), 1);
 }
 
+// The dialog asks about the name as typed; a name without ".pdf" is written
+// with it, so a file of that longer name is replaced only after Yes.
+TEST_F(RichTextPrinting, APdfNameTypedWithoutItsExtensionReplacesNoFileUnasked)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed on this machine";
+    const auto doc = LogDocument(numberedLines(3));
+    {
+        QFile old(pdf("report.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    const auto contents = [&] {
+        QFile f(pdf("report.pdf"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    struct Case {
+        const char* why;
+        Prompt::Answer answer;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"No asks for another name; a cancel there prints nothing", Prompt::No, false},
+        {"Yes replaces the file", Prompt::Yes, true},
+    };
+    for (const Case& c : cases) {
+        prompter.clear();
+        prompter.answerFile(pdf("report"));
+        prompter.answer(c.answer);
+        if (c.answer == Prompt::No)
+            prompter.answerFile(QString());
+        PrintRichText(*doc, Mm20, Mm20, Mm20, Mm20);
+        ASSERT_GE(prompter.shown.size(), 2) << c.why;
+        EXPECT_EQ(prompter.shown[1].kind, QStringLiteral("box")) << c.why;
+        EXPECT_TRUE(prompter.shown[1].text.contains(QStringLiteral("report.pdf"))) << c.why;
+        EXPECT_EQ(contents() == "old contents", !c.replaced) << c.why;
+        EXPECT_TRUE(prompter.scriptUsedUp()) << c.why;
+    }
+    EXPECT_EQ(PdfFile::renderedPages(pdf("report.pdf")), 1);
+}
+
 TEST_F(RichTextPrinting, DiagnosticsLogWithThePageSetupMargins)
 {
     State().diagnosticsLog.write(QStringLiteral("\r\n12:00:01 Sent: 60 08 00 00 12 34\r\n12:00:01 Received: 60 08"));
