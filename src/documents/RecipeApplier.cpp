@@ -648,7 +648,8 @@ private:
     // the same parameter), as does the source that holds the same key; a
     // kept module's keys, and all those of a kept bus module's lists, stay as
     // the file wrote them.
-    QString held(const AssemblyKeyParts& parts, QString& key, const QString& shown, QString* source = nullptr)
+    QString held(const AssemblyKeyParts& parts, bool write, QString& key, const QString& shown,
+                 QString* source = nullptr)
     {
         const int s = parts.slotNumber();
         const StoredEntryCheck::Verdict v = entries_.parameter(s, parts.identifier, shown);
@@ -656,6 +657,22 @@ private:
             return v.problem;
         if (entries_.asWritten(s))
             return {};
+        // What no drop places: a word parameter on a bit, a bit parameter on
+        // a whole word, a read-only parameter in the write data assembly.
+        if (const std::optional<ParameterKeyParts> named =
+                ParseParameterKey(QString::number(s) + QStringLiteral("-Par-") + v.identifier)) {
+            const QString text = QuotedForReport(named->screenText);
+            if (named->bit && !parts.bit)
+                return QStringLiteral(": it names the bit parameter \"%1\", which only a bit of a bit-populated "
+                                      "word holds")
+                    .arg(text);
+            if (!named->bit && parts.bit)
+                return QStringLiteral(": it names the word parameter \"%1\", which a bit cannot hold").arg(text);
+            if (write && IsReadOnlyParameterKey(v.identifier))
+                return QStringLiteral(": it names the read-only parameter \"%1\", which the write data assembly "
+                                      "cannot hold")
+                    .arg(text);
+        }
         AssemblyKeyParts spelledParts = parts;
         spelledParts.identifier = v.identifier;
         const QString spelled = AssemblyKeyText(spelledParts);
@@ -767,7 +784,9 @@ private:
                 skip(bitWhere(t, e) + unreadable(bitKey) + QStringLiteral("; the bit is left free"));
             } else if (!fitted(parts->slotNumber())) {
                 skip(bitWhere(t, e) + unfittedSlot(parts->slotNumber()) + QStringLiteral("; the bit is left free"));
-            } else if (const QString other = held(*parts, t.bitKeys[e], bitValuesRead[e]); !other.isEmpty()) {
+            } else if (const QString other =
+                           held(*parts, side(t.wordElement) == QLatin1String("write"), t.bitKeys[e], bitValuesRead[e]);
+                       !other.isEmpty()) {
                 skip(bitWhere(t, e) + other + QStringLiteral("; the bit is left free"));
             } else {
                 continue;
@@ -794,6 +813,7 @@ private:
         auto& keys = t.keys;
         auto& values = t.values;
         auto& sources = t.sources;
+        const bool write = side(t.wordElement) == QLatin1String("write");
         bool changed = false;
         // Whether bits 01 to 15 of word n hold a parameter: what is left in
         // the bit table is taken.
@@ -865,7 +885,8 @@ private:
                 } else if (!fitted(parts->slotNumber())) {
                     skip(bitZeroWhere(n) + unfittedSlot(parts->slotNumber())
                          + QStringLiteral("; the bit is left free"));
-                } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
+                } else if (const QString other = held(*parts, write, keys[n], valuesRead[n], &sources[n]);
+                           !other.isEmpty()) {
                     skip(bitZeroWhere(n) + other + QStringLiteral("; the bit is left free"));
                 } else {
                     continue;
@@ -884,7 +905,8 @@ private:
                     --a.DABitWordCount;
             } else if (!fitted(parts->slotNumber())) {
                 skip(wordWhere(n) + unfittedSlot(parts->slotNumber()) + QStringLiteral("; the word is left free"));
-            } else if (const QString other = held(*parts, keys[n], valuesRead[n], &sources[n]); !other.isEmpty()) {
+            } else if (const QString other = held(*parts, write, keys[n], valuesRead[n], &sources[n]);
+                       !other.isEmpty()) {
                 skip(wordWhere(n) + other + QStringLiteral("; the word is left free"));
             } else {
                 continue;

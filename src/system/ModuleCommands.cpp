@@ -42,10 +42,14 @@ bool DeleteModule(int slot)
 
     Flags().ConfigurationModified = true;
     Flags().SystemChanged = true;
+    // The lists of a bus module kept as the file stores it kept their texts.
+    const bool listsWereKept = slot == BusSlot && SlotModuleKept(BusSlot);
     Slots().SlotModuleType[slot] = QStringLiteral("NULL");
     Slots().SlotModuleName[slot] = QStringLiteral("NULL");
     ForgetKeptModule(slot);
     FreeSlotEntries(slot, diag54);
+    if (listsWereKept)
+        RelabelEntries();
     RemoveRecipeKeys(slot);
     return true;
 }

@@ -159,6 +159,8 @@ bool FitModule(const QString& driverName, int slot, DriverKind kind)
     // A module of another type frees the entries that named the slot.
     const bool replaces = (bus || loop) && ReplacesModuleType(slot, moduleId);
     const QString diag54 = replaces ? LangText(QStringLiteral("DIAG54")) : QString();
+    // The lists of a bus module kept as the file stores it kept their texts.
+    const bool listsWereKept = bus && SlotModuleKept(BusSlot);
 
     if (!State().descriptors.LiveDescriptors)
         State().descriptors.LiveDescriptors = std::make_shared<coll_Descriptor>();
@@ -201,8 +203,12 @@ bool FitModule(const QString& driverName, int slot, DriverKind kind)
     ForgetKeptModule(slot);
     if (replaces)
         FreeSlotEntries(slot, diag54);
-    // A module of the same type keeps the entries: they take its name.
-    RelabelEntries(slot);
+    // A module of the same type keeps the entries: they take its name. The
+    // lists a kept bus module left as written take the names of now.
+    if (listsWereKept)
+        RelabelEntries();
+    else
+        RelabelEntries(slot);
     if (wasFitted)
         RemoveRecipeKeys(slot);
     SetRecipeKeysAfterDrop(slot);

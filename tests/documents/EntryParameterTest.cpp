@@ -208,6 +208,67 @@ TEST(EntryParameter, EntriesNamingTheFittedModulesParametersAreUsedSilently)
     }
 }
 
+// A key can name the module's parameter to the letter and still hold it
+// where no drop puts it: a bit parameter on a whole word, a word parameter on
+// a bit, a read-only parameter in the write data assembly. Each is left out
+// and named; a read-only parameter in the read data assembly is used.
+TEST(EntryParameter, AParameterWhereNoDropPutsItIsLeftOutAndNamed)
+{
+    TempInstallation install;
+    ASSERT_TRUE(install.ok());
+    const QByteArray readWord7 =
+        "<Key>1_15-Control-0#T-Setpoint-RW_ChangedWord006</Key><Value>Setpoint&lt;Dryer,Control-1&gt;";
+    const QByteArray writeWord2 =
+        "<Key>4_16-Control-0#T-Setpoint-RW_ChangedWord001</Key><Value>Setpoint&lt;Tempering Oven,Control-1&gt;";
+    const QByteArray readBit302 =
+        "<Key>002_3_60-Control-2#F-Autotune Request-RW_ChangedBit_00202</Key><Value>Autotune Request&lt;Quench "
+        "Tank,Control-3&gt;";
+    const struct {
+        const char* what;
+        QByteArray from, to;
+        QStringList lines;
+    } cases[] = {
+        {"a bit parameter on a whole word",
+         readWord7,
+         "<Key>1_22-Control-0#F-Autotune Request-RW_ChangedWord006</Key><Value>Autotune Request&lt;Dryer,Control-1&gt;",
+         {"read word 7 \"Autotune Request<Dryer,Control-1>\": it names the bit parameter \"Autotune Request\", which "
+          "only a bit of a bit-populated word holds; the word is left free"}},
+        {"a word parameter on a bit",
+         readBit302,
+         "<Key>002_1_15-Control-0#T-Setpoint-RW_ChangedBit_00202</Key><Value>Setpoint&lt;Dryer,Control-1&gt;",
+         {"read word 3 bit 02 \"Setpoint<Dryer,Control-1>\": it names the word parameter \"Setpoint\", which a bit "
+          "cannot hold; the bit is left free"}},
+        {"a read-only parameter in the write data assembly",
+         writeWord2,
+         "<Key>1_21-Control-0#T-Working Output-RO_ChangedWord001</Key><Value>Working Output&lt;Dryer,Control-1&gt;",
+         {"write word 2 \"Working Output<Dryer,Control-1>\": it names the read-only parameter \"Working Output\", "
+          "which the write data assembly cannot hold; the word is left free"}},
+        {"a read-only parameter in the read data assembly",
+         readWord7,
+         "<Key>1_21-Control-0#T-Working Output-RO_ChangedWord006</Key><Value>Working Output&lt;Dryer,Control-1&gt;",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray file = SampleBytes("every-module.qrv");
+        ASSERT_TRUE(file.contains(c.from));
+        install.write("data/placed.qrv", file.replace(c.from, c.to));
+        ResetProgramState();
+        ScriptedPrompter prompts;
+        const DocumentCommands::OpenResult opened = OpenSample(install, {"placed.qrv", "."});
+        ASSERT_TRUE(opened.opened());
+        EXPECT_EQ(linesLeavingFree(opened.skipped), c.lines);
+        const QString key = QString::fromUtf8(c.to.mid(5, c.to.indexOf('<', 5) - 5));
+        const DataAssemblyTables& a = Assemblies();
+        bool held = false;
+        for (int n = 1; n <= 255; ++n)
+            held = held || a.ReadWordKey[n] == key || a.WriteWordKey[n] == key;
+        for (int e = 100; e <= 25515; ++e)
+            held = held || a.ReadBitKey[e] == key;
+        EXPECT_EQ(held, c.lines.isEmpty()) << key.toStdString();
+    }
+}
+
 // A text of the file that a line quotes shows every character a box would
 // show as nothing, or as a plain blank, by its code: a control character,
 // a no-break space.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <functional>
 #include <memory>
 
@@ -160,6 +162,49 @@ TEST_F(Commands, ANewNameRelabelsTheSlotsEntries)
         EXPECT_EQ(m.nodes()[3].text, "Zone 1 -> Control-1 -> Setpoint [ 7 ] ");
         EXPECT_TRUE(a.ReadWordKey == before->ReadWordKey && a.ReadBitKey == before->ReadBitKey
                     && a.WriteWordKey == before->WriteWordKey && a.ReadWordSource == before->ReadWordSource);
+    }
+}
+
+// The lists of a bus module kept as the file stores it keep the file's texts;
+// once another bus module takes slot 9, or the kept one is deleted, every
+// loop module's entries name their slot's module as the views and the save
+// of now do (a stale name, a value no poll read, are gone).
+TEST_F(Commands, TheListsOfAKeptBusModuleTakeTheNamesOnceItGoes)
+{
+    const QString mop3 = text("MOP3");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"another bus module dropped", [] { ASSERT_TRUE(Fit(Samples::EtherNetIP, 9)); }},
+        {"the kept bus module deleted",
+         [this] {
+             inst.prompter.answer(Prompt::Yes);
+             ASSERT_TRUE(DeleteModule(9));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Slots().SlotModuleName[1] = "Zone 1";
+        Slots().SlotModuleName[3] = "Zone 3";
+        fillAssemblies();
+        // Slot 9 as an open keeps a bus module that is not installed.
+        Slots().SlotModuleType[9] = "GWZZZZ";
+        Slots().SlotKeptModule[9] = std::make_shared<const pugi::xml_document>();
+        Slots().SlotKeptReason[9] = KeptModuleReason::NotInstalled;
+        Slots().SlotFirstDescriptor[9] = static_cast<qint16>(Slots().SlotLastDescriptor[9] + 1);
+        ASSERT_TRUE(SlotModuleKept(9));
+        MonitorList& m = *State().trvReadParams;
+        m.set(3, {m.nodes()[3].key, "Old Kiln -> Control-1 -> Setpoint [ 7 ] "});
+        c.change();
+        EXPECT_FALSE(SlotModuleKept(9));
+        const DataAssemblyTables& a = Assemblies();
+        EXPECT_EQ(a.ReadWordValue[1], "Range High<Zone 3,Input-1>");
+        EXPECT_EQ(a.ReadWordValue[2], "Setpoint<Zone 1,Control-1>");
+        EXPECT_EQ(a.ReadBitValue[301], "Autotune<Zone 1,Control-1>");
+        EXPECT_EQ(a.WriteWordValue[2], "Setpoint<Zone 1,Control-2>");
+        EXPECT_EQ(m.nodes()[3].text, "Zone 1 -> Control-1 -> Setpoint " + mop3);
+        EXPECT_EQ(m.nodes()[2].text, "Zone 3 -> Input-1 -> Range High " + mop3);
     }
 }
 
