@@ -3,6 +3,7 @@
 #include "model/ErrorReporting.h"
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
+#include "platform/forms/ButtonKeys.h"
 #include "platform/forms/ViewHost.h"
 #include "reports/forms/RichTextPrinting.h"
 
@@ -52,6 +53,7 @@ frmGSDEdit::frmGSDEdit(QWidget* parent) : QDialog(parent)
         auto* b = new QPushButton;
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
+        PressedByReturnWhenFocused(b);
         b->setMinimumWidth(px(1275));
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         return b;

@@ -1,6 +1,7 @@
 #include "documents/forms/frmProjectWizard.h"
 #include "model/AppState.h"
 
+#include "platform/forms/ButtonKeys.h"
 #include "platform/forms/MainHooks.h"
 #include "documents/DocumentCommands.h"
 #include "documents/DocumentState.h"
@@ -62,6 +63,7 @@ frmProjectWizard::frmProjectWizard(ViewHost* host, std::function<void()> endAtOn
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(left, 232, 105, 25);
         b->setAutoDefault(false);
+        PressedByReturnWhenFocused(b);
         return b;
     };
     cmdHelp = button("cmdHelp", 24);

@@ -6,6 +6,7 @@
 #include "model/ProgramState.h"
 #include "platform/Failure.h"
 #include "platform/Prompt.h"
+#include "platform/forms/ButtonKeys.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -102,6 +103,7 @@ frmProperties::frmProperties(QWidget* parent) : QDialog(parent)
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
+    PressedByReturnWhenFocused(cmdCancel);
     connect(cmdOk, &QPushButton::clicked, this, &frmProperties::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         try {

@@ -2,6 +2,7 @@
 
 #include "platform/Help.h"
 #include "platform/Paths.h"
+#include "platform/forms/ButtonKeys.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
         auto* b = new QPushButton(style()->standardIcon(icon), text, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        PressedByReturnWhenFocused(b);
         return b;
     };
     cmdBack = button("cmdBack", QStringLiteral("Back"), QStyle::SP_ArrowBack);

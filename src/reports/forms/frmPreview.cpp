@@ -4,6 +4,7 @@
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
 #include "platform/Prompt.h"
+#include "platform/forms/ButtonKeys.h"
 #include "platform/forms/ViewHost.h"
 #include "reports/PrintState.h"
 #include "reports/forms/FormText.h"
@@ -60,6 +61,7 @@ frmPreview::frmPreview(ViewHost& host, QWidget* parent) : QDialog(parent), host_
         auto* b = new QPushButton(caption(key, designed), this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        PressedByReturnWhenFocused(b);
         return b;
     };
     cmdPrint = button("cmdPrint", "ME8", QStringLiteral("Print"));

@@ -1,6 +1,7 @@
 #include "reports/forms/frmShowSummary.h"
 
 #include "model/ProgramState.h"
+#include "platform/forms/ButtonKeys.h"
 #include "platform/forms/ViewHost.h"
 #include "reports/SaveCopy.h"
 #include "reports/Summary.h"
@@ -39,8 +40,10 @@ frmShowSummary::frmShowSummary(ViewHost& host, QWidget* parent) : QDialog(parent
     cmdExit = new QPushButton(LangText(QStringLiteral("GSD5")), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setGeometry(pixels(9840), pixels(7320), pixels(850), pixels(375));
-    for (QPushButton* b : {cmdSave, cmdPrint, cmdExit})
+    for (QPushButton* b : {cmdSave, cmdPrint, cmdExit}) {
         b->setAutoDefault(false);
+        PressedByReturnWhenFocused(b);
+    }
 
     connect(cmdSave, &QPushButton::clicked, this, &frmShowSummary::cmdSave_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmShowSummary::cmdPrint_Click);

@@ -11,6 +11,7 @@
 #include "model/HelpTopics.h"
 #include "model/ProgramState.h"
 #include "platform/Paths.h"
+#include "platform/forms/ButtonKeys.h"
 #include "platform/forms/MainHooks.h"
 #include "platform/forms/ViewHost.h"
 #include "transfer/TransferState.h"
@@ -81,6 +82,7 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    PressedByReturnWhenFocused(b);
     return b;
 }
 

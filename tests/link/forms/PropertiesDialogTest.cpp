@@ -131,16 +131,22 @@ TEST_F(PropertiesDialog, CancelAndEscChangeNothing)
     State().comm.ParityText = "N"; // as auto-detection leaves it
     SerialLink().GNVComm.Settings = "9600,E,8,1";
     QFile::remove(KilnyardIniPath()); // the installation's own INI file
-    for (int way = 0; way < 2; ++way) {
-        SCOPED_TRACE(way ? "Esc" : "Cancel");
+    const char* ways[] = {"Cancel", "Esc", "Return on Cancel"};
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(ways[way]);
         QTimer::singleShot(0, [way] {
             auto* d = qobject_cast<frmProperties*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             d->cboPort->setCurrentText("Com2");
-            if (way)
+            if (way == 1) {
                 QTest::keyClick(d, Qt::Key_Escape);
-            else
+            } else if (way == 2) {
+                // OK is the default button; the keys are on Cancel.
+                d->cmdCancel->setFocus();
+                QTest::keyClick(d->cmdCancel, Qt::Key_Return);
+            } else {
                 QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+            }
         });
         ShowCommunicationProperties(nullptr);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -221,6 +221,31 @@ TEST_F(Dialog, EscIsCancel)
     EXPECT_EQ(device.requestCount(), 0);
 }
 
+// Return on a button that has the keys presses it, not the default Next:
+// on the screen before the send, Return on Cancel sends nothing.
+TEST_F(Dialog, ReturnOnTheFocusedButtonPressesIt)
+{
+    for (const char* name : {"cmdCancel", "cmdPrevious"}) {
+        SCOPED_TRACE(name);
+        TransferDialog dlg(TransferKind::Send, host);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        dlg.cheUsePrevious->setChecked(false);
+        dlg.cmdNext->click();
+        ASSERT_EQ(dlg.CurrentScreen(), 2);
+        auto* button = dlg.findChild<QPushButton*>(QString::fromLatin1(name));
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        if (button == dlg.cmdCancel) {
+            EXPECT_FALSE(dlg.isVisible());
+            EXPECT_TRUE(Transfer().SendCancelled);
+        } else {
+            EXPECT_EQ(dlg.CurrentScreen(), 1);
+        }
+        EXPECT_EQ(device.requestCount(), 0);
+    }
+}
+
 TEST_F(Dialog, TheReadBringsTheConfigurationBackAndRebuildsTheViews)
 {
     smallConfiguration();
