@@ -256,9 +256,13 @@ bool WizardFrame::eventFilter(QObject* watched, QEvent* event)
             // the box's page was just put away (Next and Back committed it
             // before they moved; run now it would store into the new page).
             // A box whose focus left with the window is checked at the next
-            // commit (commitTypedBox).
+            // commit (commitTypedBox). A press on Cancel takes the focus
+            // before its click: the box is left unchecked, as Escape leaves
+            // it (a refusal shown there would keep the wizard open and eat
+            // the click).
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                QApplication::focusWidget() != cmdCalibCancel)
                 runEditor(box);
         }
     }

@@ -422,6 +422,34 @@ TEST_F(LoopWizardWindow, CancellingChangesNothing)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
+// A value the box would refuse, still in the box when the user cancels: every
+// way of cancelling closes the wizard at once, with no refusal shown (a press
+// on Cancel takes the focus from the box before its click).
+TEST_F(LoopWizardWindow, CancellingFromABoxHoldingARefusedValueShowsNoRefusal)
+{
+    const QString before = row(1);
+    for (const char* way : {"Escape", "close box", "Cancel"}) {
+        SCOPED_TRACE(way);
+        auto w = open();
+        next(*w);
+        ASSERT_EQ(w->model().CurrentLoop, 1);
+        type(*w, F::rangemax, "99999");
+        ASSERT_EQ(QApplication::focusWidget(), control<QLineEdit>(*w, F::rangemax));
+        const QString way_ = QString::fromLatin1(way);
+        if (way_ == "Escape")
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        else if (way_ == "close box")
+            w->close();
+        else
+            click(w->cmdCalibCancel);
+        EXPECT_EQ(w->result(), QDialog::Rejected);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(row(1), before);
+        EXPECT_FALSE(Flags().ConfigurationModified);
+        EXPECT_TRUE(sample.prompter.boxTexts().isEmpty()) << sample.prompter.boxTexts().join('\n').toStdString();
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
