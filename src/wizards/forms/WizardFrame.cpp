@@ -261,8 +261,8 @@ bool WizardFrame::eventFilter(QObject* watched, QEvent* event)
             // it (a refusal shown there would keep the wizard open and eat
             // the click).
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                QApplication::focusWidget() != cmdCalibCancel)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+                && QApplication::focusWidget() != cmdCalibCancel)
                 runEditor(box);
         }
     }
