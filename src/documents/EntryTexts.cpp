@@ -56,6 +56,11 @@ void relabelMonitorList(const SlotSet& among)
     if (!p)
         return;
     MonitorList& l = *p;
+    // The list's top names the bus module slot 9 holds now, as the open and
+    // the read give it.
+    if (l.count() >= 2 && among.holds(BusSlot))
+        if (QString top = MonitorListTopText(); top != l.nodes()[0].text)
+            l.set(0, {l.nodes()[0].key, std::move(top)});
     for (int i = 2; i < l.count(); ++i) {
         // A free entry's key does not parse.
         const MonitorEntry& node = l.nodes()[i];

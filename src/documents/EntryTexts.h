@@ -50,7 +50,8 @@ std::optional<ParameterKeyParts> AssemblyEntryParameter(const QString& key);
 // value (MonitorEntryText), an empty text as any other. An entry whose key
 // cannot be read keeps its text; the configuration is not marked modified.
 // The entries naming a slot whose module is kept as the file stores it stay
-// as written.
+// as written. Where slot 9 is among the slots (or none is given), the monitor
+// list's top names the bus module slot 9 holds (MonitorListTopText).
 void RelabelEntries(std::optional<int> slot = std::nullopt);
 // The same for the entries that name any of the slots `among`, in one
 // walk of the entries.

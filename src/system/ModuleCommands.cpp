@@ -50,6 +50,8 @@ bool DeleteModule(int slot)
     FreeSlotEntries(slot, diag54);
     if (listsWereKept)
         RelabelEntries();
+    else if (slot == BusSlot)
+        RelabelEntries(BusSlot); // the monitor list's top
     RemoveRecipeKeys(slot);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "support/SystemFixture.h"
 
 #include "documents/RecipeApplier.h"
+#include "documents/StoredEntries.h"
 #include "platform/Failure.h"
 #include "system/ModuleCommands.h"
 #include "system/ModuleDrop.h"
@@ -206,6 +207,23 @@ TEST_F(Commands, TheListsOfAKeptBusModuleTakeTheNamesOnceItGoes)
         EXPECT_EQ(m.nodes()[3].text, "Zone 1 -> Control-1 -> Setpoint " + mop3);
         EXPECT_EQ(m.nodes()[2].text, "Zone 3 -> Input-1 -> Range High " + mop3);
     }
+}
+
+// The monitor list's top names the bus module slot 9 holds, after a drop of
+// another over it and after a delete, as an open of the saved file shows it.
+TEST_F(Commands, TheMonitorListsTopFollowsTheBusModule)
+{
+    fillAssemblies();
+    const MonitorList& m = *State().trvReadParams;
+    ASSERT_EQ(m.nodes()[0].text, "GWENETIP Modbus Bus Module");
+    ASSERT_TRUE(Fit(Samples::Profibus, 9));
+    EXPECT_EQ(m.nodes()[0].text, "GWPROFIB Modbus Bus Module");
+    EXPECT_EQ(m.nodes()[0].text, MonitorListTopText());
+    inst.prompter.answer(Prompt::Yes);
+    ASSERT_TRUE(DeleteModule(9));
+    EXPECT_EQ(m.nodes()[0].text, "NULL Modbus Bus Module");
+    ASSERT_TRUE(Fit(Samples::EtherNetIP, 9));
+    EXPECT_EQ(m.nodes()[0].text, "GWENETIP Modbus Bus Module");
 }
 
 TEST_F(Commands, DeleteFreesWhatBelongsToTheSlot)
