@@ -63,7 +63,11 @@ StoredEntryCheck::Verdict StoredEntryCheck::parameter(int s, const QString& iden
     case EntryParameterCheck::Verdict::Named:
     case EntryParameterCheck::Verdict::Unchecked: break; // taken above
     case EntryParameterCheck::Verdict::NoRecord:
-        v.problem = module + QStringLiteral(" has no record %1").arg(QuotedForReport(c.record));
+        // No such record, or one the module does not offer for placing (its
+        // access says so, or its class is not shown).
+        v.problem = module
+                    + QStringLiteral(" has no record %1 that a data assembly or the monitor list can hold")
+                          .arg(QuotedForReport(c.record));
         return v;
     case EntryParameterCheck::Verdict::Other: {
         const std::optional<ParameterKeyParts> named = ParseParameterKey(QStringLiteral("1-Par-") + identifier);

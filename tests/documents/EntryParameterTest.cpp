@@ -135,10 +135,12 @@ TEST(EntryParameter, EntriesNamingAnotherParameterOfASwappedModuleAreLeftOutAndN
         const QStringList expected {
             "read word 1 \"Setpoint<Tunnel Kiln,Control-1>\": " + module
                 + " has \"Output Alarms Loop 4\" as record 45; the word is left free",
-            "read word 2 \"Setpoint<Tunnel Kiln,Control-4>\": " + module + " has no record 105; the word is left free",
+            "read word 2 \"Setpoint<Tunnel Kiln,Control-4>\": " + module
+                + " has no record 105 that a data assembly or the monitor list can hold; the word is left free",
             "read word 3 bit 00 \"Autotune Request<Tunnel Kiln,Control-2>\": " + module
-                + " has no record 72; the bit is left free",
-            "write word 1 \"Setpoint<Tunnel Kiln,Control-3>\": " + module + " has no record 85; the word is left free",
+                + " has no record 72 that a data assembly or the monitor list can hold; the bit is left free",
+            "write word 1 \"Setpoint<Tunnel Kiln,Control-3>\": " + module
+                + " has no record 85 that a data assembly or the monitor list can hold; the word is left free",
             "monitor entry \"1\" \"Tunnel Kiln -> Control-1 -> Setpoint\": " + module
                 + " has \"Output Alarms Loop 4\" as record 45; the entry is left free",
         };
@@ -279,7 +281,8 @@ TEST(EntryParameter, ALineWritesTheCharactersABoxWouldHideByTheirCodes)
     const QByteArray every = SampleBytes("every-module.qrv");
     const QByteArray word = "<Key>1_15-Control-0#T-Setpoint-RW_ChangedWord006</Key><Value>Setpoint&lt;Dryer";
     ASSERT_TRUE(every.contains(word));
-    const QString end = "<Dryer,Control-1>\": slot 1 (TCMSGL100000, Dryer) has no record 999; the word is left free";
+    const QString end = "<Dryer,Control-1>\": slot 1 (TCMSGL100000, Dryer) has no record 999 that a data assembly or "
+                        "the monitor list can hold; the word is left free";
     struct Case {
         QByteArray text; // the word's text up to its module name, as the file writes it
         QString line;
@@ -356,7 +359,11 @@ TEST(EntryParameter, AKeyIsTheOneADropOfTheRecordGivesInEitherVariant)
          "point-RW",
          ".", module + " has \"Setpoint\" as record 15; the key names \"Set\\x7F\\u0085\\u009Bpoint\"",
          "control characters in the key's text, shown by their codes"},
-        {"1_999-Control-0#T-Setpoint-RW", ".", module + " has no record 999", "a record the module lacks"},
+        {"1_999-Control-0#T-Setpoint-RW", ".",
+         module + " has no record 999 that a data assembly or the monitor list can hold", "a record the module lacks"},
+        {"1_2-Identity-0#T-Firmware Version-NA", ".",
+         module + " has no record 2 that a data assembly or the monitor list can hold",
+         "a record the module has but offers for no data assembly"},
         {"1_x-Control-0#T-Setpoint-RW", ".", "it names no record of " + module, "no record number"},
     };
     for (const Case& c : cases) {
@@ -570,14 +577,16 @@ TEST(EntryParameter, AnOpenHoldsEntriesAgainstTheFilesTheNamesFindNow)
     } cases[] = {
         {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "TCMSGL100000_drv_<lv>.xml",
          "<Record_Number>15</Record_Number>", "<Data_Assembly_Access>RW<", "<Data_Assembly_Access>NA<", ".", word7,
-         line + "no record 15; the word is left free", "record 15 no longer in the data assemblies"},
+         line + "no record 15 that a data assembly or the monitor list can hold; the word is left free",
+         "record 15 no longer in the data assemblies"},
         {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "TCMSGL100000_drv_<lv>.xml",
          "<Record_Number>15</Record_Number>", "<Class>2<", "<Class>0<", ",", word7,
          line + "\"Setpoint\" as record 15, named \"15-Input-0#T-Setpoint-RW\"; the word is left free",
          "record 15 in another class"},
         {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "TCMSGL100000_drv_<lv>.xml",
          "<Record_Number>15</Record_Number>", "<Instance>0<", "<Instance>1<", ".", word7,
-         line + "no record 15; the word is left free", "record 15 in an instance the module lacks"},
+         line + "no record 15 that a data assembly or the monitor list can hold; the word is left free",
+         "record 15 in an instance the module lacks"},
         {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "TCMSGL100000_drv_<lv>.xml",
          "<Record_Number>15</Record_Number>", "<Record_Number>15<", "<Record_Number>16<", ".",
          "1_16-Control-0#T-Setpoint-RW_ChangedWord006", "", "the setpoint renumbered, as the file's key names it"},
@@ -639,7 +648,8 @@ TEST(EntryParameter, AnOpenHoldsEntriesAgainstWhatTheFilesHoldNow)
         const char* why;
     } cases[] = {
         {"Drivers/TCMSGL100000/<v>/TCMSGL100000_drv_<v>.xml", "<Record_Number>15</Record_Number>",
-         "<Data_Assembly_Access>RW<", "<Data_Assembly_Access>NA<", line + "no record 15; the word is left free",
+         "<Data_Assembly_Access>RW<", "<Data_Assembly_Access>NA<",
+         line + "no record 15 that a data assembly or the monitor list can hold; the word is left free",
          "the driver: record 15 no longer in the data assemblies"},
         {"Drivers/TCMSGL100000/<v>/TCMSGL100000_pl_<v>.xml", "", "<Param_Screen_Text>Setpoint<",
          "<Param_Screen_Text>Sollwert<", line + "\"Sollwert\" as record 15; the word is left free",

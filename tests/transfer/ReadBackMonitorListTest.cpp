@@ -252,10 +252,11 @@ TEST_P(ReadBackMonitorList, AReadHoldsTheListAgainstTheFileTheNameFindsNow)
 
     const ReadResult r = read();
     ASSERT_EQ(r.outcome, ReadOutcome::Completed) << r.detail.toStdString();
-    EXPECT_TRUE(
-        r.monitorEntriesLeftOut.contains("monitor entry \"1\" \"Furnace Zone 1 -> Input-1 -> Range High\": slot 1 "
-                                         "(TCMSGL100000, "
-                                         + Slots().SlotModuleName[1] + ") has no record 6; the entry is left free"))
+    EXPECT_TRUE(r.monitorEntriesLeftOut.contains(
+        "monitor entry \"1\" \"Furnace Zone 1 -> Input-1 -> Range High\": slot 1 "
+        "(TCMSGL100000, "
+        + Slots().SlotModuleName[1]
+        + ") has no record 6 that a data assembly or the monitor list can hold; the entry is left free"))
         << r.monitorEntriesLeftOut.join("\n").toStdString();
     ASSERT_FALSE(filledEntries().empty());
     EXPECT_NE(filledEntries()[0].number, 1) << "entry 1 is free";
