@@ -3,11 +3,13 @@
 #include "platform/Paths.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -398,23 +400,75 @@ QString startPath(const FileDialog& d)
         return name;
     return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
+
+// Qt's own file dialog reads double quotes in its name line, in every mode,
+// as a list of several names ("a.qrv" "b.qrv") and takes the names between
+// them: `Kiln "A" line.qrv` would choose A.qrv, in the dialog's folder. A
+// name with a double quote is taken only where the dialog chose the very
+// file it names (one picked in the list); otherwise the user is told, and
+// the dialog stays open with the name as typed. Every other name goes
+// through the dialog as before (its overwrite question, its filters), and
+// Cancel is Cancel.
+class TypedNameDialog : public QFileDialog {
+public:
+    TypedNameDialog(Prompter& prompter, QWidget* parent, const FileDialog& d, const QString& filter)
+        : QFileDialog(parent, d.title, startPath(d), filter), prompter_(prompter)
+    {}
+
+    void accept() override
+    {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (typed.contains(QLatin1Char('"')) && !choseTheFileTyped(typed)) {
+            const bool saving = acceptMode() == AcceptSave;
+            prompter_.messageBox(
+                fileText(QStringLiteral("The name holds a double quote (\"), which this dialog reads as a list of "
+                                        "several names: it would %1 another file than the one typed.")
+                             .arg(saving ? QStringLiteral("save") : QStringLiteral("open")),
+                         typed,
+                         QStringLiteral("Nothing was %1; type the name without it.")
+                             .arg(saving ? QStringLiteral("saved") : QStringLiteral("opened"))),
+                Exclamation, appTitle());
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool choseTheFileTyped(const QString& typed) const
+    {
+        const QStringList chosen = selectedFiles();
+        return chosen.size() == 1
+               && QDir::cleanPath(chosen.front()) == QDir::cleanPath(directory().absoluteFilePath(typed));
+    }
+
+    Prompter& prompter_;
+};
+
+// The chosen path, or the empty text on Cancel.
+QString chooseFile(Prompter& prompter, QWidget* parent, const FileDialog& d, QFileDialog::AcceptMode mode)
+{
+    QString selected;
+    TypedNameDialog dialog(prompter, parent, d, qtFilterOf(d.filter, d.filterIndex, &selected));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave && !d.overwritePrompt);
+    if (!selected.isEmpty())
+        dialog.selectNameFilter(selected);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
 } // namespace
 
 void WidgetPrompter::showOpen(FileDialog& d)
 {
     const StartWindowAside aside(startWindow_);
-    QString selected;
-    const QString filter = qtFilterOf(d.filter, d.filterIndex, &selected);
-    d.fileName = QFileDialog::getOpenFileName(parentWindow(), d.title, startPath(d), filter, &selected);
+    d.fileName = chooseFile(*this, parentWindow(), d, QFileDialog::AcceptOpen);
 }
 
 void WidgetPrompter::showSave(FileDialog& d)
 {
     const StartWindowAside aside(startWindow_);
-    QString selected;
-    const QString filter = qtFilterOf(d.filter, d.filterIndex, &selected);
-    QFileDialog::Options options;
-    if (!d.overwritePrompt)
-        options |= QFileDialog::DontConfirmOverwrite;
-    d.fileName = QFileDialog::getSaveFileName(parentWindow(), d.title, startPath(d), filter, &selected, options);
+    d.fileName = chooseFile(*this, parentWindow(), d, QFileDialog::AcceptSave);
 }

@@ -2,14 +2,23 @@
 #include "support/EscapeDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -241,6 +250,172 @@ TEST(WidgetPrompter, TheStartWindowStandsAsideWhileABoxIsOpen)
         prompter.messageBox("Settings", Prompt::OKOnly, "Configurator");
         EXPECT_TRUE(seen.opened);
         EXPECT_FALSE(start.isVisible());
+    }
+}
+
+// What became of a file dialog the prompter showed.
+struct DialogOutcome {
+    QString chosen;        // the path the prompter gave back; empty on Cancel
+    QString box;           // the text of a box shown when the name was taken
+    QString takenText;     // the name line as the name was taken
+    bool keptOpen = false; // the dialog still open after that
+    QString keptText;      // its name line then
+};
+
+// Shows the prompter's save (or open) dialog and, once it is open, does as a
+// user does: pastes `typed` into the name line and presses Return, or clicks
+// `pick` in the list and then the dialog's Save (Open) button. A box shown
+// then is read and closed with OK (or Yes); a dialog still open after that
+// gets Esc. With neither a name nor a pick, Return takes the name proposed.
+DialogOutcome runFileDialog(WidgetPrompter& prompter, Prompt::FileDialog d, bool save, const QString& typed,
+                            const QString& pick = QString())
+{
+    DialogOutcome out;
+    int step = 0; // 0 waiting for the dialog, 1 taking the name, 2 taken, 3 Esc sent
+    QElapsedTimer sinceTaken;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            out.box = box->text();
+            QAbstractButton* answer = box->button(QMessageBox::Ok);
+            (answer ? answer : box->button(QMessageBox::Yes))->click();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return;
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        if (step == 0) {
+            // Once the dialog's list (as a list or with details) shows the
+            // folder's files...
+            QAbstractItemView* list = dialog->findChild<QAbstractItemView*>("listView");
+            if (!list || !list->isVisible())
+                list = dialog->findChild<QAbstractItemView*>("treeView");
+            ASSERT_TRUE(list && list->isVisible());
+            const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
+            if (!first.isValid())
+                return;
+            // ...and its name line has the focus, as where the user types
+            // (without it the dialog writes the name of a file its list
+            // selects into the line).
+            if (!edit->hasFocus()) {
+                edit->setFocus();
+                return;
+            }
+            std::function<void()> take;
+            if (typed.isEmpty() && pick.isEmpty()) {
+                take = [edit] { QTest::keyClick(edit, Qt::Key_Return); };
+            } else if (pick.isEmpty()) {
+                // Pasted, so that no completion the folder offers on the
+                // way changes it.
+                edit->selectAll();
+                edit->insert(typed);
+                take = [edit] { QTest::keyClick(edit, Qt::Key_Return); };
+            } else {
+                const QModelIndexList found = list->model()->match(first, Qt::DisplayRole, pick, 1, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.front()).center());
+                auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+                ASSERT_NE(buttons, nullptr);
+                take = [buttons] {
+                    for (QAbstractButton* b : buttons->buttons())
+                        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                            b->click();
+                };
+            }
+            step = 1;
+            // From the event loop: a box the name brings runs its own loop.
+            QTimer::singleShot(0, dialog, [&, take, edit] {
+                out.takenText = edit->text();
+                take();
+                step = 2;
+                sinceTaken.start();
+            });
+        } else if (step == 2 && (!out.box.isEmpty() || sinceTaken.elapsed() > 500)) {
+            out.keptOpen = true;
+            out.keptText = edit->text();
+            step = 3;
+            QTimer::singleShot(0, dialog, [edit] { QTest::keyClick(edit, Qt::Key_Escape); });
+        }
+    });
+    poll.start(20);
+    if (save)
+        prompter.showSave(d);
+    else
+        prompter.showOpen(d);
+    out.chosen = d.fileName;
+    return out;
+}
+
+// Qt's own file dialog reads double quotes in its name line as a list of
+// several names ("a" "b") and takes the names between them, in a save dialog
+// too: `Kiln "A" line.qrv` would save A.qrv. A name typed with a double
+// quote never chooses another file than the one typed: it is refused with a
+// box that names it, the dialog stays open with the name as typed, and Esc
+// then cancels. A file whose name holds a double quote, picked in the list,
+// is still the file chosen; a plain name is taken as before, the dialog's
+// proposed name and its question before it replaces a file too.
+TEST(WidgetPrompter, ANameWithADoubleQuoteNeverChoosesAnotherFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dir = folder.path();
+    ASSERT_TRUE(QDir(dir).mkdir("sub"));
+    for (const QString name : {"A.qrv", "Oven 7\" door.qrv"}) {
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Row {
+        const char* why;
+        bool save;
+        QString typed;        // typed into the name line
+        QString pick;         // or clicked in the list
+        QString chosen;       // the path given back; empty where the name is refused
+        QString proposed;     // the name the dialog proposes
+        bool replaceQuestion; // the dialog asks before it replaces a file (and Yes is chosen)
+    };
+    const Row rows[] = {
+        {"quotes in the middle", true, R"(Kiln "A" line.qrv)", {}, {}},
+        {"a quote at the start", true, R"("Kiln" line.qrv)", {}, {}},
+        {"a quote at the end", true, R"(Kiln line 5")", {}, {}},
+        {"one quote in the middle", true, R"(Zone 5" kiln.qrv)", {}, {}},
+        {"quotes in a whole path", true, dir + R"(/sub/Kiln "A" line.qrv)", {}, {}},
+        {"a plain name", true, "Kiln A line.qrv", {}, dir + "/Kiln A line.qrv"},
+        {"a plain whole path", true, dir + "/sub/Kiln line.qrv", {}, dir + "/sub/Kiln line.qrv"},
+        {"a name with a quote picked in the list", true, {}, "Oven 7\" door.qrv", dir + "/Oven 7\" door.qrv"},
+        {"a proposed name taken as it stands", true, {}, {}, dir + "/Kiln 4.qrv", "Kiln 4.qrv"},
+        {"a plain name of a file there, replaced after the question", true, "A.qrv", {}, dir + "/A.qrv", {}, true},
+        {"open: quotes around an existing file's name", false, R"(Kiln "A.qrv" line.qrv)", {}, {}},
+        {"open: a name with a quote picked in the list", false, {}, "Oven 7\" door.qrv", dir + "/Oven 7\" door.qrv"},
+        {"open: a plain name", false, "A.qrv", {}, dir + "/A.qrv"},
+    };
+    WidgetPrompter prompter;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        Prompt::FileDialog d;
+        d.initialFolder = dir;
+        d.filter = "Configuration Files(*.qrv)|*.qrv";
+        d.fileName = r.proposed;
+        d.overwritePrompt = r.replaceQuestion;
+        const DialogOutcome out = runFileDialog(prompter, d, r.save, r.typed, r.pick);
+        EXPECT_EQ(out.chosen.toStdString(), r.chosen.toStdString()) << "taken as " << out.takenText.toStdString();
+        if (r.chosen.isEmpty()) {
+            EXPECT_TRUE(out.box.contains("double quote (\")")) << out.box.toStdString();
+            EXPECT_TRUE(out.box.contains(r.typed)) << out.box.toStdString();
+            EXPECT_TRUE(out.keptOpen);
+            EXPECT_EQ(out.keptText.toStdString(), r.typed.toStdString()) << "the name as typed";
+        } else {
+            if (!r.pick.isEmpty())
+                EXPECT_EQ(out.takenText.toStdString(), r.pick.toStdString())
+                    << "the name picked shows in the name line";
+            if (r.replaceQuestion)
+                EXPECT_TRUE(out.box.contains("already exists")) << out.box.toStdString();
+            else
+                EXPECT_EQ(out.box.toStdString(), "");
+            EXPECT_FALSE(out.keptOpen);
+        }
     }
 }
 
