@@ -5,9 +5,11 @@
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "reports/PageSetup.h"
+#include "reports/PrintedPdf.h"
 #include "reports/forms/frmPageSetup.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPainter>
@@ -19,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <map>
@@ -223,11 +226,63 @@ void PagedText::drawPage(QPainter& painter, int page) const
 
 namespace {
 
-bool printError()
+// "Print Error", and on a line of its own after it the cause where one is
+// known; while errors are shown.
+bool printError(const QString& cause = QString())
 {
     if (Flags().ShowErrorMessages == 1)
-        Prompt::msgBox(QStringLiteral("Print Error"), Prompt::OKOnly);
+        Prompt::msgBox(cause.isEmpty() ? QStringLiteral("Print Error") : QStringLiteral("Print Error\r\n\r\n") + cause,
+                       Prompt::OKOnly);
     return false;
+}
+
+// The pages of the span drawn on the printer as one job; false when the
+// printer refuses it (the error is the caller's to show).
+bool printPages(const PagedText& paged, QPrinter& printer, PageSpan span)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    for (int p = span.first; p <= span.last; ++p) {
+        if (p > span.first && !printer.newPage()) {
+            printer.abort();
+            return false;
+        }
+        paged.drawPage(painter, p);
+    }
+    return painter.end();
+}
+
+// A PDF file that was not written: the file, the reason, and what became of
+// a file that was there.
+bool pdfFileError(const QString& target, const QString& reason)
+{
+    QString cause =
+        QStringLiteral("The pages were not printed to \"%1\": %2.").arg(QDir::toNativeSeparators(target), reason);
+    if (QFileInfo(target).isFile())
+        cause += QStringLiteral(" The file keeps its old contents.");
+    return printError(cause);
+}
+
+// A print to a PDF file: the pages go to a temporary file, which is put in
+// place whole or not at all (PlacePrintedPdf). The temporary file is gone
+// before a failure is shown.
+WholeFile::Outcome printIntoPdfFile(const PagedText& paged, QPrinter& printer, PageSpan span)
+{
+    const QString target = printer.outputFileName();
+    const QString folder = QDir::tempPath();
+    QTemporaryFile printed(folder + QStringLiteral("/printing-XXXXXX.pdf"));
+    if (!printed.open())
+        return {false, QStringLiteral("no temporary file could be made in \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(folder), printed.errorString())};
+    printed.close();
+    printer.setOutputFileName(printed.fileName());
+    const bool drawn = printPages(paged, printer, span);
+    printer.setOutputFileName(target);
+    if (!drawn)
+        return {false, QStringLiteral("the pages could not be printed into a temporary file in \"%1\"")
+                           .arg(QDir::toNativeSeparators(folder))};
+    return PlacePrintedPdf(printed.fileName(), target);
 }
 
 } // namespace
@@ -246,19 +301,13 @@ bool PrintRichText(const QTextDocument& text, QPrinter& printer, MarginsTwips ma
     const PageSpan span {std::max(1, pages.first), std::min(pages.last, paged.pageCount())};
     if (span.empty())
         return true;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return printError();
-    for (int p = span.first; p <= span.last; ++p) {
-        if (p > span.first && !printer.newPage()) {
-            printer.abort();
-            return printError();
-        }
-        paged.drawPage(painter, p);
+    // A print to a file never writes the user's file in place; a printer
+    // gets the job as it is drawn.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const WholeFile::Outcome printed = printIntoPdfFile(paged, printer, span);
+        return printed.ok || pdfFileError(printer.outputFileName(), printed.reason);
     }
-    if (!painter.end())
-        return printError();
-    return true;
+    return printPages(paged, printer, span) || printError();
 }
 
 void PrintRichText(const QTextDocument& text, qint32 leftTwips, qint32 topTwips, qint32 rightTwips, qint32 bottomTwips)

@@ -72,7 +72,10 @@ private:
 // a span beyond the last page ends there, an empty one prints nothing). A
 // failure (the printer refuses the job, a page that would lay out nothing
 // new) shows "Print Error" while errors are shown and returns false; no job
-// is begun for a text that does not fit.
+// is begun for a text that does not fit. A print to a PDF file (a PDF printer
+// with a file name) is printed into a temporary file and put in place whole
+// or not at all (PlacePrintedPdf): where it cannot be, the file keeps its old
+// contents and the box says, below "Print Error", which file and why.
 bool PrintRichText(const QTextDocument& text, QPrinter& printer, MarginsTwips margins);
 bool PrintRichText(const QTextDocument& text, QPrinter& printer, MarginsTwips margins, PageSpan pages);
 

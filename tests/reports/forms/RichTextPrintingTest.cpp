@@ -7,14 +7,17 @@
 #include "reports/support/PdfFile.h"
 #include "reports/forms/A4Pdf.h"
 #include "reports/support/ReportFixtures.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -22,6 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -180,6 +187,120 @@ TEST_F(RichTextPrinting, APdfNameTypedWithoutItsExtensionReplacesNoFileUnasked)
         EXPECT_TRUE(prompter.scriptUsedUp()) << c.why;
     }
     EXPECT_EQ(PdfFile::renderedPages(pdf("report.pdf")), 1);
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A print to a PDF file replaces the file whole or not at all: the pages go
+// into a temporary file first, which is checked whole and then written over
+// the file the way every save writes. Where that fails, the file there stays
+// as it was, no temporary file is left anywhere, and the box says below
+// "Print Error" which file was not written and why.
+TEST_F(RichTextPrinting, APdfFileIsReplacedWholeOrNotAtAll)
+{
+    // The temporary files go into a folder of the test's own, which an
+    // ordinary user may write too (one case prints as one).
+    QTemporaryDir temporaries;
+    ASSERT_TRUE(temporaries.isValid());
+    QFile::setPermissions(temporaries.path(), QFile::Permissions(0x7777));
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporaries.path()));
+    const auto restoreTmp = qScopeGuard([&] { hadTmp ? qputenv("TMPDIR", tmpBefore) : qunsetenv("TMPDIR"); });
+
+    // Several pages: far more than the 4 KiB a full disk leaves room for.
+    const auto doc = LogDocument(numberedLines(200));
+    // The PDF printer has no file: the program asks for one, as where no
+    // printer is installed.
+    PrintSeams().makePrinter = [] { return a4PdfPrinter(); };
+    const QByteArray old = "%PDF-1.4 the old print " + QByteArray(12000 - 23, 'o');
+    const QString prefix = QStringLiteral("Print Error\r\n\r\nThe pages were not printed to \"");
+
+    using Around = std::function<void(const std::function<void()>&)>;
+    const Around plainly = [](const std::function<void()>& print) { print(); };
+    struct Case {
+        const char* why;
+        const char* file; // below the test's folder
+        bool old;         // an old PDF is there
+        const char* reason;
+        Around around;
+    };
+    const Case cases[] = {
+        {"a full disk: writes beyond 4 KiB fail part-way", "full.pdf", true, "could not be printed whole",
+         [](const std::function<void()>& print) {
+             struct rlimit previous {};
+             ::getrlimit(RLIMIT_FSIZE, &previous);
+             struct rlimit small = previous;
+             small.rlim_cur = 4096;
+             auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+             print();
+             ::setrlimit(RLIMIT_FSIZE, &previous);
+             std::signal(SIGXFSZ, previousHandler);
+         }},
+        {"a file and folder an ordinary user may not write", "locked/report.pdf", true, "Permission denied",
+         [this](const std::function<void()>& print) {
+             const ReadOnlyFolder readOnly(dir.path(), dir.filePath(QStringLiteral("locked")));
+             ASSERT_TRUE(readOnly.refusesWrites()) << "the folder can be written: nothing would be tested";
+             print();
+         }},
+        {"a folder that is not there", "gone/report.pdf", false, "No such file or directory", plainly},
+        {"a folder where the file would be", "folder.pdf", false, "Is a directory", plainly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString target = dir.filePath(QString::fromLatin1(c.file));
+        const QString folder = QFileInfo(target).path();
+        if (QString::fromLatin1(c.file) == QLatin1String("folder.pdf"))
+            ASSERT_TRUE(QDir().mkpath(target));
+        if (c.old) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        const QStringList before = entries(folder);
+        prompter.clear();
+        prompter.answerFile(target);
+        c.around([&] { PrintRichText(*doc, Mm20, Mm20, Mm20, Mm20); });
+
+        const QStringList boxes = prompter.boxTexts();
+        EXPECT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+        const QString box = boxes.value(0);
+        EXPECT_TRUE(box.startsWith(prefix + target + QStringLiteral("\": "))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QLatin1String(c.reason))) << box.toStdString();
+        EXPECT_EQ(box.endsWith(QLatin1String(" The file keeps its old contents.")), c.old) << box.toStdString();
+        if (c.old)
+            EXPECT_EQ(contentsOf(target), old);
+        EXPECT_EQ(entries(folder), before) << "a file was left beside the target";
+        EXPECT_EQ(entries(temporaries.path()), QStringList()) << "a temporary file was left";
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("folder.pdf"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
+
+    // A link to the old file stays a link; the file it names gets the print.
+    const QString real = dir.filePath(QStringLiteral("real.pdf"));
+    const QString link = dir.filePath(QStringLiteral("link.pdf"));
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    }
+    ASSERT_TRUE(QFile::link(real, link));
+    prompter.clear();
+    prompter.answerFile(link);
+    PrintRichText(*doc, Mm20, Mm20, Mm20, Mm20);
+    EXPECT_EQ(prompter.boxTexts(), QStringList());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_GE(PdfFile::renderedPages(real), 4);
+    EXPECT_EQ(entries(temporaries.path()), QStringList());
 }
 
 TEST_F(RichTextPrinting, DiagnosticsLogWithThePageSetupMargins)
