@@ -657,22 +657,9 @@ private:
             return v.problem;
         if (entries_.asWritten(s))
             return {};
-        // What no drop places: a word parameter on a bit, a bit parameter on
-        // a whole word, a read-only parameter in the write data assembly.
-        if (const std::optional<ParameterKeyParts> named =
-                ParseParameterKey(QString::number(s) + QStringLiteral("-Par-") + v.identifier)) {
-            const QString text = QuotedForReport(named->screenText);
-            if (named->bit && !parts.bit)
-                return QStringLiteral(": it names the bit parameter \"%1\", which only a bit of a bit-populated "
-                                      "word holds")
-                    .arg(text);
-            if (!named->bit && parts.bit)
-                return QStringLiteral(": it names the word parameter \"%1\", which a bit cannot hold").arg(text);
-            if (write && IsReadOnlyParameterKey(v.identifier))
-                return QStringLiteral(": it names the read-only parameter \"%1\", which the write data assembly "
-                                      "cannot hold")
-                    .arg(text);
-        }
+        // What no drop places.
+        if (std::optional<QString> why = MisplacedEntry(s, v.identifier, parts.bit, write))
+            return *std::move(why);
         AssemblyKeyParts spelledParts = parts;
         spelledParts.identifier = v.identifier;
         const QString spelled = AssemblyKeyText(spelledParts);

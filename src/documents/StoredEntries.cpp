@@ -142,6 +142,24 @@ QString MonitorEntryLeftOutLine(const QString& name, const QString& key, const Q
            + verdict.problem + QStringLiteral("; the entry is left free");
 }
 
+std::optional<QString> MisplacedEntry(int slot, const QString& identifier, bool bit, bool write)
+{
+    const std::optional<ParameterKeyParts> named =
+        ParseParameterKey(QString::number(slot) + QStringLiteral("-Par-") + identifier);
+    if (!named)
+        return std::nullopt;
+    const QString text = QuotedForReport(named->screenText);
+    if (named->bit && !bit)
+        return QStringLiteral(": it names the bit parameter \"%1\", which only a bit of a bit-populated word holds")
+            .arg(text);
+    if (!named->bit && bit)
+        return QStringLiteral(": it names the word parameter \"%1\", which a bit cannot hold").arg(text);
+    if (write && IsReadOnlyParameterKey(identifier))
+        return QStringLiteral(": it names the read-only parameter \"%1\", which the write data assembly cannot hold")
+            .arg(text);
+    return std::nullopt;
+}
+
 QString MonitorListTopText() { return Slots().SlotModuleType[BusSlot] + QStringLiteral(" Modbus Bus Module"); }
 
 QStringList HoldMonitorList(MonitorList& list, StoredEntryCheck& check)

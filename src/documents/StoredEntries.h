@@ -98,6 +98,14 @@ private:
 QString MonitorEntryLeftOutLine(const QString& name, const QString& key, const QString& text,
                                 const StoredEntryCheck::Verdict& verdict);
 
+// Why a data-assembly entry holding the parameter `identifier` of loop slot
+// `slot` stands where no drop puts it: a bit parameter on a whole word, a
+// word parameter on a bit (`bit` says which the entry is), a read-only
+// parameter in the write data assembly (`write`); the reason as a report
+// line goes on (": it names the read-only parameter ..."), none where a drop
+// could have put it there.
+std::optional<QString> MisplacedEntry(int slot, const QString& identifier, bool bit, bool write);
+
 // The monitor list's top node text: the bus module in slot 9.
 QString MonitorListTopText();
 
