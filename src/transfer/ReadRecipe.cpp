@@ -588,7 +588,7 @@ private:
         int slot = 0;
         QString identifier, display;
     };
-    std::optional<Named> name(quint16 w, bool bit, const QString& where)
+    std::optional<Named> name(quint16 w, bool bit, bool write, const QString& where)
     {
         const int slot = w >> 12, cls = (w >> 8) & 0x0F, instance = (w >> 5) & 0x07, field = w & 0x1F;
         QString address = QStringLiteral("class %1, instance %2, %3 %4")
@@ -617,7 +617,12 @@ private:
             address +=
                 QStringLiteral(" (record %1 there has no text in the module's parameter list)").arg(d->Record_number);
         }
-        const StoredEntryCheck::Verdict v = entries_.deviceMapEntry(slot, identifier, n.display, address);
+        StoredEntryCheck::Verdict v = entries_.deviceMapEntry(slot, identifier, n.display, address);
+        // What the device's map holds where no drop puts it is left out as
+        // the open leaves it out of a file.
+        if (v.used() && !entries_.asWritten(slot))
+            if (std::optional<QString> why = MisplacedEntry(slot, v.identifier, bit, write))
+                v.problem = *std::move(why);
         if (v.used()) {
             n.identifier = v.identifier;
             return n;
@@ -654,7 +659,8 @@ private:
 
     void wordEntry(bool readArea, int k, quint16 w)
     {
-        const auto n = name(w, false, QStringLiteral("%1 word %2").arg(readArea ? "read" : "write").arg(k + 1));
+        const auto n =
+            name(w, false, !readArea, QStringLiteral("%1 word %2").arg(readArea ? "read" : "write").arg(k + 1));
         if (!n)
             return;
         storeWord(readArea, k, MakeWordKey(QString::number(n->slot), n->identifier, three(k)), n->display);
@@ -674,7 +680,8 @@ private:
             if (w == 0xFFFF)
                 continue;
             const auto named =
-                name(w, true, QStringLiteral("%1 word %2 bit %3").arg(readArea ? "read" : "write").arg(k + 1).arg(b));
+                name(w, true, !readArea,
+                     QStringLiteral("%1 word %2 bit %3").arg(readArea ? "read" : "write").arg(k + 1).arg(b));
             if (!named) {
                 leftOut = true;
                 continue;

@@ -438,6 +438,13 @@ TEST_F(ReadBack, MapEntriesNamingNoParameterOfTheModulesReadAreLeftOutAndNamed)
          {"R1 slot 1", "R4 slot 4", "W1 slot 1", "W2 slot 4"},
          4,
          2},
+        {"a read-only parameter in the write data assembly",
+         {{0xE404, 0x1207}},
+         {"write word 1, map entry 1207: it names the read-only parameter \"Working Output\", which the write data "
+          "assembly cannot hold; the word is left free"},
+         {"R1 slot 1", "R2 slot 2", "R3 bits 00:1 01:4", "R4 slot 4", "W2 slot 4"},
+         4,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
