@@ -69,6 +69,17 @@ protected:
         EXPECT_TRUE(c) << InfoOf(f).name;
         return c;
     }
+    // Cancels the wizard by "Escape", "close box" or "Cancel" (a click).
+    static void cancelBy(WizLConfiguration1& w, const char* way)
+    {
+        const QString how = QString::fromLatin1(way);
+        if (how == "Escape")
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else if (how == "close box")
+            w.close();
+        else
+            click(w.cmdCalibCancel);
+    }
     static void pick(WizLConfiguration1& w, F f, const QString& text)
     {
         PickByKeyboard(control<QComboBox>(w, f), text);
@@ -405,13 +416,7 @@ TEST_F(LoopWizardWindow, CancellingChangesNothing)
         while (w->model().ScreenNumber != 10)
             next(*w);
         ASSERT_EQ(page(*w), "screen10 BNF") << "loops 1, 3 and 4 are left";
-        const QString way_ = QString::fromLatin1(way);
-        if (way_ == "Escape")
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-        else if (way_ == "close box")
-            w->close();
-        else
-            click(w->cmdCalibCancel);
+        cancelBy(*w, way);
         EXPECT_EQ(w->result(), QDialog::Rejected);
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(row(2), before);
@@ -435,13 +440,7 @@ TEST_F(LoopWizardWindow, CancellingFromABoxHoldingARefusedValueShowsNoRefusal)
         ASSERT_EQ(w->model().CurrentLoop, 1);
         type(*w, F::rangemax, "99999");
         ASSERT_EQ(QApplication::focusWidget(), control<QLineEdit>(*w, F::rangemax));
-        const QString way_ = QString::fromLatin1(way);
-        if (way_ == "Escape")
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-        else if (way_ == "close box")
-            w->close();
-        else
-            click(w->cmdCalibCancel);
+        cancelBy(*w, way);
         EXPECT_EQ(w->result(), QDialog::Rejected);
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(row(1), before);
